@@ -1,0 +1,50 @@
+# Warnings for our own targets.
+function(brevano_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic)
+    if(BREVANO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+    if(BREVANO_ASAN)
+        target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address)
+    endif()
+endfunction()
+
+# A static library made of every .cpp below `folder`, leaving out the subfolders in EXCLUDE
+# (a feature's `ui/` widgets are their own target on top of its logic). Headers are included
+# from app/ as "subsystem/Header.h". A folder without sources yet gives an interface target.
+function(brevano_library target folder)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    foreach(sub IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${folder}/${sub}/")
+    endforeach()
+    set(cpp ${sources})
+    list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+    if(cpp)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+        target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+        brevano_warnings(${target})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/app)
+        target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+    endif()
+endfunction()
+
+# One test executable per folder of tests/: every *Test.cpp below it.
+function(brevano_test_suite name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;ENVIRONMENT" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name}_tests ${sources})
+    target_link_libraries(${name}_tests PRIVATE brevano_test_support ${ARG_DEPENDS})
+    brevano_warnings(${name}_tests)
+    gtest_discover_tests(${name}_tests
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" TIMEOUT 300)
+endfunction()

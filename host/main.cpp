@@ -1,0 +1,69 @@
+// The brevano program: opens the main window, registers the plug-ins, loads the application
+// library from the "data" folder beside it, starts it and runs the event loop.
+#include "AppLibrary.h"
+#include "CommandLine.h"
+#include "HostPlatform.h"
+#include "HostWindow.h"
+#include "plugins/HostPluginSet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& reason)
+{
+    std::fprintf(stderr, "brevano: %s\n", qUtf8Printable(reason));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    HostPlatform::prepareProcess();
+    // Taken before QApplication, which removes the options it recognises.
+    const QStringList arguments = commandLineArguments(argc, argv);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brevano"));
+    QApplication::setOrganizationName(QStringLiteral("Brevano"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    HostPlatform::quitOnTerminationRequest();
+
+    const QString dataFolder = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    AppLibrary library(dataFolder);
+    if (!library.load())
+        return fail(library.error());
+
+    int exitCode = 0;
+    {
+        HostWindow window;
+        HostPluginSet plugins(&window);
+
+        AppStartArguments start;
+        start.interfaceVersion = appInterfaceVersion;
+        start.window = &window;
+        start.arguments = arguments;
+        start.dataFolder = dataFolder;
+        start.plugins = plugins.plugins();
+        QWidget* root = library.entry()(start);
+        if (!root)
+            return fail(QStringLiteral("the application did not start"));
+        window.attachContent(root);
+
+        // Shown once the application's first state is laid out and drawn, so no empty
+        // window flashes up.
+        QTimer::singleShot(0, &window, [&window] {
+            window.ensurePolished();
+            window.show();
+        });
+        QApplication::setQuitOnLastWindowClosed(true);
+        exitCode = QApplication::exec();
+    }
+    HostPlatform::releaseProcess();
+    return exitCode;
+}

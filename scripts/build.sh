@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds Brevano into ./build (or $BREVANO_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BREVANO_BUILD_DIR:-build}
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANO_WERROR=ON
+fi
+cmake --build "$build" -j"$(nproc)"
