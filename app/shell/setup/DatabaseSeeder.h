@@ -1,0 +1,44 @@
+#pragma once
+
+#include "backoffice/PinHasher.h"
+#include "shell/setup/SeedPins.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+class AppDatabase;
+class SyncWriteContext;
+
+// Fills a new database. A plain service: its callers (the identity bootstrap and the setup
+// wizard) decide when it runs and guarantee an empty branch or an empty menu. Each operation
+// is one transaction of the writer, so a failure leaves nothing of it behind; every row goes
+// through the write path and gets its sync envelope and outbox row.
+class DatabaseSeeder
+{
+public:
+    // `writer` must be built for this device and the new branch (outbox target "CLOUD");
+    // `deviceId` and `branchId` are the ids it carries: the seeded devices and branches rows
+    // take them as their ids.
+    DatabaseSeeder(AppDatabase& database,
+                   SyncWriteContext& writer,
+                   QString deviceId,
+                   QString branchId,
+                   SeedPins seedPins,
+                   PinHasher pinHasher = PinHasher());
+
+    // What every branch needs before anyone can sign in.
+    QCoro::Task<void> seedBaseData();
+    // The base part, then the sample restaurant, in one transaction.
+    QCoro::Task<void> seedAllData();
+    // The sample restaurant alone; fails as a whole when the cashier or waiter role is missing.
+    QCoro::Task<void> seedDemoData();
+
+private:
+    AppDatabase& m_database;
+    SyncWriteContext& m_writer;
+    QString m_deviceId;
+    QString m_branchId;
+    SeedPins m_seedPins;
+    PinHasher m_pinHasher;
+};
