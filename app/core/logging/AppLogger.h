@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/logging/LogLevel.h"
+
+#include <QDateTime>
+#include <QFileInfoList>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// The daily log files of the process. Entries are formatted when they are logged and appended
+// by one writer thread in the order of the calls, so callers on any thread never wait and
+// entries never interleave, not even when several threads log at once.
+class AppLogger
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static constexpr int retentionDays = 7;
+    static constexpr int recentLineCount = 300;
+
+    explicit AppLogger(QString directory, Clock clock = &QDateTime::currentDateTime);
+    // Waits for the queued entries, so none is lost when the process ends normally.
+    ~AppLogger();
+    AppLogger(const AppLogger&) = delete;
+    AppLogger& operator=(const AppLogger&) = delete;
+
+    [[nodiscard]] const QString& directory() const { return m_directory; }
+
+    // "2024-05-01T14:03:07.512 WARNING message | error" plus the trimmed stack trace on the
+    // following lines; always ends with a line break.
+    [[nodiscard]] static QString formatEntry(const QDateTime& time,
+                                             LogLevel level,
+                                             const QString& message,
+                                             const std::optional<QString>& error = std::nullopt,
+                                             const std::optional<QString>& stackTrace = std::nullopt);
+    // The file that holds the entries of `time`'s local date: "brevano-20240501.log".
+    [[nodiscard]] QString filePathFor(const QDateTime& time) const;
+
+    // Queues one entry with the time taken now; returns at once. A file-system failure loses
+    // that entry only.
+    void log(LogLevel level,
+             const QString& message,
+             const std::optional<QString>& error = std::nullopt,
+             const std::optional<QString>& stackTrace = std::nullopt);
+
+    // Completes when every entry logged before the call has been written.
+    [[nodiscard]] QCoro::Task<void> whenWritten();
+    // The same, blocking: for the last words of a dying process only.
+    void waitUntilWritten();
+
+    // Deletes the log files of 7 days ago and older (by name, so the current day's file is
+    // never touched); failures to delete are skipped. Runs on the writer, beside logging.
+    QFuture<void> pruneOldLogs();
+
+    // Log files, newest first. Throws std::runtime_error when the folder cannot be listed.
+    [[nodiscard]] QFileInfoList listLogFiles() const;
+    // The last 300 lines of the log files, oldest first, after every queued entry is written.
+    [[nodiscard]] QCoro::Task<QStringList> readRecentLogLines();
+
+private:
+    void appendToFile(const QString& path, const QString& text) const;
+
+    QString m_directory;
+    Clock m_clock;
+    QThreadPool m_writer;
+    std::mutex m_queueMutex;
+    QFuture<void> m_pendingWrites;
+};
