@@ -1,0 +1,104 @@
+#include "backoffice/PinHasher.h"
+
+#include <QCryptographicHash>
+#include <QFuture>
+#include <QList>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <array>
+#include <optional>
+
+namespace detail {
+
+const QLatin1String pinHashScheme("pbkdf2-sha256");
+constexpr char pinHashSeparator = '$';
+
+// Only the canonical form of standard Base64 counts: re-encoding must give the same text, so
+// whitespace, missing padding or stray characters never slip through.
+std::optional<QByteArray> decodeCanonicalBase64(const QString& text)
+{
+    const QByteArray encoded = text.toLatin1();
+    if (QString::fromLatin1(encoded) != text)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.toBase64() != encoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+// Plain decimal digits only (no sign, no blanks), within 1 ... maxIterations.
+std::optional<int> parseIterations(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int iterations = text.toInt();
+    if (iterations <= 0 || iterations > PinHasher::maxIterations)
+        return std::nullopt;
+    return iterations;
+}
+
+} // namespace detail
+
+QByteArray derivePinKey(const QString& pin, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, iterations,
+                                              PinHasher::keyLength);
+}
+
+bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    // volatile keeps the compiler from turning the loop into an early-exit comparison.
+    volatile unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+QString hashPin(const PinHasher& pinHasher, const QString& pin)
+{
+    std::array<quint32, PinHasher::saltLength / sizeof(quint32)> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray salt(reinterpret_cast<const char*>(words.data()), PinHasher::saltLength);
+    const QByteArray key = derivePinKey(pin, salt, pinHasher.iterations());
+    return detail::pinHashScheme + QLatin1Char(detail::pinHashSeparator) + QString::number(pinHasher.iterations())
+        + QLatin1Char(detail::pinHashSeparator) + QString::fromLatin1(salt.toBase64())
+        + QLatin1Char(detail::pinHashSeparator) + QString::fromLatin1(key.toBase64());
+}
+
+bool verifyPin(const QString& pin, const QString& storedHash)
+{
+    const QList<QStringView> parts = QStringView(storedHash).split(QLatin1Char(detail::pinHashSeparator));
+    if (parts.size() != 4 || parts[0] != detail::pinHashScheme)
+        return false;
+    const auto iterations = detail::parseIterations(parts[1].toString());
+    const auto salt = detail::decodeCanonicalBase64(parts[2].toString());
+    const auto expected = detail::decodeCanonicalBase64(parts[3].toString());
+    if (!iterations || !salt || !expected || salt->size() != PinHasher::saltLength
+        || expected->size() != PinHasher::keyLength)
+        return false;
+    return constantTimeEquals(derivePinKey(pin, *salt, *iterations), *expected);
+}
+
+// The future is a named local on purpose: g++ 12 destroys temporaries of a co_await
+// full-expression twice (a lambda capturing by copy there corrupts the heap).
+QCoro::Task<QString> hashPinInBackground(PinHasher pinHasher, QString pin)
+{
+    QFuture<QString> hashing = QtConcurrent::run([pinHasher, pin] { return hashPin(pinHasher, pin); });
+    co_return co_await hashing;
+}
+
+QCoro::Task<bool> verifyPinInBackground(QString pin, QString storedHash)
+{
+    QFuture<bool> verifying = QtConcurrent::run([pin, storedHash] { return verifyPin(pin, storedHash); });
+    co_return co_await verifying;
+}
