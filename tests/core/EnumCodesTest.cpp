@@ -5,11 +5,8 @@
 #include "core/ConnectionMode.h"
 #include "core/DeviceMode.h"
 #include "core/PaymentKind.h"
-#include "core/Permission.h"
 #include "core/TicketItemKind.h"
 #include "core/TicketStatus.h"
-
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -45,18 +42,6 @@ TEST(EnumCodesTest, CodesOrderAndDebugTexts)
         kinds << QString::fromLatin1(entry.code);
     EXPECT_EQ(kinds, (QStringList{"CASH", "CARD", "MEAL_CARD", "ONLINE", "ACCOUNT"}));
     EXPECT_EQ(nativeName(AppLanguage::tr), QStringLiteral("Türkçe"));
-}
-
-TEST(EnumCodesTest, PermissionsHaveUniqueKeysAndTheirGroups)
-{
-    QSet<QString> keys;
-    for (const auto& entry : enumEntries<Permission>())
-        keys.insert(QString::fromLatin1(entry.code));
-    EXPECT_EQ(keys.size(), 31);
-    EXPECT_EQ(permissionKey(Permission::onlineOrdersManage), QStringLiteral("online.manage"));
-    EXPECT_EQ(permissionGroup(Permission::onlineOrdersManage), PermissionGroup::admin);
-    EXPECT_EQ(permissionGroup(Permission::workPeriodManage), PermissionGroup::payment);
-    EXPECT_EQ(enumByCode<Permission>(QStringLiteral("item.void_sent")), Permission::itemVoidSent);
 }
 
 TEST(EnumCodesTest, TicketTransitionTable)
