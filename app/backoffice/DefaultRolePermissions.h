@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/Permission.h"
+#include "backoffice/PermissionLookup.h"
 
 #include <QList>
 #include <QString>

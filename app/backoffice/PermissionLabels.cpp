@@ -57,25 +57,19 @@ constexpr std::array<LabelPair, 6> groupLabels{{
 static_assert(static_cast<std::size_t>(Permission::onlineOrdersManage) + 1 == permissionLabels.size());
 static_assert(static_cast<std::size_t>(PermissionGroup::admin) + 1 == groupLabels.size());
 
-bool isTurkish(const QString& languageCode)
+QString pick(const LabelPair& pair, AppLanguage language)
 {
-    const QString language = languageCode.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
-    return language.compare(QLatin1String("tr"), Qt::CaseInsensitive) == 0;
-}
-
-QString pick(const LabelPair& pair, const QString& languageCode)
-{
-    return QString::fromUtf8(isTurkish(languageCode) ? pair.turkish : pair.english);
+    return QString::fromUtf8(language == AppLanguage::tr ? pair.turkish : pair.english);
 }
 
 } // namespace detail
 
-QString permissionLabel(Permission permission, const QString& languageCode)
+QString permissionLabel(Permission permission, AppLanguage language)
 {
-    return detail::pick(detail::permissionLabels[static_cast<std::size_t>(permission)], languageCode);
+    return detail::pick(detail::permissionLabels[static_cast<std::size_t>(permission)], language);
 }
 
-QString permissionGroupLabel(PermissionGroup group, const QString& languageCode)
+QString permissionGroupLabel(PermissionGroup group, AppLanguage language)
 {
-    return detail::pick(detail::groupLabels[static_cast<std::size_t>(group)], languageCode);
+    return detail::pick(detail::groupLabels[static_cast<std::size_t>(group)], language);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backoffice/Permission.h"
-#include "backoffice/PermissionGroup.h"
+#include "core/AppLanguage.h"
+#include "core/Permission.h"
+#include "core/PermissionGroup.h"
 
 #include <QString>
 
-// Labels in the UI language: Turkish when the language code is Turkish ("tr", "tr-TR",
-// "tr_TR"), English for every other code.
-[[nodiscard]] QString permissionLabel(Permission permission, const QString& languageCode);
-[[nodiscard]] QString permissionGroupLabel(PermissionGroup group, const QString& languageCode);
+// Labels in the UI language: Turkish for Turkish, English for every other language.
+[[nodiscard]] QString permissionLabel(Permission permission, AppLanguage language);
+[[nodiscard]] QString permissionGroupLabel(PermissionGroup group, AppLanguage language);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/Permission.h"
+#include "core/Permission.h"
 
 #include <QHash>
 #include <QSet>

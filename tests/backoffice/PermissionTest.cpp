@@ -1,5 +1,5 @@
 #include "backoffice/DefaultRolePermissions.h"
-#include "backoffice/Permission.h"
+#include "backoffice/PermissionLookup.h"
 #include "backoffice/PermissionLabels.h"
 #include "backoffice/PermissionSet.h"
 
@@ -59,14 +59,13 @@ TEST(PermissionTest, ByKeyIsExactAndCaseSensitive)
 
 TEST(PermissionTest, LabelsFollowTheLanguage)
 {
-    EXPECT_EQ(permissionLabel(Permission::itemGift, QStringLiteral("en")), QStringLiteral("Complimentary item"));
-    EXPECT_EQ(permissionLabel(Permission::itemGift, QStringLiteral("tr")), QStringLiteral("İkram"));
-    EXPECT_EQ(permissionLabel(Permission::onlineOrdersManage, QStringLiteral("tr-TR")),
+    EXPECT_EQ(permissionLabel(Permission::itemGift, AppLanguage::en), QStringLiteral("Complimentary item"));
+    EXPECT_EQ(permissionLabel(Permission::itemGift, AppLanguage::tr), QStringLiteral("İkram"));
+    EXPECT_EQ(permissionLabel(Permission::onlineOrdersManage, AppLanguage::tr),
               QStringLiteral("Online sipariş yönetimi"));
-    EXPECT_EQ(permissionLabel(Permission::ticketViewOthers, QStringLiteral("de")),
-              QStringLiteral("View others' tickets"));
-    EXPECT_EQ(permissionGroupLabel(PermissionGroup::payment, QStringLiteral("en")), QStringLiteral("Payment & cash"));
-    EXPECT_EQ(permissionGroupLabel(PermissionGroup::customers, QStringLiteral("TR")), QStringLiteral("Cari"));
+    EXPECT_EQ(permissionLabel(Permission::ticketViewOthers, AppLanguage::en), QStringLiteral("View others' tickets"));
+    EXPECT_EQ(permissionGroupLabel(PermissionGroup::payment, AppLanguage::en), QStringLiteral("Payment & cash"));
+    EXPECT_EQ(permissionGroupLabel(PermissionGroup::customers, AppLanguage::tr), QStringLiteral("Cari"));
     ASSERT_EQ(allPermissionGroups().size(), 6);
     EXPECT_EQ(allPermissionGroups().first(), PermissionGroup::ticket);
     EXPECT_EQ(allPermissionGroups().last(), PermissionGroup::admin);

@@ -1,0 +1,91 @@
+#include "shell/setup/SeedPins.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace detail {
+
+constexpr std::array<const char*, 4> seedPinRoles{"manager", "cashier", "firstWaiter", "secondWaiter"};
+// A seed file is four short fields; anything much larger is not one.
+constexpr qint64 maxSeedFileSize = 4096;
+
+std::string describe(const QString& path, const QString& problem)
+{
+    return QStringLiteral("Seed PIN file %1: %2").arg(QDir::toNativeSeparators(path), problem).toStdString();
+}
+
+// Never echoes a PIN back: the messages reach logs and screens.
+void validate(const std::array<QString, 4>& pins, const QString& path)
+{
+    static const QRegularExpression pinPattern(QStringLiteral("^[0-9]{4,6}$"));
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        const QString role = QString::fromLatin1(seedPinRoles[i]);
+        if (!pinPattern.match(pins[i]).hasMatch()) {
+            const QString problem = QStringLiteral("the PIN of \"%1\" must be 4 to 6 digits").arg(role);
+            throw SeedPinsError(path.isEmpty() ? problem.toStdString() : describe(path, problem));
+        }
+        seen.insert(pins[i]);
+    }
+    if (seen.size() != static_cast<qsizetype>(pins.size())) {
+        const QString problem = QStringLiteral("the four PINs must be different");
+        throw SeedPinsError(path.isEmpty() ? problem.toStdString() : describe(path, problem));
+    }
+}
+
+} // namespace detail
+
+QString SeedPins::filePath(const QString& appDataFolder)
+{
+    return QDir(appDataFolder).filePath(QString::fromLatin1(fileName));
+}
+
+SeedPins SeedPins::load(const QString& appDataFolder)
+{
+    const QString path = filePath(appDataFolder);
+    QFile file(path);
+    if (!file.exists())
+        throw SeedPinsError(detail::describe(
+            path, QStringLiteral("missing. The installer writes it before the first start (scripts/seed-pins.sh); "
+                                 "without it no staff can be created.")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw SeedPinsError(detail::describe(path, QStringLiteral("cannot be read: %1").arg(file.errorString())));
+    if (file.size() > detail::maxSeedFileSize)
+        throw SeedPinsError(detail::describe(path, QStringLiteral("too large to be a seed PIN file")));
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw SeedPinsError(detail::describe(path, QStringLiteral("not a JSON object")));
+
+    const QJsonObject object = document.object();
+    std::array<QString, 4> pins;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        const QString role = QString::fromLatin1(detail::seedPinRoles[i]);
+        const QJsonValue value = object.value(role);
+        if (!value.isString())
+            throw SeedPinsError(detail::describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
+        pins[i] = value.toString();
+    }
+    detail::validate(pins, path);
+    return SeedPins(pins[0], pins[1], pins[2], pins[3]);
+}
+
+SeedPins::SeedPins(QString manager, QString cashier, QString firstWaiter, QString secondWaiter)
+    : m_manager(std::move(manager))
+    , m_cashier(std::move(cashier))
+    , m_firstWaiter(std::move(firstWaiter))
+    , m_secondWaiter(std::move(secondWaiter))
+{
+    detail::validate({m_manager, m_cashier, m_firstWaiter, m_secondWaiter}, QString());
+}
