@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backoffice/PermissionLookup.h"
+#include "backoffice/Permission.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "backoffice/Permission.h"
+#include "backoffice/PermissionGroup.h"
 #include "core/AppLanguage.h"
-#include "core/Permission.h"
-#include "core/PermissionGroup.h"
 
 #include <QString>
 

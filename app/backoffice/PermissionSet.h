@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Permission.h"
+#include "backoffice/Permission.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "backoffice/DefaultRolePermissions.h"
-#include "backoffice/PermissionLookup.h"
+#include "backoffice/Permission.h"
 #include "backoffice/PermissionLabels.h"
 #include "backoffice/PermissionSet.h"
 
