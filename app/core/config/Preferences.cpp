@@ -1,0 +1,118 @@
+#include "core/config/Preferences.h"
+
+#include <QDir>
+
+namespace {
+
+std::string describe(const QString& key)
+{
+    return key.toStdString();
+}
+
+} // namespace
+
+QString Preferences::filePathIn(const QString& appDataFolder)
+{
+    return QDir(appDataFolder).filePath(QStringLiteral("preferences.ini"));
+}
+
+Preferences::Preferences(const QString& filePath)
+    : m_settings(filePath, QSettings::IniFormat)
+{
+}
+
+bool Preferences::contains(const QString& key) const
+{
+    return m_settings.contains(key);
+}
+
+std::optional<QString> Preferences::rawText(const QString& key) const
+{
+    const QVariant value = m_settings.value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    // The INI file keeps every value as text; a list or a map is not a preference of ours.
+    if (!value.canConvert<QString>() || value.typeId() == QMetaType::QStringList)
+        throw PreferenceTypeError("Tercih metin değil: " + describe(key));
+    return value.toString();
+}
+
+std::optional<QString> Preferences::stringValue(const QString& key) const
+{
+    return rawText(key);
+}
+
+std::optional<bool> Preferences::boolValue(const QString& key) const
+{
+    const std::optional<QString> text = rawText(key);
+    if (!text)
+        return std::nullopt;
+    if (*text == QLatin1String("true"))
+        return true;
+    if (*text == QLatin1String("false"))
+        return false;
+    throw PreferenceTypeError("Tercih mantıksal değer değil: " + describe(key));
+}
+
+std::optional<qint64> Preferences::intValue(const QString& key) const
+{
+    const std::optional<QString> text = rawText(key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok);
+    if (!ok)
+        throw PreferenceTypeError("Tercih tam sayı değil: " + describe(key));
+    return value;
+}
+
+std::optional<double> Preferences::doubleValue(const QString& key) const
+{
+    const std::optional<QString> text = rawText(key);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    if (!ok)
+        throw PreferenceTypeError("Tercih sayı değil: " + describe(key));
+    return value;
+}
+
+void Preferences::setString(const QString& key, const QString& value)
+{
+    write(key, value);
+}
+
+void Preferences::setBool(const QString& key, bool value)
+{
+    write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void Preferences::setInt(const QString& key, qint64 value)
+{
+    write(key, QString::number(value));
+}
+
+void Preferences::setDouble(const QString& key, double value)
+{
+    write(key, QString::number(value, 'g', 17));
+}
+
+void Preferences::remove(const QString& key)
+{
+    m_settings.remove(key);
+    persist();
+}
+
+void Preferences::write(const QString& key, const QVariant& value)
+{
+    m_settings.setValue(key, value);
+    persist();
+}
+
+void Preferences::persist()
+{
+    m_settings.sync();
+    if (m_settings.status() != QSettings::NoError)
+        throw PreferencesWriteError("Tercih dosyası yazılamadı: " + m_settings.fileName().toStdString());
+}
