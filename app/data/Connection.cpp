@@ -1,0 +1,608 @@
+#include "data/Connection.h"
+
+#include <QHash>
+#include <QHashFunctions>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+struct Connection::Statement
+{
+    sqlite3_stmt* handle = nullptr;
+    QVarLengthArray<QString, 2> writes; // tables this statement inserts into, updates or deletes from
+    bool isRollback = false;
+    int parameterCount = 0;
+
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+namespace {
+
+struct GeneratedKey
+{
+    const detail::TableSpec* spec;
+    quint64 mask;
+    int kind;
+    bool operator==(const GeneratedKey&) const = default;
+};
+
+size_t qHash(const GeneratedKey& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, quintptr(key.spec), key.mask, key.kind);
+}
+
+enum GeneratedKind { InsertPlain = 0, InsertOrReplace = 1, InsertOrIgnore = 2, Upsert = 3 };
+
+// Statements are few and long-lived; a runaway of distinct texts (IN lists of every length)
+// is bounded by starting over.
+constexpr qsizetype MaxCachedStatements = 512;
+
+} // namespace
+
+struct Connection::Cache
+{
+    QHash<QString, Statement*> byText;
+    QHash<GeneratedKey, Statement*> generated;
+    Statement* collecting = nullptr; // the statement being prepared, for the authorizer
+
+    ~Cache() { clear(); }
+    void clear()
+    {
+        qDeleteAll(byText);
+        qDeleteAll(generated);
+        byText.clear();
+        generated.clear();
+    }
+};
+
+int connectionAuthorizer(void* context, int action, const char* first, const char*, const char*, const char*)
+{
+    auto* connection = static_cast<Connection*>(context);
+    Connection::Statement* statement = connection->m_cache->collecting;
+    if (!statement)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: {
+        if (!first || std::strncmp(first, "sqlite_", 7) == 0)
+            break;
+        const QString table = QString::fromUtf8(first);
+        if (!statement->writes.contains(table))
+            statement->writes.append(table);
+        break;
+    }
+    case SQLITE_TRANSACTION:
+        if (first && std::strcmp(first, "ROLLBACK") == 0)
+            statement->isRollback = true;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
+Connection::Connection(const QString& path)
+    : m_cache(std::make_unique<Cache>())
+{
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        const int extended = m_db ? sqlite3_extended_errcode(m_db) : rc;
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DbError(rc & 0xff, extended, message + QStringLiteral(" (") + path + QLatin1Char(')'));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_set_authorizer(m_db, &connectionAuthorizer, this);
+}
+
+Connection::~Connection()
+{
+    m_cache.reset();
+    sqlite3_close(m_db);
+}
+
+void Connection::throwError(int rc)
+{
+    throw DbError(rc & 0xff, sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+Connection::Statement& Connection::prepare(const QString& sql)
+{
+    const auto found = m_cache->byText.constFind(sql);
+    if (found != m_cache->byText.constEnd())
+        return **found;
+    if (m_cache->byText.size() >= MaxCachedStatements) {
+        qDeleteAll(m_cache->byText);
+        m_cache->byText.clear();
+    }
+    auto statement = std::make_unique<Statement>();
+    m_cache->collecting = statement.get();
+    const char16_t* tail = nullptr;
+    const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT,
+                                        &statement->handle, reinterpret_cast<const void**>(&tail));
+    m_cache->collecting = nullptr;
+    if (rc != SQLITE_OK)
+        throwError(rc);
+    if (!statement->handle)
+        throw DbError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("empty statement"));
+    if (tail) {
+        QStringView rest(reinterpret_cast<const QChar*>(tail), reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size() - tail);
+        for (QChar c : rest) {
+            if (!c.isSpace() && c != QLatin1Char(';'))
+                throw DbError(SQLITE_MISUSE, SQLITE_MISUSE,
+                              QStringLiteral("only one statement at a time: ") + sql);
+        }
+    }
+    statement->parameterCount = sqlite3_bind_parameter_count(statement->handle);
+    Statement* raw = statement.release();
+    m_cache->byText.insert(sql, raw);
+    return *raw;
+}
+
+Connection::Statement* Connection::findGenerated(const detail::TableSpec* spec, quint64 mask, int kind)
+{
+    return m_cache->generated.value(GeneratedKey{spec, mask, kind}, nullptr);
+}
+
+Connection::Statement& Connection::addGenerated(const detail::TableSpec* spec, quint64 mask, int kind, const QString& sql)
+{
+    auto statement = std::make_unique<Statement>();
+    m_cache->collecting = statement.get();
+    const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT,
+                                        &statement->handle, nullptr);
+    m_cache->collecting = nullptr;
+    if (rc != SQLITE_OK)
+        throwError(rc);
+    statement->parameterCount = sqlite3_bind_parameter_count(statement->handle);
+    Statement* raw = statement.release();
+    m_cache->generated.insert(GeneratedKey{spec, mask, kind}, raw);
+    return *raw;
+}
+
+void Connection::bind(Statement& statement, const SqlValue* values, qsizetype count, int offset)
+{
+    sqlite3_stmt* handle = statement.handle;
+    for (qsizetype i = 0; i < count; ++i) {
+        const SqlValue& value = values[i];
+        const int index = offset + int(i) + 1;
+        int rc = SQLITE_OK;
+        switch (value.kind()) {
+        case SqlValue::Kind::Null:
+            rc = sqlite3_bind_null(handle, index);
+            break;
+        case SqlValue::Kind::Integer:
+            rc = sqlite3_bind_int64(handle, index, value.integer());
+            break;
+        case SqlValue::Kind::Real:
+            rc = sqlite3_bind_double(handle, index, value.real());
+            break;
+        case SqlValue::Kind::Text: {
+            const QString& text = value.text();
+            // The value outlives the step: the caller holds it until the statement is reset.
+            rc = sqlite3_bind_text16(handle, index, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+            break;
+        }
+        case SqlValue::Kind::Blob: {
+            const QByteArray& blob = value.blob();
+            rc = sqlite3_bind_blob64(handle, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_STATIC);
+            break;
+        }
+        case SqlValue::Kind::Bool:
+            rc = sqlite3_bind_int(handle, index, value.boolean() ? 1 : 0);
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(handle);
+            throwError(rc);
+        }
+    }
+}
+
+void Connection::finished(const Statement& statement)
+{
+    if (statement.isRollback) {
+        m_pending.clear();
+    } else {
+        for (const QString& table : statement.writes)
+            m_pending.insert(table);
+    }
+    if (sqlite3_get_autocommit(m_db) && !m_pending.isEmpty()) {
+        m_committed.unite(m_pending);
+        m_pending.clear();
+    }
+}
+
+void Connection::failed(Statement& statement, int rc)
+{
+    const int extended = sqlite3_extended_errcode(m_db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(statement.handle);
+    // A failure that ended the whole transaction takes its writes with it.
+    if (sqlite3_get_autocommit(m_db))
+        m_pending.clear();
+    throw DbError(rc & 0xff, extended, message);
+}
+
+int Connection::runToEnd(Statement& statement)
+{
+    int rc;
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        failed(statement, rc);
+    sqlite3_reset(statement.handle);
+    finished(statement);
+    return sqlite3_changes(m_db);
+}
+
+namespace {
+void checkParameterCount(int expected, qsizetype given, QStringView sql)
+{
+    // Unbound parameters would keep stale values of an earlier run of the cached statement.
+    if (expected != given) {
+        throw DbError(SQLITE_RANGE, SQLITE_RANGE,
+                      QStringLiteral("statement takes %1 parameters, %2 given: %3")
+                          .arg(expected)
+                          .arg(given)
+                          .arg(sql.toString()));
+    }
+}
+
+SqlValue readValue(sqlite3_stmt* handle, int column)
+{
+    switch (sqlite3_column_type(handle, column)) {
+    case SQLITE_INTEGER:
+        return SqlValue(qint64(sqlite3_column_int64(handle, column)));
+    case SQLITE_FLOAT:
+        return SqlValue(sqlite3_column_double(handle, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(handle, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(handle, column));
+        return SqlValue(QByteArray(data, sqlite3_column_bytes(handle, column)));
+    }
+    default:
+        return SqlValue();
+    }
+}
+} // namespace
+
+int Connection::execute(const QString& sql, const SqlParams& params)
+{
+    Statement& statement = prepare(sql);
+    checkParameterCount(statement.parameterCount, params.size(), sql);
+    bind(statement, params.constData(), params.size(), 0);
+    return runToEnd(statement);
+}
+
+void Connection::executeScript(QStringView sql)
+{
+    QString remaining = sql.toString();
+    const char16_t* cursor = reinterpret_cast<const char16_t*>(remaining.utf16());
+    const char16_t* end = cursor + remaining.size();
+    while (cursor < end) {
+        Statement statement;
+        m_cache->collecting = &statement;
+        const char16_t* tail = nullptr;
+        const int rc = sqlite3_prepare16_v2(m_db, cursor, int((end - cursor) * 2), &statement.handle,
+                                            reinterpret_cast<const void**>(&tail));
+        m_cache->collecting = nullptr;
+        if (rc != SQLITE_OK)
+            throwError(rc);
+        cursor = tail ? tail : end;
+        if (statement.handle)
+            runToEnd(statement);
+    }
+}
+
+QList<ResultRow> Connection::query(const QString& sql, const SqlParams& params)
+{
+    Statement& statement = prepare(sql);
+    checkParameterCount(statement.parameterCount, params.size(), sql);
+    bind(statement, params.constData(), params.size(), 0);
+    sqlite3_stmt* handle = statement.handle;
+    const int columns = sqlite3_column_count(handle);
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(handle, i)));
+    QList<ResultRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+        QList<SqlValue> values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values.append(readValue(handle, i));
+        rows.append(ResultRow(names, std::move(values)));
+    }
+    if (rc != SQLITE_DONE)
+        failed(statement, rc);
+    sqlite3_reset(handle);
+    finished(statement);
+    return rows;
+}
+
+SqlValue Connection::queryValue(const QString& sql, const SqlParams& params)
+{
+    Statement& statement = prepare(sql);
+    checkParameterCount(statement.parameterCount, params.size(), sql);
+    bind(statement, params.constData(), params.size(), 0);
+    SqlValue value;
+    int rc = sqlite3_step(statement.handle);
+    if (rc == SQLITE_ROW && sqlite3_column_count(statement.handle) > 0)
+        value = readValue(statement.handle, 0);
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(statement.handle);
+    if (rc != SQLITE_DONE)
+        failed(statement, rc);
+    sqlite3_reset(statement.handle);
+    finished(statement);
+    return value;
+}
+
+QString Connection::selectSql(const TableDefinition& table, QStringView clauses)
+{
+    QString sql = table.spec().selectAllPrefix;
+    if (!clauses.isEmpty()) {
+        sql += QLatin1Char(' ');
+        sql += clauses;
+    }
+    return sql;
+}
+
+void Connection::forEachRowImpl(const QString& sql,
+                                const SqlParams& params,
+                                void (*onRow)(void*, const detail::RowCursor&),
+                                void* context)
+{
+    Statement& statement = prepare(sql);
+    checkParameterCount(statement.parameterCount, params.size(), sql);
+    bind(statement, params.constData(), params.size(), 0);
+    const detail::RowCursor cursor(statement.handle);
+    int rc;
+    try {
+        while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
+            onRow(context, cursor);
+    } catch (...) {
+        sqlite3_reset(statement.handle);
+        throw;
+    }
+    if (rc != SQLITE_DONE)
+        failed(statement, rc);
+    sqlite3_reset(statement.handle);
+    finished(statement);
+}
+
+namespace {
+
+QString insertSql(const detail::TableSpec& spec, const detail::PresentValues& present, int kind)
+{
+    QString sql;
+    switch (kind) {
+    case InsertOrReplace:
+        sql = QStringLiteral("INSERT OR REPLACE INTO ");
+        break;
+    case InsertOrIgnore:
+        sql = QStringLiteral("INSERT OR IGNORE INTO ");
+        break;
+    default:
+        sql = QStringLiteral("INSERT INTO ");
+    }
+    sql += QLatin1Char('"') + spec.sqlName + QLatin1Char('"');
+    if (present.indexes.isEmpty())
+        return sql + QStringLiteral(" DEFAULT VALUES");
+    QString columns;
+    QString marks;
+    for (qsizetype i = 0; i < present.indexes.size(); ++i) {
+        if (i > 0) {
+            columns += QStringLiteral(", ");
+            marks += QStringLiteral(", ");
+        }
+        columns += spec.quotedNames[present.indexes[i]];
+        marks += QLatin1Char('?');
+    }
+    sql += QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    if (kind == Upsert) {
+        sql += QStringLiteral(" ON CONFLICT (") + spec.quotedNames[spec.primaryKeyIndex] + QStringLiteral(") DO ");
+        QStringList sets;
+        for (const int index : present.indexes) {
+            if (index != spec.primaryKeyIndex)
+                sets.append(spec.quotedNames[index] + QStringLiteral(" = excluded.") + spec.quotedNames[index]);
+        }
+        sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+} // namespace
+
+qint64 Connection::insertPresent(const TableDefinition& table, const detail::PresentValues& present, InsertMode mode)
+{
+    const detail::TableSpec& spec = table.spec();
+    const int kind = mode == InsertMode::OrReplace ? InsertOrReplace
+                     : mode == InsertMode::OrIgnore ? InsertOrIgnore
+                                                    : InsertPlain;
+    Statement* statement = findGenerated(&spec, present.mask, kind);
+    if (!statement)
+        statement = &addGenerated(&spec, present.mask, kind, insertSql(spec, present, kind));
+    bind(*statement, present.values.constData(), present.values.size(), 0);
+    runToEnd(*statement);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void Connection::upsertPresent(const TableDefinition& table, const detail::PresentValues& present)
+{
+    const detail::TableSpec& spec = table.spec();
+    if (!(present.mask & (quint64(1) << spec.primaryKeyIndex)))
+        throw DbError(SQLITE_MISUSE, SQLITE_MISUSE,
+                      QStringLiteral("insert-or-update of %1 needs its key %2").arg(spec.sqlName, spec.primaryKey));
+    Statement* statement = findGenerated(&spec, present.mask, Upsert);
+    if (!statement)
+        statement = &addGenerated(&spec, present.mask, Upsert, insertSql(spec, present, Upsert));
+    bind(*statement, present.values.constData(), present.values.size(), 0);
+    runToEnd(*statement);
+}
+
+int Connection::updatePresent(const TableDefinition& table,
+                              const detail::PresentValues& present,
+                              QStringView where,
+                              const SqlParams& whereParams)
+{
+    if (present.indexes.isEmpty())
+        return 0;
+    const detail::TableSpec& spec = table.spec();
+    QString sql = QStringLiteral("UPDATE \"") + spec.sqlName + QStringLiteral("\" SET ");
+    for (qsizetype i = 0; i < present.indexes.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += spec.quotedNames[present.indexes[i]] + QStringLiteral(" = ?");
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.toString();
+    Statement& statement = prepare(sql);
+    checkParameterCount(statement.parameterCount, present.values.size() + whereParams.size(), sql);
+    bind(statement, present.values.constData(), present.values.size(), 0);
+    bind(statement, whereParams.constData(), whereParams.size(), int(present.values.size()));
+    return runToEnd(statement);
+}
+
+qint64 Connection::insert(const TableDefinition& table, const ValueMap& values, InsertMode mode)
+{
+    const detail::PresentValues present = detail::presentFromMap(table.spec(), values);
+    check(table, present, true, [&values] { return values.toString(); });
+    return insertPresent(table, present, mode);
+}
+
+int Connection::update(const TableDefinition& table, const ValueMap& values, QStringView where, const SqlParams& whereParams)
+{
+    const detail::PresentValues present = detail::presentFromMap(table.spec(), values);
+    check(table, present, false, [&values] { return values.toString(); });
+    return updatePresent(table, present, where, whereParams);
+}
+
+void Connection::insertOrUpdate(const TableDefinition& table, const ValueMap& values)
+{
+    const detail::PresentValues present = detail::presentFromMap(table.spec(), values);
+    check(table, present, true, [&values] { return values.toString(); });
+    upsertPresent(table, present);
+}
+
+void Connection::createTable(const TableDefinition& table)
+{
+    executeScript(table.createTableStatement());
+}
+
+void Connection::createIndex(const IndexDefinition& index)
+{
+    executeScript(index.createStatement());
+}
+
+void Connection::addColumn(const TableDefinition& table, QStringView column)
+{
+    const QString definition = table.columnDefinitionText(column);
+    if (definition.isEmpty())
+        throw DbError(SQLITE_ERROR, SQLITE_ERROR,
+                      QStringLiteral("table %1 declares no column %2").arg(table.actualTableName(), column.toString()));
+    executeScript(QStringLiteral("ALTER TABLE \"") + table.actualTableName() + QStringLiteral("\" ADD COLUMN ")
+                  + definition + QLatin1Char(';'));
+}
+
+bool Connection::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Connection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+QSet<QString> Connection::takeCommittedTables()
+{
+    return std::exchange(m_committed, {});
+}
+
+void Connection::begin()
+{
+    if (m_depth == 0 && inTransaction())
+        throw DbError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("a transaction is already open"));
+    if (m_depth == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT brevano_%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth == 1) {
+        if (inTransaction())
+            execute(QStringLiteral("COMMIT"));
+    } else {
+        execute(QStringLiteral("RELEASE brevano_%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Connection::rollback() noexcept
+{
+    try {
+        if (m_depth == 1) {
+            if (inTransaction())
+                execute(QStringLiteral("ROLLBACK"));
+            m_pending.clear();
+        } else {
+            const QString name = QStringLiteral("brevano_%1").arg(m_depth - 1);
+            execute(QStringLiteral("ROLLBACK TO ") + name);
+            execute(QStringLiteral("RELEASE ") + name);
+        }
+    } catch (...) {
+        // The original failure is what the caller needs to see.
+        if (m_depth == 1)
+            m_pending.clear();
+    }
+    --m_depth;
+}
+
+namespace detail {
+
+int RowCursor::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+bool RowCursor::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString RowCursor::text(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
+}
+
+qint64 RowCursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double RowCursor::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+} // namespace detail

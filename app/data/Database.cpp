@@ -1,0 +1,180 @@
+#include "data/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QThread>
+
+#include <sqlite3.h>
+
+Database::Database(QString filePath, int schemaVersion, MigrationStrategy strategy, QObject* parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+    , m_schemaVersion(schemaVersion)
+    , m_strategy(std::move(strategy))
+{
+    m_thread = QThread::create([this] { workerLoop(); });
+    m_thread->setObjectName(QStringLiteral("database"));
+    m_thread->start();
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    for (const QPointer<LiveQuery>& query : std::as_const(m_liveQueries)) {
+        if (query)
+            query->m_database = nullptr;
+    }
+    m_liveQueries.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+void Database::submit(detail::WorkerJob job)
+{
+    if (m_closed) {
+        auto done = job(nullptr, std::make_exception_ptr(DbError(SQLITE_MISUSE, SQLITE_MISUSE,
+                                                                 QStringLiteral("the database is closed"))));
+        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void Database::workerLoop()
+{
+    for (;;) {
+        detail::WorkerJob job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        std::exception_ptr openError;
+        Connection* connection = openConnection(openError);
+        std::function<void()> done = job(connection, openError);
+        QSet<QString> written = connection ? connection->takeCommittedTables() : QSet<QString>();
+        // The announcement goes first, so that a caller resuming after its write finds the
+        // live queries already asked to re-run.
+        QMetaObject::invokeMethod(
+            this,
+            [this, written = std::move(written), done = std::move(done)] {
+                if (!written.isEmpty())
+                    announce(written);
+                if (done)
+                    done();
+            },
+            Qt::QueuedConnection);
+    }
+    m_connection.reset();
+}
+
+Connection* Database::openConnection(std::exception_ptr& error)
+{
+    if (!m_openAttempted) {
+        m_openAttempted = true;
+        try {
+            if (m_filePath.isEmpty())
+                throw DbError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, QStringLiteral("no folder for the database file"));
+            QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+            auto connection = std::make_unique<Connection>(m_filePath);
+            openStep(*connection);
+            connection->takeCommittedTables();
+            m_connection = std::move(connection);
+        } catch (...) {
+            m_openError = std::current_exception();
+        }
+    }
+    error = m_openError;
+    return m_connection.get();
+}
+
+void Database::openStep(Connection& connection)
+{
+    const qint64 stored = connection.queryValue(QStringLiteral("PRAGMA user_version")).toInteger();
+    if (stored > m_schemaVersion) {
+        // Written by a newer program: its schema is unknown here, so neither read nor re-stamp it.
+        throw DbError(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                      QStringLiteral("The database file %1 has schema version %2, newer than version %3 that "
+                                     "this program knows; it was left untouched. Use a newer program version.")
+                          .arg(m_filePath)
+                          .arg(stored)
+                          .arg(m_schemaVersion));
+    }
+    if (stored != m_schemaVersion) {
+        // Creation or upgrade and the version write commit together: a failure leaves the
+        // previous schema and version as they were.
+        connection.transaction([&](Connection& c) {
+            if (stored <= 0) {
+                if (m_strategy.onCreate)
+                    m_strategy.onCreate(c);
+            } else if (m_strategy.onUpgrade) {
+                m_strategy.onUpgrade(c, int(stored), m_schemaVersion);
+            }
+            c.execute(QStringLiteral("PRAGMA user_version = %1").arg(m_schemaVersion));
+        });
+    }
+    if (m_strategy.prepareConnection)
+        m_strategy.prepareConnection(connection);
+}
+
+QCoro::Task<int> Database::execute(QString sql, SqlParams params)
+{
+    return call<int>([sql = std::move(sql), params = std::move(params)](Connection& c) {
+        return c.execute(sql, params);
+    });
+}
+
+QCoro::Task<QList<ResultRow>> Database::query(QString sql, SqlParams params)
+{
+    return call<QList<ResultRow>>([sql = std::move(sql), params = std::move(params)](Connection& c) {
+        return c.query(sql, params);
+    });
+}
+
+QCoro::Task<SqlValue> Database::queryValue(QString sql, SqlParams params)
+{
+    return call<SqlValue>([sql = std::move(sql), params = std::move(params)](Connection& c) {
+        return c.queryValue(sql, params);
+    });
+}
+
+LiveQuery* Database::createLiveQuery(QSet<QString> tables, LiveQuery::Runner runner, QObject* receiver)
+{
+    auto* query = new LiveQuery(this, std::move(tables), std::move(runner), receiver);
+    m_liveQueries.removeAll(QPointer<LiveQuery>());
+    m_liveQueries.append(query);
+    query->refresh();
+    return query;
+}
+
+void Database::announce(const QSet<QString>& tables)
+{
+    emit tablesChanged(tables);
+    m_liveQueries.removeAll(QPointer<LiveQuery>());
+    const QList<QPointer<LiveQuery>> queries = m_liveQueries;
+    for (const QPointer<LiveQuery>& query : queries) {
+        if (query)
+            query->tablesWritten(tables);
+    }
+}

@@ -1,0 +1,210 @@
+#include "data/TableDefinition.h"
+
+#include "data/DbError.h"
+#include "data/detail/RowSupport.h"
+
+#include <QHashFunctions>
+
+#include <mutex>
+
+namespace detail {
+struct ColumnsByNameCache
+{
+    std::once_flag once;
+    QHash<QString, ColumnDefinition> map;
+};
+} // namespace detail
+
+TableDefinition::TableDefinition(const detail::TableSpec& spec, QString alias)
+    : m_spec(&spec)
+    , m_alias(std::move(alias))
+    , m_byName(std::make_shared<detail::ColumnsByNameCache>())
+{
+}
+
+TableDefinition::~TableDefinition() = default;
+
+QList<ColumnDefinition> TableDefinition::columns() const
+{
+    QList<ColumnDefinition> result = m_spec->columns;
+    if (!m_alias.isEmpty()) {
+        for (ColumnDefinition& column : result)
+            column.ownerName = m_alias;
+    }
+    return result;
+}
+
+const QHash<QString, ColumnDefinition>& TableDefinition::columnsByName() const
+{
+    std::call_once(m_byName->once, [this] {
+        for (const ColumnDefinition& column : columns())
+            m_byName->map.insert(column.name, column);
+    });
+    return m_byName->map;
+}
+
+QList<ColumnDefinition> TableDefinition::primaryKey() const
+{
+    return {columns().at(m_spec->primaryKeyIndex)};
+}
+
+QString TableDefinition::createTableStatement() const
+{
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + effectiveName() + QStringLiteral("\" (");
+    sql += m_spec->columnDefinitionTexts.join(QStringLiteral(", "));
+    if (m_spec->autoIncrementIndex < 0)
+        sql += QStringLiteral(", PRIMARY KEY (") + m_spec->quotedNames[m_spec->primaryKeyIndex] + QLatin1Char(')');
+    sql += QStringLiteral(");");
+    return sql;
+}
+
+QString TableDefinition::columnDefinitionText(QStringView column) const
+{
+    const int index = m_spec->indexOf(column);
+    return index >= 0 ? m_spec->columnDefinitionTexts[index] : QString();
+}
+
+namespace {
+const QString& notNullableText()
+{
+    static const QString text = QStringLiteral(
+        "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
+    return text;
+}
+const QString& requiredText()
+{
+    static const QString text = QStringLiteral("This value was required, but isn't present");
+    return text;
+}
+} // namespace
+
+VerificationResult TableDefinition::validatePresent(const detail::PresentValues& values, bool isInserting) const
+{
+    VerificationResult result;
+    const quint64 nullRefused = values.nullMask & m_spec->notNullMask;
+    const quint64 missing = isInserting ? (m_spec->requiredMask & ~values.mask) : 0;
+    if ((nullRefused | missing) == 0)
+        return result;
+    for (int i = 0; i < m_spec->columnCount; ++i) {
+        const quint64 bit = quint64(1) << i;
+        if (nullRefused & bit)
+            result.add(m_spec->fieldNames[i], notNullableText());
+        else if (missing & bit)
+            result.add(m_spec->fieldNames[i], requiredText());
+    }
+    return result;
+}
+
+VerificationResult TableDefinition::validateIntegrity(const ValueMap& values, bool isInserting) const
+{
+    detail::PresentValues present;
+    for (int i = 0; i < m_spec->columnCount; ++i) {
+        if (const SqlValue* value = values.find(m_spec->sqlNames[i]))
+            present.add(i, *value);
+    }
+    return validatePresent(present, isInserting);
+}
+
+size_t qHash(const TableDefinition& table, size_t seed) noexcept
+{
+    return qHashMulti(seed, table.effectiveName(), table.actualTableName());
+}
+
+namespace detail {
+
+PresentValues presentFromMap(const TableSpec& spec, const ValueMap& values)
+{
+    QVarLengthArray<const SqlValue*, 32> byColumn(spec.columnCount, nullptr);
+    for (const auto& [name, value] : values) {
+        const int index = spec.indexOf(name);
+        if (index < 0)
+            throw DbError(1, 1, QStringLiteral("table %1 has no column named %2").arg(spec.sqlName, name));
+        byColumn[index] = &value;
+    }
+    PresentValues present;
+    for (int i = 0; i < spec.columnCount; ++i) {
+        if (byColumn[i])
+            present.add(i, *byColumn[i]);
+    }
+    return present;
+}
+
+void throwNullInNotNull(const TableSpec& spec, int column)
+{
+    throw DbError(20, 20,
+                  QStringLiteral("Null in NOT NULL column %1.%2").arg(spec.sqlName, spec.sqlNames[column]));
+}
+
+QVarLengthArray<int, 32> locateColumns(const TableSpec& spec, const ResultRow& row, QStringView prefix)
+{
+    QVarLengthArray<int, 32> located(spec.columnCount, -1);
+    QString key;
+    for (int i = 0; i < spec.columnCount; ++i) {
+        if (prefix.isEmpty()) {
+            located[i] = row.indexOf(spec.sqlNames[i]);
+        } else {
+            key = prefix.toString() + QLatin1Char('.') + spec.sqlNames[i];
+            located[i] = row.indexOf(key);
+        }
+    }
+    return located;
+}
+
+ValueMap columnMap(const TableSpec& spec, const AllValues& values)
+{
+    ValueMap map;
+    for (int i = 0; i < spec.columnCount; ++i)
+        map.append(spec.sqlNames[i], values[i]);
+    return map;
+}
+
+ValueMap jsonMap(const TableSpec& spec, const AllValues& values)
+{
+    ValueMap map;
+    for (int i = 0; i < spec.columnCount; ++i)
+        map.append(spec.fieldNames[i], values[i]);
+    return map;
+}
+
+QString rowText(const TableSpec& spec, const AllValues& values)
+{
+    QString text = spec.rowTypeName + QLatin1Char('(');
+    for (int i = 0; i < spec.columnCount; ++i) {
+        if (i > 0)
+            text += QStringLiteral(", ");
+        text += spec.fieldNames[i] + QStringLiteral(": ") + values[i].toString();
+    }
+    text += QLatin1Char(')');
+    return text;
+}
+
+ValueMap presentColumnMap(const TableSpec& spec, const PresentValues& values)
+{
+    ValueMap map;
+    for (qsizetype i = 0; i < values.values.size(); ++i)
+        map.append(spec.sqlNames[values.indexes[i]], values.values[i]);
+    return map;
+}
+
+QString companionText(const TableSpec& spec, const PresentValues& values, const FieldValue<qint64>* rowid)
+{
+    QString text = spec.companionName + QLatin1Char('(');
+    qsizetype next = 0;
+    for (int i = 0; i < spec.columnCount; ++i) {
+        if (i > 0)
+            text += QStringLiteral(", ");
+        text += spec.fieldNames[i] + QStringLiteral(": ");
+        if (next < values.indexes.size() && values.indexes[next] == i)
+            text += QStringLiteral("Value(") + values.values[next++].toString() + QLatin1Char(')');
+        else
+            text += QStringLiteral("Value.absent()");
+    }
+    if (rowid) {
+        text += QStringLiteral(", rowid: ");
+        text += rowid->present() ? QStringLiteral("Value(%1)").arg(rowid->value()) : QStringLiteral("Value.absent()");
+    }
+    text += QLatin1Char(')');
+    return text;
+}
+
+} // namespace detail

@@ -1,0 +1,74 @@
+#pragma once
+
+// The common base of every table definition: the table's SQL name, columns, key, creation text
+// and integrity check, read from the spec that the table's declaration produced. Copies made by
+// `createAlias` ("excluded") qualify their columns by the alias.
+#include "data/ColumnDefinition.h"
+#include "data/ValueMap.h"
+#include "data/VerificationResult.h"
+#include "data/detail/TableSpec.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace detail {
+struct PresentValues;
+struct ColumnsByNameCache;
+} // namespace detail
+
+class TableDefinition
+{
+public:
+    virtual ~TableDefinition();
+
+    [[nodiscard]] const QString& actualTableName() const { return m_spec->sqlName; }
+    [[nodiscard]] const QString& effectiveName() const { return m_alias.isEmpty() ? m_spec->sqlName : m_alias; }
+    [[nodiscard]] const QString& alias() const { return m_alias; }
+    [[nodiscard]] bool isReplicated() const { return m_spec->replicated; }
+
+    // The column objects in declaration order (the envelope first in replicated tables).
+    [[nodiscard]] QList<ColumnDefinition> columns() const;
+    // Built on the first call and kept.
+    [[nodiscard]] const QHash<QString, ColumnDefinition>& columnsByName() const;
+    // The one key column.
+    [[nodiscard]] QList<ColumnDefinition> primaryKey() const;
+
+    // CREATE TABLE IF NOT EXISTS "name" (...); under the effective name.
+    [[nodiscard]] QString createTableStatement() const;
+    // The text that CREATE TABLE uses for one column; empty for an unknown column.
+    [[nodiscard]] QString columnDefinitionText(QStringView column) const;
+
+    // Refusals of writing `values` (a map from SQL column name to value); see the table rules:
+    // a present NULL in a NOT NULL column, and on insert a missing required column.
+    [[nodiscard]] VerificationResult validateIntegrity(const ValueMap& values, bool isInserting = false) const;
+    [[nodiscard]] VerificationResult validatePresent(const detail::PresentValues& values, bool isInserting) const;
+
+    [[nodiscard]] const detail::TableSpec& spec() const { return *m_spec; }
+
+    // Equal: the same table class under the same effective name.
+    bool operator==(const TableDefinition& other) const
+    {
+        return m_spec == other.m_spec && effectiveName() == other.effectiveName();
+    }
+
+protected:
+    TableDefinition(const detail::TableSpec& spec, QString alias);
+    TableDefinition(const TableDefinition&) = default;
+    TableDefinition& operator=(const TableDefinition&) = default;
+
+private:
+    const detail::TableSpec* m_spec;
+    QString m_alias;
+    std::shared_ptr<detail::ColumnsByNameCache> m_byName;
+};
+
+size_t qHash(const TableDefinition& table, size_t seed = 0) noexcept;
+
+namespace detail {
+// The present values of a column map in column order; a name that is no column of the table
+// fails with a DbError, so that no outside name ever reaches the SQL text.
+PresentValues presentFromMap(const TableSpec& spec, const ValueMap& values);
+} // namespace detail

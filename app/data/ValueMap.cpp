@@ -1,0 +1,169 @@
+#include "data/ValueMap.h"
+
+#include <QHashFunctions>
+#include <QLocale>
+
+#include <cmath>
+
+ValueMap::ValueMap(std::initializer_list<Entry> entries)
+{
+    m_entries.reserve(qsizetype(entries.size()));
+    for (const auto& entry : entries)
+        insert(entry.first, entry.second);
+}
+
+void ValueMap::insert(const QString& name, SqlValue value)
+{
+    const int index = indexOf(name);
+    if (index >= 0)
+        m_entries[index].second = std::move(value);
+    else
+        m_entries.append({name, std::move(value)});
+}
+
+bool ValueMap::remove(QStringView name)
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        return false;
+    m_entries.removeAt(index);
+    return true;
+}
+
+int ValueMap::indexOf(QStringView name) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].first == name)
+            return int(i);
+    }
+    return -1;
+}
+
+SqlValue ValueMap::value(QStringView name) const
+{
+    const SqlValue* found = find(name);
+    return found ? *found : SqlValue();
+}
+
+const SqlValue* ValueMap::find(QStringView name) const
+{
+    const int index = indexOf(name);
+    return index >= 0 ? &m_entries[index].second : nullptr;
+}
+
+QStringList ValueMap::keys() const
+{
+    QStringList result;
+    result.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        result.append(entry.first);
+    return result;
+}
+
+namespace {
+
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        default:
+            if (u < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out.append("\\u00");
+                out.append(hex[u >> 4]);
+                out.append(hex[u & 0xf]);
+            } else {
+                out.append(c);
+            }
+        }
+    }
+    out.append('"');
+}
+
+} // namespace
+
+QByteArray ValueMap::toJsonText() const
+{
+    QByteArray out;
+    out.reserve(32 * m_entries.size() + 2);
+    out.append('{');
+    bool first = true;
+    for (const auto& [name, value] : m_entries) {
+        if (!first)
+            out.append(',');
+        first = false;
+        appendJsonString(out, name);
+        out.append(':');
+        switch (value.kind()) {
+        case SqlValue::Kind::Null:
+            out.append("null");
+            break;
+        case SqlValue::Kind::Integer:
+            out.append(QByteArray::number(value.integer()));
+            break;
+        case SqlValue::Kind::Real:
+            if (std::isfinite(value.real()))
+                out.append(QString::number(value.real(), 'g', QLocale::FloatingPointShortest).toLatin1());
+            else
+                out.append("null");
+            break;
+        case SqlValue::Kind::Text:
+            appendJsonString(out, value.text());
+            break;
+        case SqlValue::Kind::Blob:
+            appendJsonString(out, QString::fromLatin1(value.blob().toBase64()));
+            break;
+        case SqlValue::Kind::Bool:
+            out.append(value.boolean() ? "true" : "false");
+            break;
+        }
+    }
+    out.append('}');
+    return out;
+}
+
+QString ValueMap::toString() const
+{
+    QString out = QStringLiteral("{");
+    bool first = true;
+    for (const auto& [name, value] : m_entries) {
+        if (!first)
+            out += QStringLiteral(", ");
+        first = false;
+        out += name + QStringLiteral(": ") + value.toString();
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
+size_t qHash(const ValueMap& map, size_t seed) noexcept
+{
+    size_t hash = seed;
+    for (const auto& [name, value] : map.entries())
+        hash = qHashMulti(hash, name, value);
+    return hash;
+}

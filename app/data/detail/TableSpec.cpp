@@ -1,0 +1,134 @@
+#include "data/detail/TableSpec.h"
+
+#include <QLocale>
+
+namespace detail {
+
+int TableSpec::indexOf(QStringView name) const
+{
+    for (int i = 0; i < columnCount; ++i) {
+        if (sqlNames[i] == name)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString textLiteral(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+TableSpec makeTableSpec(const char* sqlName,
+                        const char* primaryKey,
+                        bool replicated,
+                        const char* rowTypeName,
+                        const char* companionName,
+                        const ColumnSpec* columns,
+                        int columnCount,
+                        bool hasRowid)
+{
+    Q_ASSERT(columnCount <= 64);
+    TableSpec spec;
+    spec.sqlName = QString::fromUtf8(sqlName);
+    spec.primaryKey = QString::fromUtf8(primaryKey);
+    spec.rowTypeName = QString::fromUtf8(rowTypeName);
+    spec.companionName = companionName ? QString::fromUtf8(companionName) : QString();
+    spec.replicated = replicated;
+    spec.hasRowid = hasRowid;
+    spec.columnCount = columnCount;
+    QStringList selectList;
+    for (int i = 0; i < columnCount; ++i) {
+        const ColumnSpec& c = columns[i];
+        ColumnDefinition column;
+        column.name = QString::fromUtf8(c.sqlName);
+        column.fieldName = QString::fromUtf8(c.fieldName);
+        column.ownerName = spec.sqlName;
+        column.nullable = c.nullable;
+        column.sqlType = c.type;
+        switch (c.defaultSpec.kind) {
+        case DefaultSpec::Kind::None:
+            break;
+        case DefaultSpec::Kind::Text:
+            column.defaultValue = SqlValue(QString::fromUtf8(c.defaultSpec.text));
+            break;
+        case DefaultSpec::Kind::Integer:
+            column.defaultValue = SqlValue(c.defaultSpec.integer);
+            break;
+        case DefaultSpec::Kind::Bool:
+            column.defaultValue = SqlValue(c.defaultSpec.integer != 0);
+            break;
+        case DefaultSpec::Kind::Real:
+            column.defaultValue = SqlValue(c.defaultSpec.real);
+            break;
+        case DefaultSpec::Kind::AutoIncrement:
+            column.autoIncrement = true;
+            column.constraintText = QStringLiteral("PRIMARY KEY AUTOINCREMENT");
+            spec.autoIncrementIndex = i;
+            break;
+        }
+        if (c.type == SqlType::Boolean)
+            column.constraintText = QStringLiteral("CHECK (%1 IN (0, 1))").arg(quoted(column.name));
+
+        QString definition = quoted(column.name);
+        switch (c.type) {
+        case SqlType::Text:
+            definition += QStringLiteral(" TEXT");
+            break;
+        case SqlType::Integer:
+        case SqlType::Boolean:
+            definition += QStringLiteral(" INTEGER");
+            break;
+        case SqlType::Real:
+            definition += QStringLiteral(" REAL");
+            break;
+        }
+        definition += column.nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+        if (column.defaultValue) {
+            definition += QStringLiteral(" DEFAULT ");
+            const SqlValue& value = *column.defaultValue;
+            switch (value.kind()) {
+            case SqlValue::Kind::Text:
+                definition += textLiteral(value.text());
+                break;
+            case SqlValue::Kind::Bool:
+                definition += value.boolean() ? QStringLiteral("1") : QStringLiteral("0");
+                break;
+            case SqlValue::Kind::Real:
+                definition += QString::number(value.real(), 'g', QLocale::FloatingPointShortest);
+                break;
+            default:
+                definition += value.toString();
+            }
+        }
+        if (!column.constraintText.isEmpty())
+            definition += QLatin1Char(' ') + column.constraintText;
+
+        if (column.name == spec.primaryKey)
+            spec.primaryKeyIndex = i;
+        if (column.requiredOnInsert())
+            spec.requiredMask |= quint64(1) << i;
+        if (!column.nullable)
+            spec.notNullMask |= quint64(1) << i;
+        spec.sqlNames.append(column.name);
+        spec.fieldNames.append(column.fieldName);
+        spec.quotedNames.append(quoted(column.name));
+        spec.columnDefinitionTexts.append(definition);
+        selectList.append(quoted(column.name));
+        spec.columns.append(std::move(column));
+    }
+    Q_ASSERT(spec.primaryKeyIndex >= 0);
+    spec.selectAllPrefix =
+        QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(spec.sqlName);
+    return spec;
+}
+
+} // namespace detail

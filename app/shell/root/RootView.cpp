@@ -1,7 +1,0 @@
-#include "shell/root/RootView.h"
-
-RootView::RootView(QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("rootView"));
-}
