@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/DeviceIdentity.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class AppDatabase;
+class Preferences;
+class TokenStore;
+
+// What start-up hands to the root view: the objects that live for the whole process, and the
+// two actions a reload runs again.
+struct AppContext
+{
+    std::shared_ptr<Preferences> prefs;
+    std::shared_ptr<AppDatabase> database;
+    DeviceIdentity identity;
+    std::shared_ptr<TokenStore> tokenStore;
+    // Applies a pending restore and opens the database file.
+    std::function<QCoro::Task<std::shared_ptr<AppDatabase>>()> openDb;
+    // bootstrapDeviceIdentity on the given database with this process's preferences.
+    std::function<QCoro::Task<DeviceIdentity>(AppDatabase&)> bootstrapIdentity;
+};

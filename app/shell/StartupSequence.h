@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shell/AppContext.h"
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+
+class AppDatabase;
+class SecureCredentialStore;
+class WindowManagement;
+
+struct StartupOptions
+{
+    QString appDataFolder;                           // the application-support folder
+    WindowManagement* window = nullptr;              // the host's window plug-in
+    SecureCredentialStore* secureStore = nullptr;    // the host's secure-store plug-in
+};
+
+// The start-up of the application, in order: the logger (pruning old files beside the rest),
+// the error hooks, the start line, the main window, the preferences, kiosk mode, the token
+// store, the database and the device identity. The token store comes before the identity,
+// which asks it whether this device is paired. Any failure ends the sequence with that error.
+QCoro::Task<AppContext> runStartupSequence(StartupOptions options);
+
+// "Brevano 1.0.0 başlatıldı (linux)".
+[[nodiscard]] QString startLogMessage();
+// Leaves full-screen, maximised and minimised state; 1366 x 820, centred, at least
+// 1024 x 680, titled "Brevano"; then shows and focuses the window.
+void prepareMainWindow(WindowManagement& window);
+// Full screen, closing prevented, taskbar button kept; a failure is logged, never raised.
+void applyKioskMode(WindowManagement& window, bool enabled);
+// Applies a pending restore (none yet) and opens "brevano.sqlite" in `appDataFolder`.
+QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder);

@@ -1,0 +1,46 @@
+#include "shell/root/AppView.h"
+
+#include "shell/AppLocalizations.h"
+#include "shell/DeviceSettings.h"
+#include "shell/RootProviders.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+AppView::AppView(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_theme(AppTheme::forMode(loadDeviceSettings(container.read(sharedPreferencesProvider)).themeMode))
+    , m_pageArea(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("appView"));
+    setWindowTitle(QStringLiteral("Brevano"));
+    m_theme.apply();
+    setProperty(AppColors::contextProperty, m_theme.isDark());
+    setAutoFillBackground(true);
+
+    m_pageArea->setObjectName(QStringLiteral("pageArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pageArea);
+    applyLanguage();
+}
+
+void AppView::setUserLocale(const std::optional<QString>& locale)
+{
+    m_userLocale = locale;
+    applyLanguage();
+}
+
+void AppView::applyLanguage()
+{
+    const DeviceSettings settings = loadDeviceSettings(m_container.read(sharedPreferencesProvider));
+    m_language = resolveUiLanguage(m_userLocale, settings.language, QLocale::system().name());
+    const QString code = enumCode(m_language);
+    setProperty(AppLocalizations::contextProperty, code);
+    // Dialogs without a parent ask the application.
+    qApp->setProperty(AppLocalizations::contextProperty, code);
+    setLocale(AppLocalizations(m_language).locale());
+}
