@@ -1,14 +1,15 @@
 #include "shell/DeviceIdentityBootstrap.h"
 
-#if __has_include("core/SyncWriteContext.h")
 #include "core/SyncWriteContext.h"
-#define BREVANO_HAS_WRITE_PATH 1
-#endif
 #include "core/UuidV7Generator.h"
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "data/AppDatabase.h"
 #include "shell/setup/DatabaseSeeder.h"
+// TEMPORARY until the seeder lands
+#if __has_include("shell/setup/DatabaseSeeder.cpp")
+#define BREVANO_HAS_WRITE_PATH 1
+#endif
 #include "shell/setup/SeedPins.h"
 
 namespace {
@@ -52,7 +53,7 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         // Read before anything is written, so a missing seed file leaves the database empty.
         SeedPins pins = SeedPins::load(appDataFolder);
 #ifdef BREVANO_HAS_WRITE_PATH
-        SyncWriteContext writer(database, deviceId, branchId, QStringLiteral("CLOUD"));
+        SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, QStringLiteral("CLOUD"));
         DatabaseSeeder seeder(database, writer, deviceId, branchId, std::move(pins));
         if (prefs.boolValue(QStringLiteral("device.setupCompleted")).value_or(false))
             co_await seeder.seedAllData();
