@@ -7,20 +7,39 @@
 #include "data/SchemaEntity.h"
 #include "data/detail/Lazy.h"
 #include "data/schema/SchemaIndexes.h"
+#include "data/tables/AccountPaymentAllocationsTable.h"
+#include "data/tables/AccountTransactionsTable.h"
 #include "data/tables/AuditLogsTable.h"
 #include "data/tables/BranchesTable.h"
+#include "data/tables/CashMovementsTable.h"
 #include "data/tables/CategoriesTable.h"
+#include "data/tables/CategoryPrintRoutesTable.h"
 #include "data/tables/ConflictsTable.h"
+#include "data/tables/CustomersTable.h"
+#include "data/tables/DeliveryContactsTable.h"
 #include "data/tables/DevicesTable.h"
 #include "data/tables/DiningTablesTable.h"
+#include "data/tables/ExpensesTable.h"
 #include "data/tables/HlcStateTable.h"
+#include "data/tables/IncomingCallsTable.h"
+#include "data/tables/InvoicesTable.h"
 #include "data/tables/LanguagesTable.h"
 #include "data/tables/ModifierGroupsTable.h"
 #include "data/tables/ModifiersTable.h"
+#include "data/tables/OnlineOrdersTable.h"
 #include "data/tables/OutboxTable.h"
 #include "data/tables/PairedDevicesTable.h"
+#include "data/tables/PaymentItemAllocationsTable.h"
+#include "data/tables/PaymentMethodsTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/PendingOrderActionsTable.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/PrintRoutesTable.h"
+#include "data/tables/PrintTemplatesTable.h"
+#include "data/tables/PrintersTable.h"
 #include "data/tables/ProductModifierGroupsTable.h"
 #include "data/tables/ProductPortionsTable.h"
+#include "data/tables/ProductPrintRoutesTable.h"
 #include "data/tables/ProductsTable.h"
 #include "data/tables/ReservationsTable.h"
 #include "data/tables/RolePermissionsTable.h"
@@ -28,9 +47,15 @@
 #include "data/tables/SectionsTable.h"
 #include "data/tables/SettingsTable.h"
 #include "data/tables/SyncCursorsTable.h"
+#include "data/tables/TicketDiscountsTable.h"
+#include "data/tables/TicketEventsTable.h"
+#include "data/tables/TicketItemModifiersTable.h"
+#include "data/tables/TicketItemsTable.h"
+#include "data/tables/TicketsTable.h"
 #include "data/tables/TranslationsTable.h"
 #include "data/tables/UserPermissionOverridesTable.h"
 #include "data/tables/UsersTable.h"
+#include "data/tables/WorkPeriodsTable.h"
 
 #include <QList>
 #include <QStringView>
@@ -58,7 +83,31 @@ class Connection;
     T(ModifierGroupsTable, modifierGroups)                                                             \
     T(ModifiersTable, modifiers)                                                                       \
     T(ProductModifierGroupsTable, productModifierGroups)                                               \
-    /* tickets ... incoming_calls (entries 20 to 44) stand here */                                    \
+    T(TicketsTable, tickets)                                                                           \
+    T(TicketItemsTable, ticketItems)                                                                   \
+    T(TicketItemModifiersTable, ticketItemModifiers)                                                   \
+    T(TicketDiscountsTable, ticketDiscounts)                                                           \
+    T(TicketEventsTable, ticketEvents)                                                                 \
+    T(PaymentMethodsTable, paymentMethods)                                                             \
+    T(PaymentsTable, payments)                                                                         \
+    T(PaymentItemAllocationsTable, paymentItemAllocations)                                             \
+    T(WorkPeriodsTable, workPeriods)                                                                   \
+    T(CashMovementsTable, cashMovements)                                                               \
+    T(InvoicesTable, invoices)                                                                         \
+    T(ExpensesTable, expenses)                                                                         \
+    T(CustomersTable, customers)                                                                       \
+    T(AccountTransactionsTable, accountTransactions)                                                   \
+    T(AccountPaymentAllocationsTable, accountPaymentAllocations)                                       \
+    T(DeliveryContactsTable, deliveryContacts)                                                         \
+    T(PrintersTable, printers)                                                                         \
+    T(PrintRoutesTable, printRoutes)                                                                   \
+    T(CategoryPrintRoutesTable, categoryPrintRoutes)                                                   \
+    T(ProductPrintRoutesTable, productPrintRoutes)                                                     \
+    T(PrintTemplatesTable, printTemplates)                                                             \
+    T(PrintJobsTable, printJobs)                                                                       \
+    T(OnlineOrdersTable, onlineOrders)                                                                 \
+    T(PendingOrderActionsTable, pendingOrderActions)                                                   \
+    T(IncomingCallsTable, incomingCalls)                                                               \
     T(OutboxTable, outbox)                                                                             \
     T(SyncCursorsTable, syncCursors)                                                                   \
     T(ConflictsTable, conflicts)                                                                       \

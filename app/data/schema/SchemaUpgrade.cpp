@@ -1,13 +1,40 @@
 #include "data/schema/SchemaUpgrade.h"
 
 #include "data/Connection.h"
-#include "data/DbError.h"
 #include "data/SchemaEntities.h"
 
-#include <sqlite3.h>
-
-void upgradeSchema(Connection&, const SchemaEntities&, int from, int to)
+// Each step brings what one schema version added. A table that a step creates already has every
+// current column, which is why `test_tag` is added to `incoming_calls` only when that table was
+// there before this upgrade began (a file of version 4). The caller runs all of this in the
+// transaction that also writes the new version, so a failing step leaves the file untouched
+// and the next open starts again from the stored version.
+void upgradeSchema(Connection& connection, const SchemaEntities& schema, int from, int /*to*/)
 {
-    throw DbError(SQLITE_ERROR, SQLITE_ERROR,
-                  QStringLiteral("no upgrade steps from schema version %1 to %2").arg(from).arg(to));
+    if (from < 2) {
+        connection.createTable(schema.pairedDevices());
+        connection.createIndex(schema.idxOutboxChange());
+    }
+    if (from < 3)
+        connection.addColumn(schema.accountTransactions(), u"method_id");
+    if (from < 4) {
+        connection.addColumn(schema.tickets(), u"delivery_name");
+        connection.addColumn(schema.tickets(), u"delivery_phone");
+        connection.addColumn(schema.tickets(), u"delivery_address");
+        connection.createTable(schema.incomingCalls());
+        connection.createIndex(schema.idxIncomingCallsReceived());
+    }
+    if (from < 5) {
+        connection.createTable(schema.deliveryContacts());
+        connection.createIndex(schema.idxDeliveryContactsPhone());
+        connection.addColumn(schema.tickets(), u"test_tag");
+        if (from > 3)
+            connection.addColumn(schema.incomingCalls(), u"test_tag");
+        connection.addColumn(schema.onlineOrders(), u"test_tag");
+    }
+    if (from < 6) {
+        connection.createTable(schema.invoices());
+        connection.createIndex(schema.idxInvoicesIssued());
+        connection.createTable(schema.expenses());
+        connection.createIndex(schema.idxExpensesSpent());
+    }
 }
