@@ -103,6 +103,9 @@ Connection::Connection(const QString& path)
 
 Connection::~Connection()
 {
+    delete m_begin;
+    delete m_commit;
+    delete m_rollback;
     m_cache.reset();
     sqlite3_close(m_db);
 }
@@ -120,6 +123,7 @@ Connection::Statement& Connection::prepare(const QString& sql)
     if (m_cache->byText.size() >= MaxCachedStatements) {
         qDeleteAll(m_cache->byText);
         m_cache->byText.clear();
+        m_lastWriter = nullptr;
     }
     auto statement = std::make_unique<Statement>();
     m_cache->collecting = statement.get();
@@ -208,13 +212,16 @@ void Connection::finished(const Statement& statement)
 {
     if (statement.isRollback) {
         m_pending.clear();
-    } else {
+        m_lastWriter = nullptr;
+    } else if (&statement != m_lastWriter && !statement.writes.isEmpty()) {
         for (const QString& table : statement.writes)
             m_pending.insert(table);
+        m_lastWriter = &statement;
     }
-    if (sqlite3_get_autocommit(m_db) && !m_pending.isEmpty()) {
+    if (!m_pending.isEmpty() && sqlite3_get_autocommit(m_db)) {
         m_committed.unite(m_pending);
         m_pending.clear();
+        m_lastWriter = nullptr;
     }
 }
 
@@ -224,8 +231,10 @@ void Connection::failed(Statement& statement, int rc)
     const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
     sqlite3_reset(statement.handle);
     // A failure that ended the whole transaction takes its writes with it.
-    if (sqlite3_get_autocommit(m_db))
+    if (sqlite3_get_autocommit(m_db)) {
         m_pending.clear();
+        m_lastWriter = nullptr;
+    }
     throw DbError(rc & 0xff, extended, message);
 }
 
@@ -298,8 +307,12 @@ void Connection::executeScript(QStringView sql)
         if (rc != SQLITE_OK)
             throwError(rc);
         cursor = tail ? tail : end;
-        if (statement.handle)
+        if (statement.handle) {
             runToEnd(statement);
+            // The next statement may reuse this address.
+            if (m_lastWriter == &statement)
+                m_lastWriter = nullptr;
+        }
     }
 }
 
@@ -535,12 +548,26 @@ QSet<QString> Connection::takeCommittedTables()
     return std::exchange(m_committed, {});
 }
 
+void Connection::runFixed(Statement*& statement, const char* sql)
+{
+    if (!statement) {
+        auto prepared = std::make_unique<Statement>();
+        m_cache->collecting = prepared.get();
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared->handle, nullptr);
+        m_cache->collecting = nullptr;
+        if (rc != SQLITE_OK)
+            throwError(rc);
+        statement = prepared.release();
+    }
+    runToEnd(*statement);
+}
+
 void Connection::begin()
 {
     if (m_depth == 0 && inTransaction())
         throw DbError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("a transaction is already open"));
     if (m_depth == 0)
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        runFixed(m_begin, "BEGIN IMMEDIATE");
     else
         execute(QStringLiteral("SAVEPOINT brevano_%1").arg(m_depth));
     ++m_depth;
@@ -550,7 +577,7 @@ void Connection::commit()
 {
     if (m_depth == 1) {
         if (inTransaction())
-            execute(QStringLiteral("COMMIT"));
+            runFixed(m_commit, "COMMIT");
     } else {
         execute(QStringLiteral("RELEASE brevano_%1").arg(m_depth - 1));
     }
@@ -562,8 +589,9 @@ void Connection::rollback() noexcept
     try {
         if (m_depth == 1) {
             if (inTransaction())
-                execute(QStringLiteral("ROLLBACK"));
+                runFixed(m_rollback, "ROLLBACK");
             m_pending.clear();
+            m_lastWriter = nullptr;
         } else {
             const QString name = QStringLiteral("brevano_%1").arg(m_depth - 1);
             execute(QStringLiteral("ROLLBACK TO ") + name);
@@ -571,8 +599,10 @@ void Connection::rollback() noexcept
         }
     } catch (...) {
         // The original failure is what the caller needs to see.
-        if (m_depth == 1)
+        if (m_depth == 1) {
             m_pending.clear();
+            m_lastWriter = nullptr;
+        }
     }
     --m_depth;
 }

@@ -180,6 +180,7 @@ private:
     [[noreturn]] void failed(Statement& statement, int rc);
     [[noreturn]] void throwError(int rc);
 
+    void runFixed(Statement*& statement, const char* sql);
     void begin();
     void commit();
     void rollback() noexcept;
@@ -187,6 +188,10 @@ private:
     sqlite3* m_db = nullptr;
     std::unique_ptr<Cache> m_cache;
     int m_depth = 0;
+    Statement* m_begin = nullptr;
+    Statement* m_commit = nullptr;
+    Statement* m_rollback = nullptr;
+    const Statement* m_lastWriter = nullptr; // its tables are already in m_pending
     QSet<QString> m_pending;
     QSet<QString> m_committed;
 

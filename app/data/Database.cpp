@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 Database::Database(QString filePath, int schemaVersion, MigrationStrategy strategy, QObject* parent)
     : QObject(parent)
     , m_filePath(std::move(filePath))
@@ -54,6 +56,7 @@ void Database::submit(detail::WorkerJob job)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
+        m_queued.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_one();
 }
@@ -62,6 +65,10 @@ void Database::workerLoop()
 {
     for (;;) {
         detail::WorkerJob job;
+        // A caller awaiting one write usually sends the next right after resuming: a short spin
+        // saves the sleep and wake-up of the worker for each of them.
+        for (int spin = 0; spin < 200 && m_queued.load(std::memory_order_acquire) == 0; ++spin)
+            std::this_thread::yield();
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
@@ -69,6 +76,7 @@ void Database::workerLoop()
                 break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_queued.fetch_sub(1, std::memory_order_relaxed);
         }
         std::exception_ptr openError;
         Connection* connection = openConnection(openError);

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -212,6 +213,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<detail::WorkerJob> m_jobs;
+    std::atomic<int> m_queued = 0;
     bool m_stopping = false;
     bool m_openAttempted = false;
     std::unique_ptr<Connection> m_connection;
