@@ -8,6 +8,8 @@
 #include "core/TicketItemKind.h"
 #include "core/TicketStatus.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,0 +1,23 @@
+#include "core/PushRequest.h"
+
+#include "core/ChangeList_p.h"
+#include "core/JsonReader_p.h"
+#include "core/JsonText_p.h"
+
+QByteArray PushRequest::toJson() const
+{
+    QByteArray out("{\"deviceId\":");
+    detail::appendJsonString(out, deviceId);
+    out.append(",\"changes\":");
+    detail::appendChanges(out, changes);
+    out.append('}');
+    return out;
+}
+
+PushRequest PushRequest::fromJson(const QJsonObject& object)
+{
+    PushRequest request;
+    request.deviceId = detail::requireString(object, QStringLiteral("deviceId"), {});
+    request.changes = detail::readChanges(object);
+    return request;
+}

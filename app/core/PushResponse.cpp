@@ -1,0 +1,48 @@
+#include "core/PushResponse.h"
+
+#include "core/JsonReader_p.h"
+#include "core/JsonText_p.h"
+
+QByteArray PushResponse::toJson() const
+{
+    QByteArray out("{\"accepted\":[");
+    for (qsizetype i = 0; i < accepted.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        detail::appendJsonString(out, accepted[i]);
+    }
+    out.append("],\"rejected\":[");
+    for (qsizetype i = 0; i < rejected.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        out.append("{\"changeId\":");
+        detail::appendJsonString(out, rejected[i].changeId);
+        out.append(",\"reason\":");
+        detail::appendJsonString(out, rejected[i].reason);
+        out.append('}');
+    }
+    out.append("],\"serverTime\":");
+    out.append(QByteArray::number(serverTime));
+    out.append('}');
+    return out;
+}
+
+PushResponse PushResponse::fromJson(const QJsonObject& object)
+{
+    PushResponse response;
+    const QJsonArray accepted = detail::requireArray(object, QStringLiteral("accepted"), {});
+    for (qsizetype i = 0; i < accepted.size(); ++i) {
+        if (!accepted.at(i).isString())
+            detail::throwBadMember(detail::elementPath({}, QStringLiteral("accepted"), i));
+        response.accepted.append(accepted.at(i).toString());
+    }
+    const QJsonArray rejected = detail::requireArray(object, QStringLiteral("rejected"), {});
+    for (qsizetype i = 0; i < rejected.size(); ++i) {
+        const QString path = detail::elementPath({}, QStringLiteral("rejected"), i);
+        const QJsonObject entry = detail::requireObject(rejected.at(i), path);
+        response.rejected.append({detail::requireString(entry, QStringLiteral("changeId"), path),
+                                  detail::requireString(entry, QStringLiteral("reason"), path)});
+    }
+    response.serverTime = detail::requireInteger(object, QStringLiteral("serverTime"), {});
+    return response;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// The row payload carried by outbox rows and changes: every column of the row under its SQL name,
+// in the table's column order, booleans as true/false.
+#include "data/ResultRow.h"
+#include "data/TableDefinition.h"
+#include "data/ValueMap.h"
+
+// `row` is read by column name, so a table whose stored column order differs from its declared
+// one (a column added by an upgrade) still encodes in declared order. A column the row lacks is
+// null.
+[[nodiscard]] ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row);
+
+// "\"a\", \"b\"": the table's columns in declared order, for SELECT and RETURNING lists.
+[[nodiscard]] QString quotedColumnList(const TableDefinition& table);
+
+// A name as a double-quoted SQL identifier. Only names the schema declares are ever quoted.
+[[nodiscard]] QString quoteIdentifier(const QString& name);

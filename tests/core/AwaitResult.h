@@ -1,0 +1,74 @@
+#pragma once
+
+// Runs a coroutine task to its end from a test body with a deadline, so ASSERT_* can check the
+// result afterwards. The driving coroutine keeps its state in its parameters, which live in the
+// coroutine frame: a capturing lambda coroutine would read its captures from a closure that is
+// gone once the task first suspends.
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace detail {
+
+template <typename T>
+struct AwaitSlot
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, AwaitSlot<T>* slot)
+{
+    try {
+        slot->value.emplace(co_await std::move(task));
+    } catch (...) {
+        slot->error = std::current_exception();
+    }
+    slot->done = true;
+    if (slot->loop)
+        slot->loop->quit();
+}
+
+struct Nothing
+{
+};
+
+inline QCoro::Task<Nothing> asValue(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return Nothing{};
+}
+
+} // namespace detail
+
+template <typename T>
+T awaitResult(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+{
+    detail::AwaitSlot<T> slot;
+    QEventLoop loop;
+    slot.loop = &loop;
+    auto driver = detail::driveTask<T>(std::move(task), &slot);
+    if (!slot.done) {
+        QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    slot.loop = nullptr;
+    if (!slot.done)
+        throw std::runtime_error("task did not finish before its deadline");
+    if (slot.error)
+        std::rethrow_exception(slot.error);
+    return std::move(*slot.value);
+}
+
+inline void awaitResult(QCoro::Task<void> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+{
+    (void)awaitResult(detail::asValue(std::move(task)), deadline);
+}
