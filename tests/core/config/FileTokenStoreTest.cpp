@@ -38,7 +38,10 @@ TEST_F(FileTokenStoreTest, KeepsWrittenTokensInAnOwnerOnlyFileAcrossARestart)
         EXPECT_EQ(store->readToken(cloud), QStringLiteral("cloud-secret"));
         awaitTask(store->writeToken(relay, std::nullopt)); // never stored: no error
     }
-    EXPECT_EQ(QFile::permissions(tokenFile()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions mode = QFile::permissions(tokenFile());
+    EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
     auto reloaded = FileTokenStore::load(tokenFile(), m_prefs);
     EXPECT_EQ(reloaded->readToken(cloud), QStringLiteral("cloud-secret"));
     EXPECT_EQ(reloaded->readToken(hub), QStringLiteral("hub-secret"));
