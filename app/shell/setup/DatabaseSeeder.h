@@ -35,6 +35,8 @@ public:
     QCoro::Task<void> seedDemoData();
 
 private:
+    QCoro::Task<void> seed(bool base, bool demo);
+
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
     QString m_deviceId;
