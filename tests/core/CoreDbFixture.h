@@ -2,7 +2,7 @@
 
 // A real database file in a temporary folder, a hand-driven clock and a write context for one
 // device of one branch.
-#include "AwaitResult.h"
+#include "support/AwaitTask.h"
 #include "ManualClock.h"
 #include "core/SyncWriteContext.h"
 #include "data/AppDatabase.h"
@@ -31,11 +31,11 @@ protected:
 
     QList<ResultRow> query(const QString& sql, SqlParams params = {})
     {
-        return awaitResult(m_database->query(sql, std::move(params)));
+        return awaitTask(m_database->query(sql, std::move(params)));
     }
     SqlValue value(const QString& sql, SqlParams params = {})
     {
-        return awaitResult(m_database->queryValue(sql, std::move(params)));
+        return awaitTask(m_database->queryValue(sql, std::move(params)));
     }
     qint64 count(const QString& table)
     {

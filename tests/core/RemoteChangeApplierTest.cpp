@@ -23,8 +23,8 @@ struct Device
     {
     }
 
-    QList<ResultRow> rows(const QString& sql, SqlParams params = {}) { return awaitResult(database->query(sql, std::move(params))); }
-    qint64 count(const QString& sql) { return awaitResult(database->queryValue(sql)).toInteger(); }
+    QList<ResultRow> rows(const QString& sql, SqlParams params = {}) { return awaitTask(database->query(sql, std::move(params))); }
+    qint64 count(const QString& sql) { return awaitTask(database->queryValue(sql)).toInteger(); }
 
     // The changes of this device's outbox from `afterSeq` on, as a peer would receive them.
     QList<ChangeRecord> changes(qint64 afterSeq = 0)
@@ -136,26 +136,26 @@ TEST_F(RemoteChangeApplierTest, TwoDevicesEndIdenticalWhicheverOrderTheyExchange
     auto a = makeDevice(QStringLiteral("a"), false);
     auto b = makeDevice(QStringLiteral("b"), false);
     // Same row on both: written by a first, by b 5 ms later (b wins on time).
-    const QString shared = awaitResult(a->context->recordUpsert(a->database->products(), product(QStringLiteral("Çay"), 100)));
-    awaitResult(a->context->recordUpsert(a->database->products(), product(QStringLiteral("Kahve"), 200)));
+    const QString shared = awaitTask(a->context->recordUpsert(a->database->products(), product(QStringLiteral("Çay"), 100)));
+    awaitTask(a->context->recordUpsert(a->database->products(), product(QStringLiteral("Kahve"), 200)));
     m_clock->advance(5);
-    awaitResult(b->context->recordUpsert(b->database->products(), product(QStringLiteral("Demli çay"), 150), shared));
+    awaitTask(b->context->recordUpsert(b->database->products(), product(QStringLiteral("Demli çay"), 150), shared));
     // A tie of time and counter: the greater node id ("...b" over "...a") wins.
     m_clock->advance(5);
     const QString tied = newId();
-    awaitResult(a->context->recordUpsert(a->database->products(), product(QStringLiteral("a's"), 1), tied));
-    awaitResult(b->context->recordUpsert(b->database->products(), product(QStringLiteral("b's"), 2), tied));
+    awaitTask(a->context->recordUpsert(a->database->products(), product(QStringLiteral("a's"), 1), tied));
+    awaitTask(b->context->recordUpsert(b->database->products(), product(QStringLiteral("b's"), 2), tied));
 
     const QList<ChangeRecord> fromA = a->changes();
     const QList<ChangeRecord> fromB = b->changes();
     auto c = makeDevice(QStringLiteral("c"), false);
     auto d = makeDevice(QStringLiteral("d"), false);
-    awaitResult(c->applier->applyIncomingChanges(fromA));
-    awaitResult(c->applier->applyIncomingChanges(fromB));
-    awaitResult(d->applier->applyIncomingChanges(fromB));
-    awaitResult(d->applier->applyIncomingChanges(fromA));
-    awaitResult(a->applier->applyIncomingChanges(fromB));
-    awaitResult(b->applier->applyIncomingChanges(fromA));
+    awaitTask(c->applier->applyIncomingChanges(fromA));
+    awaitTask(c->applier->applyIncomingChanges(fromB));
+    awaitTask(d->applier->applyIncomingChanges(fromB));
+    awaitTask(d->applier->applyIncomingChanges(fromA));
+    awaitTask(a->applier->applyIncomingChanges(fromB));
+    awaitTask(b->applier->applyIncomingChanges(fromA));
 
     const QString expected = dump(*a, QStringLiteral("products"));
     EXPECT_EQ(dump(*b, QStringLiteral("products")), expected);
@@ -179,10 +179,10 @@ TEST_F(RemoteChangeApplierTest, LastWriterWinsOnATerminal)
     ChangeRecord equal = change(QStringLiteral("products"), id, clock, productData(QStringLiteral("Aynı saat")));
     ChangeRecord older = change(QStringLiteral("products"), id, hlcAt(0, 2), productData(QStringLiteral("Eski")));
     ChangeRecord newer = change(QStringLiteral("products"), id, hlcAt(1), productData(QStringLiteral("Yeni")));
-    const PushResponse response = awaitResult(terminal->applier->applyIncomingChanges({first, equal, older}));
+    const PushResponse response = awaitTask(terminal->applier->applyIncomingChanges({first, equal, older}));
     EXPECT_EQ(response.accepted, (QStringList{first.changeId, equal.changeId, older.changeId}));
     EXPECT_EQ(terminal->rows(QStringLiteral("SELECT name FROM products"))[0].at(0).text(), QStringLiteral("Çay"));
-    awaitResult(terminal->applier->applyIncomingChanges({newer}));
+    awaitTask(terminal->applier->applyIncomingChanges({newer}));
     EXPECT_EQ(terminal->rows(QStringLiteral("SELECT name FROM products"))[0].at(0).text(), QStringLiteral("Yeni"));
     // A terminal neither records conflicts nor forwards anything.
     EXPECT_EQ(terminal->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), 0);
@@ -194,7 +194,7 @@ TEST_F(RemoteChangeApplierTest, ReplayedBatchChangesNothingOnTheMainRegister)
     const QString ticket = newId();
     const QList<ChangeRecord> batch{change(QStringLiteral("products"), newId(), hlcAt(0), productData(QStringLiteral("Çay"))),
                                     change(QStringLiteral("tickets"), ticket, hlcAt(1), ticketData(QStringLiteral("OPEN")))};
-    const PushResponse first = awaitResult(hub->applier->applyIncomingChanges(batch, DeviceMode::terminal));
+    const PushResponse first = awaitTask(hub->applier->applyIncomingChanges(batch, DeviceMode::terminal));
     EXPECT_EQ(first.accepted.size(), 2);
     const auto forwarded = hub->rows(QStringLiteral("SELECT change_id, target, status FROM outbox ORDER BY seq"));
     ASSERT_EQ(forwarded.size(), 2);
@@ -208,7 +208,7 @@ TEST_F(RemoteChangeApplierTest, ReplayedBatchChangesNothingOnTheMainRegister)
     replay[1].hlc = hlcAt(500);
     replay[1].data.insert(QStringLiteral("hlc"), replay[1].hlc);
     replay[1].data.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
-    const PushResponse second = awaitResult(hub->applier->applyIncomingChanges(replay, DeviceMode::terminal));
+    const PushResponse second = awaitTask(hub->applier->applyIncomingChanges(replay, DeviceMode::terminal));
     EXPECT_EQ(second.accepted.size(), 2);
     EXPECT_TRUE(second.rejected.isEmpty());
     EXPECT_EQ(dump(*hub, QStringLiteral("products")) + dump(*hub, QStringLiteral("tickets")) + dump(*hub, QStringLiteral("outbox"), QStringLiteral("seq")), before);
@@ -222,7 +222,7 @@ TEST_F(RemoteChangeApplierTest, EachRefusalWithItsConflictAndRestampedRow)
     const QString closedTicket = newId();
     const QString cancelledTicket = newId();
     const QString paidTicket = newId();
-    awaitResult(hub->applier->applyIncomingChanges(
+    awaitTask(hub->applier->applyIncomingChanges(
         {change(QStringLiteral("products"), productId, hlcAt(0), productData(QStringLiteral("Çay"))),
          change(QStringLiteral("tickets"), openTicket, hlcAt(0), ticketData(QStringLiteral("OPEN"))),
          change(QStringLiteral("tickets"), closedTicket, hlcAt(0), ticketData(QStringLiteral("CLOSED"))),
@@ -259,8 +259,8 @@ TEST_F(RemoteChangeApplierTest, EachRefusalWithItsConflictAndRestampedRow)
         SCOPED_TRACE(c.name);
         const qint64 conflictsBefore = hub->count(QStringLiteral("SELECT COUNT(*) FROM conflicts"));
         const qint64 outboxBefore = hub->count(QStringLiteral("SELECT MAX(seq) FROM outbox"));
-        const QString clockBefore = awaitResult(hub->database->queryValue(QStringLiteral("SELECT last_hlc FROM hlc_state"))).text();
-        const PushResponse response = awaitResult(hub->applier->applyIncomingChanges({c.change}, c.sender));
+        const QString clockBefore = awaitTask(hub->database->queryValue(QStringLiteral("SELECT last_hlc FROM hlc_state"))).text();
+        const PushResponse response = awaitTask(hub->applier->applyIncomingChanges({c.change}, c.sender));
         if (c.reason) {
             ASSERT_EQ(response.rejected.size(), 1);
             EXPECT_EQ(response.rejected[0], (RejectedChange{c.change.changeId, *c.reason}));
@@ -290,7 +290,7 @@ TEST_F(RemoteChangeApplierTest, EachRefusalWithItsConflictAndRestampedRow)
             EXPECT_EQ(forwarded.size(), c.reason ? 0 : 1);
         }
         if (c.reason == QStringLiteral("CLOCK_DRIFT")) {
-            EXPECT_EQ(awaitResult(hub->database->queryValue(QStringLiteral("SELECT last_hlc FROM hlc_state"))).text(), clockBefore);
+            EXPECT_EQ(awaitTask(hub->database->queryValue(QStringLiteral("SELECT last_hlc FROM hlc_state"))).text(), clockBefore);
         }
     }
 }
@@ -316,7 +316,7 @@ TEST_F(RemoteChangeApplierTest, MalformedChangesFailTheWholeBatchWithoutWriting)
     const Case cases[] = {{"clock", badClock}, {"column", badColumn}, {"row id", otherId}, {"status", noStatus}, {"ticket id", noTicket}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(awaitResult(hub->applier->applyIncomingChanges({good, c.change}, DeviceMode::terminal)), FormatError);
+        EXPECT_THROW(awaitTask(hub->applier->applyIncomingChanges({good, c.change}, DeviceMode::terminal)), FormatError);
         EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM products")), 0);
         EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), 0);
         EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM hlc_state")), 0);

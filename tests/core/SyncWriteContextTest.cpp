@@ -31,7 +31,7 @@ class SyncWriteContextTest : public CoreDbFixture
 TEST_F(SyncWriteContextTest, UpsertStampsTheEnvelopeAndQueuesOnePendingOutboxRow)
 {
     const qint64 now = m_clock->nowMs();
-    const QString id = awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+    const QString id = awaitTask(m_context->recordUpsert(m_database->products(), tea()));
 
     const auto rows = query(QStringLiteral("SELECT * FROM products"));
     ASSERT_EQ(rows.size(), 1);
@@ -75,7 +75,7 @@ TEST_F(SyncWriteContextTest, UpsertStampsTheEnvelopeAndQueuesOnePendingOutboxRow
 TEST_F(SyncWriteContextTest, LaterUpsertKeepsCreationAndBranchAndStampsIncreasing)
 {
     const qint64 created = m_clock->nowMs();
-    const QString id = awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+    const QString id = awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     ProductsCompanion change;
     change.basePrice = 1500;
     const ValueMap smuggled{{QStringLiteral("base_price"), 1500},
@@ -84,9 +84,9 @@ TEST_F(SyncWriteContextTest, LaterUpsertKeepsCreationAndBranchAndStampsIncreasin
                             {QStringLiteral("origin_device_id"), QStringLiteral("someone")},
                             {QStringLiteral("hlc"), QStringLiteral("forged")}};
     // Same millisecond, then later.
-    awaitResult(m_context->recordUpsert(m_database->products(), change, id));
+    awaitTask(m_context->recordUpsert(m_database->products(), change, id));
     m_clock->advance(10);
-    awaitResult(m_context->recordUpsert(m_database->products(), smuggled, id));
+    awaitTask(m_context->recordUpsert(m_database->products(), smuggled, id));
 
     const auto rows = query(QStringLiteral("SELECT * FROM products"));
     ASSERT_EQ(rows.size(), 1);
@@ -110,9 +110,9 @@ TEST_F(SyncWriteContextTest, LaterUpsertKeepsCreationAndBranchAndStampsIncreasin
 
 TEST_F(SyncWriteContextTest, SoftDeleteQueuesADeleteAndAMissingRowLeavesNoTrace)
 {
-    const QString id = awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+    const QString id = awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     m_clock->advance(7);
-    awaitResult(m_context->softDeleteRow(m_database->products(), id));
+    awaitTask(m_context->softDeleteRow(m_database->products(), id));
     const auto entry = query(QStringLiteral("SELECT op, payload_json FROM outbox ORDER BY seq DESC LIMIT 1"));
     ASSERT_EQ(entry.size(), 1);
     EXPECT_EQ(entry[0].value(u"op").text(), QStringLiteral("DELETE"));
@@ -120,13 +120,13 @@ TEST_F(SyncWriteContextTest, SoftDeleteQueuesADeleteAndAMissingRowLeavesNoTrace)
     EXPECT_EQ(payload.value(QStringLiteral("deleted_at")).toInteger(), m_clock->nowMs());
 
     // An upsert does not bring a deleted row back unless it clears deleted_at.
-    awaitResult(m_context->recordUpsert(m_database->products(), tea(99), id));
+    awaitTask(m_context->recordUpsert(m_database->products(), tea(99), id));
     EXPECT_FALSE(value(QStringLiteral("SELECT deleted_at FROM products")).isNull());
 
     const SqlValue clockBefore = storedClock();
     const qint64 outboxBefore = count(QStringLiteral("outbox"));
     try {
-        awaitResult(m_context->softDeleteRow(m_database->products(), QStringLiteral("missing")));
+        awaitTask(m_context->softDeleteRow(m_database->products(), QStringLiteral("missing")));
         ADD_FAILURE() << "deleted a missing row";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Silinecek satır yok: products/missing"));
@@ -150,7 +150,7 @@ TEST_F(SyncWriteContextTest, RefusesTablesThatAreNotReplicated)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         try {
-            awaitResult(m_context->recordUpsert(*c.table, ValueMap{}, QStringLiteral("x")));
+            awaitTask(m_context->recordUpsert(*c.table, ValueMap{}, QStringLiteral("x")));
             ADD_FAILURE() << "wrote a local table";
         } catch (const InvalidArgument& error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
@@ -162,19 +162,19 @@ TEST_F(SyncWriteContextTest, RefusesTablesThatAreNotReplicated)
 
 TEST_F(SyncWriteContextTest, AFailureInsideTheTransactionLeavesNeitherRowNorOutboxNorClock)
 {
-    const QString kept = awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+    const QString kept = awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     const SqlValue clockBefore = storedClock();
 
     ProductsCompanion nameless;
     nameless.categoryId = QStringLiteral("cat-1");
     nameless.basePrice = 5;
-    EXPECT_THROW(awaitResult(m_context->recordUpsert(m_database->products(), nameless)), InvalidDataError);
-    EXPECT_THROW(awaitResult(m_context->recordUpsert(m_database->products(),
+    EXPECT_THROW(awaitTask(m_context->recordUpsert(m_database->products(), nameless)), InvalidDataError);
+    EXPECT_THROW(awaitTask(m_context->recordUpsert(m_database->products(),
                                                    ValueMap{{QStringLiteral("name\" = 1; --"), 1}}, kept)),
                  InvalidArgument);
 
     // Several writes grouped in the caller's transaction go or stay together.
-    EXPECT_THROW(awaitResult(m_database->transaction([this](Connection& connection) {
+    EXPECT_THROW(awaitTask(m_database->transaction([this](Connection& connection) {
                      m_context->recordUpsert(connection, m_database->products(), tea(1));
                      m_context->recordUpsert(connection, m_database->products(), tea(2));
                      throw StateError(QStringLiteral("vazgeçildi"));
@@ -186,7 +186,7 @@ TEST_F(SyncWriteContextTest, AFailureInsideTheTransactionLeavesNeitherRowNorOutb
     EXPECT_EQ(storedClock(), clockBefore);
 
     // The clock still moves on after the failures.
-    awaitResult(m_context->recordUpsert(m_database->products(), tea(3)));
+    awaitTask(m_context->recordUpsert(m_database->products(), tea(3)));
     EXPECT_LT(clockBefore.text(), storedClock().text());
 }
 
@@ -197,9 +197,9 @@ TEST_F(SyncWriteContextTest, OutboxTargetFollowsTheDeviceMode)
     EXPECT_EQ(SyncWriteContext::outboxTargetFor(DeviceMode::terminal), QStringLiteral("HUB"));
     EXPECT_EQ(SyncWriteContext::outboxTargetFor(DeviceMode::waiter), QStringLiteral("HUB"));
 
-    awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+    awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     auto terminal = makeContext(*m_database, deviceId, SyncWriteContext::outboxTargetFor(DeviceMode::terminal));
-    awaitResult(terminal->recordUpsert(m_database->products(), tea()));
+    awaitTask(terminal->recordUpsert(m_database->products(), tea()));
     const auto targets = query(QStringLiteral("SELECT target FROM outbox ORDER BY seq"));
     ASSERT_EQ(targets.size(), 2);
     EXPECT_EQ(targets[0].at(0).text(), QStringLiteral("CLOUD"));
@@ -209,7 +209,7 @@ TEST_F(SyncWriteContextTest, OutboxTargetFollowsTheDeviceMode)
 TEST_F(SyncWriteContextTest, ClockContinuesAcrossRestartsUnderThisDevicesId)
 {
     for (int i = 0; i < 3; ++i)
-        awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+        awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     const QString before = storedClock().text();
 
     // Restart: a new database object on the same file, a new context, the wall clock set back.
@@ -219,7 +219,7 @@ TEST_F(SyncWriteContextTest, ClockContinuesAcrossRestartsUnderThisDevicesId)
     m_clock->advance(-5000);
     const QString otherDevice = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-00000000000c");
     m_context = makeContext(*m_database, otherDevice, QStringLiteral("HUB"));
-    const QString stamp = awaitResult(m_context->nextHlcString());
+    const QString stamp = awaitTask(m_context->nextHlcString());
     EXPECT_LT(before, stamp);
     EXPECT_EQ(parseHlc(stamp).nodeId(), otherDevice);
     EXPECT_EQ(parseHlc(stamp).physicalMs(), parseHlc(before).physicalMs());
@@ -231,12 +231,12 @@ TEST_F(SyncWriteContextTest, ReceivedClocksAreMergedStoredOrRefused)
 {
     const qint64 now = m_clock->nowMs();
     const QString remote = HlcTimestamp(now + 60000, 4, QStringLiteral("remote")).toString();
-    awaitResult(m_context->receiveRemoteHlc(remote));
+    awaitTask(m_context->receiveRemoteHlc(remote));
     EXPECT_EQ(storedClock().text(), HlcTimestamp(now + 60000, 5, deviceId).toString());
 
     m_clock->advance(100000);
     const SqlValue before = storedClock();
-    EXPECT_THROW(awaitResult(m_context->receiveRemoteHlc(
+    EXPECT_THROW(awaitTask(m_context->receiveRemoteHlc(
                      HlcTimestamp(m_clock->nowMs() + 60001, 0, QStringLiteral("remote")).toString())),
                  ClockDriftException);
     EXPECT_EQ(storedClock(), before);
@@ -244,19 +244,19 @@ TEST_F(SyncWriteContextTest, ReceivedClocksAreMergedStoredOrRefused)
 
 TEST_F(SyncWriteContextTest, WipeEmptiesEveryTableButTheClock)
 {
-    awaitResult(m_context->recordUpsert(m_database->products(), tea()));
+    awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     SettingsCompanion setting;
     setting.key = QStringLiteral("pos.ask_guest_count");
     setting.value = QStringLiteral("1");
-    awaitResult(m_context->recordUpsert(m_database->settings(), setting));
+    awaitTask(m_context->recordUpsert(m_database->settings(), setting));
     const SqlValue clock = storedClock();
 
-    awaitResult(wipeLocalData(*m_database));
+    awaitTask(wipeLocalData(*m_database));
     for (const TableDefinition* table : m_database->schema().tables()) {
         SCOPED_TRACE(table->actualTableName().toStdString());
         EXPECT_EQ(count(table->actualTableName()), table->actualTableName() == QStringLiteral("hlc_state") ? 1 : 0);
     }
     EXPECT_EQ(storedClock(), clock);
-    const QString after = awaitResult(m_context->nextHlcString());
+    const QString after = awaitTask(m_context->nextHlcString());
     EXPECT_LT(clock.text(), after);
 }

@@ -1,57 +1,84 @@
 #pragma once
 
-// Runs a coroutine task to its end from a (non-coroutine) test body: spins an event loop
-// with a deadline, so `ASSERT_*` can check the result afterwards. Tests only.
+// Runs a coroutine task to its end from a (non-coroutine) test body: spins an event loop with a
+// deadline, so ASSERT_* can check the result afterwards. Tests only. The driving coroutine keeps its state in its parameters, which live in the
+// coroutine frame: a capturing lambda coroutine would read its captures from a closure that is
+// gone once the task first suspends.
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <stdexcept>
+
+namespace detail {
+
+template <typename T>
+struct AwaitSlot
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, AwaitSlot<T>* slot)
+{
+    try {
+        slot->value.emplace(co_await std::move(task));
+    } catch (...) {
+        slot->error = std::current_exception();
+    }
+    slot->done = true;
+    if (slot->loop)
+        slot->loop->quit();
+}
+
+struct Nothing
+{
+};
+
+inline QCoro::Task<Nothing> asValue(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return Nothing{};
+}
+
+} // namespace detail
 
 template <typename T>
 T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
 {
+    detail::AwaitSlot<T> slot;
     QEventLoop loop;
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    }();
-    if (!done) {
+    slot.loop = &loop;
+    auto driver = detail::driveTask<T>(std::move(task), &slot);
+    if (!slot.done) {
         QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (error)
-        std::rethrow_exception(error);
-    if (!done)
+    slot.loop = nullptr;
+    if (!slot.done)
         throw std::runtime_error("task did not finish before its deadline");
-    return std::move(*value);
+    if (slot.error)
+        std::rethrow_exception(slot.error);
+    return std::move(*slot.value);
 }
 
 inline void awaitTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
 {
-    auto wrapped = [](QCoro::Task<void> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task));
-    awaitTask<bool>(std::move(wrapped), deadline);
+    (void)awaitTask(detail::asValue(std::move(task)), deadline);
 }
 
 // Spins the event loop until `condition` holds or the deadline passes; returns the condition.
 template <typename Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(20))
 {
+    if (condition())
+        return true;
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -59,8 +86,6 @@ bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::ch
             loop.quit();
     });
     QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
-    if (condition())
-        return true;
     poll.start(5);
     loop.exec();
     return condition();
