@@ -6,10 +6,6 @@
 #include "core/config/TokenStore.h"
 #include "data/AppDatabase.h"
 #include "shell/setup/DatabaseSeeder.h"
-// TEMPORARY until the seeder lands
-#if __has_include("shell/setup/DatabaseSeeder.cpp")
-#define BREVANO_HAS_WRITE_PATH 1
-#endif
 #include "shell/setup/SeedPins.h"
 
 namespace {
@@ -52,16 +48,12 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         branchId = newId();
         // Read before anything is written, so a missing seed file leaves the database empty.
         SeedPins pins = SeedPins::load(appDataFolder);
-#ifdef BREVANO_HAS_WRITE_PATH
         SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, QStringLiteral("CLOUD"));
         DatabaseSeeder seeder(database, writer, deviceId, branchId, std::move(pins));
         if (prefs.boolValue(QStringLiteral("device.setupCompleted")).value_or(false))
             co_await seeder.seedAllData();
         else
             co_await seeder.seedBaseData();
-#else
-        throw std::runtime_error("write path missing");
-#endif
     }
     prefs.setString(branchIdKey, branchId);
     co_return DeviceIdentity{deviceId, branchId};
