@@ -1,0 +1,67 @@
+#pragma once
+
+#include "backoffice/AuditLogDetails.h"
+#include "backoffice/Permission.h"
+#include "backoffice/PermissionSet.h"
+#include "backoffice/PinHasher.h"
+#include "data/tables/RolesTable.h"
+#include "data/tables/UsersTable.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class LiveQuery;
+class QObject;
+class SyncWriteContext;
+
+// Reads and writes the staff tables for sign-in, approvals and the staff and role screens.
+// Every change goes through the write path (sync envelope and outbox row); queries see live
+// rows only. PINs are stored only as salted hashes, derived off the UI thread.
+class StaffRepository
+{
+public:
+    StaffRepository(AppDatabase& database, SyncWriteContext& writer, PinHasher pinHasher = PinHasher());
+
+    // Live users ordered by sort order, then name; re-delivered after every change to `users`.
+    // The live query is a child of `receiver`.
+    LiveQuery* watchStaff(QObject* receiver, std::function<void(const QList<User>&)> onResult, bool onlyActive = false);
+    // Live roles ordered by name.
+    LiveQuery* watchRoles(QObject* receiver, std::function<void(const QList<Role>&)> onResult);
+    [[nodiscard]] QCoro::Task<QList<Role>> listRoles();
+    [[nodiscard]] QCoro::Task<std::optional<User>> staffById(QString id);
+    // The permissions the role's live rows grant, in row order, each once; unknown keys skipped.
+    [[nodiscard]] QCoro::Task<QList<Permission>> rolePermissions(QString roleId);
+    // The role's grants minus the user's "deny" overrides plus the "allow" ones. Of several
+    // overrides for one key the newest by clock decides, so every device reaches the same set.
+    [[nodiscard]] QCoro::Task<PermissionSet> effectivePermissions(User user);
+    // Active live users holding the permission, by sort order, then name (the approver list).
+    [[nodiscard]] QCoro::Task<QList<User>> usersWithPermission(Permission permission);
+    [[nodiscard]] QCoro::Task<bool> verifyUserPin(User user, QString pin);
+
+    // Writes the present columns of `changes` under `id` (a new id when none). With a PIN its
+    // hash is added; without one the stored hash stays. Returns the id.
+    QCoro::Task<QString> saveStaffMember(UsersCompanion changes,
+                                         std::optional<QString> id,
+                                         std::optional<QString> pin);
+    QCoro::Task<void> removeStaffMember(QString id);
+    // In one transaction: writes the role, keeps unchanged grants, marks dropped (and unknown)
+    // ones deleted and adds new ones. Returns the role id.
+    QCoro::Task<QString> saveRole(std::optional<QString> roleId,
+                                  QString name,
+                                  QList<Permission> permissions,
+                                  std::optional<QString> systemKey);
+    // False, changing nothing, while any live user (active or not) holds the role.
+    [[nodiscard]] QCoro::Task<bool> deleteRole(QString roleId);
+    QCoro::Task<QString> writeAuditLog(QString action, std::optional<QString> userId, AuditLogDetails details = {});
+
+private:
+    AppDatabase& m_database;
+    SyncWriteContext& m_writer;
+    PinHasher m_pinHasher;
+};
