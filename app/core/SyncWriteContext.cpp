@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class WriteKind { Insert, Update };
+enum class WriteKind { Insert, Update, Upsert };
 
 struct SqlKey
 {
@@ -80,17 +80,24 @@ struct SyncWriteContext::State
             return *it;
         QString sql;
         const QString name = quoteIdentifier(spec.sqlName);
-        if (kind == WriteKind::Insert) {
+        if (kind == WriteKind::Insert || kind == WriteKind::Upsert) {
             QStringList columns;
             QStringList marks;
+            QStringList sets;
             for (int i = 0; i < spec.columnCount; ++i) {
                 if (mask & (quint64(1) << i)) {
                     columns << spec.quotedNames[i];
                     marks << QStringLiteral("?");
+                    // An existing row keeps its id, branch and creation time.
+                    const QString& column = spec.sqlNames[i];
+                    if (column != idColumn && column != branchIdColumn && column != createdAtColumn)
+                        sets << spec.quotedNames[i] + QStringLiteral(" = excluded.") + spec.quotedNames[i];
                 }
             }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            if (kind == WriteKind::Upsert)
+                sql += QStringLiteral(" ON CONFLICT (\"id\") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
         } else {
             QStringList sets;
             for (int i = 0; i < spec.columnCount; ++i) {
@@ -279,36 +286,40 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
 
     // The envelope overwrites whatever the caller passed for it.
     ValueMap row = values;
+    row.remove(branchIdColumn);
+    row.remove(createdAtColumn);
     row.insert(idColumn, rowId);
     row.insert(updatedAtColumn, now);
     row.insert(hlcColumn, stampText);
     row.insert(originColumn, state.identity.deviceId);
 
-    // Update first: an existing row keeps its branch and creation time, and RETURNING gives the
-    // row as stored, so one statement both finds and writes it.
-    ValueMap update = row;
-    update.remove(createdAtColumn);
-    update.remove(branchIdColumn);
-    update.remove(idColumn);
-    const quint64 updateMask = state.maskOf(table, update);
-    VerificationResult check = table.validateIntegrity(update, false);
-    if (!check.isValid())
-        throw InvalidDataError(update.toString(), std::move(check));
-    SqlParams params = State::paramsOf(table, update, updateMask);
-    params.append(rowId);
-    QList<ResultRow> written = connection.query(state.writeSql(table, updateMask, WriteKind::Update), params);
-
-    if (written.isEmpty()) {
-        if (op == ChangeOp::delete_)
-            throw StateError(QStringLiteral("Silinecek satır yok: ") + table.actualTableName() + QLatin1Char('/') + rowId);
-        row.insert(branchIdColumn, state.identity.branchId);
-        row.insert(createdAtColumn, now);
-        const quint64 insertMask = state.maskOf(table, row);
-        check = table.validateIntegrity(row, true);
-        if (!check.isValid())
-            throw InvalidDataError(row.toString(), std::move(check));
-        written = connection.query(state.writeSql(table, insertMask, WriteKind::Insert),
-                                   State::paramsOf(table, row, insertMask));
+    // A change that could stand as a whole new row is written with one upsert; a partial change
+    // (an edit of a few columns, a soft delete) updates the existing row, which must be there.
+    QList<ResultRow> written;
+    ValueMap insert = row;
+    insert.insert(branchIdColumn, state.identity.branchId);
+    insert.insert(createdAtColumn, now);
+    VerificationResult check = table.validateIntegrity(insert, true);
+    if (check.isValid() && op == ChangeOp::upsert) {
+        const quint64 insertMask = state.maskOf(table, insert);
+        written = connection.query(state.writeSql(table, insertMask, WriteKind::Upsert),
+                                   State::paramsOf(table, insert, insertMask));
+    } else {
+        ValueMap update = row;
+        update.remove(idColumn);
+        const quint64 updateMask = state.maskOf(table, update);
+        VerificationResult updateCheck = table.validateIntegrity(update, false);
+        if (!updateCheck.isValid())
+            throw InvalidDataError(update.toString(), std::move(updateCheck));
+        SqlParams params = State::paramsOf(table, update, updateMask);
+        params.append(rowId);
+        written = connection.query(state.writeSql(table, updateMask, WriteKind::Update), params);
+        if (written.isEmpty()) {
+            if (op == ChangeOp::delete_)
+                throw StateError(QStringLiteral("Silinecek satır yok: ") + table.actualTableName() + QLatin1Char('/') +
+                                 rowId);
+            throw InvalidDataError(insert.toString(), std::move(check));
+        }
     }
     if (written.size() != 1)
         throw StateError(QStringLiteral("Yazılan satır okunamadı: ") + table.actualTableName() + QLatin1Char('/') + rowId);

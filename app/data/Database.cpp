@@ -7,7 +7,26 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+#include <mutex>
 #include <thread>
+
+namespace {
+
+// Every transaction allocates and frees a few hundred kilobytes on the worker. With glibc's
+// default trim threshold (128 KiB) the worker's heap hands those pages back to the kernel after
+// each one and faults them in again on the next, which costs more than the queries themselves.
+// Keeping up to 32 MiB of free heap removes that churn; larger blocks still go straight to mmap.
+void keepWorkerHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    });
+}
+
+} // namespace
 
 Database::Database(QString filePath, int schemaVersion, MigrationStrategy strategy, QObject* parent)
     : QObject(parent)
@@ -15,6 +34,7 @@ Database::Database(QString filePath, int schemaVersion, MigrationStrategy strate
     , m_schemaVersion(schemaVersion)
     , m_strategy(std::move(strategy))
 {
+    keepWorkerHeap();
     m_thread = QThread::create([this] { workerLoop(); });
     m_thread->setObjectName(QStringLiteral("database"));
     m_thread->start();
