@@ -1,7 +1,7 @@
 #include "core/ChangeRecord.h"
 
 #include "core/JsonReader_p.h"
-#include "core/JsonText_p.h"
+#include "data/JsonText.h"
 
 namespace {
 
@@ -29,15 +29,15 @@ SqlValue readDataValue(const QJsonValue& value, const QString& path)
 void ChangeRecord::appendJson(QByteArray& out) const
 {
     out.append("{\"changeId\":");
-    detail::appendJsonString(out, changeId);
+    appendJsonString(out, changeId);
     out.append(",\"table\":");
-    detail::appendJsonString(out, table);
+    appendJsonString(out, table);
     out.append(",\"rowId\":");
-    detail::appendJsonString(out, rowId);
+    appendJsonString(out, rowId);
     out.append(",\"op\":");
-    detail::appendJsonString(out, op);
+    appendJsonString(out, op);
     out.append(",\"hlc\":");
-    detail::appendJsonString(out, hlc);
+    appendJsonString(out, hlc);
     out.append(",\"data\":");
     out.append(data.toJsonText());
     if (seq) {

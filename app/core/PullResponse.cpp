@@ -2,7 +2,7 @@
 
 #include "core/ChangeList_p.h"
 #include "core/JsonReader_p.h"
-#include "core/JsonText_p.h"
+#include "data/JsonText.h"
 
 QByteArray PullResponse::toJson() const
 {

@@ -2,12 +2,12 @@
 
 #include "core/ChangeList_p.h"
 #include "core/JsonReader_p.h"
-#include "core/JsonText_p.h"
+#include "data/JsonText.h"
 
 QByteArray PushRequest::toJson() const
 {
     QByteArray out("{\"deviceId\":");
-    detail::appendJsonString(out, deviceId);
+    appendJsonString(out, deviceId);
     out.append(",\"changes\":");
     detail::appendChanges(out, changes);
     out.append('}');

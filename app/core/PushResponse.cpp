@@ -1,7 +1,7 @@
 #include "core/PushResponse.h"
 
 #include "core/JsonReader_p.h"
-#include "core/JsonText_p.h"
+#include "data/JsonText.h"
 
 QByteArray PushResponse::toJson() const
 {
@@ -9,16 +9,16 @@ QByteArray PushResponse::toJson() const
     for (qsizetype i = 0; i < accepted.size(); ++i) {
         if (i > 0)
             out.append(',');
-        detail::appendJsonString(out, accepted[i]);
+        appendJsonString(out, accepted[i]);
     }
     out.append("],\"rejected\":[");
     for (qsizetype i = 0; i < rejected.size(); ++i) {
         if (i > 0)
             out.append(',');
         out.append("{\"changeId\":");
-        detail::appendJsonString(out, rejected[i].changeId);
+        appendJsonString(out, rejected[i].changeId);
         out.append(",\"reason\":");
-        detail::appendJsonString(out, rejected[i].reason);
+        appendJsonString(out, rejected[i].reason);
         out.append('}');
     }
     out.append("],\"serverTime\":");
