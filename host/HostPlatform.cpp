@@ -11,6 +11,7 @@ namespace HostPlatform {
 
 namespace {
 int s_signalPipe[2] = {-1, -1};
+bool s_terminationRequested = false;
 
 void onSignal(int)
 {
@@ -30,7 +31,8 @@ void quitOnTerminationRequest()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] auto got = ::read(s_signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        s_terminationRequested = true;
+        QCoreApplication::quit();  // ignored until the event loop runs; the flag covers that
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -38,6 +40,11 @@ void quitOnTerminationRequest()
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+bool terminationRequested()
+{
+    return s_terminationRequested;
 }
 
 void releaseProcess() {}

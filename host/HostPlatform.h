@@ -9,7 +9,10 @@ namespace HostPlatform {
 void prepareProcess();
 // Ends the event loop cleanly when the session or a service manager asks the program to stop
 // (SIGTERM, SIGINT, SIGHUP), so the application closes its database as on a window close.
+// A request that arrives while the application is still starting is kept:
+// `terminationRequested()` tells the host not to enter the event loop at all.
 void quitOnTerminationRequest();
+bool terminationRequested();
 // Called last.
 void releaseProcess();
 

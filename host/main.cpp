@@ -62,7 +62,8 @@ int main(int argc, char** argv)
             window.show();
         });
         QApplication::setQuitOnLastWindowClosed(true);
-        exitCode = QApplication::exec();
+        if (!HostPlatform::terminationRequested())
+            exitCode = QApplication::exec();
     }
     HostPlatform::releaseProcess();
     return exitCode;

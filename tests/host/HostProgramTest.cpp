@@ -158,6 +158,14 @@ TEST(HostProgram, TheRealApplicationRunsUntilAskedToStopAndThenExitsZero)
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("XDG_RUNTIME_DIR", home.path());
     process.setProcessEnvironment(environment);
+    // The installer's seed PINs, without which a first start refuses to seed.
+    const QString appData = home.filePath("data/Brevano/Brevano");
+    ASSERT_TRUE(QDir().mkpath(appData));
+    QFile seed(QDir(appData).filePath("seed-pins.json"));
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write(R"({"manager":"4821","cashier":"1397","firstWaiter":"6054","secondWaiter":"2718"})");
+    seed.close();
+    seed.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     process.start(QStringLiteral(BREVANO_PROGRAM_PATH), {});
     ASSERT_TRUE(process.waitForStarted());
     // Still running after start-up: it did not fail or quit on its own.
