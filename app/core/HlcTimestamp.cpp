@@ -5,6 +5,7 @@
 #include "core/StateError.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -31,10 +32,15 @@ qint64 parseDigits(QStringView digits, const QString& source)
 
 QString HlcTimestamp::toString() const
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(m_physicalMs, physicalWidth, 10, QLatin1Char('0'))
-        .arg(m_counter, counterWidth, 10, QLatin1Char('0'))
-        .arg(m_nodeId);
+    // Stamped on every replicated write: built directly rather than through QString::arg.
+    char fixed[32];
+    const int length = std::snprintf(fixed, sizeof fixed, "%0*lld-%0*d-", int(physicalWidth),
+                                     static_cast<long long>(m_physicalMs), int(counterWidth), m_counter);
+    QString text;
+    text.reserve(length + m_nodeId.size());
+    text.append(QLatin1StringView(fixed, length));
+    text.append(m_nodeId);
+    return text;
 }
 
 HlcTimestamp HlcTimestamp::parse(const QString& text)

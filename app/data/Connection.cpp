@@ -187,9 +187,11 @@ void Connection::bind(Statement& statement, const SqlValue* values, qsizetype co
             rc = sqlite3_bind_double(handle, index, value.real());
             break;
         case SqlValue::Kind::Text: {
-            const QString& text = value.text();
-            // The value outlives the step: the caller holds it until the statement is reset.
-            rc = sqlite3_bind_text16(handle, index, text.utf16(), int(text.size() * 2), SQLITE_STATIC);
+            // Bound as UTF-8, the database's encoding: a UTF-16 value would be converted again
+            // by SQLite, byte by byte, on every step.
+            const QByteArray utf8 = value.text().toUtf8();
+            rc = sqlite3_bind_text64(handle, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         case SqlValue::Kind::Blob: {
