@@ -190,27 +190,27 @@ std::optional<ValueMap> RemoteChangeApplier::selectRowById(Connection& connectio
 ValueMap RemoteChangeApplier::declaredColumns(const TableDefinition& table, const ValueMap& data) const
 {
     // In the table's column order, so the payload forwarded on reads like one the write path made.
-    const detail::TableSpec& spec = table.spec();
+    const detail::TableLayout& layout = table.layout();
     for (const auto& [name, value] : data) {
-        if (spec.indexOf(name) < 0)
+        if (layout.indexOf(name) < 0)
             throw FormatError(QStringLiteral("Bilinmeyen sütun"), table.actualTableName() + QLatin1Char('.') + name);
     }
     ValueMap ordered;
-    for (int i = 0; i < spec.columnCount; ++i) {
-        if (const SqlValue* value = data.find(spec.sqlNames[i]))
-            ordered.append(spec.sqlNames[i], *value);
+    for (int i = 0; i < layout.columnCount; ++i) {
+        if (const SqlValue* value = data.find(layout.sqlNames[i]))
+            ordered.append(layout.sqlNames[i], *value);
     }
     return ordered;
 }
 
 void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinition& table, const ValueMap& data)
 {
-    const detail::TableSpec& spec = table.spec();
+    const detail::TableLayout& layout = table.layout();
     quint64 mask = 0;
     SqlParams params;
     params.reserve(data.size());
-    for (int i = 0; i < spec.columnCount; ++i) {
-        if (const SqlValue* value = data.find(spec.sqlNames[i])) {
+    for (int i = 0; i < layout.columnCount; ++i) {
+        if (const SqlValue* value = data.find(layout.sqlNames[i])) {
             mask |= quint64(1) << i;
             params.append(*value); // booleans bind as 1 or 0
         }
@@ -218,19 +218,19 @@ void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinit
     if (params.size() != data.size())
         (void)declaredColumns(table, data); // names a column the table does not declare: throws
     auto& cache = m_rawRowSql;
-    const QPair<const void*, quint64> key{&spec, mask};
+    const QPair<const void*, quint64> key{&layout, mask};
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
         QStringList columns;
         QStringList marks;
-        for (int i = 0; i < spec.columnCount; ++i) {
+        for (int i = 0; i < layout.columnCount; ++i) {
             if (mask & (quint64(1) << i)) {
-                columns << spec.quotedNames[i];
+                columns << layout.quotedNames[i];
                 marks << QStringLiteral("?");
             }
         }
         it = cache.insert(key, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoteIdentifier(spec.sqlName), columns.join(QStringLiteral(", ")),
+                                   .arg(quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")),
                                         marks.join(QStringLiteral(", "))));
     }
     connection.execute(*it, params);

@@ -4,21 +4,21 @@
 
 ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row)
 {
-    const detail::TableSpec& spec = table.spec();
+    const detail::TableLayout& layout = table.layout();
     ValueMap payload;
-    const bool sameOrder = row.size() == spec.columnCount && row.columnNames() == spec.sqlNames;
-    for (int i = 0; i < spec.columnCount; ++i) {
-        SqlValue value = sameOrder ? row.at(i) : row.value(spec.sqlNames[i]);
-        if (spec.columns[i].sqlType == SqlType::Boolean && value.kind() == SqlValue::Kind::Integer)
+    const bool sameOrder = row.size() == layout.columnCount && row.columnNames() == layout.sqlNames;
+    for (int i = 0; i < layout.columnCount; ++i) {
+        SqlValue value = sameOrder ? row.at(i) : row.value(layout.sqlNames[i]);
+        if (layout.columns[i].sqlType == SqlType::Boolean && value.kind() == SqlValue::Kind::Integer)
             value = SqlValue(value.integer() != 0);
-        payload.append(spec.sqlNames[i], std::move(value));
+        payload.append(layout.sqlNames[i], std::move(value));
     }
     return payload;
 }
 
 QString quotedColumnList(const TableDefinition& table)
 {
-    return table.spec().quotedNames.join(QStringLiteral(", "));
+    return table.layout().quotedNames.join(QStringLiteral(", "));
 }
 
 QString quoteIdentifier(const QString& name)

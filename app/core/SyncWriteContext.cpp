@@ -19,7 +19,7 @@ enum class WriteKind { Insert, Update, Upsert };
 
 struct SqlKey
 {
-    const detail::TableSpec* spec;
+    const detail::TableLayout* layout;
     quint64 mask;
     WriteKind kind;
     bool operator==(const SqlKey&) const = default;
@@ -27,7 +27,7 @@ struct SqlKey
 
 size_t qHash(const SqlKey& key, size_t seed = 0) noexcept
 {
-    return qHashMulti(seed, key.spec, key.mask, int(key.kind));
+    return qHashMulti(seed, key.layout, key.mask, int(key.kind));
 }
 
 const QString idColumn = QStringLiteral("id");
@@ -58,10 +58,10 @@ struct SyncWriteContext::State
     // declare is refused, so outside names never reach the SQL text.
     quint64 maskOf(const TableDefinition& table, const ValueMap& values) const
     {
-        const detail::TableSpec& spec = table.spec();
+        const detail::TableLayout& layout = table.layout();
         quint64 mask = 0;
         for (const auto& [name, value] : values) {
-            const int index = spec.indexOf(name);
+            const int index = layout.indexOf(name);
             if (index < 0)
                 throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
                                       table.actualTableName() + QLatin1Char('.') + name);
@@ -73,25 +73,25 @@ struct SyncWriteContext::State
     // INSERT or UPDATE of the masked columns, returning the whole row in declared order.
     const QString& writeSql(const TableDefinition& table, quint64 mask, WriteKind kind)
     {
-        const detail::TableSpec& spec = table.spec();
-        const SqlKey key{&spec, mask, kind};
+        const detail::TableLayout& layout = table.layout();
+        const SqlKey key{&layout, mask, kind};
         auto it = sqlCache.constFind(key);
         if (it != sqlCache.constEnd())
             return *it;
         QString sql;
-        const QString name = quoteIdentifier(spec.sqlName);
+        const QString name = quoteIdentifier(layout.sqlName);
         if (kind == WriteKind::Insert || kind == WriteKind::Upsert) {
             QStringList columns;
             QStringList marks;
             QStringList sets;
-            for (int i = 0; i < spec.columnCount; ++i) {
+            for (int i = 0; i < layout.columnCount; ++i) {
                 if (mask & (quint64(1) << i)) {
-                    columns << spec.quotedNames[i];
+                    columns << layout.quotedNames[i];
                     marks << QStringLiteral("?");
                     // An existing row keeps its id, branch and creation time.
-                    const QString& column = spec.sqlNames[i];
+                    const QString& column = layout.sqlNames[i];
                     if (column != idColumn && column != branchIdColumn && column != createdAtColumn)
-                        sets << spec.quotedNames[i] + QStringLiteral(" = excluded.") + spec.quotedNames[i];
+                        sets << layout.quotedNames[i] + QStringLiteral(" = excluded.") + layout.quotedNames[i];
                 }
             }
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -100,9 +100,9 @@ struct SyncWriteContext::State
                 sql += QStringLiteral(" ON CONFLICT (\"id\") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
         } else {
             QStringList sets;
-            for (int i = 0; i < spec.columnCount; ++i) {
+            for (int i = 0; i < layout.columnCount; ++i) {
                 if (mask & (quint64(1) << i))
-                    sets << spec.quotedNames[i] + QStringLiteral(" = ?");
+                    sets << layout.quotedNames[i] + QStringLiteral(" = ?");
             }
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?").arg(name, sets.join(QStringLiteral(", ")));
         }
@@ -121,12 +121,12 @@ struct SyncWriteContext::State
     // Binds the masked values in column order.
     static SqlParams paramsOf(const TableDefinition& table, const ValueMap& values, quint64 mask)
     {
-        const detail::TableSpec& spec = table.spec();
+        const detail::TableLayout& layout = table.layout();
         SqlParams params;
         params.reserve(values.size() + 1);
-        for (int i = 0; i < spec.columnCount; ++i) {
+        for (int i = 0; i < layout.columnCount; ++i) {
             if (mask & (quint64(1) << i))
-                params.append(values.value(spec.sqlNames[i]));
+                params.append(values.value(layout.sqlNames[i]));
         }
         return params;
     }
@@ -177,9 +177,9 @@ const std::shared_ptr<const Clock>& SyncWriteContext::clock() const
 
 void requireSyncedTable(const TableDefinition& table)
 {
-    const detail::TableSpec& spec = table.spec();
-    const int id = spec.indexOf(idColumn);
-    if (!table.isReplicated() || id < 0 || spec.columns[id].sqlType != SqlType::Text)
+    const detail::TableLayout& layout = table.layout();
+    const int id = layout.indexOf(idColumn);
+    if (!table.isReplicated() || id < 0 || layout.columns[id].sqlType != SqlType::Text)
         throw InvalidArgument(QStringLiteral("table"), table.actualTableName() + QStringLiteral(" senkronize bir tablo değil"),
                               table.actualTableName());
 }

@@ -22,7 +22,7 @@ namespace {
 
 struct GeneratedKey
 {
-    const detail::TableSpec* spec;
+    const detail::TableLayout* layout;
     quint64 mask;
     int kind;
     bool operator==(const GeneratedKey&) const = default;
@@ -30,7 +30,7 @@ struct GeneratedKey
 
 size_t qHash(const GeneratedKey& key, size_t seed = 0) noexcept
 {
-    return qHashMulti(seed, quintptr(key.spec), key.mask, key.kind);
+    return qHashMulti(seed, quintptr(key.layout), key.mask, key.kind);
 }
 
 enum GeneratedKind { InsertPlain = 0, InsertOrReplace = 1, InsertOrIgnore = 2, Upsert = 3 };
@@ -149,12 +149,12 @@ Connection::Statement& Connection::prepare(const QString& sql)
     return *raw;
 }
 
-Connection::Statement* Connection::findGenerated(const detail::TableSpec* spec, quint64 mask, int kind)
+Connection::Statement* Connection::findGenerated(const detail::TableLayout* layout, quint64 mask, int kind)
 {
-    return m_cache->generated.value(GeneratedKey{spec, mask, kind}, nullptr);
+    return m_cache->generated.value(GeneratedKey{layout, mask, kind}, nullptr);
 }
 
-Connection::Statement& Connection::addGenerated(const detail::TableSpec* spec, quint64 mask, int kind, const QString& sql)
+Connection::Statement& Connection::addGenerated(const detail::TableLayout* layout, quint64 mask, int kind, const QString& sql)
 {
     auto statement = std::make_unique<Statement>();
     m_cache->collecting = statement.get();
@@ -165,7 +165,7 @@ Connection::Statement& Connection::addGenerated(const detail::TableSpec* spec, q
         throwError(rc);
     statement->parameterCount = sqlite3_bind_parameter_count(statement->handle);
     Statement* raw = statement.release();
-    m_cache->generated.insert(GeneratedKey{spec, mask, kind}, raw);
+    m_cache->generated.insert(GeneratedKey{layout, mask, kind}, raw);
     return *raw;
 }
 
@@ -365,7 +365,7 @@ SqlValue Connection::queryValue(const QString& sql, const SqlParams& params)
 
 QString Connection::selectSql(const TableDefinition& table, QStringView clauses)
 {
-    QString sql = table.spec().selectAllPrefix;
+    QString sql = table.layout().selectAllPrefix;
     if (!clauses.isEmpty()) {
         sql += QLatin1Char(' ');
         sql += clauses;
@@ -398,7 +398,7 @@ void Connection::forEachRowImpl(const QString& sql,
 
 namespace {
 
-QString insertSql(const detail::TableSpec& spec, const detail::PresentValues& present, int kind)
+QString insertSql(const detail::TableLayout& layout, const detail::PresentValues& present, int kind)
 {
     QString sql;
     switch (kind) {
@@ -411,7 +411,7 @@ QString insertSql(const detail::TableSpec& spec, const detail::PresentValues& pr
     default:
         sql = QStringLiteral("INSERT INTO ");
     }
-    sql += QLatin1Char('"') + spec.sqlName + QLatin1Char('"');
+    sql += QLatin1Char('"') + layout.sqlName + QLatin1Char('"');
     if (present.indexes.isEmpty())
         return sql + QStringLiteral(" DEFAULT VALUES");
     QString columns;
@@ -421,16 +421,16 @@ QString insertSql(const detail::TableSpec& spec, const detail::PresentValues& pr
             columns += QStringLiteral(", ");
             marks += QStringLiteral(", ");
         }
-        columns += spec.quotedNames[present.indexes[i]];
+        columns += layout.quotedNames[present.indexes[i]];
         marks += QLatin1Char('?');
     }
     sql += QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     if (kind == Upsert) {
-        sql += QStringLiteral(" ON CONFLICT (") + spec.quotedNames[spec.primaryKeyIndex] + QStringLiteral(") DO ");
+        sql += QStringLiteral(" ON CONFLICT (") + layout.quotedNames[layout.primaryKeyIndex] + QStringLiteral(") DO ");
         QStringList sets;
         for (const int index : present.indexes) {
-            if (index != spec.primaryKeyIndex)
-                sets.append(spec.quotedNames[index] + QStringLiteral(" = excluded.") + spec.quotedNames[index]);
+            if (index != layout.primaryKeyIndex)
+                sets.append(layout.quotedNames[index] + QStringLiteral(" = excluded.") + layout.quotedNames[index]);
         }
         sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
     }
@@ -441,13 +441,13 @@ QString insertSql(const detail::TableSpec& spec, const detail::PresentValues& pr
 
 qint64 Connection::insertPresent(const TableDefinition& table, const detail::PresentValues& present, InsertMode mode)
 {
-    const detail::TableSpec& spec = table.spec();
+    const detail::TableLayout& layout = table.layout();
     const int kind = mode == InsertMode::OrReplace ? InsertOrReplace
                      : mode == InsertMode::OrIgnore ? InsertOrIgnore
                                                     : InsertPlain;
-    Statement* statement = findGenerated(&spec, present.mask, kind);
+    Statement* statement = findGenerated(&layout, present.mask, kind);
     if (!statement)
-        statement = &addGenerated(&spec, present.mask, kind, insertSql(spec, present, kind));
+        statement = &addGenerated(&layout, present.mask, kind, insertSql(layout, present, kind));
     bind(*statement, present.values.constData(), present.values.size(), 0);
     runToEnd(*statement);
     return sqlite3_last_insert_rowid(m_db);
@@ -455,13 +455,13 @@ qint64 Connection::insertPresent(const TableDefinition& table, const detail::Pre
 
 void Connection::upsertPresent(const TableDefinition& table, const detail::PresentValues& present)
 {
-    const detail::TableSpec& spec = table.spec();
-    if (!(present.mask & (quint64(1) << spec.primaryKeyIndex)))
+    const detail::TableLayout& layout = table.layout();
+    if (!(present.mask & (quint64(1) << layout.primaryKeyIndex)))
         throw DbError(SQLITE_MISUSE, SQLITE_MISUSE,
-                      QStringLiteral("insert-or-update of %1 needs its key %2").arg(spec.sqlName, spec.primaryKey));
-    Statement* statement = findGenerated(&spec, present.mask, Upsert);
+                      QStringLiteral("insert-or-update of %1 needs its key %2").arg(layout.sqlName, layout.primaryKey));
+    Statement* statement = findGenerated(&layout, present.mask, Upsert);
     if (!statement)
-        statement = &addGenerated(&spec, present.mask, Upsert, insertSql(spec, present, Upsert));
+        statement = &addGenerated(&layout, present.mask, Upsert, insertSql(layout, present, Upsert));
     bind(*statement, present.values.constData(), present.values.size(), 0);
     runToEnd(*statement);
 }
@@ -473,12 +473,12 @@ int Connection::updatePresent(const TableDefinition& table,
 {
     if (present.indexes.isEmpty())
         return 0;
-    const detail::TableSpec& spec = table.spec();
-    QString sql = QStringLiteral("UPDATE \"") + spec.sqlName + QStringLiteral("\" SET ");
+    const detail::TableLayout& layout = table.layout();
+    QString sql = QStringLiteral("UPDATE \"") + layout.sqlName + QStringLiteral("\" SET ");
     for (qsizetype i = 0; i < present.indexes.size(); ++i) {
         if (i > 0)
             sql += QStringLiteral(", ");
-        sql += spec.quotedNames[present.indexes[i]] + QStringLiteral(" = ?");
+        sql += layout.quotedNames[present.indexes[i]] + QStringLiteral(" = ?");
     }
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.toString();
@@ -491,21 +491,21 @@ int Connection::updatePresent(const TableDefinition& table,
 
 qint64 Connection::insert(const TableDefinition& table, const ValueMap& values, InsertMode mode)
 {
-    const detail::PresentValues present = detail::presentFromMap(table.spec(), values);
+    const detail::PresentValues present = detail::presentFromMap(table.layout(), values);
     check(table, present, true, [&values] { return values.toString(); });
     return insertPresent(table, present, mode);
 }
 
 int Connection::update(const TableDefinition& table, const ValueMap& values, QStringView where, const SqlParams& whereParams)
 {
-    const detail::PresentValues present = detail::presentFromMap(table.spec(), values);
+    const detail::PresentValues present = detail::presentFromMap(table.layout(), values);
     check(table, present, false, [&values] { return values.toString(); });
     return updatePresent(table, present, where, whereParams);
 }
 
 void Connection::insertOrUpdate(const TableDefinition& table, const ValueMap& values)
 {
-    const detail::PresentValues present = detail::presentFromMap(table.spec(), values);
+    const detail::PresentValues present = detail::presentFromMap(table.layout(), values);
     check(table, present, true, [&values] { return values.toString(); });
     upsertPresent(table, present);
 }

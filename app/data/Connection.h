@@ -172,8 +172,8 @@ private:
     void upsertPresent(const TableDefinition& table, const detail::PresentValues& present);
 
     Statement& prepare(const QString& sql);
-    Statement* findGenerated(const detail::TableSpec* spec, quint64 mask, int kind);
-    Statement& addGenerated(const detail::TableSpec* spec, quint64 mask, int kind, const QString& sql);
+    Statement* findGenerated(const detail::TableLayout* layout, quint64 mask, int kind);
+    Statement& addGenerated(const detail::TableLayout* layout, quint64 mask, int kind, const QString& sql);
     void bind(Statement& statement, const SqlValue* values, qsizetype count, int offset);
     int runToEnd(Statement& statement);
     void finished(const Statement& statement);

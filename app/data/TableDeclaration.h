@@ -4,7 +4,7 @@
 // X(fieldName, "sql_name", Type, Nullability, DefaultOrFlag), and names its types with
 // BREVANO_TABLE or BREVANO_TABLE_NO_COMPANION. From that one list these macros make the table
 // definition class, the immutable row type and the change set; everything generic (DDL text,
-// integrity check, text and map forms, binding) is written once over the table's spec.
+// integrity check, text and map forms, binding) is written once over the table's layout.
 //
 //   Type:          Text, Integer, Bool (INTEGER 0/1 with a CHECK), Real
 //   Nullability:   NotNull, Nullable
@@ -16,9 +16,9 @@
 #include "data/ResultRow.h"
 #include "data/ValueMap.h"
 #include "data/VerificationResult.h"
-#include "data/detail/ColumnSpec.h"
+#include "data/detail/ColumnLayout.h"
 #include "data/detail/RowSupport.h"
-#include "data/detail/TableSpec.h"
+#include "data/detail/TableLayout.h"
 
 #include <QString>
 #include <QStringView>
@@ -45,7 +45,7 @@ inline constexpr bool TableKindLocal = false;
 
 #define BREVANO_DETAIL_COL_INDEX(f, s, T, N, D) f,
 #define BREVANO_DETAIL_COL_SPEC(f, s, T, N, D)                                                         \
-    ::detail::ColumnSpec{s, #f, ::detail::Col##T::sqlType, ::detail::Col##N::nullable, ::detail::Col##D},
+    ::detail::ColumnLayout{s, #f, ::detail::Col##T::sqlType, ::detail::Col##N::nullable, ::detail::Col##D},
 #define BREVANO_DETAIL_ROW_FIELD(f, s, T, N, D) BREVANO_DETAIL_FIELD_TYPE(T, N) f{};
 #define BREVANO_DETAIL_SLOT_FIELD(f, s, T, N, D) ::FieldValue<BREVANO_DETAIL_FIELD_TYPE(T, N)> f;
 #define BREVANO_DETAIL_ROW_VALUE(f, s, T, N, D) out.append(::detail::toSqlValue(f));
@@ -55,10 +55,10 @@ inline constexpr bool TableKindLocal = false;
 #define BREVANO_DETAIL_ROW_HASH(f, s, T, N, D) h = ::detail::hashField(h, row.f);
 #define BREVANO_DETAIL_SLOT_HASH(f, s, T, N, D) h = qHash(changes.f, h);
 #define BREVANO_DETAIL_READ_VALUE(f, s, T, N, D)                                                       \
-    ::detail::FieldRead<decltype(Row::f)>::fromValue(::detail::valueAt(row, located, Meta::Idx::f), spec, \
+    ::detail::FieldRead<decltype(Row::f)>::fromValue(::detail::valueAt(row, located, Meta::Idx::f), layout, \
                                                      Meta::Idx::f),
 #define BREVANO_DETAIL_READ_CURSOR(f, s, T, N, D)                                                      \
-    ::detail::FieldRead<decltype(Row::f)>::fromCursor(cursor, first + Meta::Idx::f, spec, Meta::Idx::f),
+    ::detail::FieldRead<decltype(Row::f)>::fromCursor(cursor, first + Meta::Idx::f, layout, Meta::Idx::f),
 
 #define BREVANO_DETAIL_META(TableClass, RowType, CompanionName, SqlName, KeyName, Kind, COLUMNS)        \
     class TableClass;                                                                                  \
@@ -69,12 +69,12 @@ inline constexpr bool TableKindLocal = false;
         {                                                                                              \
             enum : int { COLUMNS(BREVANO_DETAIL_COL_INDEX) columnCount_ };                             \
         };                                                                                             \
-        static constexpr ::detail::ColumnSpec columns[] = {COLUMNS(BREVANO_DETAIL_COL_SPEC)};          \
+        static constexpr ::detail::ColumnLayout columns[] = {COLUMNS(BREVANO_DETAIL_COL_SPEC)};          \
         static_assert(Idx::columnCount_ <= 64, "a table has at most 64 columns");                      \
         static constexpr bool hasRowid = ::detail::hasRowidSlot(columns, KeyName);                     \
-        static const ::detail::TableSpec& spec()                                                       \
+        static const ::detail::TableLayout& layout()                                                       \
         {                                                                                              \
-            static const ::detail::TableSpec s =                                                       \
+            static const ::detail::TableLayout s =                                                       \
                 ::detail::makeTableSpec(SqlName, KeyName, ::detail::TableKind##Kind, #RowType,         \
                                         CompanionName, columns, Idx::columnCount_, hasRowid);          \
             return s;                                                                                  \
@@ -89,10 +89,10 @@ inline constexpr bool TableKindLocal = false;
         using Meta = ::detail::TableClass##Meta;                                                       \
         COLUMNS(BREVANO_DETAIL_ROW_FIELD)                                                              \
         /* Every column under its SQL name, nulls included, booleans as booleans. */                   \
-        [[nodiscard]] ValueMap toColumns() const { return ::detail::columnMap(Meta::spec(), values()); } \
+        [[nodiscard]] ValueMap toColumns() const { return ::detail::columnMap(Meta::layout(), values()); } \
         /* Every column under its field name, in column order. */                                      \
-        [[nodiscard]] ValueMap toJson() const { return ::detail::jsonMap(Meta::spec(), values()); }    \
-        [[nodiscard]] QString toString() const { return ::detail::rowText(Meta::spec(), values()); }   \
+        [[nodiscard]] ValueMap toJson() const { return ::detail::jsonMap(Meta::layout(), values()); }    \
+        [[nodiscard]] QString toString() const { return ::detail::rowText(Meta::layout(), values()); }   \
         [[nodiscard]] ::detail::AllValues values() const                                               \
         {                                                                                              \
             ::detail::AllValues out;                                                                   \
@@ -118,11 +118,11 @@ inline constexpr bool TableKindLocal = false;
         /* The present slots under their SQL names, in column order; `rowid` takes no part. */        \
         [[nodiscard]] ValueMap toColumns() const                                                       \
         {                                                                                              \
-            return ::detail::presentColumnMap(Meta::spec(), presentValues());                          \
+            return ::detail::presentColumnMap(Meta::layout(), presentValues());                          \
         }                                                                                              \
         [[nodiscard]] QString toString() const                                                         \
         {                                                                                              \
-            return ::detail::companionText(Meta::spec(), presentValues(), ::detail::rowidSlot(rowid));  \
+            return ::detail::companionText(Meta::layout(), presentValues(), ::detail::rowidSlot(rowid));  \
         }                                                                                              \
         [[nodiscard]] ::detail::PresentValues presentValues() const                                    \
         {                                                                                              \
@@ -147,7 +147,7 @@ inline constexpr bool TableKindLocal = false;
         using Meta = ::detail::TableClass##Meta;                                                       \
         using Row = RowType;                                                                           \
         TableClass()                                                                                   \
-            : Kind##Table(Meta::spec(), QString())                                                     \
+            : Kind##Table(Meta::layout(), QString())                                                     \
         {                                                                                              \
         }                                                                                              \
         /* A copy under `alias` (the system only asks for "excluded"). */                              \
@@ -155,14 +155,14 @@ inline constexpr bool TableKindLocal = false;
         /* One result row read by name, under `tablePrefix` + "." when given. */                      \
         [[nodiscard]] Row mapRow(const ResultRow& row, QStringView tablePrefix = {}) const             \
         {                                                                                              \
-            const ::detail::TableSpec& spec = Meta::spec();                                            \
-            const auto located = ::detail::locateColumns(spec, row, tablePrefix);                      \
+            const ::detail::TableLayout& layout = Meta::layout();                                            \
+            const auto located = ::detail::locateColumns(layout, row, tablePrefix);                      \
             return Row{COLUMNS(BREVANO_DETAIL_READ_VALUE)};                                            \
         }                                                                                              \
         /* The row whose columns stand in declaration order from `first` on. */                       \
         static Row readRow(const ::detail::RowCursor& cursor, int first = 0)                           \
         {                                                                                              \
-            const ::detail::TableSpec& spec = Meta::spec();                                            \
+            const ::detail::TableLayout& layout = Meta::layout();                                            \
             return Row{COLUMNS(BREVANO_DETAIL_READ_CURSOR)};                                           \
         }                                                                                              \
         using TableDefinition::validateIntegrity;                                                      \
@@ -173,7 +173,7 @@ inline constexpr bool TableKindLocal = false;
         COMPANION_MEMBERS                                                                              \
     private:                                                                                           \
         TableClass(const QString& alias, int)                                                          \
-            : Kind##Table(Meta::spec(), alias)                                                         \
+            : Kind##Table(Meta::layout(), alias)                                                         \
         {                                                                                              \
         }                                                                                              \
     };

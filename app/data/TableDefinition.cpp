@@ -15,8 +15,8 @@ struct ColumnsByNameCache
 };
 } // namespace detail
 
-TableDefinition::TableDefinition(const detail::TableSpec& spec, QString alias)
-    : m_spec(&spec)
+TableDefinition::TableDefinition(const detail::TableLayout& layout, QString alias)
+    : m_layout(&layout)
     , m_alias(std::move(alias))
     , m_byName(std::make_shared<detail::ColumnsByNameCache>())
 {
@@ -26,7 +26,7 @@ TableDefinition::~TableDefinition() = default;
 
 QList<ColumnDefinition> TableDefinition::columns() const
 {
-    QList<ColumnDefinition> result = m_spec->columns;
+    QList<ColumnDefinition> result = m_layout->columns;
     if (!m_alias.isEmpty()) {
         for (ColumnDefinition& column : result)
             column.ownerName = m_alias;
@@ -45,23 +45,23 @@ const QHash<QString, ColumnDefinition>& TableDefinition::columnsByName() const
 
 QList<ColumnDefinition> TableDefinition::primaryKey() const
 {
-    return {columns().at(m_spec->primaryKeyIndex)};
+    return {columns().at(m_layout->primaryKeyIndex)};
 }
 
 QString TableDefinition::createTableStatement() const
 {
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + effectiveName() + QStringLiteral("\" (");
-    sql += m_spec->columnDefinitionTexts.join(QStringLiteral(", "));
-    if (m_spec->autoIncrementIndex < 0)
-        sql += QStringLiteral(", PRIMARY KEY (") + m_spec->quotedNames[m_spec->primaryKeyIndex] + QLatin1Char(')');
+    sql += m_layout->columnDefinitionTexts.join(QStringLiteral(", "));
+    if (m_layout->autoIncrementIndex < 0)
+        sql += QStringLiteral(", PRIMARY KEY (") + m_layout->quotedNames[m_layout->primaryKeyIndex] + QLatin1Char(')');
     sql += QStringLiteral(");");
     return sql;
 }
 
 QString TableDefinition::columnDefinitionText(QStringView column) const
 {
-    const int index = m_spec->indexOf(column);
-    return index >= 0 ? m_spec->columnDefinitionTexts[index] : QString();
+    const int index = m_layout->indexOf(column);
+    return index >= 0 ? m_layout->columnDefinitionTexts[index] : QString();
 }
 
 namespace {
@@ -81,16 +81,16 @@ const QString& requiredText()
 VerificationResult TableDefinition::validatePresent(const detail::PresentValues& values, bool isInserting) const
 {
     VerificationResult result;
-    const quint64 nullRefused = values.nullMask & m_spec->notNullMask;
-    const quint64 missing = isInserting ? (m_spec->requiredMask & ~values.mask) : 0;
+    const quint64 nullRefused = values.nullMask & m_layout->notNullMask;
+    const quint64 missing = isInserting ? (m_layout->requiredMask & ~values.mask) : 0;
     if ((nullRefused | missing) == 0)
         return result;
-    for (int i = 0; i < m_spec->columnCount; ++i) {
+    for (int i = 0; i < m_layout->columnCount; ++i) {
         const quint64 bit = quint64(1) << i;
         if (nullRefused & bit)
-            result.add(m_spec->fieldNames[i], notNullableText());
+            result.add(m_layout->fieldNames[i], notNullableText());
         else if (missing & bit)
-            result.add(m_spec->fieldNames[i], requiredText());
+            result.add(m_layout->fieldNames[i], requiredText());
     }
     return result;
 }
@@ -98,8 +98,8 @@ VerificationResult TableDefinition::validatePresent(const detail::PresentValues&
 VerificationResult TableDefinition::validateIntegrity(const ValueMap& values, bool isInserting) const
 {
     detail::PresentValues present;
-    for (int i = 0; i < m_spec->columnCount; ++i) {
-        if (const SqlValue* value = values.find(m_spec->sqlNames[i]))
+    for (int i = 0; i < m_layout->columnCount; ++i) {
+        if (const SqlValue* value = values.find(m_layout->sqlNames[i]))
             present.add(i, *value);
     }
     return validatePresent(present, isInserting);
@@ -112,88 +112,88 @@ size_t qHash(const TableDefinition& table, size_t seed) noexcept
 
 namespace detail {
 
-PresentValues presentFromMap(const TableSpec& spec, const ValueMap& values)
+PresentValues presentFromMap(const TableLayout& layout, const ValueMap& values)
 {
-    QVarLengthArray<const SqlValue*, 32> byColumn(spec.columnCount, nullptr);
+    QVarLengthArray<const SqlValue*, 32> byColumn(layout.columnCount, nullptr);
     for (const auto& [name, value] : values) {
-        const int index = spec.indexOf(name);
+        const int index = layout.indexOf(name);
         if (index < 0)
-            throw DbError(1, 1, QStringLiteral("table %1 has no column named %2").arg(spec.sqlName, name));
+            throw DbError(1, 1, QStringLiteral("table %1 has no column named %2").arg(layout.sqlName, name));
         byColumn[index] = &value;
     }
     PresentValues present;
-    for (int i = 0; i < spec.columnCount; ++i) {
+    for (int i = 0; i < layout.columnCount; ++i) {
         if (byColumn[i])
             present.add(i, *byColumn[i]);
     }
     return present;
 }
 
-void throwNullInNotNull(const TableSpec& spec, int column)
+void throwNullInNotNull(const TableLayout& layout, int column)
 {
     throw DbError(20, 20,
-                  QStringLiteral("Null in NOT NULL column %1.%2").arg(spec.sqlName, spec.sqlNames[column]));
+                  QStringLiteral("Null in NOT NULL column %1.%2").arg(layout.sqlName, layout.sqlNames[column]));
 }
 
-QVarLengthArray<int, 32> locateColumns(const TableSpec& spec, const ResultRow& row, QStringView prefix)
+QVarLengthArray<int, 32> locateColumns(const TableLayout& layout, const ResultRow& row, QStringView prefix)
 {
-    QVarLengthArray<int, 32> located(spec.columnCount, -1);
+    QVarLengthArray<int, 32> located(layout.columnCount, -1);
     QString key;
-    for (int i = 0; i < spec.columnCount; ++i) {
+    for (int i = 0; i < layout.columnCount; ++i) {
         if (prefix.isEmpty()) {
-            located[i] = row.indexOf(spec.sqlNames[i]);
+            located[i] = row.indexOf(layout.sqlNames[i]);
         } else {
-            key = prefix.toString() + QLatin1Char('.') + spec.sqlNames[i];
+            key = prefix.toString() + QLatin1Char('.') + layout.sqlNames[i];
             located[i] = row.indexOf(key);
         }
     }
     return located;
 }
 
-ValueMap columnMap(const TableSpec& spec, const AllValues& values)
+ValueMap columnMap(const TableLayout& layout, const AllValues& values)
 {
     ValueMap map;
-    for (int i = 0; i < spec.columnCount; ++i)
-        map.append(spec.sqlNames[i], values[i]);
+    for (int i = 0; i < layout.columnCount; ++i)
+        map.append(layout.sqlNames[i], values[i]);
     return map;
 }
 
-ValueMap jsonMap(const TableSpec& spec, const AllValues& values)
+ValueMap jsonMap(const TableLayout& layout, const AllValues& values)
 {
     ValueMap map;
-    for (int i = 0; i < spec.columnCount; ++i)
-        map.append(spec.fieldNames[i], values[i]);
+    for (int i = 0; i < layout.columnCount; ++i)
+        map.append(layout.fieldNames[i], values[i]);
     return map;
 }
 
-QString rowText(const TableSpec& spec, const AllValues& values)
+QString rowText(const TableLayout& layout, const AllValues& values)
 {
-    QString text = spec.rowTypeName + QLatin1Char('(');
-    for (int i = 0; i < spec.columnCount; ++i) {
+    QString text = layout.rowTypeName + QLatin1Char('(');
+    for (int i = 0; i < layout.columnCount; ++i) {
         if (i > 0)
             text += QStringLiteral(", ");
-        text += spec.fieldNames[i] + QStringLiteral(": ") + values[i].toString();
+        text += layout.fieldNames[i] + QStringLiteral(": ") + values[i].toString();
     }
     text += QLatin1Char(')');
     return text;
 }
 
-ValueMap presentColumnMap(const TableSpec& spec, const PresentValues& values)
+ValueMap presentColumnMap(const TableLayout& layout, const PresentValues& values)
 {
     ValueMap map;
     for (qsizetype i = 0; i < values.values.size(); ++i)
-        map.append(spec.sqlNames[values.indexes[i]], values.values[i]);
+        map.append(layout.sqlNames[values.indexes[i]], values.values[i]);
     return map;
 }
 
-QString companionText(const TableSpec& spec, const PresentValues& values, const FieldValue<qint64>* rowid)
+QString companionText(const TableLayout& layout, const PresentValues& values, const FieldValue<qint64>* rowid)
 {
-    QString text = spec.companionName + QLatin1Char('(');
+    QString text = layout.companionName + QLatin1Char('(');
     qsizetype next = 0;
-    for (int i = 0; i < spec.columnCount; ++i) {
+    for (int i = 0; i < layout.columnCount; ++i) {
         if (i > 0)
             text += QStringLiteral(", ");
-        text += spec.fieldNames[i] + QStringLiteral(": ");
+        text += layout.fieldNames[i] + QStringLiteral(": ");
         if (next < values.indexes.size() && values.indexes[next] == i)
             text += QStringLiteral("Value(") + values.values[next++].toString() + QLatin1Char(')');
         else

@@ -1,12 +1,12 @@
 #pragma once
 
 // The common base of every table definition: the table's SQL name, columns, key, creation text
-// and integrity check, read from the spec that the table's declaration produced. Copies made by
+// and integrity check, read from the layout that the table's declaration produced. Copies made by
 // `createAlias` ("excluded") qualify their columns by the alias.
 #include "data/ColumnDefinition.h"
 #include "data/ValueMap.h"
 #include "data/VerificationResult.h"
-#include "data/detail/TableSpec.h"
+#include "data/detail/TableLayout.h"
 
 #include <QHash>
 #include <QList>
@@ -24,10 +24,10 @@ class TableDefinition
 public:
     virtual ~TableDefinition();
 
-    [[nodiscard]] const QString& actualTableName() const { return m_spec->sqlName; }
-    [[nodiscard]] const QString& effectiveName() const { return m_alias.isEmpty() ? m_spec->sqlName : m_alias; }
+    [[nodiscard]] const QString& actualTableName() const { return m_layout->sqlName; }
+    [[nodiscard]] const QString& effectiveName() const { return m_alias.isEmpty() ? m_layout->sqlName : m_alias; }
     [[nodiscard]] const QString& alias() const { return m_alias; }
-    [[nodiscard]] bool isReplicated() const { return m_spec->replicated; }
+    [[nodiscard]] bool isReplicated() const { return m_layout->replicated; }
 
     // The column objects in declaration order (the envelope first in replicated tables).
     [[nodiscard]] QList<ColumnDefinition> columns() const;
@@ -46,21 +46,21 @@ public:
     [[nodiscard]] VerificationResult validateIntegrity(const ValueMap& values, bool isInserting = false) const;
     [[nodiscard]] VerificationResult validatePresent(const detail::PresentValues& values, bool isInserting) const;
 
-    [[nodiscard]] const detail::TableSpec& spec() const { return *m_spec; }
+    [[nodiscard]] const detail::TableLayout& layout() const { return *m_layout; }
 
     // Equal: the same table class under the same effective name.
     bool operator==(const TableDefinition& other) const
     {
-        return m_spec == other.m_spec && effectiveName() == other.effectiveName();
+        return m_layout == other.m_layout && effectiveName() == other.effectiveName();
     }
 
 protected:
-    TableDefinition(const detail::TableSpec& spec, QString alias);
+    TableDefinition(const detail::TableLayout& layout, QString alias);
     TableDefinition(const TableDefinition&) = default;
     TableDefinition& operator=(const TableDefinition&) = default;
 
 private:
-    const detail::TableSpec* m_spec;
+    const detail::TableLayout* m_layout;
     QString m_alias;
     std::shared_ptr<detail::ColumnsByNameCache> m_byName;
 };
@@ -70,5 +70,5 @@ size_t qHash(const TableDefinition& table, size_t seed = 0) noexcept;
 namespace detail {
 // The present values of a column map in column order; a name that is no column of the table
 // fails with a DbError, so that no outside name ever reaches the SQL text.
-PresentValues presentFromMap(const TableSpec& spec, const ValueMap& values);
+PresentValues presentFromMap(const TableLayout& layout, const ValueMap& values);
 } // namespace detail

@@ -199,7 +199,7 @@ TEST(TableDefinitionTest, MapRowReadsByNameWithAndWithoutPrefix)
 TEST(TableDefinitionTest, RowAndChangeSetForms)
 {
     const LanguagesTable languages;
-    const QStringList names = languages.spec().sqlNames;
+    const QStringList names = languages.layout().sqlNames;
     const ResultRow stored(names, {QStringLiteral("l1"), QStringLiteral("b"), qint64(1), qint64(2), QStringLiteral("h"),
                                    QStringLiteral("d"), SqlValue(), QStringLiteral("ar"), QStringLiteral("العربية"),
                                    qint64(1), qint64(1), qint64(0)});

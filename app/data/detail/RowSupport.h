@@ -1,13 +1,13 @@
 #pragma once
 
 // The generic halves of the generated row types and change sets: value conversion, reading a
-// field, and the text and map forms, written once over a table's spec.
+// field, and the text and map forms, written once over a table's layout.
 #include "data/FieldValue.h"
 #include "data/ResultRow.h"
 #include "data/SqlValue.h"
 #include "data/ValueMap.h"
 #include "data/detail/RowCursor.h"
-#include "data/detail/TableSpec.h"
+#include "data/detail/TableLayout.h"
 
 #include <QHashFunctions>
 #include <QVarLengthArray>
@@ -58,7 +58,7 @@ SqlValue toSqlValue(const std::optional<T>& value)
     return value ? toSqlValue(*value) : SqlValue();
 }
 
-[[noreturn]] void throwNullInNotNull(const TableSpec& spec, int column);
+[[noreturn]] void throwNullInNotNull(const TableLayout& layout, int column);
 
 template <typename T>
 struct FieldReader;
@@ -91,29 +91,29 @@ struct FieldReader<double>
 template <typename F>
 struct FieldRead
 {
-    static F fromValue(const SqlValue* value, const TableSpec& spec, int column)
+    static F fromValue(const SqlValue* value, const TableLayout& layout, int column)
     {
         if (!value || value->isNull())
-            throwNullInNotNull(spec, column);
+            throwNullInNotNull(layout, column);
         return FieldReader<F>::fromValue(*value);
     }
-    static F fromCursor(const RowCursor& cursor, int position, const TableSpec& spec, int column)
+    static F fromCursor(const RowCursor& cursor, int position, const TableLayout& layout, int column)
     {
         if (cursor.isNull(position))
-            throwNullInNotNull(spec, column);
+            throwNullInNotNull(layout, column);
         return FieldReader<F>::fromCursor(cursor, position);
     }
 };
 template <typename F>
 struct FieldRead<std::optional<F>>
 {
-    static std::optional<F> fromValue(const SqlValue* value, const TableSpec&, int)
+    static std::optional<F> fromValue(const SqlValue* value, const TableLayout&, int)
     {
         if (!value || value->isNull())
             return std::nullopt;
         return FieldReader<F>::fromValue(*value);
     }
-    static std::optional<F> fromCursor(const RowCursor& cursor, int position, const TableSpec&, int)
+    static std::optional<F> fromCursor(const RowCursor& cursor, int position, const TableLayout&, int)
     {
         if (cursor.isNull(position))
             return std::nullopt;
@@ -123,7 +123,7 @@ struct FieldRead<std::optional<F>>
 
 // Where each column of a table stands in a result row read by name (with an optional prefix):
 // -1 for a missing column.
-QVarLengthArray<int, 32> locateColumns(const TableSpec& spec, const ResultRow& row, QStringView prefix);
+QVarLengthArray<int, 32> locateColumns(const TableLayout& layout, const ResultRow& row, QStringView prefix);
 
 inline const SqlValue* valueAt(const ResultRow& row, const QVarLengthArray<int, 32>& located, int column)
 {
@@ -131,11 +131,11 @@ inline const SqlValue* valueAt(const ResultRow& row, const QVarLengthArray<int, 
     return position >= 0 ? &row.at(position) : nullptr;
 }
 
-ValueMap columnMap(const TableSpec& spec, const AllValues& values);
-ValueMap jsonMap(const TableSpec& spec, const AllValues& values);
-QString rowText(const TableSpec& spec, const AllValues& values);
-ValueMap presentColumnMap(const TableSpec& spec, const PresentValues& values);
-QString companionText(const TableSpec& spec, const PresentValues& values, const FieldValue<qint64>* rowid);
+ValueMap columnMap(const TableLayout& layout, const AllValues& values);
+ValueMap jsonMap(const TableLayout& layout, const AllValues& values);
+QString rowText(const TableLayout& layout, const AllValues& values);
+ValueMap presentColumnMap(const TableLayout& layout, const PresentValues& values);
+QString companionText(const TableLayout& layout, const PresentValues& values, const FieldValue<qint64>* rowid);
 
 template <typename T>
 size_t hashField(size_t seed, const T& value)

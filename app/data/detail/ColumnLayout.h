@@ -74,7 +74,7 @@ template <typename Type, typename Nullability>
 using FieldTypeOf =
     std::conditional_t<Nullability::nullable, std::optional<typename Type::Field>, typename Type::Field>;
 
-struct ColumnSpec
+struct ColumnLayout
 {
     const char* sqlName;
     const char* fieldName;
@@ -94,9 +94,9 @@ constexpr bool sameText(const char* a, const char* b)
 
 // Change sets carry a `rowid` slot unless the table's key is an integer column.
 template <std::size_t N>
-constexpr bool hasRowidSlot(const ColumnSpec (&columns)[N], const char* primaryKey)
+constexpr bool hasRowidSlot(const ColumnLayout (&columns)[N], const char* primaryKey)
 {
-    for (const ColumnSpec& column : columns) {
+    for (const ColumnLayout& column : columns) {
         if (sameText(column.sqlName, primaryKey))
             return column.type != SqlType::Integer;
     }

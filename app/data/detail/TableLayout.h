@@ -3,7 +3,7 @@
 // Everything the engine needs to know about one declared table, built once per table class
 // from its column list; shared read-only by the UI thread and the database worker.
 #include "data/ColumnDefinition.h"
-#include "data/detail/ColumnSpec.h"
+#include "data/detail/ColumnLayout.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +11,7 @@
 
 namespace detail {
 
-struct TableSpec
+struct TableLayout
 {
     QString sqlName;
     QString primaryKey;
@@ -34,12 +34,12 @@ struct TableSpec
     int indexOf(QStringView sqlName) const;
 };
 
-TableSpec makeTableSpec(const char* sqlName,
+TableLayout makeTableSpec(const char* sqlName,
                         const char* primaryKey,
                         bool replicated,
                         const char* rowTypeName,
                         const char* companionName,
-                        const ColumnSpec* columns,
+                        const ColumnLayout* columns,
                         int columnCount,
                         bool hasRowid);
 

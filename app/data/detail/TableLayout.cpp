@@ -1,10 +1,10 @@
-#include "data/detail/TableSpec.h"
+#include "data/detail/TableLayout.h"
 
 #include <QLocale>
 
 namespace detail {
 
-int TableSpec::indexOf(QStringView name) const
+int TableLayout::indexOf(QStringView name) const
 {
     for (int i = 0; i < columnCount; ++i) {
         if (sqlNames[i] == name)
@@ -27,31 +27,31 @@ QString textLiteral(const QString& text)
 
 } // namespace
 
-TableSpec makeTableSpec(const char* sqlName,
+TableLayout makeTableSpec(const char* sqlName,
                         const char* primaryKey,
                         bool replicated,
                         const char* rowTypeName,
                         const char* companionName,
-                        const ColumnSpec* columns,
+                        const ColumnLayout* columns,
                         int columnCount,
                         bool hasRowid)
 {
     Q_ASSERT(columnCount <= 64);
-    TableSpec spec;
-    spec.sqlName = QString::fromUtf8(sqlName);
-    spec.primaryKey = QString::fromUtf8(primaryKey);
-    spec.rowTypeName = QString::fromUtf8(rowTypeName);
-    spec.companionName = companionName ? QString::fromUtf8(companionName) : QString();
-    spec.replicated = replicated;
-    spec.hasRowid = hasRowid;
-    spec.columnCount = columnCount;
+    TableLayout layout;
+    layout.sqlName = QString::fromUtf8(sqlName);
+    layout.primaryKey = QString::fromUtf8(primaryKey);
+    layout.rowTypeName = QString::fromUtf8(rowTypeName);
+    layout.companionName = companionName ? QString::fromUtf8(companionName) : QString();
+    layout.replicated = replicated;
+    layout.hasRowid = hasRowid;
+    layout.columnCount = columnCount;
     QStringList selectList;
     for (int i = 0; i < columnCount; ++i) {
-        const ColumnSpec& c = columns[i];
+        const ColumnLayout& c = columns[i];
         ColumnDefinition column;
         column.name = QString::fromUtf8(c.sqlName);
         column.fieldName = QString::fromUtf8(c.fieldName);
-        column.ownerName = spec.sqlName;
+        column.ownerName = layout.sqlName;
         column.nullable = c.nullable;
         column.sqlType = c.type;
         switch (c.defaultSpec.kind) {
@@ -72,7 +72,7 @@ TableSpec makeTableSpec(const char* sqlName,
         case DefaultSpec::Kind::AutoIncrement:
             column.autoIncrement = true;
             column.constraintText = QStringLiteral("PRIMARY KEY AUTOINCREMENT");
-            spec.autoIncrementIndex = i;
+            layout.autoIncrementIndex = i;
             break;
         }
         if (c.type == SqlType::Boolean)
@@ -112,23 +112,23 @@ TableSpec makeTableSpec(const char* sqlName,
         if (!column.constraintText.isEmpty())
             definition += QLatin1Char(' ') + column.constraintText;
 
-        if (column.name == spec.primaryKey)
-            spec.primaryKeyIndex = i;
+        if (column.name == layout.primaryKey)
+            layout.primaryKeyIndex = i;
         if (column.requiredOnInsert())
-            spec.requiredMask |= quint64(1) << i;
+            layout.requiredMask |= quint64(1) << i;
         if (!column.nullable)
-            spec.notNullMask |= quint64(1) << i;
-        spec.sqlNames.append(column.name);
-        spec.fieldNames.append(column.fieldName);
-        spec.quotedNames.append(quoted(column.name));
-        spec.columnDefinitionTexts.append(definition);
+            layout.notNullMask |= quint64(1) << i;
+        layout.sqlNames.append(column.name);
+        layout.fieldNames.append(column.fieldName);
+        layout.quotedNames.append(quoted(column.name));
+        layout.columnDefinitionTexts.append(definition);
         selectList.append(quoted(column.name));
-        spec.columns.append(std::move(column));
+        layout.columns.append(std::move(column));
     }
-    Q_ASSERT(spec.primaryKeyIndex >= 0);
-    spec.selectAllPrefix =
-        QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(spec.sqlName);
-    return spec;
+    Q_ASSERT(layout.primaryKeyIndex >= 0);
+    layout.selectAllPrefix =
+        QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(layout.sqlName);
+    return layout;
 }
 
 } // namespace detail
