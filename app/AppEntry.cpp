@@ -7,9 +7,7 @@
 #include "shell/root/AppRoot.h"
 #include "shell/ui/AppTheme.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -17,33 +15,40 @@
 
 namespace {
 
-// Runs the start-up to its end before the entry returns: the host starts its event loop only
-// afterwards, so this loop is the only one running and re-enters nothing. A termination request
-// meanwhile (it quits every loop) lets the start-up finish, so no seeding is cut short, and is
-// repeated once the host's loop runs.
-std::optional<AppContext> runStartup(const StartupOptions& options, QString& failure)
+struct StartupOutcome
 {
-    QEventLoop loop;
-    bool done = false;
     std::optional<AppContext> context;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            context = co_await runStartupSequence(options);
-        } catch (...) {
-            failure = describeException(std::current_exception());
-        }
-        done = true;
-        loop.quit();
-    }();
-    if (!done) {
-        loop.exec();
-        if (!done) {
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
+    QString failure;
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+// Keeps its state in its parameters, which live in the coroutine frame.
+QCoro::Task<void> driveStartup(StartupOptions options, StartupOutcome* outcome)
+{
+    try {
+        outcome->context = co_await runStartupSequence(options);
+    } catch (...) {
+        outcome->failure = describeException(std::current_exception());
     }
-    return context;
+    outcome->done = true;
+    if (outcome->loop)
+        outcome->loop->quit();
+}
+
+// Runs the start-up to its end before the entry returns: the host starts its event loop only
+// afterwards, so this loop is the only one running and re-enters nothing. A stop request
+// meanwhile lets the start-up finish, so no seeding is cut short; the host then ends the program.
+StartupOutcome runStartup(const StartupOptions& options)
+{
+    StartupOutcome outcome;
+    QEventLoop loop;
+    outcome.loop = &loop;
+    QCoro::Task<void> driver = driveStartup(options, &outcome);
+    while (!outcome.done)
+        loop.exec();
+    outcome.loop = nullptr;
+    return outcome;
 }
 
 } // namespace
@@ -59,8 +64,9 @@ extern "C" Q_DECL_EXPORT QWidget* brevanoAppStart(const AppStartArguments& start
     options.window = start.plugins->windowManagement;
     options.secureStore = start.plugins->secureStore;
 
-    QString failure;
-    std::optional<AppContext> context = runStartup(options, failure);
+    StartupOutcome outcome = runStartup(options);
+    std::optional<AppContext>& context = outcome.context;
+    const QString& failure = outcome.failure;
     if (!context) {
         logError(QStringLiteral("Yakalanmamış hata"), failure);
         if (const auto logger = appLogger())

@@ -1,6 +1,7 @@
 // Prints how fast the typed layer writes compared with raw prepared sqlite3 statements on the
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
+#include "support/AwaitTask.h"
 #include "data/AppDatabase.h"
 
 #include <QCoreApplication>
@@ -53,20 +54,6 @@ ProductsCompanion companionOf(const ProductData& row)
     c.isActive = true;
     c.sortOrder = qint64(0);
     return c;
-}
-
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await std::move(task));
-        loop.quit();
-    }();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
 }
 
 void check(int rc, sqlite3* db)
@@ -135,7 +122,7 @@ double rawInserts(sqlite3* db, const std::vector<ProductData>& rows, int perTran
 // The typed layer's synchronous API on the worker: change sets, validation, cached statements.
 double typedInserts(AppDatabase& db, const std::vector<ProductData>& rows, int perTransaction)
 {
-    return wait(db.run([&db, &rows, perTransaction](Connection& c) {
+    return awaitTask(db.run([&db, &rows, perTransaction](Connection& c) {
         QElapsedTimer timer;
         timer.start();
         for (size_t first = 0; first < rows.size(); first += perTransaction) {
@@ -180,7 +167,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         AppDatabase fresh(dir.filePath(QStringLiteral("schema-%1.sqlite").arg(i)));
-        wait(fresh.queryValue(QStringLiteral("SELECT 1")));
+        awaitTask(fresh.queryValue(QStringLiteral("SELECT 1")));
         schemaMs += timer.nsecsElapsed() / 1e6;
     }
     std::printf("schema creation on a new file (open, %d tables + indexes, pragmas): %.2f ms (mean of %d)\n",
@@ -188,7 +175,7 @@ int main(int argc, char** argv)
 
     const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
     AppDatabase db(path);
-    wait(db.queryValue(QStringLiteral("SELECT 1")));
+    awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
     sqlite3* raw = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
@@ -202,10 +189,10 @@ int main(int argc, char** argv)
         const QString tag = QStringLiteral("r%1-").arg(round);
         const double raw1000 = rawInserts(raw, makeRows(rowCount, tag + QStringLiteral("raw-b-")), 1000);
         const double typed1000 = typedInserts(db, makeRows(rowCount, tag + QStringLiteral("typed-b-")), 1000);
-        const double awaited1000 = wait(awaitedInserts(db, makeRows(rowCount, tag + QStringLiteral("await-b-")), 1000));
+        const double awaited1000 = awaitTask(awaitedInserts(db, makeRows(rowCount, tag + QStringLiteral("await-b-")), 1000));
         const double raw1 = rawInserts(raw, makeRows(singleCount, tag + QStringLiteral("raw-s-")), 1);
         const double typed1 = typedInserts(db, makeRows(singleCount, tag + QStringLiteral("typed-s-")), 1);
-        const double awaited1 = wait(awaitedInserts(db, makeRows(singleCount, tag + QStringLiteral("await-s-")), 1));
+        const double awaited1 = awaitTask(awaitedInserts(db, makeRows(singleCount, tag + QStringLiteral("await-s-")), 1));
         std::printf("round %d\n", round + 1);
         std::printf("  1000/txn  raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s (%5.1f%%)\n",
                     raw1000, typed1000, 100 * typed1000 / raw1000, awaited1000, 100 * awaited1000 / raw1000);

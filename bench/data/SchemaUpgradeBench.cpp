@@ -1,6 +1,7 @@
 // Prints how long the open step takes to bring a version-1 file holding many tickets to the
 // current schema, next to the open of a file that is already current.
 //   schema_upgrade_bench [tickets]
+#include "support/AwaitTask.h"
 #include "data/AppDatabase.h"
 
 #include <QCoreApplication>
@@ -19,20 +20,6 @@
 #include <vector>
 
 namespace {
-
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        result.emplace(co_await std::move(task));
-        loop.quit();
-    }();
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
 
 void check(int rc, sqlite3* db)
 {
@@ -78,7 +65,7 @@ double openMs(const QString& path)
     QElapsedTimer timer;
     timer.start();
     AppDatabase db(path);
-    const qint64 version = wait(db.queryValue(QStringLiteral("PRAGMA user_version"))).toInteger();
+    const qint64 version = awaitTask(db.queryValue(QStringLiteral("PRAGMA user_version"))).toInteger();
     const double ms = timer.nsecsElapsed() / 1e6;
     if (version != AppDatabase::schemaVersion) {
         std::fprintf(stderr, "the file opened at version %lld\n", static_cast<long long>(version));

@@ -146,16 +146,25 @@ QCoro::Task<void> AppRoot::refreshDeviceIdentity()
     delete oldView;
 }
 
+namespace {
+
+// A free coroutine, so the guarded pointer lives in its frame rather than in a closure that the
+// caller may drop while the reload is suspended.
+QCoro::Task<bool> reloadIfShown(QPointer<AppRoot> root)
+{
+    if (!root)
+        co_return false;
+    co_return co_await root->reloadApp();
+}
+
+} // namespace
+
 std::function<QCoro::Task<bool>()> reloadAppAction(const QWidget* screen)
 {
     QPointer<AppRoot> root = AppRoot::of(screen);
     if (!root)
         return {};
-    return [root]() -> QCoro::Task<bool> {
-        if (!root)
-            co_return false;
-        co_return co_await root->reloadApp();
-    };
+    return [root] { return reloadIfShown(root); };
 }
 
 QCoro::Task<void> refreshDeviceIdentity(const QWidget* screen)
