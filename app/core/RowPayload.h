@@ -5,11 +5,19 @@
 #include "data/ResultRow.h"
 #include "data/TableDefinition.h"
 #include "data/ValueMap.h"
+#include "data/detail/RowCursor.h"
+
+#include <QByteArray>
 
 // `row` is read by column name, so a table whose stored column order differs from its declared
 // one (a column added by an upgrade) still encodes in declared order. A column the row lacks is
 // null.
 [[nodiscard]] ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row);
+
+// The JSON text of the payload of the row `cursor` stands on, appended to `out` straight from the
+// statement's columns: the same text as `encodeRowPayload(table, row).toJsonText()` for that row
+// read back. The statement returns the table's columns in declared order (`quotedColumnList`).
+void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const detail::RowCursor& cursor);
 
 // "\"a\", \"b\"": the table's columns in declared order, for SELECT and RETURNING lists.
 [[nodiscard]] QString quotedColumnList(const TableDefinition& table);

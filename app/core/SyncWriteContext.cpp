@@ -10,6 +10,8 @@
 #include "data/InvalidDataError.h"
 
 #include <QHash>
+#include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -17,18 +19,7 @@ namespace {
 
 enum class WriteKind { Insert, Update, Upsert };
 
-struct SqlKey
-{
-    const detail::TableLayout* layout;
-    quint64 mask;
-    WriteKind kind;
-    bool operator==(const SqlKey&) const = default;
-};
-
-size_t qHash(const SqlKey& key, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, key.layout, key.mask, int(key.kind));
-}
+const char statementScope = 0; // the address keys this file's statements
 
 const QString idColumn = QStringLiteral("id");
 const QString branchIdColumn = QStringLiteral("branch_id");
@@ -42,42 +33,119 @@ const QString loadClockSql = QStringLiteral(R"(SELECT "last_hlc" FROM "hlc_state
 const QString persistClockSql = QStringLiteral(R"(INSERT INTO "hlc_state" ("id", "last_hlc") VALUES (1, ?) )"
                                                R"(ON CONFLICT ("id") DO UPDATE SET "last_hlc" = excluded."last_hlc")");
 
+// Only the last clock a transaction stores survives it, so it is written once, as the transaction
+// commits, rather than after every change (see DeferredWrite). Outside a transaction it is
+// written at once.
+struct StoredClock final : detail::DeferredWrite
+{
+    std::optional<QString> waiting; // set while registered with the running transaction
+
+    static void write(Connection& connection, const QString& text)
+    {
+        connection.runKeyed(
+            detail::StatementKey{&statementScope, nullptr, 0, -1}, [] { return persistClockSql; },
+            [&text](detail::ParameterBinder& binder) { binder.bindText(1, text); }, [](const detail::RowCursor&) {});
+    }
+
+    void store(Connection& connection, const QString& text, const std::shared_ptr<StoredClock>& self)
+    {
+        if (waiting)
+            *waiting = text;
+        else if (connection.deferUntilCommit(self))
+            waiting = text;
+        else
+            write(connection, text);
+    }
+
+    void flush(Connection& connection) override
+    {
+        const QString text = std::move(*waiting);
+        waiting.reset();
+        write(connection, text);
+    }
+
+    void discard() noexcept override { waiting.reset(); }
+};
+
+// Where a table keeps the envelope columns that the write path sets; -1 for one it lacks.
+struct EnvelopeColumns
+{
+    int id;
+    int branchId;
+    int createdAt;
+    int updatedAt;
+    int hlc;
+    int origin;
+};
+
+// The change as the old map form described it, for error texts only: the caller's values with
+// the envelope set over them, in that order.
+ValueMap envelopedRow(const ValueMap& values,
+                      const QString& rowId,
+                      qint64 now,
+                      const QString& stampText,
+                      const QString& deviceId)
+{
+    ValueMap row = values;
+    row.remove(branchIdColumn);
+    row.remove(createdAtColumn);
+    row.insert(idColumn, rowId);
+    row.insert(updatedAtColumn, now);
+    row.insert(hlcColumn, stampText);
+    row.insert(originColumn, deviceId);
+    return row;
+}
+
+using ColumnSlots = QVarLengthArray<const SqlValue*, 64>;
+
+// The present values in column order, as the integrity check and the statement take them.
+detail::PresentValues presentOf(const ColumnSlots& byColumn)
+{
+    detail::PresentValues present;
+    for (int i = 0; i < int(byColumn.size()); ++i) {
+        if (byColumn[i])
+            present.add(i, *byColumn[i]);
+    }
+    return present;
+}
+
 } // namespace
 
 struct SyncWriteContext::State
 {
+    State(AppDatabase& db, DeviceIdentity deviceIdentity, QString target, std::shared_ptr<const Clock> wallClock)
+        : database(&db)
+        , identity(std::move(deviceIdentity))
+        , outboxTarget(std::move(target))
+        , clock(std::move(wallClock))
+    {
+    }
+
     AppDatabase* database;
     DeviceIdentity identity;
     QString outboxTarget;
     std::shared_ptr<const Clock> clock;
     // Touched only on the database worker, one transaction at a time.
     std::optional<HlcClock> hlc;
-    QHash<SqlKey, QString> sqlCache;
+    std::shared_ptr<StoredClock> storedClock = std::make_shared<StoredClock>();
+    QHash<const detail::TableLayout*, EnvelopeColumns> envelopes;
+    QByteArray payload; // the payload being written, kept for its capacity
 
-    // The values' columns as a bit mask over the table's columns; a name the table does not
-    // declare is refused, so outside names never reach the SQL text.
-    quint64 maskOf(const TableDefinition& table, const ValueMap& values) const
+    const EnvelopeColumns& envelopeOf(const detail::TableLayout& layout)
     {
-        const detail::TableLayout& layout = table.layout();
-        quint64 mask = 0;
-        for (const auto& [name, value] : values) {
-            const int index = layout.indexOf(name);
-            if (index < 0)
-                throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
-                                      table.actualTableName() + QLatin1Char('.') + name);
-            mask |= quint64(1) << index;
+        auto it = envelopes.constFind(&layout);
+        if (it == envelopes.constEnd()) {
+            it = envelopes.insert(&layout, EnvelopeColumns{layout.indexOf(idColumn), layout.indexOf(branchIdColumn),
+                                                           layout.indexOf(createdAtColumn), layout.indexOf(updatedAtColumn),
+                                                           layout.indexOf(hlcColumn), layout.indexOf(originColumn)});
         }
-        return mask;
+        return *it;
     }
 
     // INSERT or UPDATE of the masked columns, returning the whole row in declared order.
-    const QString& writeSql(const TableDefinition& table, quint64 mask, WriteKind kind)
+    static QString writeSql(const TableDefinition& table, quint64 mask, WriteKind kind)
     {
         const detail::TableLayout& layout = table.layout();
-        const SqlKey key{&layout, mask, kind};
-        auto it = sqlCache.constFind(key);
-        if (it != sqlCache.constEnd())
-            return *it;
         QString sql;
         const QString name = quoteIdentifier(layout.sqlName);
         if (kind == WriteKind::Insert || kind == WriteKind::Upsert) {
@@ -107,7 +175,31 @@ struct SyncWriteContext::State
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?").arg(name, sets.join(QStringLiteral(", ")));
         }
         sql += QStringLiteral(" RETURNING ") + quotedColumnList(table);
-        return *sqlCache.insert(key, sql);
+        return sql;
+    }
+
+    // Runs the write and keeps the payload of the row it returns; returns the number of rows.
+    int runWrite(Connection& connection,
+                 const TableDefinition& table,
+                 const detail::PresentValues& present,
+                 WriteKind kind,
+                 const QString* whereId)
+    {
+        payload.resize(0);
+        return connection.runKeyed(
+            detail::StatementKey{&statementScope, &table.layout(), present.mask, int(kind)},
+            [&] { return writeSql(table, present.mask, kind); },
+            [&](detail::ParameterBinder& binder) {
+                int index = 0;
+                for (const SqlValue& value : present.values)
+                    binder.bindValue(++index, value);
+                if (whereId)
+                    binder.bindText(++index, *whereId);
+            },
+            [&](const detail::RowCursor& cursor) {
+                if (payload.isEmpty())
+                    appendRowPayloadJson(payload, table, cursor);
+            });
     }
 
     QString writeChange(Connection& connection,
@@ -116,28 +208,14 @@ struct SyncWriteContext::State
                         const QString& rowId,
                         ChangeOp op);
     HlcClock& loadHlcClock(Connection& connection);
-    static void persistHlc(Connection& connection, const HlcTimestamp& value);
-
-    // Binds the masked values in column order.
-    static SqlParams paramsOf(const TableDefinition& table, const ValueMap& values, quint64 mask)
-    {
-        const detail::TableLayout& layout = table.layout();
-        SqlParams params;
-        params.reserve(values.size() + 1);
-        for (int i = 0; i < layout.columnCount; ++i) {
-            if (mask & (quint64(1) << i))
-                params.append(values.value(layout.sqlNames[i]));
-        }
-        return params;
-    }
+    void persistHlc(Connection& connection, const QString& stampText) { storedClock->store(connection, stampText, storedClock); }
 };
 
 SyncWriteContext::SyncWriteContext(AppDatabase& database,
                                    DeviceIdentity identity,
                                    QString outboxTarget,
                                    std::shared_ptr<const Clock> clock)
-    : m_state(std::make_shared<State>(
-          State{&database, std::move(identity), std::move(outboxTarget), std::move(clock), std::nullopt, {}}))
+    : m_state(std::make_shared<State>(database, std::move(identity), std::move(outboxTarget), std::move(clock)))
 {
 }
 
@@ -231,9 +309,9 @@ QCoro::Task<QString> SyncWriteContext::writeChange(const TableDefinition& table,
 QCoro::Task<QString> SyncWriteContext::nextHlcString()
 {
     std::function<QString(Connection&)> job = [state = m_state](Connection& connection) {
-        const HlcTimestamp stamp = state->loadHlcClock(connection).send();
-        State::persistHlc(connection, stamp);
-        return stamp.toString();
+        QString text = state->loadHlcClock(connection).send().toString();
+        state->persistHlc(connection, text);
+        return text;
     };
     QString stamp = co_await m_state->database->transaction(std::move(job));
     co_return stamp;
@@ -243,7 +321,7 @@ QCoro::Task<void> SyncWriteContext::receiveRemoteHlc(QString remote)
 {
     std::function<void(Connection&)> job = [state = m_state, remote = std::move(remote)](Connection& connection) {
         const HlcTimestamp merged = state->loadHlcClock(connection).receive(HlcTimestamp::parse(remote));
-        State::persistHlc(connection, merged);
+        state->persistHlc(connection, merged.toString());
     };
     co_await m_state->database->transaction(std::move(job));
 }
@@ -279,56 +357,94 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
                                              ChangeOp op)
 {
     requireSyncedTable(table);
-    State& state = *this;
     const HlcTimestamp stamp = loadHlcClock(connection).send();
     const QString stampText = stamp.toString();
-    const qint64 now = state.clock->nowMs();
+    const qint64 now = clock->nowMs();
+    const detail::TableLayout& layout = table.layout();
+
+    // The caller's values by column. A name the table does not declare is refused, so outside
+    // names never reach the SQL text; of a repeated name the first counts, as in a map lookup.
+    ColumnSlots given(layout.columnCount, nullptr);
+    int hint = 0;
+    for (const auto& [name, value] : values) {
+        const int index = layout.indexOf(name, hint);
+        if (index < 0)
+            throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
+                                  table.actualTableName() + QLatin1Char('.') + name);
+        if (!given[index])
+            given[index] = &value;
+        hint = index + 1;
+    }
+    const EnvelopeColumns& envelope = envelopeOf(layout);
+    const auto requireColumn = [&table](int index, const QString& name) {
+        if (index < 0)
+            throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
+                                  table.actualTableName() + QLatin1Char('.') + name);
+    };
 
     // The envelope overwrites whatever the caller passed for it.
-    ValueMap row = values;
-    row.remove(branchIdColumn);
-    row.remove(createdAtColumn);
-    row.insert(idColumn, rowId);
-    row.insert(updatedAtColumn, now);
-    row.insert(hlcColumn, stampText);
-    row.insert(originColumn, state.identity.deviceId);
+    const SqlValue idValue(rowId);
+    const SqlValue nowValue(now);
+    const SqlValue stampValue(stampText);
+    const SqlValue originValue(identity.deviceId);
+    const SqlValue branchValue(identity.branchId);
+    requireColumn(envelope.updatedAt, updatedAtColumn);
+    requireColumn(envelope.hlc, hlcColumn);
+    requireColumn(envelope.origin, originColumn);
+    ColumnSlots row = given;
+    if (envelope.branchId >= 0)
+        row[envelope.branchId] = nullptr;
+    if (envelope.createdAt >= 0)
+        row[envelope.createdAt] = nullptr;
+    row[envelope.id] = &idValue;
+    row[envelope.updatedAt] = &nowValue;
+    row[envelope.hlc] = &stampValue;
+    row[envelope.origin] = &originValue;
 
     // A change that could stand as a whole new row is written with one upsert; a partial change
     // (an edit of a few columns, a soft delete) updates the existing row, which must be there.
-    QList<ResultRow> written;
-    ValueMap insert = row;
-    insert.insert(branchIdColumn, state.identity.branchId);
-    insert.insert(createdAtColumn, now);
-    VerificationResult check = table.validateIntegrity(insert, true);
+    ColumnSlots insert = row;
+    if (envelope.branchId >= 0)
+        insert[envelope.branchId] = &branchValue;
+    if (envelope.createdAt >= 0)
+        insert[envelope.createdAt] = &nowValue;
+    const detail::PresentValues inserted = presentOf(insert);
+    VerificationResult check = table.validatePresent(inserted, true);
+    const auto insertText = [&] {
+        ValueMap map = envelopedRow(values, rowId, now, stampText, identity.deviceId);
+        map.insert(branchIdColumn, identity.branchId);
+        map.insert(createdAtColumn, now);
+        return map.toString();
+    };
+    int written = 0;
     if (check.isValid() && op == ChangeOp::upsert) {
-        const quint64 insertMask = state.maskOf(table, insert);
-        written = connection.query(state.writeSql(table, insertMask, WriteKind::Upsert),
-                                   State::paramsOf(table, insert, insertMask));
+        requireColumn(envelope.branchId, branchIdColumn);
+        requireColumn(envelope.createdAt, createdAtColumn);
+        written = runWrite(connection, table, inserted, WriteKind::Upsert, nullptr);
     } else {
-        ValueMap update = row;
-        update.remove(idColumn);
-        const quint64 updateMask = state.maskOf(table, update);
-        VerificationResult updateCheck = table.validateIntegrity(update, false);
-        if (!updateCheck.isValid())
-            throw InvalidDataError(update.toString(), std::move(updateCheck));
-        SqlParams params = State::paramsOf(table, update, updateMask);
-        params.append(rowId);
-        written = connection.query(state.writeSql(table, updateMask, WriteKind::Update), params);
-        if (written.isEmpty()) {
+        ColumnSlots update = row;
+        update[envelope.id] = nullptr;
+        const detail::PresentValues updated = presentOf(update);
+        VerificationResult updateCheck = table.validatePresent(updated, false);
+        if (!updateCheck.isValid()) {
+            ValueMap map = envelopedRow(values, rowId, now, stampText, identity.deviceId);
+            map.remove(idColumn);
+            throw InvalidDataError(map.toString(), std::move(updateCheck));
+        }
+        written = runWrite(connection, table, updated, WriteKind::Update, &rowId);
+        if (written == 0) {
             if (op == ChangeOp::delete_)
                 throw StateError(QStringLiteral("Silinecek satır yok: ") + table.actualTableName() + QLatin1Char('/') +
                                  rowId);
-            throw InvalidDataError(insert.toString(), std::move(check));
+            throw InvalidDataError(insertText(), std::move(check));
         }
     }
-    if (written.size() != 1)
+    if (written != 1)
         throw StateError(QStringLiteral("Yazılan satır okunamadı: ") + table.actualTableName() + QLatin1Char('/') + rowId);
 
-    persistHlc(connection, stamp);
-    insertOutboxEntry(connection,
-                      newOutboxEntry(newId(), now, stampText, enumCode(op),
-                                     QString::fromUtf8(encodeRowPayload(table, written.front()).toJsonText()), rowId,
-                                     table.actualTableName(), state.outboxTarget));
+    persistHlc(connection, stampText);
+    insertOutboxRow(connection, newId(), now, stampText, enumCode(op), payload, rowId, table.actualTableName(),
+                    outboxTarget);
     return rowId;
 }
 
@@ -353,25 +469,25 @@ HlcClock& SyncWriteContext::State::loadHlcClock(Connection& connection)
 
 void SyncWriteContext::persistHlc(Connection& connection, const HlcTimestamp& value)
 {
-    State::persistHlc(connection, value);
-}
-
-void SyncWriteContext::State::persistHlc(Connection& connection, const HlcTimestamp& value)
-{
-    connection.execute(persistClockSql, {value.toString()});
+    m_state->persistHlc(connection, value.toString());
 }
 
 QString SyncWriteContext::nextHlcString(Connection& connection)
 {
-    const HlcTimestamp stamp = loadHlcClock(connection).send();
-    persistHlc(connection, stamp);
-    return stamp.toString();
+    QString text = loadHlcClock(connection).send().toString();
+    m_state->persistHlc(connection, text);
+    return text;
 }
 
 HlcTimestamp SyncWriteContext::receiveRemoteHlc(Connection& connection, const QString& remote)
 {
+    return receiveRemoteHlc(connection, HlcTimestamp::parse(remote));
+}
+
+HlcTimestamp SyncWriteContext::receiveRemoteHlc(Connection& connection, const HlcTimestamp& remote)
+{
     HlcClock& clock = loadHlcClock(connection);
-    const HlcTimestamp merged = clock.receive(HlcTimestamp::parse(remote));
+    const HlcTimestamp merged = clock.receive(remote);
     persistHlc(connection, merged);
     return merged;
 }

@@ -3,7 +3,8 @@
 // The one way to write a replicated row. Each write, in one transaction: ticks the device clock,
 // stamps the row's envelope (id, branch, times, clock, origin device), inserts or updates the row,
 // stores the clock in `hlc_state` and appends one PENDING `outbox` row carrying the whole row.
-// Either all of it commits or none of it does.
+// Either all of it commits or none of it does. Inside a transaction the clock row is written once,
+// with the transaction's last clock, just before it commits.
 //
 // Two ways to call it:
 // - as its own transaction: `co_await context.recordUpsert(db.products(), changes)`;
@@ -99,6 +100,8 @@ public:
     void persistHlc(Connection& connection, const HlcTimestamp& value);
     QString nextHlcString(Connection& connection);
     HlcTimestamp receiveRemoteHlc(Connection& connection, const QString& remote);
+    // The same for a clock already parsed.
+    HlcTimestamp receiveRemoteHlc(Connection& connection, const HlcTimestamp& remote);
 
     struct State; // shared with the worker jobs
 

@@ -39,12 +39,86 @@ enum GeneratedKind { InsertPlain = 0, InsertOrReplace = 1, InsertOrIgnore = 2, U
 // is bounded by starting over.
 constexpr qsizetype MaxCachedStatements = 512;
 
+// Bound as UTF-8, the database's encoding: a UTF-16 value would be converted again by SQLite,
+// byte by byte, on every step. Text without surrogates is encoded here into the reused buffer;
+// anything else goes through QString's own encoder.
+int bindUtf16(sqlite3_stmt* handle, int index, QStringView text, QByteArray& scratch)
+{
+    const qsizetype size = text.size();
+    if (scratch.size() < size * 3)
+        scratch.resize(size * 3);
+    char* out = size > 0 ? scratch.data() : nullptr;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            const QByteArray utf8 = text.toUtf8();
+            return sqlite3_bind_text64(handle, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+        } else {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    // Never a null pointer: SQLite would bind NULL instead of an empty text.
+    const char* start = size > 0 ? scratch.constData() : "";
+    return sqlite3_bind_text64(handle, index, start, sqlite3_uint64(size > 0 ? out - start : 0), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
+int bindSqlValue(sqlite3_stmt* handle, int index, const SqlValue& value, QByteArray& scratch)
+{
+    switch (value.kind()) {
+    case SqlValue::Kind::Null:
+        return sqlite3_bind_null(handle, index);
+    case SqlValue::Kind::Integer:
+        return sqlite3_bind_int64(handle, index, value.integer());
+    case SqlValue::Kind::Real:
+        return sqlite3_bind_double(handle, index, value.real());
+    case SqlValue::Kind::Text:
+        return bindUtf16(handle, index, value.text(), scratch);
+    case SqlValue::Kind::Blob: {
+        const QByteArray& blob = value.blob();
+        return sqlite3_bind_blob64(handle, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
+    }
+    case SqlValue::Kind::Bool:
+        return sqlite3_bind_int(handle, index, value.boolean() ? 1 : 0);
+    }
+    return SQLITE_MISUSE;
+}
+
+SqlValue readValue(sqlite3_stmt* handle, int column)
+{
+    switch (sqlite3_column_type(handle, column)) {
+    case SQLITE_INTEGER:
+        return SqlValue(qint64(sqlite3_column_int64(handle, column)));
+    case SQLITE_FLOAT:
+        return SqlValue(sqlite3_column_double(handle, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(handle, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(handle, column));
+        return SqlValue(QByteArray(data, sqlite3_column_bytes(handle, column)));
+    }
+    default:
+        return SqlValue();
+    }
+}
+
 } // namespace
 
 struct Connection::Cache
 {
     QHash<QString, Statement*> byText;
     QHash<GeneratedKey, Statement*> generated;
+    QHash<detail::StatementKey, Statement*> keyed;
     Statement* collecting = nullptr; // the statement being prepared, for the authorizer
 
     ~Cache() { clear(); }
@@ -52,8 +126,10 @@ struct Connection::Cache
     {
         qDeleteAll(byText);
         qDeleteAll(generated);
+        qDeleteAll(keyed);
         byText.clear();
         generated.clear();
+        keyed.clear();
     }
 };
 
@@ -103,6 +179,7 @@ Connection::Connection(const QString& path)
 
 Connection::~Connection()
 {
+    discardDeferred();
     delete m_begin;
     delete m_commit;
     delete m_rollback;
@@ -173,36 +250,7 @@ void Connection::bind(Statement& statement, const SqlValue* values, qsizetype co
 {
     sqlite3_stmt* handle = statement.handle;
     for (qsizetype i = 0; i < count; ++i) {
-        const SqlValue& value = values[i];
-        const int index = offset + int(i) + 1;
-        int rc = SQLITE_OK;
-        switch (value.kind()) {
-        case SqlValue::Kind::Null:
-            rc = sqlite3_bind_null(handle, index);
-            break;
-        case SqlValue::Kind::Integer:
-            rc = sqlite3_bind_int64(handle, index, value.integer());
-            break;
-        case SqlValue::Kind::Real:
-            rc = sqlite3_bind_double(handle, index, value.real());
-            break;
-        case SqlValue::Kind::Text: {
-            // Bound as UTF-8, the database's encoding: a UTF-16 value would be converted again
-            // by SQLite, byte by byte, on every step.
-            const QByteArray utf8 = value.text().toUtf8();
-            rc = sqlite3_bind_text64(handle, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-            break;
-        }
-        case SqlValue::Kind::Blob: {
-            const QByteArray& blob = value.blob();
-            rc = sqlite3_bind_blob64(handle, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_STATIC);
-            break;
-        }
-        case SqlValue::Kind::Bool:
-            rc = sqlite3_bind_int(handle, index, value.boolean() ? 1 : 0);
-            break;
-        }
+        const int rc = bindSqlValue(handle, offset + int(i) + 1, values[i], m_scratch);
         if (rc != SQLITE_OK) {
             sqlite3_reset(handle);
             throwError(rc);
@@ -265,25 +313,6 @@ void checkParameterCount(int expected, qsizetype given, QStringView sql)
     }
 }
 
-SqlValue readValue(sqlite3_stmt* handle, int column)
-{
-    switch (sqlite3_column_type(handle, column)) {
-    case SQLITE_INTEGER:
-        return SqlValue(qint64(sqlite3_column_int64(handle, column)));
-    case SQLITE_FLOAT:
-        return SqlValue(sqlite3_column_double(handle, column));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
-        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(handle, column)));
-    }
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(handle, column));
-        return SqlValue(QByteArray(data, sqlite3_column_bytes(handle, column)));
-    }
-    default:
-        return SqlValue();
-    }
-}
 } // namespace
 
 int Connection::execute(const QString& sql, const SqlParams& params)
@@ -394,6 +423,95 @@ void Connection::forEachRowImpl(const QString& sql,
         failed(statement, rc);
     sqlite3_reset(statement.handle);
     finished(statement);
+}
+
+int Connection::runKeyedImpl(const detail::StatementKey& key,
+                             QString (*makeSql)(void*),
+                             void* sqlContext,
+                             void (*bindParams)(void*, detail::ParameterBinder&),
+                             void* bindContext,
+                             void (*onRow)(void*, const detail::RowCursor&),
+                             void* rowContext)
+{
+    Statement* statement = m_cache->keyed.value(key, nullptr);
+    if (!statement) {
+        const QString sql = makeSql(sqlContext);
+        auto prepared = std::make_unique<Statement>();
+        m_cache->collecting = prepared.get();
+        const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT,
+                                            &prepared->handle, nullptr);
+        m_cache->collecting = nullptr;
+        if (rc != SQLITE_OK)
+            throwError(rc);
+        if (!prepared->handle)
+            throw DbError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("empty statement"));
+        prepared->parameterCount = sqlite3_bind_parameter_count(prepared->handle);
+        statement = prepared.release();
+        m_cache->keyed.insert(key, statement);
+    }
+    sqlite3_stmt* handle = statement->handle;
+    detail::ParameterBinder binder(handle, m_scratch);
+    const detail::RowCursor cursor(handle);
+    int rows = 0;
+    int rc;
+    try {
+        bindParams(bindContext, binder);
+        if (binder.count() != statement->parameterCount) {
+            // Unbound parameters would keep stale values of an earlier run.
+            throw DbError(SQLITE_RANGE, SQLITE_RANGE,
+                          QStringLiteral("statement takes %1 parameters, %2 given: %3")
+                              .arg(statement->parameterCount)
+                              .arg(binder.count())
+                              .arg(QString::fromUtf8(sqlite3_sql(handle))));
+        }
+        while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+            ++rows;
+            onRow(rowContext, cursor);
+        }
+    } catch (...) {
+        sqlite3_reset(handle);
+        throw;
+    }
+    if (rc != SQLITE_DONE)
+        failed(*statement, rc);
+    sqlite3_reset(handle);
+    finished(*statement);
+    return rows;
+}
+
+bool Connection::deferUntilCommit(std::shared_ptr<detail::DeferredWrite> write)
+{
+    if (m_depth == 0 || !inTransaction())
+        return false;
+    for (const auto& waiting : m_deferred) {
+        if (waiting == write)
+            return true;
+    }
+    m_deferred.append(std::move(write));
+    return true;
+}
+
+void Connection::flushDeferred()
+{
+    const auto writes = std::exchange(m_deferred, {});
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        try {
+            writes[i]->flush(*this);
+        } catch (...) {
+            // The rollback that follows takes the others' statements too.
+            for (qsizetype j = i + 1; j < writes.size(); ++j)
+                writes[j]->discard();
+            discardDeferred();
+            throw;
+        }
+    }
+}
+
+void Connection::discardDeferred() noexcept
+{
+    for (const auto& write : m_deferred)
+        write->discard();
+    m_deferred.clear();
 }
 
 namespace {
@@ -568,18 +686,26 @@ void Connection::begin()
 {
     if (m_depth == 0 && inTransaction())
         throw DbError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("a transaction is already open"));
-    if (m_depth == 0)
+    if (m_depth == 0) {
         runFixed(m_begin, "BEGIN IMMEDIATE");
-    else
+    } else {
+        // Waiting writes belong to the enclosing level: a rollback of the savepoint must not
+        // take them with it.
+        flushDeferred();
         execute(QStringLiteral("SAVEPOINT brevano_%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
 void Connection::commit()
 {
     if (m_depth == 1) {
-        if (inTransaction())
+        if (inTransaction()) {
+            flushDeferred();
             runFixed(m_commit, "COMMIT");
+        } else {
+            discardDeferred();
+        }
     } else {
         execute(QStringLiteral("RELEASE brevano_%1").arg(m_depth - 1));
     }
@@ -588,6 +714,8 @@ void Connection::commit()
 
 void Connection::rollback() noexcept
 {
+    // Everything still waiting was written since this level began (see begin()).
+    discardDeferred();
     try {
         if (m_depth == 1) {
             if (inTransaction())
@@ -621,6 +749,36 @@ bool RowCursor::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+RowCursor::Storage RowCursor::storage(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Storage::Integer;
+    case SQLITE_FLOAT:
+        return Storage::Real;
+    case SQLITE_TEXT:
+        return Storage::Text;
+    case SQLITE_BLOB:
+        return Storage::Blob;
+    default:
+        return Storage::Null;
+    }
+}
+
+QByteArrayView RowCursor::bytes(int column) const
+{
+    // The pointer first, then the size: the size is that of the form just asked for.
+    const char* data = sqlite3_column_type(m_statement, column) == SQLITE_BLOB
+                           ? static_cast<const char*>(sqlite3_column_blob(m_statement, column))
+                           : reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
+SqlValue RowCursor::value(int column) const
+{
+    return readValue(m_statement, column);
+}
+
 QString RowCursor::text(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
@@ -635,6 +793,52 @@ qint64 RowCursor::integer(int column) const
 double RowCursor::real(int column) const
 {
     return sqlite3_column_double(m_statement, column);
+}
+
+void ParameterBinder::check(int rc)
+{
+    ++m_count;
+    if (rc != SQLITE_OK) {
+        sqlite3* db = sqlite3_db_handle(m_statement);
+        throw DbError(rc & 0xff, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+}
+
+void ParameterBinder::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_statement, index));
+}
+
+void ParameterBinder::bindInteger(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(m_statement, index, value));
+}
+
+void ParameterBinder::bindReal(int index, double value)
+{
+    check(sqlite3_bind_double(m_statement, index, value));
+}
+
+void ParameterBinder::bindText(int index, QStringView text)
+{
+    check(bindUtf16(m_statement, index, text, *m_scratch));
+}
+
+void ParameterBinder::bindUtf8(int index, QByteArrayView text)
+{
+    // Never a null pointer: SQLite would bind NULL instead of an empty text.
+    check(sqlite3_bind_text64(m_statement, index, text.isEmpty() ? "" : text.data(), sqlite3_uint64(text.size()),
+                              SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+void ParameterBinder::bindBlob(int index, QByteArrayView data)
+{
+    check(sqlite3_bind_blob64(m_statement, index, data.data(), sqlite3_uint64(data.size()), SQLITE_TRANSIENT));
+}
+
+void ParameterBinder::bindValue(int index, const SqlValue& value)
+{
+    check(bindSqlValue(m_statement, index, value, *m_scratch));
 }
 
 } // namespace detail

@@ -12,13 +12,18 @@
 #include "data/SqlValue.h"
 #include "data/TableDefinition.h"
 #include "data/ValueMap.h"
+#include "data/detail/DeferredWrite.h"
+#include "data/detail/ParameterBinder.h"
 #include "data/detail/RowCursor.h"
 #include "data/detail/RowSupport.h"
+#include "data/detail/StatementKey.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -46,6 +51,31 @@ public:
     [[nodiscard]] QList<ResultRow> query(const QString& sql, const SqlParams& params = {});
     // The first column of the first row; null when there is no row.
     [[nodiscard]] SqlValue queryValue(const QString& sql, const SqlParams& params = {});
+
+    // Runs the statement kept under `key` (prepared from `makeSql()` on the key's first use):
+    // `bindParams(detail::ParameterBinder&)` sets every parameter, `onRow(const detail::RowCursor&)`
+    // reads each result row. Returns the number of rows. For write paths that run the same
+    // generated statement many times.
+    template <typename MakeSql, typename Bind, typename OnRow>
+    int runKeyed(const detail::StatementKey& key, MakeSql&& makeSql, Bind&& bindParams, OnRow&& onRow)
+    {
+        return runKeyedImpl(
+            key,
+            [](void* context) -> QString { return (*static_cast<std::remove_reference_t<MakeSql>*>(context))(); },
+            const_cast<void*>(static_cast<const void*>(&makeSql)),
+            [](void* context, detail::ParameterBinder& binder) {
+                (*static_cast<std::remove_reference_t<Bind>*>(context))(binder);
+            },
+            const_cast<void*>(static_cast<const void*>(&bindParams)),
+            [](void* context, const detail::RowCursor& cursor) {
+                (*static_cast<std::remove_reference_t<OnRow>*>(context))(cursor);
+            },
+            const_cast<void*>(static_cast<const void*>(&onRow)));
+    }
+
+    // Has `write` flushed just before the running transaction commits (see DeferredWrite).
+    // Returns false outside a transaction: the caller then writes at once.
+    bool deferUntilCommit(std::shared_ptr<detail::DeferredWrite> write);
 
     // The rows of `table`, every column in declaration order; `clauses` follows the FROM
     // ("WHERE deleted_at IS NULL ORDER BY name").
@@ -156,6 +186,15 @@ private:
                         void (*onRow)(void*, const detail::RowCursor&),
                         void* context);
     static QString selectSql(const TableDefinition& table, QStringView clauses);
+    int runKeyedImpl(const detail::StatementKey& key,
+                     QString (*makeSql)(void*),
+                     void* sqlContext,
+                     void (*bindParams)(void*, detail::ParameterBinder&),
+                     void* bindContext,
+                     void (*onRow)(void*, const detail::RowCursor&),
+                     void* rowContext);
+    void flushDeferred();
+    void discardDeferred() noexcept;
 
     template <typename Describe>
     static void check(const TableDefinition& table, const detail::PresentValues& present, bool inserting, Describe describe)
@@ -194,6 +233,8 @@ private:
     const Statement* m_lastWriter = nullptr; // its tables are already in m_pending
     QSet<QString> m_pending;
     QSet<QString> m_committed;
+    QVarLengthArray<std::shared_ptr<detail::DeferredWrite>, 2> m_deferred;
+    QByteArray m_scratch; // UTF-8 of the text being bound
 
     friend int connectionAuthorizer(void*, int, const char*, const char*, const char*, const char*);
 };

@@ -1,5 +1,7 @@
 #include "data/detail/TableLayout.h"
 
+#include "data/JsonText.h"
+
 #include <QLocale>
 
 namespace detail {
@@ -123,6 +125,10 @@ TableLayout makeTableSpec(const char* sqlName,
         layout.quotedNames.append(quoted(column.name));
         layout.columnDefinitionTexts.append(definition);
         selectList.append(quoted(column.name));
+        QByteArray key;
+        appendJsonString(key, column.name);
+        key.append(':');
+        layout.jsonKeys.append(key);
         layout.columns.append(std::move(column));
     }
     Q_ASSERT(layout.primaryKeyIndex >= 0);

@@ -5,6 +5,7 @@
 #include "data/ColumnDefinition.h"
 #include "data/detail/ColumnLayout.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,16 @@ struct TableLayout
     QList<ColumnDefinition> columns;      // owner name = SQL name
     QStringList columnDefinitionTexts;    // the text of each column in CREATE TABLE
     QString selectAllPrefix;              // SELECT "a", "b" FROM "table"
+    QList<QByteArray> jsonKeys;           // "a": as a row's JSON text names the column
 
     int indexOf(QStringView sqlName) const;
+    // The same, looking at `hint` first: names that mostly come in column order are found at once.
+    int indexOf(QStringView name, int hint) const
+    {
+        if (hint >= 0 && hint < columnCount && sqlNames[hint] == name)
+            return hint;
+        return indexOf(name);
+    }
 };
 
 TableLayout makeTableSpec(const char* sqlName,
