@@ -12,6 +12,7 @@
 #include "data/Connection.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -57,6 +58,12 @@ QString jsonText(const ValueMap& map)
     return QString::fromUtf8(map.toJsonText());
 }
 
+const char statementScope = 0; // the address keys this file's statements
+
+enum StatementKind { RawRowWrite, RowById, ClockById };
+
+const QString hlcColumn = QStringLiteral("hlc");
+
 } // namespace
 
 RemoteChangeApplier::RemoteChangeApplier(AppDatabase& database,
@@ -82,6 +89,7 @@ QCoro::Task<PushResponse> RemoteChangeApplier::applyIncomingChanges(QList<Change
 PushResponse RemoteChangeApplier::applyAll(Connection& connection, const QList<ChangeRecord>& changes, DeviceMode senderMode)
 {
     PushResponse response;
+    response.accepted.reserve(changes.size());
     for (const ChangeRecord& change : changes) {
         if (std::optional<QString> reason = applyOne(connection, change, senderMode))
             response.rejected.append({change.changeId, *reason});
@@ -101,8 +109,9 @@ std::optional<QString> RemoteChangeApplier::applyOne(Connection& connection,
         return QStringLiteral("UNKNOWN_TABLE");
     if (m_hubMode && changeIdSeen(connection, change.changeId))
         return std::nullopt;
+    const HlcTimestamp incoming = HlcTimestamp::parse(change.hlc);
     try {
-        (void)m_context.receiveRemoteHlc(connection, change.hlc);
+        (void)m_context.receiveRemoteHlc(connection, incoming);
     } catch (const ClockDriftException&) {
         return QStringLiteral("CLOCK_DRIFT");
     }
@@ -111,21 +120,36 @@ std::optional<QString> RemoteChangeApplier::applyOne(Connection& connection,
     const SqlValue* dataId = change.data.find(QStringLiteral("id"));
     if (!dataId || dataId->kind() != SqlValue::Kind::Text || dataId->text() != change.rowId)
         throw FormatError(QStringLiteral("Satır kimliği uyuşmuyor"), change.table + QLatin1Char('/') + change.rowId);
-    const ValueMap data = declaredColumns(*table, change.data);
+    const detail::TableLayout& layout = table->layout();
+    RowValues values(layout.columnCount, nullptr);
+    declaredColumns(*table, change.data, values);
 
-    const std::optional<ValueMap> local = selectRowById(connection, *table, change.rowId);
+    std::optional<QString> localHlc;
+    bool hasLocal = false;
     if (m_hubMode) {
+        const std::optional<ValueMap> local = selectRowById(connection, *table, change.rowId);
         if (std::optional<QString> reason = validate(connection, change, senderMode, local)) {
             recordConflict(connection, change, local, *reason);
             reemitLocalState(connection, *table, change, local);
             return reason;
         }
+        hasLocal = local.has_value();
+        localHlc = textOf(local, hlcColumn);
+    } else {
+        hasLocal = selectHlcById(connection, *table, change.rowId, localHlc);
     }
-    if (local && !isNewerHlc(textOf(local, QStringLiteral("hlc")), change.hlc))
+    // Last writer wins: only a strictly later clock replaces a stored row.
+    if (hasLocal && localHlc && incoming.compareTo(HlcTimestamp::parse(*localHlc)) <= 0)
         return std::nullopt;
-    writeRawRow(connection, *table, data);
-    if (m_hubMode)
+    writeRawRow(connection, *table, values);
+    if (m_hubMode) {
+        ValueMap data;
+        for (int i = 0; i < layout.columnCount; ++i) {
+            if (values[i])
+                data.append(layout.sqlNames[i], *values[i]);
+        }
         forwardToCloud(connection, change.changeId, data, change.hlc, change.op, change.rowId, change.table);
+    }
     return std::nullopt;
 }
 
@@ -162,8 +186,14 @@ std::optional<QString> RemoteChangeApplier::validate(Connection& connection,
 
 const TableDefinition* RemoteChangeApplier::findSyncedTable(QStringView sqlName) const
 {
+    // A batch mostly names one table after another: the last one found is tried first.
+    if (m_lastTable && m_lastTable->actualTableName() == sqlName)
+        return m_lastTable;
     const TableDefinition* table = m_database.schema().tableNamed(sqlName);
-    return table && table->isReplicated() ? table : nullptr;
+    if (!table || !table->isReplicated())
+        return nullptr;
+    m_lastTable = table;
+    return table;
 }
 
 bool RemoteChangeApplier::changeIdSeen(Connection& connection, const QString& changeId)
@@ -176,15 +206,51 @@ std::optional<ValueMap> RemoteChangeApplier::selectRowById(Connection& connectio
                                                            const TableDefinition& table,
                                                            const QString& rowId)
 {
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(quoteIdentifier(table.actualTableName()));
-    const QList<ResultRow> rows = connection.query(sql, {rowId});
-    if (rows.isEmpty())
-        return std::nullopt;
-    const ResultRow& row = rows.front();
-    ValueMap map;
-    for (int i = 0; i < row.size(); ++i)
-        map.append(row.columnNames()[i], row.at(i));
-    return map;
+    std::optional<ValueMap> found;
+    const QString& tableName = table.actualTableName();
+    connection.runKeyed(
+        detail::StatementKey{&statementScope, &table.layout(), 0, RowById},
+        [&tableName] { return QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(quoteIdentifier(tableName)); },
+        [&rowId](detail::ParameterBinder& binder) { binder.bindText(1, rowId); },
+        [&found](const detail::RowCursor& cursor) {
+            if (found)
+                return;
+            ValueMap map;
+            for (int i = 0; i < cursor.columnCount(); ++i)
+                map.append(cursor.name(i), cursor.value(i));
+            found = std::move(map);
+        });
+    return found;
+}
+
+bool RemoteChangeApplier::selectHlcById(Connection& connection,
+                                        const TableDefinition& table,
+                                        const QString& rowId,
+                                        std::optional<QString>& hlc)
+{
+    const detail::TableLayout& layout = table.layout();
+    if (layout.indexOf(hlcColumn) < 0) {
+        const std::optional<ValueMap> local = selectRowById(connection, table, rowId);
+        hlc = textOf(local, hlcColumn);
+        return local.has_value();
+    }
+    bool found = false;
+    connection.runKeyed(
+        detail::StatementKey{&statementScope, &layout, 0, ClockById},
+        [&layout] {
+            return QStringLiteral("SELECT \"hlc\" FROM %1 WHERE id = ?").arg(quoteIdentifier(layout.sqlName));
+        },
+        [&rowId](detail::ParameterBinder& binder) { binder.bindText(1, rowId); },
+        [&found, &hlc](const detail::RowCursor& cursor) {
+            if (found)
+                return;
+            found = true;
+            if (cursor.isNull(0))
+                hlc.reset();
+            else
+                hlc = cursor.value(0).toText();
+        });
+    return found;
 }
 
 ValueMap RemoteChangeApplier::declaredColumns(const TableDefinition& table, const ValueMap& data) const
@@ -201,6 +267,52 @@ ValueMap RemoteChangeApplier::declaredColumns(const TableDefinition& table, cons
             ordered.append(layout.sqlNames[i], *value);
     }
     return ordered;
+}
+
+void RemoteChangeApplier::declaredColumns(const TableDefinition& table, const ValueMap& data, RowValues& values) const
+{
+    const detail::TableLayout& layout = table.layout();
+    int hint = 0;
+    for (const auto& [name, value] : data) {
+        const int index = layout.indexOf(name, hint);
+        if (index < 0)
+            throw FormatError(QStringLiteral("Bilinmeyen sütun"), table.actualTableName() + QLatin1Char('.') + name);
+        if (!values[index])
+            values[index] = &value;
+        hint = index + 1;
+    }
+}
+
+void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinition& table, const RowValues& values)
+{
+    const detail::TableLayout& layout = table.layout();
+    quint64 mask = 0;
+    for (int i = 0; i < layout.columnCount; ++i) {
+        if (values[i])
+            mask |= quint64(1) << i;
+    }
+    connection.runKeyed(
+        detail::StatementKey{&statementScope, &layout, mask, RawRowWrite},
+        [&layout, mask] {
+            QStringList columns;
+            QStringList marks;
+            for (int i = 0; i < layout.columnCount; ++i) {
+                if (mask & (quint64(1) << i)) {
+                    columns << layout.quotedNames[i];
+                    marks << QStringLiteral("?");
+                }
+            }
+            return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                .arg(quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        },
+        [&values](detail::ParameterBinder& binder) {
+            int index = 0;
+            for (const SqlValue* value : values) {
+                if (value)
+                    binder.bindValue(++index, *value); // booleans bind as 1 or 0
+            }
+        },
+        [](const detail::RowCursor&) {});
 }
 
 void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinition& table, const ValueMap& data)

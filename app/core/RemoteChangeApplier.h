@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
@@ -75,7 +76,18 @@ public:
                           const std::optional<ValueMap>& local);
 
 private:
+    // A change's values by the table's column index; null where the change has no value.
+    using RowValues = QVarLengthArray<const SqlValue*, 64>;
+
     ValueMap declaredColumns(const TableDefinition& table, const ValueMap& data) const;
+    // The same into `values`; a name the table does not declare throws FormatError.
+    void declaredColumns(const TableDefinition& table, const ValueMap& data, RowValues& values) const;
+    void writeRawRow(Connection& connection, const TableDefinition& table, const RowValues& values);
+    // Whether the row exists, and its clock text (none when null).
+    bool selectHlcById(Connection& connection,
+                       const TableDefinition& table,
+                       const QString& rowId,
+                       std::optional<QString>& hlc);
 
     AppDatabase& m_database;
     SyncWriteContext& m_context;
@@ -83,4 +95,5 @@ private:
     std::shared_ptr<const Clock> m_clock;
     // INSERT OR REPLACE statements by table and column set; used on the database worker only.
     QHash<QPair<const void*, quint64>, QString> m_rawRowSql;
+    mutable const TableDefinition* m_lastTable = nullptr; // the table the last change named
 };

@@ -749,6 +749,11 @@ bool RowCursor::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+QString RowCursor::name(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
 RowCursor::Storage RowCursor::storage(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {

@@ -23,6 +23,7 @@ public:
     }
 
     [[nodiscard]] int columnCount() const;
+    [[nodiscard]] QString name(int column) const;
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] Storage storage(int column) const;
     [[nodiscard]] QString text(int column) const;
