@@ -169,7 +169,13 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
             bindText(upsert, 8, label);
             sqlite3_bind_int64(upsert, 9, 100 + i);
             raw.step(upsert);
-            const QString payload = QStringLiteral(R"({"id":"%1","name":"%2","hlc":"%3"})").arg(id, label, hlc);
+            // The same whole-row payload text that the write path stores: every column, in order.
+            const QString payload =
+                QStringLiteral(R"({"id":"%1","branch_id":"%2","created_at":%3,"updated_at":%3,"hlc":"%4",)"
+                               R"("origin_device_id":"%5","deleted_at":null,"category_id":"cat-1","name":"%6",)"
+                               R"("barcode":null,"image_path":null,"base_price":%7,"kdv_rate_bp":null,)"
+                               R"("is_active":true,"sort_order":0})")
+                    .arg(id, branch, QString::number(now), hlc, device, label, QString::number(100 + i));
             bindText(outbox, 1, newId());
             bindText(outbox, 2, id);
             bindText(outbox, 3, hlc);
