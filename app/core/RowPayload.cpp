@@ -1,6 +1,7 @@
 #include "core/RowPayload.h"
 
 #include "data/JsonText.h"
+#include "data/Utf8Text.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -108,7 +109,7 @@ void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const d
                 out.append(text);
                 out.append('"');
             } else {
-                appendJsonString(out, QString::fromUtf8(text));
+                appendJsonString(out, textFromUtf8(text));
             }
             break;
         }

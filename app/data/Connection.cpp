@@ -1,5 +1,7 @@
 #include "data/Connection.h"
 
+#include "data/Utf8Text.h"
+
 #include <QHash>
 #include <QHashFunctions>
 #include <QVarLengthArray>
@@ -101,7 +103,7 @@ SqlValue readValue(sqlite3_stmt* handle, int column)
         return SqlValue(sqlite3_column_double(handle, column));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
-        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(handle, column)));
+        return SqlValue(textFromUtf8(QByteArrayView(text, sqlite3_column_bytes(handle, column))));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(handle, column));
@@ -787,7 +789,7 @@ SqlValue RowCursor::value(int column) const
 QString RowCursor::text(int column) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
+    return textFromUtf8(QByteArrayView(text, sqlite3_column_bytes(m_statement, column)));
 }
 
 qint64 RowCursor::integer(int column) const

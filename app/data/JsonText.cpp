@@ -51,6 +51,15 @@ void appendJsonString(QByteArray& out, const QString& text)
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
+        // U+FEFF is written as an escape: a JSON reader that decodes strings as UTF-8 (Qt's
+        // among them) drops it as a byte-order mark when it starts a string.
+        if (c == 0xEF && i + 2 < utf8.size() && data[i + 1] == '\xBB' && data[i + 2] == '\xBF') {
+            out.append(data + runStart, i - runStart);
+            out.append("\\ufeff");
+            i += 2;
+            runStart = i + 1;
+            continue;
+        }
         if (!needsEscape(c))
             continue;
         out.append(data + runStart, i - runStart);

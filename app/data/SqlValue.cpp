@@ -1,5 +1,7 @@
 #include "data/SqlValue.h"
 
+#include "data/Utf8Text.h"
+
 #include <QHashFunctions>
 #include <QLocale>
 
@@ -55,7 +57,7 @@ QString SqlValue::toText() const
     case Kind::Text:
         return text();
     case Kind::Blob:
-        return QString::fromUtf8(blob());
+        return textFromUtf8(blob());
     case Kind::Bool:
         return boolean() ? QStringLiteral("1") : QStringLiteral("0");
     default:

@@ -5,6 +5,7 @@
 #include "core/HlcTimestamp.h"
 #include "core/InvalidArgument.h"
 #include "core/JsonDocumentReader.h"
+#include "core/RowPayload.h"
 #include "core/StateError.h"
 #include "data/Connection.h"
 #include "data/InvalidDataError.h"
@@ -259,4 +260,65 @@ TEST_F(SyncWriteContextTest, WipeEmptiesEveryTableButTheClock)
     EXPECT_EQ(storedClock(), clock);
     const QString after = awaitTask(m_context->nextHlcString());
     EXPECT_LT(clock.text(), after);
+}
+
+TEST_F(SyncWriteContextTest, PayloadTextKeepsEveryCharacterAsTheRowHoldsIt)
+{
+    // Texts the payload writer copies as they are, and texts it must escape or re-encode.
+    const QString names[] = {
+        QStringLiteral("Çay, şiş köfte, ığdır"),
+        QStringLiteral("\"Ev\" yapımı \\ limonata"),
+        QStringLiteral("iki\nsatır\tve\rkontrol \x01"),
+        QStringLiteral("Pizza 🍕 dilim"),
+        QStringLiteral("\uFEFFbaşta BOM"),
+        QString(QChar(0xFFFF)) + QStringLiteral(" ve ") + QString(QChar(0xFDD0)),
+        QString(),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ProductsCompanion product = tea();
+        product.name = name;
+        const QString id = awaitTask(m_context->recordUpsert(m_database->products(), product));
+        const QString payload =
+            value(QStringLiteral("SELECT payload_json FROM outbox WHERE row_id = ? ORDER BY seq DESC LIMIT 1"), {id})
+                .text();
+        const QJsonObject object = readJsonObject(payload.toUtf8());
+        EXPECT_EQ(object.value(QStringLiteral("name")).toString(), name);
+        EXPECT_EQ(object.value(QStringLiteral("id")).toString(), id);
+        // The same text as the generic encoding of the stored row.
+        const auto rows = query(QStringLiteral("SELECT * FROM products WHERE id = ?"), {id});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(payload, QString::fromUtf8(encodeRowPayload(m_database->products(), rows.front()).toJsonText()));
+    }
+}
+
+TEST_F(SyncWriteContextTest, StoredClockIsTheLastStampOfWhatWasCommitted)
+{
+    QString outer;
+    awaitTask(m_database->transaction([this, &outer](Connection& connection) {
+        outer = m_context->recordUpsert(connection, m_database->products(), tea(1));
+        // A nested step that fails is rolled back to its savepoint; the outer write stays.
+        try {
+            connection.transaction([this](Connection& inner) {
+                m_context->recordUpsert(inner, m_database->products(), tea(2));
+                throw StateError(QStringLiteral("vazgeçildi"));
+            });
+        } catch (const StateError&) {
+        }
+    }));
+    const QString outerStamp =
+        value(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {outer}).text();
+    EXPECT_EQ(count(QStringLiteral("products")), 1);
+    EXPECT_EQ(count(QStringLiteral("outbox")), 1);
+    EXPECT_EQ(storedClock().text(), outerStamp);
+
+    // Two writes that both commit leave the second one's stamp.
+    QString second;
+    awaitTask(m_database->transaction([this, &second](Connection& connection) {
+        m_context->recordUpsert(connection, m_database->products(), tea(3));
+        connection.transaction([this, &second](Connection& inner) {
+            second = m_context->recordUpsert(inner, m_database->products(), tea(4));
+        });
+    }));
+    EXPECT_EQ(storedClock().text(), value(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {second}).text());
 }
