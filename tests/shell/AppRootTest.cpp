@@ -109,7 +109,8 @@ TEST_F(AppRootTest, AnIdentityRefreshSwapsTheContainerOnTheOpenDatabase)
     awaitTask(refreshDeviceIdentity(&outside)); // nothing to do
 }
 
-TEST_F(AppRootTest, SavesScreenshotsInTheLightAndDarkTheme)
+// Set BREVANO_SCREENSHOTS to a folder to keep the screenshots.
+TEST_F(AppRootTest, DrawsTheLightAndDarkTheme)
 {
     for (const char* mode : {"light", "dark"}) {
         SCOPED_TRACE(mode);
@@ -120,7 +121,10 @@ TEST_F(AppRootTest, SavesScreenshotsInTheLightAndDarkTheme)
         EXPECT_EQ(root.appView()->theme().isDark(), dark);
         const QImage shot = root.grab().toImage();
         EXPECT_EQ(shot.pixelColor(683, 410), dark ? QColor(0x11, 0x19, 0x21) : QColor(0xF6, 0xF7, 0xF8));
-        QDir().mkpath(QStringLiteral("/tmp/brevano-shots"));
-        EXPECT_TRUE(shot.save(QStringLiteral("/tmp/brevano-shots/root-%1.png").arg(QString::fromLatin1(mode))));
+        const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("root-%1.png").arg(QString::fromLatin1(mode)))));
+        }
     }
 }
