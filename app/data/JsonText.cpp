@@ -1,5 +1,7 @@
 #include "data/JsonText.h"
 
+#include "data/Utf8Text.h"
+
 namespace {
 
 bool needsEscape(unsigned char c)
@@ -39,6 +41,49 @@ void appendEscaped(QByteArray& out, unsigned char c)
     }
 }
 
+// True when `text` can be copied into a JSON string as it is: nothing JSON escapes, and UTF-8 of
+// only the forms that read into a QString and encode back to the same bytes. Anything else (rare)
+// takes the QString path, so the text stays exactly what the map encoding writes.
+bool isPlainJsonUtf8(QByteArrayView text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == '"' || c == '\\')
+                return false;
+            ++p;
+            continue;
+        }
+        auto continuation = [end](const unsigned char* at) { return at < end && (*at & 0xc0) == 0x80; };
+        if (c >= 0xc2 && c <= 0xdf) {
+            if (!continuation(p + 1))
+                return false;
+            p += 2;
+            continue;
+        }
+        if (c < 0xe0 || c > 0xef || !continuation(p + 1) || !continuation(p + 2))
+            return false; // four-byte forms and malformed input
+        const unsigned char second = p[1];
+        if (c == 0xe0 && second < 0xa0)
+            return false; // overlong
+        if (c == 0xed && second >= 0xa0)
+            return false; // surrogates
+        if (c == 0xef) {
+            const unsigned char third = p[2];
+            if (second == 0xbb && third == 0xbf)
+                return false; // byte order mark
+            if (second == 0xb7 && third >= 0x90 && third <= 0xaf)
+                return false; // noncharacters U+FDD0..U+FDEF
+            if (second == 0xbf && third >= 0xbe)
+                return false; // noncharacters U+FFFE, U+FFFF
+        }
+        p += 3;
+    }
+    return true;
+}
+
 } // namespace
 
 void appendJsonString(QByteArray& out, const QString& text)
@@ -67,5 +112,16 @@ void appendJsonString(QByteArray& out, const QString& text)
         runStart = i + 1;
     }
     out.append(data + runStart, utf8.size() - runStart);
+    out.append('"');
+}
+
+void appendJsonString(QByteArray& out, QByteArrayView utf8)
+{
+    if (!isPlainJsonUtf8(utf8)) {
+        appendJsonString(out, textFromUtf8(utf8));
+        return;
+    }
+    out.append('"');
+    out.append(utf8);
     out.append('"');
 }
