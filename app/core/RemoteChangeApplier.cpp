@@ -293,18 +293,7 @@ void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinit
     }
     connection.runKeyed(
         detail::StatementKey{&statementScope, &layout, mask, RawRowWrite},
-        [&layout, mask] {
-            QStringList columns;
-            QStringList marks;
-            for (int i = 0; i < layout.columnCount; ++i) {
-                if (mask & (quint64(1) << i)) {
-                    columns << layout.quotedNames[i];
-                    marks << QStringLiteral("?");
-                }
-            }
-            return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                .arg(quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        },
+        [&table, mask] { return insertStatement(table, mask, QLatin1StringView("INSERT OR REPLACE")); },
         [&values](detail::ParameterBinder& binder) {
             int index = 0;
             for (const SqlValue* value : values) {
@@ -317,35 +306,9 @@ void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinit
 
 void RemoteChangeApplier::writeRawRow(Connection& connection, const TableDefinition& table, const ValueMap& data)
 {
-    const detail::TableLayout& layout = table.layout();
-    quint64 mask = 0;
-    SqlParams params;
-    params.reserve(data.size());
-    for (int i = 0; i < layout.columnCount; ++i) {
-        if (const SqlValue* value = data.find(layout.sqlNames[i])) {
-            mask |= quint64(1) << i;
-            params.append(*value); // booleans bind as 1 or 0
-        }
-    }
-    if (params.size() != data.size())
-        (void)declaredColumns(table, data); // names a column the table does not declare: throws
-    auto& cache = m_rawRowSql;
-    const QPair<const void*, quint64> key{&layout, mask};
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd()) {
-        QStringList columns;
-        QStringList marks;
-        for (int i = 0; i < layout.columnCount; ++i) {
-            if (mask & (quint64(1) << i)) {
-                columns << layout.quotedNames[i];
-                marks << QStringLiteral("?");
-            }
-        }
-        it = cache.insert(key, QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")),
-                                        marks.join(QStringLiteral(", "))));
-    }
-    connection.execute(*it, params);
+    RowValues values(table.layout().columnCount, nullptr);
+    declaredColumns(table, data, values); // refuses a column the table does not declare
+    writeRawRow(connection, table, values);
 }
 
 void RemoteChangeApplier::forwardToCloud(Connection& connection,

@@ -13,8 +13,6 @@
 #include "data/ValueMap.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QPair>
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
@@ -94,6 +92,5 @@ private:
     bool m_hubMode;
     std::shared_ptr<const Clock> m_clock;
     // INSERT OR REPLACE statements by table and column set; used on the database worker only.
-    QHash<QPair<const void*, quint64>, QString> m_rawRowSql;
     mutable const TableDefinition* m_lastTable = nullptr; // the table the last change named
 };

@@ -71,6 +71,21 @@ QString quotedColumnList(const TableDefinition& table)
     return table.layout().quotedNames.join(QStringLiteral(", "));
 }
 
+QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1StringView verb)
+{
+    const detail::TableLayout& layout = table.layout();
+    QStringList columns;
+    QStringList marks;
+    for (int i = 0; i < layout.columnCount; ++i) {
+        if (mask & (quint64(1) << i)) {
+            columns << layout.quotedNames[i];
+            marks << QStringLiteral("?");
+        }
+    }
+    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
+        .arg(verb, quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
 QString quoteIdentifier(const QString& name)
 {
     QString quoted = name;

@@ -147,32 +147,27 @@ struct SyncWriteContext::State
     {
         const detail::TableLayout& layout = table.layout();
         QString sql;
-        const QString name = quoteIdentifier(layout.sqlName);
         if (kind == WriteKind::Insert || kind == WriteKind::Upsert) {
-            QStringList columns;
-            QStringList marks;
-            QStringList sets;
-            for (int i = 0; i < layout.columnCount; ++i) {
-                if (mask & (quint64(1) << i)) {
-                    columns << layout.quotedNames[i];
-                    marks << QStringLiteral("?");
+            sql = insertStatement(table, mask, QLatin1StringView("INSERT"));
+            if (kind == WriteKind::Upsert) {
+                QStringList sets;
+                for (int i = 0; i < layout.columnCount; ++i) {
                     // An existing row keeps its id, branch and creation time.
                     const QString& column = layout.sqlNames[i];
-                    if (column != idColumn && column != branchIdColumn && column != createdAtColumn)
+                    if ((mask & (quint64(1) << i)) && column != idColumn && column != branchIdColumn
+                        && column != createdAtColumn)
                         sets << layout.quotedNames[i] + QStringLiteral(" = excluded.") + layout.quotedNames[i];
                 }
-            }
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            if (kind == WriteKind::Upsert)
                 sql += QStringLiteral(" ON CONFLICT (\"id\") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+            }
         } else {
             QStringList sets;
             for (int i = 0; i < layout.columnCount; ++i) {
                 if (mask & (quint64(1) << i))
                     sets << layout.quotedNames[i] + QStringLiteral(" = ?");
             }
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?").arg(name, sets.join(QStringLiteral(", ")));
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?")
+                      .arg(quoteIdentifier(layout.sqlName), sets.join(QStringLiteral(", ")));
         }
         sql += QStringLiteral(" RETURNING ") + quotedColumnList(table);
         return sql;
