@@ -1,5 +1,6 @@
 // The access layer at work on a real file: typed writes and reads, transactions, errors as they
 // reach the awaiting caller, written-table reports and live queries.
+#include "EnvelopeValues.h"
 #include "data/AppDatabase.h"
 
 #include "support/AwaitTask.h"
@@ -20,12 +21,7 @@ struct RefusedByBody : std::runtime_error
 template <typename Companion>
 void stamp(Companion& c, const QString& id)
 {
-    c.id = id;
-    c.branchId = QStringLiteral("b1");
-    c.createdAt = qint64(1000);
-    c.updatedAt = qint64(1000);
-    c.hlc = QStringLiteral("000000000001000-00000-d1");
-    c.originDeviceId = QStringLiteral("d1");
+    stampEnvelope(c, id, 1000, QStringLiteral("000000000001000-00000-d1"));
 }
 
 SectionsCompanion section(const QString& id, const QString& name)

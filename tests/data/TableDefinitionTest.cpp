@@ -1,5 +1,6 @@
 // The generated table definitions: exact DDL, integrity check texts, row reading, text and map
 // forms of rows and change sets.
+#include "EnvelopeValues.h"
 #include "data/DbError.h"
 #include "data/SchemaEntities.h"
 
@@ -130,12 +131,7 @@ TEST(TableDefinitionTest, IntegrityCheckRefusesMissingAndNullValues)
 {
     const BranchesTable branches;
     BranchesCompanion insert;
-    insert.id = QStringLiteral("b1");
-    insert.branchId = QStringLiteral("b1");
-    insert.createdAt = qint64(1);
-    insert.updatedAt = qint64(1);
-    insert.hlc = QStringLiteral("h");
-    insert.originDeviceId = QStringLiteral("d");
+    stampEnvelope(insert, QStringLiteral("b1"), 1, QStringLiteral("h"), QStringLiteral("d"));
     {
         const VerificationResult result = branches.validateIntegrity(insert, true);
         ASSERT_EQ(result.failures().size(), 1);

@@ -2,6 +2,8 @@
 // prefix (not the highest text), and prefixes that share a start.
 #include "data/TicketNumbers.h"
 
+#include "EnvelopeValues.h"
+
 #include "data/AppDatabase.h"
 
 #include "support/AwaitTask.h"
@@ -15,12 +17,7 @@ namespace {
 void addTicket(Connection& c, const TicketsTable& tickets, const QString& number, std::optional<qint64> deletedAt = {})
 {
     TicketsCompanion values;
-    values.id = QStringLiteral("id-") + number;
-    values.branchId = QStringLiteral("b1");
-    values.createdAt = qint64(1);
-    values.updatedAt = qint64(1);
-    values.hlc = QStringLiteral("h");
-    values.originDeviceId = QStringLiteral("d1");
+    stampEnvelope(values, QStringLiteral("id-") + number);
     values.deletedAt = deletedAt;
     values.ticketNo = number;
     values.type = QStringLiteral("TAKEAWAY");
@@ -73,12 +70,7 @@ TEST(TicketNumbersTest, DeletedTicketsStillCountAndTheDevicePrefixComesFromItsOw
     AppDatabase db(dir.path());
     const auto [ownDevice, unknownDevice, afterDeleted] = awaitTask(db.transaction([&db](Connection& c) {
         DevicesCompanion device;
-        device.id = QStringLiteral("dev2");
-        device.branchId = QStringLiteral("b1");
-        device.createdAt = qint64(1);
-        device.updatedAt = qint64(1);
-        device.hlc = QStringLiteral("h");
-        device.originDeviceId = QStringLiteral("dev2");
+        stampEnvelope(device, QStringLiteral("dev2"), 1, QStringLiteral("h"), QStringLiteral("dev2"));
         device.name = QStringLiteral("Kasa 2");
         device.mode = QStringLiteral("TERMINAL");
         device.devicePrefix = QStringLiteral("K2");

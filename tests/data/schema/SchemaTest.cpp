@@ -1,5 +1,6 @@
 // The schema of a new file, as SQLite keeps it, against the text written down for it; the
 // entity list that creation, the change applier and the local-data wipe walk.
+#include "../EnvelopeValues.h"
 #include "data/AppDatabase.h"
 
 #include "support/AwaitTask.h"
@@ -106,12 +107,7 @@ TEST(SchemaTest, OneOnlineOrderPerBackendIdEvenWhenTheFirstIsDeleted)
     AppDatabase db(dir.path());
     auto order = [](const QString& id, std::optional<qint64> deletedAt) {
         OnlineOrdersCompanion values;
-        values.id = id;
-        values.branchId = QStringLiteral("b1");
-        values.createdAt = qint64(1);
-        values.updatedAt = qint64(1);
-        values.hlc = QStringLiteral("h");
-        values.originDeviceId = QStringLiteral("d1");
+        stampEnvelope(values, id);
         values.deletedAt = deletedAt;
         values.backendOrderId = QStringLiteral("backend-1");
         values.platform = QStringLiteral("p");

@@ -1,5 +1,6 @@
 // The value rules of the ticket, payment, account, printing and channel tables: which columns an
 // insert must carry, what the others store when left out, and the order of a row's JSON keys.
+#include "../EnvelopeValues.h"
 #include "data/AppDatabase.h"
 
 #include "support/AwaitTask.h"
@@ -171,12 +172,7 @@ TEST(TableRulesTest, TypedChangeSetsInsertTheirPresentValuesAndRowsGiveTheirJson
     ticket.deliveryName = std::optional<QString>();
 
     PrintersCompanion printer;
-    printer.id = QStringLiteral("p1");
-    printer.branchId = QStringLiteral("b1");
-    printer.createdAt = qint64(1);
-    printer.updatedAt = qint64(1);
-    printer.hlc = QStringLiteral("h");
-    printer.originDeviceId = QStringLiteral("d1");
+    stampEnvelope(printer, QStringLiteral("p1"));
     printer.name = QStringLiteral("Mutfak");
     printer.connection = QStringLiteral("TCP");
     printer.address = QStringLiteral("10.0.0.5");
