@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class WriteKind { Insert, Update, Upsert };
+enum class WriteKind { Update, Upsert };
 
 const char statementScope = 0; // the address keys this file's statements
 
@@ -142,24 +142,22 @@ struct SyncWriteContext::State
         return *it;
     }
 
-    // INSERT or UPDATE of the masked columns, returning the whole row in declared order.
+    // Upsert or UPDATE of the masked columns, returning the whole row in declared order.
     static QString writeSql(const TableDefinition& table, quint64 mask, WriteKind kind)
     {
         const detail::TableLayout& layout = table.layout();
         QString sql;
-        if (kind == WriteKind::Insert || kind == WriteKind::Upsert) {
-            sql = insertStatement(table, mask, QLatin1StringView("INSERT"));
-            if (kind == WriteKind::Upsert) {
-                QStringList sets;
-                for (int i = 0; i < layout.columnCount; ++i) {
-                    // An existing row keeps its id, branch and creation time.
-                    const QString& column = layout.sqlNames[i];
-                    if ((mask & (quint64(1) << i)) && column != idColumn && column != branchIdColumn
-                        && column != createdAtColumn)
-                        sets << layout.quotedNames[i] + QStringLiteral(" = excluded.") + layout.quotedNames[i];
-                }
-                sql += QStringLiteral(" ON CONFLICT (\"id\") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+        if (kind == WriteKind::Upsert) {
+            QStringList sets;
+            for (int i = 0; i < layout.columnCount; ++i) {
+                // An existing row keeps its id, branch and creation time.
+                const QString& column = layout.sqlNames[i];
+                if ((mask & (quint64(1) << i)) && column != idColumn && column != branchIdColumn
+                    && column != createdAtColumn)
+                    sets << layout.quotedNames[i] + QStringLiteral(" = excluded.") + layout.quotedNames[i];
             }
+            sql = insertStatement(table, mask, QLatin1StringView("INSERT"))
+                  + QStringLiteral(" ON CONFLICT (\"id\") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
         } else {
             QStringList sets;
             for (int i = 0; i < layout.columnCount; ++i) {
