@@ -32,7 +32,7 @@ void quitOnTerminationRequest()
         char byte = 0;
         [[maybe_unused]] auto got = ::read(s_signalPipe[1], &byte, 1);
         s_terminationRequested = true;
-        QCoreApplication::quit();  // ignored until the event loop runs; the flag covers that
+        QCoreApplication::quit(); // ignored until the event loop runs; the flag covers that
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -42,10 +42,7 @@ void quitOnTerminationRequest()
         sigaction(signal, &action, nullptr);
 }
 
-bool terminationRequested()
-{
-    return s_terminationRequested;
-}
+bool terminationRequested() { return s_terminationRequested; }
 
 void releaseProcess() {}
 

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 build=${BREVANO_BUILD_DIR:-build}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# A compiler cache, when the machine has one, for developers' repeated builds.
+command -v ccache >/dev/null && generator+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVANO_WERROR=ON
 fi

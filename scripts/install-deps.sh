@@ -14,7 +14,7 @@ packages=(
   # run
   fonts-inter fonts-dejavu-core qt6-qpa-plugins libqt6sql6-sqlite
   # test
-  xvfb xauth poppler-utils imagemagick zbar-tools dbus dbus-x11 gnome-keyring libsecret-tools cups
+  clang-format xvfb xauth poppler-utils imagemagick zbar-tools dbus dbus-x11 gnome-keyring libsecret-tools cups
 )
 
 missing=()

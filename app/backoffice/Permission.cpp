@@ -75,15 +75,9 @@ const QList<Permission>& allPermissions()
     return values;
 }
 
-QString permissionKey(Permission permission)
-{
-    return QString::fromLatin1(detail::infoOf(permission).key);
-}
+QString permissionKey(Permission permission) { return QString::fromLatin1(detail::infoOf(permission).key); }
 
-PermissionGroup permissionGroup(Permission permission)
-{
-    return detail::infoOf(permission).group;
-}
+PermissionGroup permissionGroup(Permission permission) { return detail::infoOf(permission).group; }
 
 std::optional<Permission> permissionByKey(const QString& key)
 {

@@ -2,7 +2,7 @@
 
 #include "backoffice/Permission.h"
 #include "backoffice/PermissionGroup.h"
-#include "core/AppLanguage.h"
+#include "core/enums/AppLanguage.h"
 
 #include <QString>
 

@@ -13,7 +13,4 @@ PermissionSet::PermissionSet(const QStringList& roleKeys, const QHash<QString, b
     }
 }
 
-bool PermissionSet::has(Permission permission) const
-{
-    return m_keys.contains(permissionKey(permission));
-}
+bool PermissionSet::has(Permission permission) const { return m_keys.contains(permissionKey(permission)); }

@@ -1,13 +1,12 @@
 #include "backoffice/PinHasher.h"
 
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QFuture>
 #include <QList>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
 
 #include <array>
 #include <optional>
@@ -70,9 +69,10 @@ QString hashPin(const PinHasher& pinHasher, const QString& pin)
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray salt(reinterpret_cast<const char*>(words.data()), PinHasher::saltLength);
     const QByteArray key = derivePinKey(pin, salt, pinHasher.iterations());
-    return detail::pinHashScheme + QLatin1Char(detail::pinHashSeparator) + QString::number(pinHasher.iterations())
-        + QLatin1Char(detail::pinHashSeparator) + QString::fromLatin1(salt.toBase64())
-        + QLatin1Char(detail::pinHashSeparator) + QString::fromLatin1(key.toBase64());
+    return detail::pinHashScheme + QLatin1Char(detail::pinHashSeparator) +
+           QString::number(pinHasher.iterations()) + QLatin1Char(detail::pinHashSeparator) +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char(detail::pinHashSeparator) +
+           QString::fromLatin1(key.toBase64());
 }
 
 bool verifyPin(const QString& pin, const QString& storedHash)
@@ -83,8 +83,8 @@ bool verifyPin(const QString& pin, const QString& storedHash)
     const auto iterations = detail::parseIterations(parts[1].toString());
     const auto salt = detail::decodeCanonicalBase64(parts[2].toString());
     const auto expected = detail::decodeCanonicalBase64(parts[3].toString());
-    if (!iterations || !salt || !expected || salt->size() != PinHasher::saltLength
-        || expected->size() != PinHasher::keyLength)
+    if (!iterations || !salt || !expected || salt->size() != PinHasher::saltLength ||
+        expected->size() != PinHasher::keyLength)
         return false;
     return constantTimeEquals(derivePinKey(pin, *salt, *iterations), *expected);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
-
 #include <QCoroTask>
+#include <QString>
 
 // Stores staff PINs as salted PBKDF2-HMAC-SHA256 hashes:
 // "pbkdf2-sha256$<iterations>$<base64 salt>$<base64 key>" (89 characters at 20000 iterations).

@@ -1,7 +1,7 @@
 #include "backoffice/StaffRepository.h"
 
-#include "core/SyncWriteContext.h"
 #include "data/AppDatabase.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,7 +10,9 @@
 
 namespace detail {
 
-QList<Permission> readRolePermissions(Connection& connection, const AppDatabase& database, const QString& roleId)
+QList<Permission> readRolePermissions(Connection& connection,
+                                      const AppDatabase& database,
+                                      const QString& roleId)
 {
     QList<Permission> permissions;
     const auto rows = connection.select(database.rolePermissions(),
@@ -28,8 +30,9 @@ QList<Permission> readRolePermissions(Connection& connection, const AppDatabase&
 QHash<QString, bool> readOverrides(Connection& connection, const AppDatabase& database, const QString& userId)
 {
     QHash<QString, bool> overrides;
-    const auto rows = connection.select(database.userPermissionOverrides(),
-                                        u"WHERE user_id = ? AND deleted_at IS NULL ORDER BY hlc, id", {userId});
+    const auto rows =
+        connection.select(database.userPermissionOverrides(),
+                          u"WHERE user_id = ? AND deleted_at IS NULL ORDER BY hlc, id", {userId});
     for (const UserPermissionOverride& row : rows)
         overrides.insert(row.permission, row.allow);
     return overrides;
@@ -60,9 +63,10 @@ LiveQuery* StaffRepository::watchStaff(QObject* receiver,
     return db.watch(
         {QStringLiteral("users")},
         [&db, onlyActive](Connection& connection) {
-            return connection.select(db.users(), onlyActive
-                                                     ? u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"
-                                                     : u"WHERE deleted_at IS NULL ORDER BY sort_order, name");
+            return connection.select(
+                db.users(), onlyActive
+                                ? u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"
+                                : u"WHERE deleted_at IS NULL ORDER BY sort_order, name");
         },
         receiver, std::move(onResult));
 }
@@ -72,7 +76,9 @@ LiveQuery* StaffRepository::watchRoles(QObject* receiver, std::function<void(con
     AppDatabase& db = m_database;
     return db.watch(
         {QStringLiteral("roles")},
-        [&db](Connection& connection) { return connection.select(db.roles(), u"WHERE deleted_at IS NULL ORDER BY name"); },
+        [&db](Connection& connection) {
+            return connection.select(db.roles(), u"WHERE deleted_at IS NULL ORDER BY name");
+        },
         receiver, std::move(onResult));
 }
 
@@ -83,20 +89,24 @@ QCoro::Task<QList<Role>> StaffRepository::listRoles()
 
 QCoro::Task<std::optional<User>> StaffRepository::staffById(QString id)
 {
-    return m_database.selectOne(m_database.users(), QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), {id});
+    return m_database.selectOne(m_database.users(), QStringLiteral("WHERE id = ? AND deleted_at IS NULL"),
+                                {id});
 }
 
 QCoro::Task<QList<Permission>> StaffRepository::rolePermissions(QString roleId)
 {
     AppDatabase& db = m_database;
-    return db.run([&db, roleId](Connection& connection) { return detail::readRolePermissions(connection, db, roleId); });
+    return db.run([&db, roleId](Connection& connection) {
+        return detail::readRolePermissions(connection, db, roleId);
+    });
 }
 
 QCoro::Task<PermissionSet> StaffRepository::effectivePermissions(User user)
 {
     AppDatabase& db = m_database;
-    return db.run(
-        [&db, user](Connection& connection) { return detail::readEffectivePermissions(connection, db, user); });
+    return db.run([&db, user](Connection& connection) {
+        return detail::readEffectivePermissions(connection, db, user);
+    });
 }
 
 QCoro::Task<QList<User>> StaffRepository::usersWithPermission(Permission permission)
@@ -181,13 +191,14 @@ QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
     return db.transaction([&db, &writer, roleId](Connection& connection) {
         const qint64 holders =
             connection
-                .queryValue(QStringLiteral("SELECT COUNT(*) FROM users WHERE role_id = ? AND deleted_at IS NULL"),
-                            {roleId})
+                .queryValue(
+                    QStringLiteral("SELECT COUNT(*) FROM users WHERE role_id = ? AND deleted_at IS NULL"),
+                    {roleId})
                 .toInteger();
         if (holders > 0)
             return false;
-        const auto grants = connection.select(db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL",
-                                              {roleId});
+        const auto grants =
+            connection.select(db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL", {roleId});
         for (const RolePermission& grant : grants)
             writer.softDeleteRow(connection, db.rolePermissions(), grant.id);
         writer.softDeleteRow(connection, db.roles(), roleId);

@@ -7,10 +7,9 @@
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
-
-#include <QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -30,7 +29,9 @@ public:
 
     // Live users ordered by sort order, then name; re-delivered after every change to `users`.
     // The live query is a child of `receiver`.
-    LiveQuery* watchStaff(QObject* receiver, std::function<void(const QList<User>&)> onResult, bool onlyActive = false);
+    LiveQuery* watchStaff(QObject* receiver,
+                          std::function<void(const QList<User>&)> onResult,
+                          bool onlyActive = false);
     // Live roles ordered by name.
     LiveQuery* watchRoles(QObject* receiver, std::function<void(const QList<Role>&)> onResult);
     [[nodiscard]] QCoro::Task<QList<Role>> listRoles();
@@ -58,7 +59,9 @@ public:
                                   std::optional<QString> systemKey);
     // False, changing nothing, while any live user (active or not) holds the role.
     [[nodiscard]] QCoro::Task<bool> deleteRole(QString roleId);
-    QCoro::Task<QString> writeAuditLog(QString action, std::optional<QString> userId, AuditLogDetails details = {});
+    QCoro::Task<QString> writeAuditLog(QString action,
+                                       std::optional<QString> userId,
+                                       AuditLogDetails details = {});
 
 private:
     AppDatabase& m_database;

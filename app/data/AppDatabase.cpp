@@ -68,19 +68,15 @@ AppDatabase::AppDatabase(const QString& location, QObject* parent)
 {
 }
 
-AppDatabase::AppDatabase(std::shared_ptr<const SchemaEntities> schema, const QString& location, QObject* parent)
+AppDatabase::AppDatabase(std::shared_ptr<const SchemaEntities> schema,
+                         const QString& location,
+                         QObject* parent)
     : Database(resolveFilePath(location), schemaVersion, makeMigrationStrategy(schema), parent)
     , m_schema(std::move(schema))
     , m_migrationStrategy(makeMigrationStrategy(m_schema))
 {
 }
 
-AppDatabase::~AppDatabase()
-{
-    close();
-}
+AppDatabase::~AppDatabase() { close(); }
 
-bool AppDatabase::temporaryDirectoryConfigured()
-{
-    return s_temporaryDirectoryConfigured;
-}
+bool AppDatabase::temporaryDirectoryConfigured() { return s_temporaryDirectoryConfigured; }

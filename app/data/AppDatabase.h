@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#define BREVANO_DETAIL_FORWARD_TABLE(Class, accessor)                                                  \
+#define BREVANO_DETAIL_FORWARD_TABLE(Class, accessor)                                                        \
     [[nodiscard]] const Class& accessor() const { return m_schema->accessor(); }
-#define BREVANO_DETAIL_FORWARD_INDEX(accessor, name, statement)                                        \
+#define BREVANO_DETAIL_FORWARD_INDEX(accessor, name, statement)                                              \
     [[nodiscard]] const IndexDefinition& accessor() const { return m_schema->accessor(); }
 
 class AppDatabase : public Database

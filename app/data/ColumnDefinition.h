@@ -7,7 +7,13 @@
 
 #include <optional>
 
-enum class SqlType { Text, Integer, Boolean, Real };
+enum class SqlType
+{
+    Text,
+    Integer,
+    Boolean,
+    Real
+};
 
 struct ColumnDefinition
 {

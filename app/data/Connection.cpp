@@ -6,9 +6,8 @@
 #include <QHashFunctions>
 #include <QVarLengthArray>
 
-#include <sqlite3.h>
-
 #include <cstring>
+#include <sqlite3.h>
 
 struct Connection::Statement
 {
@@ -35,7 +34,13 @@ size_t qHash(const GeneratedKey& key, size_t seed = 0) noexcept
     return qHashMulti(seed, quintptr(key.layout), key.mask, key.kind);
 }
 
-enum GeneratedKind { InsertPlain = 0, InsertOrReplace = 1, InsertOrIgnore = 2, Upsert = 3 };
+enum GeneratedKind
+{
+    InsertPlain = 0,
+    InsertOrReplace = 1,
+    InsertOrIgnore = 2,
+    Upsert = 3
+};
 
 // Statements are few and long-lived; a runaway of distinct texts (IN lists of every length)
 // is bounded by starting over.
@@ -59,8 +64,8 @@ int bindUtf16(sqlite3_stmt* handle, int index, QStringView text, QByteArray& scr
             *out++ = char(0x80 | (c & 0x3f));
         } else if (QChar::isSurrogate(c)) {
             const QByteArray utf8 = text.toUtf8();
-            return sqlite3_bind_text64(handle, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                                       SQLITE_UTF8);
+            return sqlite3_bind_text64(handle, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                       SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {
             *out++ = char(0xe0 | (c >> 12));
             *out++ = char(0x80 | ((c >> 6) & 0x3f));
@@ -69,8 +74,8 @@ int bindUtf16(sqlite3_stmt* handle, int index, QStringView text, QByteArray& scr
     }
     // Never a null pointer: SQLite would bind NULL instead of an empty text.
     const char* start = size > 0 ? scratch.constData() : "";
-    return sqlite3_bind_text64(handle, index, start, sqlite3_uint64(size > 0 ? out - start : 0), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
+    return sqlite3_bind_text64(handle, index, start, sqlite3_uint64(size > 0 ? out - start : 0),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 int bindSqlValue(sqlite3_stmt* handle, int index, const SqlValue& value, QByteArray& scratch)
@@ -86,7 +91,8 @@ int bindSqlValue(sqlite3_stmt* handle, int index, const SqlValue& value, QByteAr
         return bindUtf16(handle, index, value.text(), scratch);
     case SqlValue::Kind::Blob: {
         const QByteArray& blob = value.blob();
-        return sqlite3_bind_blob64(handle, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(handle, index, blob.constData(), sqlite3_uint64(blob.size()),
+                                   SQLITE_TRANSIENT);
     }
     case SqlValue::Kind::Bool:
         return sqlite3_bind_int(handle, index, value.boolean() ? 1 : 0);
@@ -168,7 +174,8 @@ Connection::Connection(const QString& path)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+        const QString message =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
         const int extended = m_db ? sqlite3_extended_errcode(m_db) : rc;
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -215,7 +222,8 @@ Connection::Statement& Connection::prepare(const QString& sql)
     if (!statement->handle)
         throw DbError(SQLITE_MISUSE, SQLITE_MISUSE, QStringLiteral("empty statement"));
     if (tail) {
-        QStringView rest(reinterpret_cast<const QChar*>(tail), reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size() - tail);
+        QStringView rest(reinterpret_cast<const QChar*>(tail),
+                         reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size() - tail);
         for (QChar c : rest) {
             if (!c.isSpace() && c != QLatin1Char(';'))
                 throw DbError(SQLITE_MISUSE, SQLITE_MISUSE,
@@ -233,7 +241,10 @@ Connection::Statement* Connection::findGenerated(const detail::TableLayout* layo
     return m_cache->generated.value(GeneratedKey{layout, mask, kind}, nullptr);
 }
 
-Connection::Statement& Connection::addGenerated(const detail::TableLayout* layout, quint64 mask, int kind, const QString& sql)
+Connection::Statement& Connection::addGenerated(const detail::TableLayout* layout,
+                                                quint64 mask,
+                                                int kind,
+                                                const QString& sql)
 {
     auto statement = std::make_unique<Statement>();
     m_cache->collecting = statement.get();
@@ -406,13 +417,13 @@ QString Connection::selectSql(const TableDefinition& table, QStringView clauses)
 
 void Connection::forEachRowImpl(const QString& sql,
                                 const SqlParams& params,
-                                void (*onRow)(void*, const detail::RowCursor&),
+                                void (*onRow)(void*, const RowCursor&),
                                 void* context)
 {
     Statement& statement = prepare(sql);
     checkParameterCount(statement.parameterCount, params.size(), sql);
     bind(statement, params.constData(), params.size(), 0);
-    const detail::RowCursor cursor(statement.handle);
+    const RowCursor cursor(statement.handle);
     int rc;
     try {
         while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW)
@@ -432,7 +443,7 @@ int Connection::runKeyedImpl(const detail::StatementKey& key,
                              void* sqlContext,
                              void (*bindParams)(void*, detail::ParameterBinder&),
                              void* bindContext,
-                             void (*onRow)(void*, const detail::RowCursor&),
+                             void (*onRow)(void*, const RowCursor&),
                              void* rowContext)
 {
     Statement* statement = m_cache->keyed.value(key, nullptr);
@@ -453,7 +464,7 @@ int Connection::runKeyedImpl(const detail::StatementKey& key,
     }
     sqlite3_stmt* handle = statement->handle;
     detail::ParameterBinder binder(handle, m_scratch);
-    const detail::RowCursor cursor(handle);
+    const RowCursor cursor(handle);
     int rows = 0;
     int rc;
     try {
@@ -546,23 +557,28 @@ QString insertSql(const detail::TableLayout& layout, const detail::PresentValues
     }
     sql += QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     if (kind == Upsert) {
-        sql += QStringLiteral(" ON CONFLICT (") + layout.quotedNames[layout.primaryKeyIndex] + QStringLiteral(") DO ");
+        sql += QStringLiteral(" ON CONFLICT (") + layout.quotedNames[layout.primaryKeyIndex] +
+               QStringLiteral(") DO ");
         QStringList sets;
         for (const int index : present.indexes) {
             if (index != layout.primaryKeyIndex)
-                sets.append(layout.quotedNames[index] + QStringLiteral(" = excluded.") + layout.quotedNames[index]);
+                sets.append(layout.quotedNames[index] + QStringLiteral(" = excluded.") +
+                            layout.quotedNames[index]);
         }
-        sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
+        sql += sets.isEmpty() ? QStringLiteral("NOTHING")
+                              : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
     }
     return sql;
 }
 
 } // namespace
 
-qint64 Connection::insertPresent(const TableDefinition& table, const detail::PresentValues& present, InsertMode mode)
+qint64 Connection::insertPresent(const TableDefinition& table,
+                                 const detail::PresentValues& present,
+                                 InsertMode mode)
 {
     const detail::TableLayout& layout = table.layout();
-    const int kind = mode == InsertMode::OrReplace ? InsertOrReplace
+    const int kind = mode == InsertMode::OrReplace  ? InsertOrReplace
                      : mode == InsertMode::OrIgnore ? InsertOrIgnore
                                                     : InsertPlain;
     Statement* statement = findGenerated(&layout, present.mask, kind);
@@ -577,8 +593,9 @@ void Connection::upsertPresent(const TableDefinition& table, const detail::Prese
 {
     const detail::TableLayout& layout = table.layout();
     if (!(present.mask & (quint64(1) << layout.primaryKeyIndex)))
-        throw DbError(SQLITE_MISUSE, SQLITE_MISUSE,
-                      QStringLiteral("insert-or-update of %1 needs its key %2").arg(layout.sqlName, layout.primaryKey));
+        throw DbError(
+            SQLITE_MISUSE, SQLITE_MISUSE,
+            QStringLiteral("insert-or-update of %1 needs its key %2").arg(layout.sqlName, layout.primaryKey));
     Statement* statement = findGenerated(&layout, present.mask, Upsert);
     if (!statement)
         statement = &addGenerated(&layout, present.mask, Upsert, insertSql(layout, present, Upsert));
@@ -616,7 +633,10 @@ qint64 Connection::insert(const TableDefinition& table, const ValueMap& values, 
     return insertPresent(table, present, mode);
 }
 
-int Connection::update(const TableDefinition& table, const ValueMap& values, QStringView where, const SqlParams& whereParams)
+int Connection::update(const TableDefinition& table,
+                       const ValueMap& values,
+                       QStringView where,
+                       const SqlParams& whereParams)
 {
     const detail::PresentValues present = detail::presentFromMap(table.layout(), values);
     check(table, present, false, [&values] { return values.toString(); });
@@ -630,52 +650,36 @@ void Connection::insertOrUpdate(const TableDefinition& table, const ValueMap& va
     upsertPresent(table, present);
 }
 
-void Connection::createTable(const TableDefinition& table)
-{
-    executeScript(table.createTableStatement());
-}
+void Connection::createTable(const TableDefinition& table) { executeScript(table.createTableStatement()); }
 
-void Connection::createIndex(const IndexDefinition& index)
-{
-    executeScript(index.createStatement());
-}
+void Connection::createIndex(const IndexDefinition& index) { executeScript(index.createStatement()); }
 
 void Connection::addColumn(const TableDefinition& table, QStringView column)
 {
     const QString definition = table.columnDefinitionText(column);
     if (definition.isEmpty())
-        throw DbError(SQLITE_ERROR, SQLITE_ERROR,
-                      QStringLiteral("table %1 declares no column %2").arg(table.actualTableName(), column.toString()));
-    executeScript(QStringLiteral("ALTER TABLE \"") + table.actualTableName() + QStringLiteral("\" ADD COLUMN ")
-                  + definition + QLatin1Char(';'));
+        throw DbError(
+            SQLITE_ERROR, SQLITE_ERROR,
+            QStringLiteral("table %1 declares no column %2").arg(table.actualTableName(), column.toString()));
+    executeScript(QStringLiteral("ALTER TABLE \"") + table.actualTableName() +
+                  QStringLiteral("\" ADD COLUMN ") + definition + QLatin1Char(';'));
 }
 
-bool Connection::inTransaction() const
-{
-    return !sqlite3_get_autocommit(m_db);
-}
+bool Connection::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
 
-qint64 Connection::lastInsertRowId() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
-int Connection::changes() const
-{
-    return sqlite3_changes(m_db);
-}
+int Connection::changes() const { return sqlite3_changes(m_db); }
 
-QSet<QString> Connection::takeCommittedTables()
-{
-    return std::exchange(m_committed, {});
-}
+QSet<QString> Connection::takeCommittedTables() { return std::exchange(m_committed, {}); }
 
 void Connection::runFixed(Statement*& statement, const char* sql)
 {
     if (!statement) {
         auto prepared = std::make_unique<Statement>();
         m_cache->collecting = prepared.get();
-        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared->handle, nullptr);
+        const int rc =
+            sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared->handle, nullptr);
         m_cache->collecting = nullptr;
         if (rc != SQLITE_OK)
             throwError(rc);
@@ -739,17 +743,9 @@ void Connection::rollback() noexcept
     --m_depth;
 }
 
-namespace detail {
+int RowCursor::columnCount() const { return sqlite3_column_count(m_statement); }
 
-int RowCursor::columnCount() const
-{
-    return sqlite3_column_count(m_statement);
-}
-
-bool RowCursor::isNull(int column) const
-{
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
-}
+bool RowCursor::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
 QString RowCursor::name(int column) const
 {
@@ -781,10 +777,7 @@ QByteArrayView RowCursor::bytes(int column) const
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
 }
 
-SqlValue RowCursor::value(int column) const
-{
-    return readValue(m_statement, column);
-}
+SqlValue RowCursor::value(int column) const { return readValue(m_statement, column); }
 
 QString RowCursor::text(int column) const
 {
@@ -792,15 +785,11 @@ QString RowCursor::text(int column) const
     return textFromUtf8(QByteArrayView(text, sqlite3_column_bytes(m_statement, column)));
 }
 
-qint64 RowCursor::integer(int column) const
-{
-    return sqlite3_column_int64(m_statement, column);
-}
+qint64 RowCursor::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
 
-double RowCursor::real(int column) const
-{
-    return sqlite3_column_double(m_statement, column);
-}
+double RowCursor::real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+namespace detail {
 
 void ParameterBinder::check(int rc)
 {
@@ -811,10 +800,7 @@ void ParameterBinder::check(int rc)
     }
 }
 
-void ParameterBinder::bindNull(int index)
-{
-    check(sqlite3_bind_null(m_statement, index));
-}
+void ParameterBinder::bindNull(int index) { check(sqlite3_bind_null(m_statement, index)); }
 
 void ParameterBinder::bindInteger(int index, qint64 value)
 {
@@ -834,13 +820,14 @@ void ParameterBinder::bindText(int index, QStringView text)
 void ParameterBinder::bindUtf8(int index, QByteArrayView text)
 {
     // Never a null pointer: SQLite would bind NULL instead of an empty text.
-    check(sqlite3_bind_text64(m_statement, index, text.isEmpty() ? "" : text.data(), sqlite3_uint64(text.size()),
-                              SQLITE_TRANSIENT, SQLITE_UTF8));
+    check(sqlite3_bind_text64(m_statement, index, text.isEmpty() ? "" : text.data(),
+                              sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void ParameterBinder::bindBlob(int index, QByteArrayView data)
 {
-    check(sqlite3_bind_blob64(m_statement, index, data.data(), sqlite3_uint64(data.size()), SQLITE_TRANSIENT));
+    check(
+        sqlite3_bind_blob64(m_statement, index, data.data(), sqlite3_uint64(data.size()), SQLITE_TRANSIENT));
 }
 
 void ParameterBinder::bindValue(int index, const SqlValue& value)

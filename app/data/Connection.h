@@ -9,12 +9,12 @@
 #include "data/IndexDefinition.h"
 #include "data/InvalidDataError.h"
 #include "data/ResultRow.h"
+#include "data/RowCursor.h"
 #include "data/SqlValue.h"
 #include "data/TableDefinition.h"
 #include "data/ValueMap.h"
 #include "data/detail/DeferredWrite.h"
 #include "data/detail/ParameterBinder.h"
-#include "data/detail/RowCursor.h"
 #include "data/detail/RowSupport.h"
 #include "data/detail/StatementKey.h"
 
@@ -33,7 +33,12 @@ struct sqlite3;
 
 using SqlParams = QList<SqlValue>;
 
-enum class InsertMode { Plain, OrReplace, OrIgnore };
+enum class InsertMode
+{
+    Plain,
+    OrReplace,
+    OrIgnore
+};
 
 class Connection
 {
@@ -53,7 +58,7 @@ public:
     [[nodiscard]] SqlValue queryValue(const QString& sql, const SqlParams& params = {});
 
     // Runs the statement kept under `key` (prepared from `makeSql()` on the key's first use):
-    // `bindParams(detail::ParameterBinder&)` sets every parameter, `onRow(const detail::RowCursor&)`
+    // `bindParams(detail::ParameterBinder&)` sets every parameter, `onRow(const RowCursor&)`
     // reads each result row. Returns the number of rows. For write paths that run the same
     // generated statement many times.
     template <typename MakeSql, typename Bind, typename OnRow>
@@ -61,13 +66,15 @@ public:
     {
         return runKeyedImpl(
             key,
-            [](void* context) -> QString { return (*static_cast<std::remove_reference_t<MakeSql>*>(context))(); },
+            [](void* context) -> QString {
+                return (*static_cast<std::remove_reference_t<MakeSql>*>(context))();
+            },
             const_cast<void*>(static_cast<const void*>(&makeSql)),
             [](void* context, detail::ParameterBinder& binder) {
                 (*static_cast<std::remove_reference_t<Bind>*>(context))(binder);
             },
             const_cast<void*>(static_cast<const void*>(&bindParams)),
-            [](void* context, const detail::RowCursor& cursor) {
+            [](void* context, const RowCursor& cursor) {
                 (*static_cast<std::remove_reference_t<OnRow>*>(context))(cursor);
             },
             const_cast<void*>(static_cast<const void*>(&onRow)));
@@ -80,12 +87,13 @@ public:
     // The rows of `table`, every column in declaration order; `clauses` follows the FROM
     // ("WHERE deleted_at IS NULL ORDER BY name").
     template <typename T>
-    [[nodiscard]] QList<typename T::Row> select(const T& table, QStringView clauses = {}, const SqlParams& params = {})
+    [[nodiscard]] QList<typename T::Row> select(const T& table,
+                                                QStringView clauses = {},
+                                                const SqlParams& params = {})
     {
         QList<typename T::Row> rows;
-        forEachRow(selectSql(table, clauses), params, [&rows](const detail::RowCursor& cursor) {
-            rows.append(T::readRow(cursor));
-        });
+        forEachRow(selectSql(table, clauses), params,
+                   [&rows](const RowCursor& cursor) { rows.append(T::readRow(cursor)); });
         return rows;
     }
     template <typename T>
@@ -94,7 +102,7 @@ public:
                                                            const SqlParams& params = {})
     {
         std::optional<typename T::Row> row;
-        forEachRow(selectSql(table, clauses), params, [&row](const detail::RowCursor& cursor) {
+        forEachRow(selectSql(table, clauses), params, [&row](const RowCursor& cursor) {
             if (!row)
                 row.emplace(T::readRow(cursor));
         });
@@ -124,12 +132,14 @@ public:
         check(table, present, false, [&values] { return values.toString(); });
         return updatePresent(table, present, where, whereParams);
     }
-    int update(const TableDefinition& table, const ValueMap& values, QStringView where, const SqlParams& whereParams = {});
+    int update(const TableDefinition& table,
+               const ValueMap& values,
+               QStringView where,
+               const SqlParams& whereParams = {});
 
     // INSERT ... ON CONFLICT (key) DO UPDATE SET every present non-key column to the proposed
     // value ("excluded"); absent columns keep their stored values.
-    template <typename T>
-    void insertOrUpdate(const T& table, const typename T::Companion& values)
+    template <typename T> void insertOrUpdate(const T& table, const typename T::Companion& values)
     {
         const detail::PresentValues present = values.presentValues();
         check(table, present, true, [&values] { return values.toString(); });
@@ -144,8 +154,7 @@ public:
 
     // Runs `body` in a transaction (a savepoint when one is open): committed when it returns,
     // rolled back when it throws (the exception goes on).
-    template <typename Fn>
-    auto transaction(Fn&& body) -> std::invoke_result_t<Fn&, Connection&>
+    template <typename Fn> auto transaction(Fn&& body) -> std::invoke_result_t<Fn&, Connection&>
     {
         begin();
         try {
@@ -174,16 +183,18 @@ private:
     struct Statement;
     struct Cache;
 
-    template <typename Fn>
-    void forEachRow(const QString& sql, const SqlParams& params, Fn&& onRow)
+    template <typename Fn> void forEachRow(const QString& sql, const SqlParams& params, Fn&& onRow)
     {
-        forEachRowImpl(sql, params, [](void* context, const detail::RowCursor& cursor) {
-            (*static_cast<std::remove_reference_t<Fn>*>(context))(cursor);
-        }, &onRow);
+        forEachRowImpl(
+            sql, params,
+            [](void* context, const RowCursor& cursor) {
+                (*static_cast<std::remove_reference_t<Fn>*>(context))(cursor);
+            },
+            &onRow);
     }
     void forEachRowImpl(const QString& sql,
                         const SqlParams& params,
-                        void (*onRow)(void*, const detail::RowCursor&),
+                        void (*onRow)(void*, const RowCursor&),
                         void* context);
     static QString selectSql(const TableDefinition& table, QStringView clauses);
     int runKeyedImpl(const detail::StatementKey& key,
@@ -191,13 +202,16 @@ private:
                      void* sqlContext,
                      void (*bindParams)(void*, detail::ParameterBinder&),
                      void* bindContext,
-                     void (*onRow)(void*, const detail::RowCursor&),
+                     void (*onRow)(void*, const RowCursor&),
                      void* rowContext);
     void flushDeferred();
     void discardDeferred() noexcept;
 
     template <typename Describe>
-    static void check(const TableDefinition& table, const detail::PresentValues& present, bool inserting, Describe describe)
+    static void check(const TableDefinition& table,
+                      const detail::PresentValues& present,
+                      bool inserting,
+                      Describe describe)
     {
         VerificationResult result = table.validatePresent(present, inserting);
         if (!result.isValid())

@@ -5,10 +5,9 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include <malloc.h>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -40,10 +39,7 @@ Database::Database(QString filePath, int schemaVersion, MigrationStrategy strate
     m_thread->start();
 }
 
-Database::~Database()
-{
-    close();
-}
+Database::~Database() { close(); }
 
 void Database::close()
 {
@@ -123,7 +119,8 @@ Connection* Database::openConnection(std::exception_ptr& error)
         m_openAttempted = true;
         try {
             if (m_filePath.isEmpty())
-                throw DbError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, QStringLiteral("no folder for the database file"));
+                throw DbError(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                              QStringLiteral("no folder for the database file"));
             QDir().mkpath(QFileInfo(m_filePath).absolutePath());
             auto connection = std::make_unique<Connection>(m_filePath);
             openStep(*connection);
@@ -142,12 +139,13 @@ void Database::openStep(Connection& connection)
     const qint64 stored = connection.queryValue(QStringLiteral("PRAGMA user_version")).toInteger();
     if (stored > m_schemaVersion) {
         // Written by a newer program: its schema is unknown here, so neither read nor re-stamp it.
-        throw DbError(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
-                      QStringLiteral("The database file %1 has schema version %2, newer than version %3 that "
-                                     "this program knows; it was left untouched. Use a newer program version.")
-                          .arg(m_filePath)
-                          .arg(stored)
-                          .arg(m_schemaVersion));
+        throw DbError(
+            SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+            QStringLiteral("The database file %1 has schema version %2, newer than version %3 that "
+                           "this program knows; it was left untouched. Use a newer program version.")
+                .arg(m_filePath)
+                .arg(stored)
+                .arg(m_schemaVersion));
     }
     if (stored != m_schemaVersion) {
         // Creation or upgrade and the version write commit together: a failure leaves the
@@ -168,16 +166,14 @@ void Database::openStep(Connection& connection)
 
 QCoro::Task<int> Database::execute(QString sql, SqlParams params)
 {
-    return call<int>([sql = std::move(sql), params = std::move(params)](Connection& c) {
-        return c.execute(sql, params);
-    });
+    return call<int>(
+        [sql = std::move(sql), params = std::move(params)](Connection& c) { return c.execute(sql, params); });
 }
 
 QCoro::Task<QList<ResultRow>> Database::query(QString sql, SqlParams params)
 {
-    return call<QList<ResultRow>>([sql = std::move(sql), params = std::move(params)](Connection& c) {
-        return c.query(sql, params);
-    });
+    return call<QList<ResultRow>>(
+        [sql = std::move(sql), params = std::move(params)](Connection& c) { return c.query(sql, params); });
 }
 
 QCoro::Task<SqlValue> Database::queryValue(QString sql, SqlParams params)

@@ -37,14 +37,12 @@ namespace detail {
 // what to run on the UI thread afterwards.
 using WorkerJob = std::function<std::function<void()>(Connection*, std::exception_ptr)>;
 
-template <typename R>
-struct WorkerState
+template <typename R> struct WorkerState
 {
     std::optional<R> value;
     std::exception_ptr error;
 };
-template <>
-struct WorkerState<void>
+template <> struct WorkerState<void>
 {
     std::exception_ptr error;
 };
@@ -76,8 +74,7 @@ public:
         });
     }
     // `body(Connection&)` on the worker, outside a transaction (each statement commits alone).
-    template <typename Fn, typename R = std::invoke_result_t<Fn&, Connection&>>
-    QCoro::Task<R> run(Fn body)
+    template <typename Fn, typename R = std::invoke_result_t<Fn&, Connection&>> QCoro::Task<R> run(Fn body)
     {
         return call<R>(std::move(body));
     }
@@ -90,17 +87,17 @@ public:
     QCoro::Task<QList<typename T::Row>> select(T table, QString clauses = {}, SqlParams params = {})
     {
         return call<QList<typename T::Row>>(
-            [table = std::move(table), clauses = std::move(clauses), params = std::move(params)](Connection& c) {
-                return c.select(table, clauses, params);
-            });
+            [table = std::move(table), clauses = std::move(clauses),
+             params = std::move(params)](Connection& c) { return c.select(table, clauses, params); });
     }
     template <typename T>
-    QCoro::Task<std::optional<typename T::Row>> selectOne(T table, QString clauses = {}, SqlParams params = {})
+    QCoro::Task<std::optional<typename T::Row>> selectOne(T table,
+                                                          QString clauses = {},
+                                                          SqlParams params = {})
     {
         return call<std::optional<typename T::Row>>(
-            [table = std::move(table), clauses = std::move(clauses), params = std::move(params)](Connection& c) {
-                return c.selectOne(table, clauses, params);
-            });
+            [table = std::move(table), clauses = std::move(clauses),
+             params = std::move(params)](Connection& c) { return c.selectOne(table, clauses, params); });
     }
     template <typename T>
     QCoro::Task<qint64> insert(T table, typename T::Companion values, InsertMode mode = InsertMode::Plain)
@@ -117,8 +114,7 @@ public:
             return c.update(table, values, where, whereParams);
         });
     }
-    template <typename T>
-    QCoro::Task<void> insertOrUpdate(T table, typename T::Companion values)
+    template <typename T> QCoro::Task<void> insertOrUpdate(T table, typename T::Companion values)
     {
         return call<void>([table = std::move(table), values = std::move(values)](Connection& c) {
             c.insertOrUpdate(table, values);
@@ -148,8 +144,7 @@ signals:
     void tablesChanged(const QSet<QString>& tables);
 
 private:
-    template <typename R>
-    class Call
+    template <typename R> class Call
     {
     public:
         Call(Database* database, std::function<R(Connection&)> body)
@@ -161,8 +156,8 @@ private:
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle)
         {
-            m_database->submit([state = m_state, body = std::move(m_body), handle](
-                                   Connection* connection, std::exception_ptr openError) mutable {
+            m_database->submit([state = m_state, body = std::move(m_body),
+                                handle](Connection* connection, std::exception_ptr openError) mutable {
                 try {
                     if (!connection)
                         std::rethrow_exception(openError);
@@ -190,8 +185,7 @@ private:
         std::shared_ptr<detail::WorkerState<R>> m_state;
     };
 
-    template <typename R>
-    QCoro::Task<R> call(std::function<R(Connection&)> body)
+    template <typename R> QCoro::Task<R> call(std::function<R(Connection&)> body)
     {
         co_return co_await Call<R>(this, std::move(body));
     }

@@ -2,20 +2,19 @@
 
 // One slot of a change set: absent, or present with a value (for a nullable column the value is
 // a std::optional, and a present std::nullopt writes NULL).
-#include <QString>
 #include <QHashFunctions>
+#include <QString>
 
 #include <concepts>
 #include <utility>
 
-template <typename T>
-class FieldValue
+template <typename T> class FieldValue
 {
 public:
     FieldValue() = default;
     template <typename U>
-        requires(std::constructible_from<T, U&&> && !std::same_as<std::remove_cvref_t<U>, FieldValue>)
-    FieldValue(U&& value)
+    requires(std::constructible_from<T, U&&> && !std::same_as<std::remove_cvref_t<U>, FieldValue>)
+        FieldValue(U&& value)
         : m_present(true)
         , m_value(std::forward<U>(value))
     {
@@ -38,8 +37,7 @@ private:
     T m_value{};
 };
 
-template <typename T>
-size_t qHash(const FieldValue<T>& slot, size_t seed = 0)
+template <typename T> size_t qHash(const FieldValue<T>& slot, size_t seed = 0)
 {
     if (!slot.present())
         return qHashMulti(seed, 0);

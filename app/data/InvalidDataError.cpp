@@ -9,7 +9,8 @@ InvalidDataError::InvalidDataError(const QString& valuesText, VerificationResult
 
 QString InvalidDataError::describe(const QString& valuesText, const VerificationResult& result)
 {
-    QString text = QStringLiteral("Sorry, ") + valuesText + QStringLiteral(" cannot be used for that because: \n");
+    QString text =
+        QStringLiteral("Sorry, ") + valuesText + QStringLiteral(" cannot be used for that because: \n");
     for (const auto& [field, failure] : result.failures())
         text += QStringLiteral("• ") + field + QStringLiteral(": ") + failure + QLatin1Char('\n');
     return text;

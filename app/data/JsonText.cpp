@@ -4,10 +4,7 @@
 
 namespace {
 
-bool needsEscape(unsigned char c)
-{
-    return c < 0x20 || c == '"' || c == '\\';
-}
+bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
 void appendEscaped(QByteArray& out, unsigned char c)
 {

@@ -39,8 +39,9 @@ void LiveQuery::start()
         return;
     }
     m_running = true;
-    m_database->submit([self = QPointer<LiveQuery>(this), runner = m_runner](
-                           Connection* connection, std::exception_ptr openError) mutable -> std::function<void()> {
+    m_database->submit([self = QPointer<LiveQuery>(this),
+                        runner = m_runner](Connection* connection,
+                                           std::exception_ptr openError) mutable -> std::function<void()> {
         std::function<void()> deliver;
         QString error;
         try {

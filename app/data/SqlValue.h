@@ -13,14 +13,21 @@
 class SqlValue
 {
 public:
-    enum class Kind { Null, Integer, Real, Text, Blob, Bool };
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob,
+        Bool
+    };
 
     SqlValue() = default;
     SqlValue(std::nullopt_t) {}
     SqlValue(std::nullptr_t) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    SqlValue(T value)
+    requires(!std::same_as<T, bool>) SqlValue(T value)
         : m_value(static_cast<qint64>(value))
     {
     }
@@ -48,8 +55,7 @@ public:
         : m_value(blob)
     {
     }
-    template <typename T>
-    SqlValue(const std::optional<T>& value)
+    template <typename T> SqlValue(const std::optional<T>& value)
     {
         if (value)
             *this = SqlValue(*value);

@@ -32,166 +32,172 @@ inline constexpr bool TableKindLocal = false;
 } // namespace detail
 
 // The seven columns with which every replicated table begins.
-#define BREVANO_SYNC_ENVELOPE(X)                                                                       \
-    X(id, "id", Text, NotNull, NoDefault)                                                              \
-    X(branchId, "branch_id", Text, NotNull, NoDefault)                                                 \
-    X(createdAt, "created_at", Integer, NotNull, NoDefault)                                            \
-    X(updatedAt, "updated_at", Integer, NotNull, NoDefault)                                            \
-    X(hlc, "hlc", Text, NotNull, NoDefault)                                                            \
-    X(originDeviceId, "origin_device_id", Text, NotNull, NoDefault)                                    \
+#define BREVANO_SYNC_ENVELOPE(X)                                                                             \
+    X(id, "id", Text, NotNull, NoDefault)                                                                    \
+    X(branchId, "branch_id", Text, NotNull, NoDefault)                                                       \
+    X(createdAt, "created_at", Integer, NotNull, NoDefault)                                                  \
+    X(updatedAt, "updated_at", Integer, NotNull, NoDefault)                                                  \
+    X(hlc, "hlc", Text, NotNull, NoDefault)                                                                  \
+    X(originDeviceId, "origin_device_id", Text, NotNull, NoDefault)                                          \
     X(deletedAt, "deleted_at", Integer, Nullable, NoDefault)
 
 #define BREVANO_DETAIL_FIELD_TYPE(T, N) ::detail::FieldTypeOf<::detail::Col##T, ::detail::Col##N>
 
 #define BREVANO_DETAIL_COL_INDEX(f, s, T, N, D) f,
-#define BREVANO_DETAIL_COL_SPEC(f, s, T, N, D)                                                         \
+#define BREVANO_DETAIL_COL_SPEC(f, s, T, N, D)                                                               \
     ::detail::ColumnLayout{s, #f, ::detail::Col##T::sqlType, ::detail::Col##N::nullable, ::detail::Col##D},
 #define BREVANO_DETAIL_ROW_FIELD(f, s, T, N, D) BREVANO_DETAIL_FIELD_TYPE(T, N) f{};
 #define BREVANO_DETAIL_SLOT_FIELD(f, s, T, N, D) ::FieldValue<BREVANO_DETAIL_FIELD_TYPE(T, N)> f;
 #define BREVANO_DETAIL_ROW_VALUE(f, s, T, N, D) out.append(::detail::toSqlValue(f));
-#define BREVANO_DETAIL_SLOT_VALUE(f, s, T, N, D)                                                       \
-    if (f.present())                                                                                   \
+#define BREVANO_DETAIL_SLOT_VALUE(f, s, T, N, D)                                                             \
+    if (f.present())                                                                                         \
         out.add(Meta::Idx::f, ::detail::toSqlValue(f.value()));
 #define BREVANO_DETAIL_ROW_HASH(f, s, T, N, D) h = ::detail::hashField(h, row.f);
 #define BREVANO_DETAIL_SLOT_HASH(f, s, T, N, D) h = qHash(changes.f, h);
-#define BREVANO_DETAIL_READ_VALUE(f, s, T, N, D)                                                       \
-    ::detail::FieldRead<decltype(Row::f)>::fromValue(::detail::valueAt(row, located, Meta::Idx::f), layout, \
+#define BREVANO_DETAIL_READ_VALUE(f, s, T, N, D)                                                             \
+    ::detail::FieldRead<decltype(Row::f)>::fromValue(::detail::valueAt(row, located, Meta::Idx::f), layout,  \
                                                      Meta::Idx::f),
-#define BREVANO_DETAIL_READ_CURSOR(f, s, T, N, D)                                                      \
+#define BREVANO_DETAIL_READ_CURSOR(f, s, T, N, D)                                                            \
     ::detail::FieldRead<decltype(Row::f)>::fromCursor(cursor, first + Meta::Idx::f, layout, Meta::Idx::f),
 
-#define BREVANO_DETAIL_META(TableClass, RowType, CompanionName, SqlName, KeyName, Kind, COLUMNS)        \
-    class TableClass;                                                                                  \
-    namespace detail {                                                                                 \
-    struct TableClass##Meta                                                                            \
-    {                                                                                                  \
-        struct Idx                                                                                     \
-        {                                                                                              \
-            enum : int { COLUMNS(BREVANO_DETAIL_COL_INDEX) columnCount_ };                             \
-        };                                                                                             \
-        static constexpr ::detail::ColumnLayout columns[] = {COLUMNS(BREVANO_DETAIL_COL_SPEC)};          \
-        static_assert(Idx::columnCount_ <= 64, "a table has at most 64 columns");                      \
-        static constexpr bool hasRowid = ::detail::hasRowidSlot(columns, KeyName);                     \
-        static const ::detail::TableLayout& layout()                                                       \
-        {                                                                                              \
-            static const ::detail::TableLayout s =                                                       \
-                ::detail::makeTableSpec(SqlName, KeyName, ::detail::TableKind##Kind, #RowType,         \
-                                        CompanionName, columns, Idx::columnCount_, hasRowid);          \
-            return s;                                                                                  \
-        }                                                                                              \
-    };                                                                                                 \
+#define BREVANO_DETAIL_META(TableClass, RowType, CompanionName, SqlName, KeyName, Kind, COLUMNS)             \
+    class TableClass;                                                                                        \
+    namespace detail {                                                                                       \
+    struct TableClass##Meta                                                                                  \
+    {                                                                                                        \
+        struct Idx                                                                                           \
+        {                                                                                                    \
+            enum : int                                                                                       \
+            {                                                                                                \
+                COLUMNS(BREVANO_DETAIL_COL_INDEX) columnCount_                                               \
+            };                                                                                               \
+        };                                                                                                   \
+        static constexpr ::detail::ColumnLayout columns[] = {COLUMNS(BREVANO_DETAIL_COL_SPEC)};              \
+        static_assert(Idx::columnCount_ <= 64, "a table has at most 64 columns");                            \
+        static constexpr bool hasRowid = ::detail::hasRowidSlot(columns, KeyName);                           \
+        static const ::detail::TableLayout& layout()                                                         \
+        {                                                                                                    \
+            static const ::detail::TableLayout s =                                                           \
+                ::detail::makeTableSpec(SqlName, KeyName, ::detail::TableKind##Kind, #RowType,               \
+                                        CompanionName, columns, Idx::columnCount_, hasRowid);                \
+            return s;                                                                                        \
+        }                                                                                                    \
+    };                                                                                                       \
     }
 
-#define BREVANO_DETAIL_ROW(TableClass, RowType, COLUMNS)                                               \
-    struct RowType                                                                                     \
-    {                                                                                                  \
-        using Table = TableClass;                                                                      \
-        using Meta = ::detail::TableClass##Meta;                                                       \
-        COLUMNS(BREVANO_DETAIL_ROW_FIELD)                                                              \
-        /* Every column under its SQL name, nulls included, booleans as booleans. */                   \
-        [[nodiscard]] ValueMap toColumns() const { return ::detail::columnMap(Meta::layout(), values()); } \
-        /* Every column under its field name, in column order. */                                      \
-        [[nodiscard]] ValueMap toJson() const { return ::detail::jsonMap(Meta::layout(), values()); }    \
-        [[nodiscard]] QString toString() const { return ::detail::rowText(Meta::layout(), values()); }   \
-        [[nodiscard]] ::detail::AllValues values() const                                               \
-        {                                                                                              \
-            ::detail::AllValues out;                                                                   \
-            COLUMNS(BREVANO_DETAIL_ROW_VALUE)                                                          \
-            return out;                                                                                \
-        }                                                                                              \
-        bool operator==(const RowType&) const = default;                                               \
-        friend size_t qHash(const RowType& row, size_t seed = 0)                                       \
-        {                                                                                              \
-            size_t h = seed;                                                                           \
-            COLUMNS(BREVANO_DETAIL_ROW_HASH)                                                           \
-            return h;                                                                                  \
-        }                                                                                              \
+#define BREVANO_DETAIL_ROW(TableClass, RowType, COLUMNS)                                                     \
+    struct RowType                                                                                           \
+    {                                                                                                        \
+        using Table = TableClass;                                                                            \
+        using Meta = ::detail::TableClass##Meta;                                                             \
+        COLUMNS(BREVANO_DETAIL_ROW_FIELD)                                                                    \
+        /* Every column under its SQL name, nulls included, booleans as booleans. */                         \
+        [[nodiscard]] ValueMap toColumns() const { return ::detail::columnMap(Meta::layout(), values()); }   \
+        /* Every column under its field name, in column order. */                                            \
+        [[nodiscard]] ValueMap toJson() const { return ::detail::jsonMap(Meta::layout(), values()); }        \
+        [[nodiscard]] QString toString() const { return ::detail::rowText(Meta::layout(), values()); }       \
+        [[nodiscard]] ::detail::AllValues values() const                                                     \
+        {                                                                                                    \
+            ::detail::AllValues out;                                                                         \
+            COLUMNS(BREVANO_DETAIL_ROW_VALUE)                                                                \
+            return out;                                                                                      \
+        }                                                                                                    \
+        bool operator==(const RowType&) const = default;                                                     \
+        friend size_t qHash(const RowType& row, size_t seed = 0)                                             \
+        {                                                                                                    \
+            size_t h = seed;                                                                                 \
+            COLUMNS(BREVANO_DETAIL_ROW_HASH)                                                                 \
+            return h;                                                                                        \
+        }                                                                                                    \
     };
 
-#define BREVANO_DETAIL_COMPANION(TableClass, CompanionType, COLUMNS)                                   \
-    struct CompanionType                                                                               \
-    {                                                                                                  \
-        using Table = TableClass;                                                                      \
-        using Meta = ::detail::TableClass##Meta;                                                       \
-        COLUMNS(BREVANO_DETAIL_SLOT_FIELD)                                                             \
-        [[no_unique_address]] std::conditional_t<Meta::hasRowid, ::FieldValue<qint64>, ::detail::NoRowid> rowid; \
-        /* The present slots under their SQL names, in column order; `rowid` takes no part. */        \
-        [[nodiscard]] ValueMap toColumns() const                                                       \
-        {                                                                                              \
-            return ::detail::presentColumnMap(Meta::layout(), presentValues());                          \
-        }                                                                                              \
-        [[nodiscard]] QString toString() const                                                         \
-        {                                                                                              \
-            return ::detail::companionText(Meta::layout(), presentValues(), ::detail::rowidSlot(rowid));  \
-        }                                                                                              \
-        [[nodiscard]] ::detail::PresentValues presentValues() const                                    \
-        {                                                                                              \
-            ::detail::PresentValues out;                                                               \
-            COLUMNS(BREVANO_DETAIL_SLOT_VALUE)                                                         \
-            return out;                                                                                \
-        }                                                                                              \
-        bool operator==(const CompanionType&) const = default;                                         \
-        friend size_t qHash(const CompanionType& changes, size_t seed = 0)                             \
-        {                                                                                              \
-            size_t h = seed;                                                                           \
-            COLUMNS(BREVANO_DETAIL_SLOT_HASH)                                                          \
-            h = ::detail::hashRowid(h, changes.rowid);                                                 \
-            return h;                                                                                  \
-        }                                                                                              \
+#define BREVANO_DETAIL_COMPANION(TableClass, CompanionType, COLUMNS)                                         \
+    struct CompanionType                                                                                     \
+    {                                                                                                        \
+        using Table = TableClass;                                                                            \
+        using Meta = ::detail::TableClass##Meta;                                                             \
+        COLUMNS(BREVANO_DETAIL_SLOT_FIELD)                                                                   \
+        [[no_unique_address]] std::conditional_t<Meta::hasRowid, ::FieldValue<qint64>, ::detail::NoRowid>    \
+            rowid;                                                                                           \
+        /* The present slots under their SQL names, in column order; `rowid` takes no part. */               \
+        [[nodiscard]] ValueMap toColumns() const                                                             \
+        {                                                                                                    \
+            return ::detail::presentColumnMap(Meta::layout(), presentValues());                              \
+        }                                                                                                    \
+        [[nodiscard]] QString toString() const                                                               \
+        {                                                                                                    \
+            return ::detail::companionText(Meta::layout(), presentValues(), ::detail::rowidSlot(rowid));     \
+        }                                                                                                    \
+        [[nodiscard]] ::detail::PresentValues presentValues() const                                          \
+        {                                                                                                    \
+            ::detail::PresentValues out;                                                                     \
+            COLUMNS(BREVANO_DETAIL_SLOT_VALUE)                                                               \
+            return out;                                                                                      \
+        }                                                                                                    \
+        bool operator==(const CompanionType&) const = default;                                               \
+        friend size_t qHash(const CompanionType& changes, size_t seed = 0)                                   \
+        {                                                                                                    \
+            size_t h = seed;                                                                                 \
+            COLUMNS(BREVANO_DETAIL_SLOT_HASH)                                                                \
+            h = ::detail::hashRowid(h, changes.rowid);                                                       \
+            return h;                                                                                        \
+        }                                                                                                    \
     };
 
-#define BREVANO_DETAIL_TABLE_CLASS(TableClass, RowType, Kind, COLUMNS, COMPANION_MEMBERS)             \
-    class TableClass final : public Kind##Table                                                        \
-    {                                                                                                  \
-    public:                                                                                            \
-        using Meta = ::detail::TableClass##Meta;                                                       \
-        using Row = RowType;                                                                           \
-        TableClass()                                                                                   \
-            : Kind##Table(Meta::layout(), QString())                                                     \
-        {                                                                                              \
-        }                                                                                              \
-        /* A copy under `alias` (the system only asks for "excluded"). */                              \
-        [[nodiscard]] TableClass createAlias(const QString& alias) const { return TableClass(alias, 0); } \
-        /* One result row read by name, under `tablePrefix` + "." when given. */                      \
-        [[nodiscard]] Row mapRow(const ResultRow& row, QStringView tablePrefix = {}) const             \
-        {                                                                                              \
+#define BREVANO_DETAIL_TABLE_CLASS(TableClass, RowType, Kind, COLUMNS, COMPANION_MEMBERS)                    \
+    class TableClass final : public Kind##Table                                                              \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Meta = ::detail::TableClass##Meta;                                                             \
+        using Row = RowType;                                                                                 \
+        TableClass()                                                                                         \
+            : Kind##Table(Meta::layout(), QString())                                                         \
+        {                                                                                                    \
+        }                                                                                                    \
+        /* A copy under `alias` (the system only asks for "excluded"). */                                    \
+        [[nodiscard]] TableClass createAlias(const QString& alias) const { return TableClass(alias, 0); }    \
+        /* One result row read by name, under `tablePrefix` + "." when given. */                             \
+        [[nodiscard]] Row mapRow(const ResultRow& row, QStringView tablePrefix = {}) const                   \
+        {                                                                                                    \
             const ::detail::TableLayout& layout = Meta::layout();                                            \
-            const auto located = ::detail::locateColumns(layout, row, tablePrefix);                      \
-            return Row{COLUMNS(BREVANO_DETAIL_READ_VALUE)};                                            \
-        }                                                                                              \
-        /* The row whose columns stand in declaration order from `first` on. */                       \
-        static Row readRow(const ::detail::RowCursor& cursor, int first = 0)                           \
-        {                                                                                              \
+            const auto located = ::detail::locateColumns(layout, row, tablePrefix);                          \
+            return Row{COLUMNS(BREVANO_DETAIL_READ_VALUE)};                                                  \
+        }                                                                                                    \
+        /* The row whose columns stand in declaration order from `first` on. */                              \
+        static Row readRow(const ::RowCursor& cursor, int first = 0)                                         \
+        {                                                                                                    \
             const ::detail::TableLayout& layout = Meta::layout();                                            \
-            return Row{COLUMNS(BREVANO_DETAIL_READ_CURSOR)};                                           \
-        }                                                                                              \
-        using TableDefinition::validateIntegrity;                                                      \
-        [[nodiscard]] VerificationResult validateIntegrity(const Row& row, bool isInserting = false) const \
-        {                                                                                              \
-            return TableDefinition::validateIntegrity(row.toColumns(), isInserting);                   \
-        }                                                                                              \
-        COMPANION_MEMBERS                                                                              \
-    private:                                                                                           \
-        TableClass(const QString& alias, int)                                                          \
-            : Kind##Table(Meta::layout(), alias)                                                         \
-        {                                                                                              \
-        }                                                                                              \
+            return Row{COLUMNS(BREVANO_DETAIL_READ_CURSOR)};                                                 \
+        }                                                                                                    \
+        using TableDefinition::validateIntegrity;                                                            \
+        [[nodiscard]] VerificationResult validateIntegrity(const Row& row, bool isInserting = false) const   \
+        {                                                                                                    \
+            return TableDefinition::validateIntegrity(row.toColumns(), isInserting);                         \
+        }                                                                                                    \
+        COMPANION_MEMBERS                                                                                    \
+    private:                                                                                                 \
+        TableClass(const QString& alias, int)                                                                \
+            : Kind##Table(Meta::layout(), alias)                                                             \
+        {                                                                                                    \
+        }                                                                                                    \
     };
 
-#define BREVANO_DETAIL_COMPANION_MEMBERS(CompanionType)                                                \
-    using Companion = CompanionType;                                                                   \
-    [[nodiscard]] VerificationResult validateIntegrity(const Companion& changes, bool isInserting = false) const \
-    {                                                                                                  \
-        return validatePresent(changes.presentValues(), isInserting);                                  \
+#define BREVANO_DETAIL_COMPANION_MEMBERS(CompanionType)                                                      \
+    using Companion = CompanionType;                                                                         \
+    [[nodiscard]] VerificationResult validateIntegrity(const Companion& changes, bool isInserting = false)   \
+        const                                                                                                \
+    {                                                                                                        \
+        return validatePresent(changes.presentValues(), isInserting);                                        \
     }
 
-#define BREVANO_TABLE(TableClass, RowType, CompanionType, SqlName, KeyName, Kind, COLUMNS)             \
-    BREVANO_DETAIL_META(TableClass, RowType, #CompanionType, SqlName, KeyName, Kind, COLUMNS)           \
-    BREVANO_DETAIL_ROW(TableClass, RowType, COLUMNS)                                                   \
-    BREVANO_DETAIL_COMPANION(TableClass, CompanionType, COLUMNS)                                       \
-    BREVANO_DETAIL_TABLE_CLASS(TableClass, RowType, Kind, COLUMNS, BREVANO_DETAIL_COMPANION_MEMBERS(CompanionType))
+#define BREVANO_TABLE(TableClass, RowType, CompanionType, SqlName, KeyName, Kind, COLUMNS)                   \
+    BREVANO_DETAIL_META(TableClass, RowType, #CompanionType, SqlName, KeyName, Kind, COLUMNS)                \
+    BREVANO_DETAIL_ROW(TableClass, RowType, COLUMNS)                                                         \
+    BREVANO_DETAIL_COMPANION(TableClass, CompanionType, COLUMNS)                                             \
+    BREVANO_DETAIL_TABLE_CLASS(TableClass, RowType, Kind, COLUMNS,                                           \
+                               BREVANO_DETAIL_COMPANION_MEMBERS(CompanionType))
 
-#define BREVANO_TABLE_NO_COMPANION(TableClass, RowType, SqlName, KeyName, Kind, COLUMNS)               \
-    BREVANO_DETAIL_META(TableClass, RowType, nullptr, SqlName, KeyName, Kind, COLUMNS)                 \
-    BREVANO_DETAIL_ROW(TableClass, RowType, COLUMNS)                                                   \
+#define BREVANO_TABLE_NO_COMPANION(TableClass, RowType, SqlName, KeyName, Kind, COLUMNS)                     \
+    BREVANO_DETAIL_META(TableClass, RowType, nullptr, SqlName, KeyName, Kind, COLUMNS)                       \
+    BREVANO_DETAIL_ROW(TableClass, RowType, COLUMNS)                                                         \
     BREVANO_DETAIL_TABLE_CLASS(TableClass, RowType, Kind, COLUMNS, )

@@ -53,7 +53,8 @@ QString TableDefinition::createTableStatement() const
     QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + effectiveName() + QStringLiteral("\" (");
     sql += m_layout->columnDefinitionTexts.join(QStringLiteral(", "));
     if (m_layout->autoIncrementIndex < 0)
-        sql += QStringLiteral(", PRIMARY KEY (") + m_layout->quotedNames[m_layout->primaryKeyIndex] + QLatin1Char(')');
+        sql += QStringLiteral(", PRIMARY KEY (") + m_layout->quotedNames[m_layout->primaryKeyIndex] +
+               QLatin1Char(')');
     sql += QStringLiteral(");");
     return sql;
 }
@@ -78,7 +79,8 @@ const QString& requiredText()
 }
 } // namespace
 
-VerificationResult TableDefinition::validatePresent(const detail::PresentValues& values, bool isInserting) const
+VerificationResult TableDefinition::validatePresent(const detail::PresentValues& values,
+                                                    bool isInserting) const
 {
     VerificationResult result;
     const quint64 nullRefused = values.nullMask & m_layout->notNullMask;
@@ -131,8 +133,8 @@ PresentValues presentFromMap(const TableLayout& layout, const ValueMap& values)
 
 void throwNullInNotNull(const TableLayout& layout, int column)
 {
-    throw DbError(20, 20,
-                  QStringLiteral("Null in NOT NULL column %1.%2").arg(layout.sqlName, layout.sqlNames[column]));
+    throw DbError(
+        20, 20, QStringLiteral("Null in NOT NULL column %1.%2").arg(layout.sqlName, layout.sqlNames[column]));
 }
 
 QVarLengthArray<int, 32> locateColumns(const TableLayout& layout, const ResultRow& row, QStringView prefix)
@@ -201,7 +203,8 @@ QString companionText(const TableLayout& layout, const PresentValues& values, co
     }
     if (rowid) {
         text += QStringLiteral(", rowid: ");
-        text += rowid->present() ? QStringLiteral("Value(%1)").arg(rowid->value()) : QStringLiteral("Value.absent()");
+        text += rowid->present() ? QStringLiteral("Value(%1)").arg(rowid->value())
+                                 : QStringLiteral("Value.absent()");
     }
     text += QLatin1Char(')');
     return text;

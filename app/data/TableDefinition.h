@@ -25,7 +25,10 @@ public:
     virtual ~TableDefinition();
 
     [[nodiscard]] const QString& actualTableName() const { return m_layout->sqlName; }
-    [[nodiscard]] const QString& effectiveName() const { return m_alias.isEmpty() ? m_layout->sqlName : m_alias; }
+    [[nodiscard]] const QString& effectiveName() const
+    {
+        return m_alias.isEmpty() ? m_layout->sqlName : m_alias;
+    }
     [[nodiscard]] const QString& alias() const { return m_alias; }
     [[nodiscard]] bool isReplicated() const { return m_layout->replicated; }
 
@@ -43,8 +46,10 @@ public:
 
     // Refusals of writing `values` (a map from SQL column name to value); see the table rules:
     // a present NULL in a NOT NULL column, and on insert a missing required column.
-    [[nodiscard]] VerificationResult validateIntegrity(const ValueMap& values, bool isInserting = false) const;
-    [[nodiscard]] VerificationResult validatePresent(const detail::PresentValues& values, bool isInserting) const;
+    [[nodiscard]] VerificationResult validateIntegrity(const ValueMap& values,
+                                                       bool isInserting = false) const;
+    [[nodiscard]] VerificationResult validatePresent(const detail::PresentValues& values,
+                                                     bool isInserting) const;
 
     [[nodiscard]] const detail::TableLayout& layout() const { return *m_layout; }
 

@@ -16,11 +16,11 @@ QString TicketNumbers::next(Connection& connection, const QString& prefix)
     // again and again. The start is compared exactly (not with LIKE, whose "_" and "%" would
     // match other prefixes), and only an all-digit rest counts. Rests of more than 18 digits
     // are left out so that the next number cannot overflow.
-    static const QString sql = QStringLiteral(
-        "SELECT MAX(CAST(substr(ticket_no, length(?1) + 2) AS INTEGER)) FROM tickets"
-        " WHERE substr(ticket_no, 1, length(?1) + 1) = ?1 || '-'"
-        " AND length(ticket_no) BETWEEN length(?1) + 2 AND length(?1) + 19"
-        " AND substr(ticket_no, length(?1) + 2) NOT GLOB '*[^0-9]*'");
+    static const QString sql =
+        QStringLiteral("SELECT MAX(CAST(substr(ticket_no, length(?1) + 2) AS INTEGER)) FROM tickets"
+                       " WHERE substr(ticket_no, 1, length(?1) + 1) = ?1 || '-'"
+                       " AND length(ticket_no) BETWEEN length(?1) + 2 AND length(?1) + 19"
+                       " AND substr(ticket_no, length(?1) + 2) NOT GLOB '*[^0-9]*'");
     const SqlValue highest = connection.queryValue(sql, {prefix});
     return format(prefix, highest.isNull() ? 1 : highest.toInteger() + 1);
 }

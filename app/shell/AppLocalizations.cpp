@@ -40,13 +40,14 @@ AppLocalizations AppLocalizations::load(const QLocale& locale)
         return AppLocalizations(AppLanguage::en);
     if (locale.language() == QLocale::Turkish)
         return AppLocalizations(AppLanguage::tr);
-    throw std::invalid_argument("AppLocalizations.delegate failed to load unsupported locale \""
-                                + locale.name().toStdString() + "\".");
+    throw std::invalid_argument("AppLocalizations.delegate failed to load unsupported locale \"" +
+                                locale.name().toStdString() + "\".");
 }
 
 QLocale AppLocalizations::locale() const
 {
-    return isTurkish() ? QLocale(QLocale::Turkish, QLocale::Turkey) : QLocale(QLocale::English, QLocale::UnitedStates);
+    return isTurkish() ? QLocale(QLocale::Turkish, QLocale::Turkey)
+                       : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 QString AppLocalizations::deliveryFee() const

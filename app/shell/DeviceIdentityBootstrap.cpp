@@ -1,12 +1,12 @@
 #include "shell/DeviceIdentityBootstrap.h"
 
-#include "core/SyncWriteContext.h"
-#include "core/UuidV7Generator.h"
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
+#include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/setup/SeedPins.h"
+#include "sync/SyncWriteContext.h"
 
 namespace {
 
@@ -26,14 +26,15 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         prefs.setString(deviceIdKey, deviceId);
     }
 
-    const QList<Branch> branches = co_await database.select(database.branches(), QStringLiteral("WHERE deleted_at IS NULL"));
+    const QList<Branch> branches =
+        co_await database.select(database.branches(), QStringLiteral("WHERE deleted_at IS NULL"));
     const std::optional<QString> storedBranch = prefs.stringValue(branchIdKey);
     const bool hasStoredBranch = storedBranch && !storedBranch->isEmpty();
 
     // A device paired to a main register keeps the branch it was given, even before that
     // branch's row has arrived.
-    const bool paired = tokens.readToken(QString::fromLatin1(TokenStore::hubToken)).has_value()
-                        && prefs.stringValue(QStringLiteral("device.mode")) != QStringLiteral("HUB");
+    const bool paired = tokens.readToken(QString::fromLatin1(TokenStore::hubToken)).has_value() &&
+                        prefs.stringValue(QStringLiteral("device.mode")) != QStringLiteral("HUB");
     if (paired && hasStoredBranch)
         co_return DeviceIdentity{deviceId, *storedBranch};
 

@@ -2,9 +2,8 @@
 
 #include "core/DeviceIdentity.h"
 
-#include <QString>
-
 #include <QCoroTask>
+#include <QString>
 
 class AppDatabase;
 class Preferences;

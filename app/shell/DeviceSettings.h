@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppLanguage.h"
-#include "core/DeviceMode.h"
+#include "core/enums/AppLanguage.h"
+#include "core/enums/DeviceMode.h"
 
 #include <optional>
 

@@ -8,8 +8,7 @@ class ProviderContainer;
 // A declaration of one service of the provider container: its name (for error texts) and the
 // factory that makes it on first use. Declared once as a constant next to the service; the
 // container keys its instances by the declaration's address.
-template <typename T>
-class Provider
+template <typename T> class Provider
 {
 public:
     using Factory = std::function<std::shared_ptr<T>(ProviderContainer&)>;
@@ -23,7 +22,10 @@ public:
     Provider& operator=(const Provider&) = delete;
 
     [[nodiscard]] const char* name() const { return m_name; }
-    [[nodiscard]] std::shared_ptr<T> create(ProviderContainer& container) const { return m_factory(container); }
+    [[nodiscard]] std::shared_ptr<T> create(ProviderContainer& container) const
+    {
+        return m_factory(container);
+    }
 
 private:
     const char* m_name;

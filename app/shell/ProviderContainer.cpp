@@ -14,7 +14,4 @@ ProviderContainer::~ProviderContainer()
         m_created.pop_back();
 }
 
-QString ProviderContainer::newScopeKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
+QString ProviderContainer::newScopeKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }

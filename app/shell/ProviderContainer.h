@@ -30,22 +30,16 @@ public:
     [[nodiscard]] const QString& scopeKey() const { return m_scopeKey; }
 
     // Must come before the first read of that provider.
-    template <typename T>
-    void overrideWith(const Provider<T>& provider, std::shared_ptr<T> value)
+    template <typename T> void overrideWith(const Provider<T>& provider, std::shared_ptr<T> value)
     {
         m_values[&provider] = std::move(value);
     }
 
     // The provider's service, made now when it was not yet. A factory's failure reaches the
     // caller, and the next read tries again.
-    template <typename T>
-    T& read(const Provider<T>& provider)
-    {
-        return *shared(provider);
-    }
+    template <typename T> T& read(const Provider<T>& provider) { return *shared(provider); }
 
-    template <typename T>
-    std::shared_ptr<T> shared(const Provider<T>& provider)
+    template <typename T> std::shared_ptr<T> shared(const Provider<T>& provider)
     {
         if (const auto found = m_values.find(&provider); found != m_values.end())
             return std::static_pointer_cast<T>(found->second);
@@ -64,8 +58,7 @@ public:
         return value;
     }
 
-    template <typename T>
-    [[nodiscard]] bool contains(const Provider<T>& provider) const
+    template <typename T> [[nodiscard]] bool contains(const Provider<T>& provider) const
     {
         return m_values.contains(&provider);
     }

@@ -82,9 +82,11 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
         applyKioskMode(*options.window, true);
 
     const QString tokenFile = FileTokenStore::filePathIn(options.appDataFolder);
-    std::shared_ptr<TokenStore> tokens = co_await loadSecureTokenStore(options.secureStore, *prefs, tokenFile);
+    std::shared_ptr<TokenStore> tokens =
+        co_await loadSecureTokenStore(options.secureStore, *prefs, tokenFile);
     if (!tokens) {
-        logWarning(QStringLiteral("İşletim sisteminin güvenli deposu kullanılamıyor; anahtarlar korumalı dosyada tutulacak"));
+        logWarning(QStringLiteral(
+            "İşletim sisteminin güvenli deposu kullanılamıyor; anahtarlar korumalı dosyada tutulacak"));
         tokens = FileTokenStore::load(tokenFile, *prefs);
     }
 

@@ -2,9 +2,8 @@
 
 #include "shell/AppContext.h"
 
-#include <QString>
-
 #include <QCoroTask>
+#include <QString>
 
 #include <memory>
 
@@ -14,9 +13,9 @@ class WindowManagement;
 
 struct StartupOptions
 {
-    QString appDataFolder;                           // the application-support folder
-    WindowManagement* window = nullptr;              // the host's window plug-in
-    SecureCredentialStore* secureStore = nullptr;    // the host's secure-store plug-in
+    QString appDataFolder;                        // the application-support folder
+    WindowManagement* window = nullptr;           // the host's window plug-in
+    SecureCredentialStore* secureStore = nullptr; // the host's secure-store plug-in
 };
 
 // The start-up of the application, in order: the logger (pruning old files beside the rest),

@@ -34,8 +34,8 @@ int main(int argc, char** argv)
     const double forgedMillis = double(forged.nsecsElapsed()) / 1e6;
 
     std::printf("verifyPin, PBKDF2-HMAC-SHA256 at %d iterations, %d rounds:\n", hasher.iterations(), rounds);
-    std::printf("  median %.2f ms, min %.2f ms, max %.2f ms%s\n", millis[rounds / 2], millis.front(), millis.back(),
-                allMatched ? "" : "  (MISMATCH)");
+    std::printf("  median %.2f ms, min %.2f ms, max %.2f ms%s\n", millis[rounds / 2], millis.front(),
+                millis.back(), allMatched ? "" : "  (MISMATCH)");
     std::printf("  a forged hash asking for 2000000000 iterations: refused in %.3f ms%s\n", forgedMillis,
                 forgedMatched ? "  (ACCEPTED?)" : "");
     return allMatched && !forgedMatched ? 0 : 1;

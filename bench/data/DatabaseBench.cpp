@@ -1,8 +1,8 @@
 // Prints how fast the typed layer writes compared with raw prepared sqlite3 statements on the
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
-#include "support/AwaitTask.h"
 #include "data/AppDatabase.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -11,9 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -32,8 +31,9 @@ std::vector<ProductData> makeRows(int count, const QString& prefix)
     std::vector<ProductData> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i)
-        rows.push_back({prefix + QString::number(i).rightJustified(8, QLatin1Char('0')), QStringLiteral("cat-1"),
-                        QStringLiteral("Ürün %1").arg(i), QString::number(8690000000000LL + i), 1000 + i});
+        rows.push_back({prefix + QString::number(i).rightJustified(8, QLatin1Char('0')),
+                        QStringLiteral("cat-1"), QStringLiteral("Ürün %1").arg(i),
+                        QString::number(8690000000000LL + i), 1000 + i});
     return rows;
 }
 
@@ -68,12 +68,14 @@ void check(int rc, sqlite3* db)
 double rawInserts(sqlite3* db, const std::vector<ProductData>& rows, int perTransaction)
 {
     sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v3(db,
-                             "INSERT INTO \"products\" (\"id\", \"branch_id\", \"created_at\", \"updated_at\", \"hlc\", "
-                             "\"origin_device_id\", \"category_id\", \"name\", \"barcode\", \"base_price\", "
-                             "\"kdv_rate_bp\", \"is_active\", \"sort_order\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr),
-          db);
+    check(
+        sqlite3_prepare_v3(
+            db,
+            "INSERT INTO \"products\" (\"id\", \"branch_id\", \"created_at\", \"updated_at\", \"hlc\", "
+            "\"origin_device_id\", \"category_id\", \"name\", \"barcode\", \"base_price\", "
+            "\"kdv_rate_bp\", \"is_active\", \"sort_order\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr),
+        db);
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
@@ -189,23 +191,29 @@ int main(int argc, char** argv)
         const QString tag = QStringLiteral("r%1-").arg(round);
         const double raw1000 = rawInserts(raw, makeRows(rowCount, tag + QStringLiteral("raw-b-")), 1000);
         const double typed1000 = typedInserts(db, makeRows(rowCount, tag + QStringLiteral("typed-b-")), 1000);
-        const double awaited1000 = awaitTask(awaitedInserts(db, makeRows(rowCount, tag + QStringLiteral("await-b-")), 1000));
+        const double awaited1000 =
+            awaitTask(awaitedInserts(db, makeRows(rowCount, tag + QStringLiteral("await-b-")), 1000));
         const double raw1 = rawInserts(raw, makeRows(singleCount, tag + QStringLiteral("raw-s-")), 1);
         const double typed1 = typedInserts(db, makeRows(singleCount, tag + QStringLiteral("typed-s-")), 1);
-        const double awaited1 = awaitTask(awaitedInserts(db, makeRows(singleCount, tag + QStringLiteral("await-s-")), 1));
+        const double awaited1 =
+            awaitTask(awaitedInserts(db, makeRows(singleCount, tag + QStringLiteral("await-s-")), 1));
         std::printf("round %d\n", round + 1);
-        std::printf("  1000/txn  raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s (%5.1f%%)\n",
+        std::printf("  1000/txn  raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f "
+                    "rows/s (%5.1f%%)\n",
                     raw1000, typed1000, 100 * typed1000 / raw1000, awaited1000, 100 * awaited1000 / raw1000);
-        std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s (%5.1f%%)\n",
+        std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f "
+                    "rows/s (%5.1f%%)\n",
                     raw1, typed1, 100 * typed1 / raw1, awaited1, 100 * awaited1 / raw1);
         const double figures[6] = {raw1000, typed1000, awaited1000, raw1, typed1, awaited1};
         for (int i = 0; i < 6; ++i)
             best[i] = std::max(best[i], figures[i]);
     }
     std::printf("best of %d rounds\n", rounds);
-    std::printf("  1000/txn  raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s (%5.1f%%)\n",
+    std::printf("  1000/txn  raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s "
+                "(%5.1f%%)\n",
                 best[0], best[1], 100 * best[1] / best[0], best[2], 100 * best[2] / best[0]);
-    std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s (%5.1f%%)\n",
+    std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s "
+                "(%5.1f%%)\n",
                 best[3], best[4], 100 * best[4] / best[3], best[5], 100 * best[5] / best[3]);
     sqlite3_close(raw);
     return 0;

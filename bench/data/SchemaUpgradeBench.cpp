@@ -1,8 +1,8 @@
 // Prints how long the open step takes to bring a version-1 file holding many tickets to the
 // current schema, next to the open of a file that is already current.
 //   schema_upgrade_bench [tickets]
-#include "support/AwaitTask.h"
 #include "data/AppDatabase.h"
+#include "support/AwaitTask.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -11,12 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -33,19 +32,23 @@ void check(int rc, sqlite3* db)
 void writeVersion1File(const QString& path, const QByteArray& script, int tickets)
 {
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db);
+    check(
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        db);
     check(sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO tickets (id, branch_id, created_at, updated_at, hlc, origin_device_id,"
-                             " ticket_no, type, status, opened_at, subtotal, total)"
-                             " VALUES (?1, 'b1', ?2, ?2, ?3, 'dev1', ?4, 'TAKEAWAY', 'CLOSED', ?2, 4500, 4500)",
-                             -1, &insert, nullptr),
+    check(sqlite3_prepare_v2(
+              db,
+              "INSERT INTO tickets (id, branch_id, created_at, updated_at, hlc, origin_device_id,"
+              " ticket_no, type, status, opened_at, subtotal, total)"
+              " VALUES (?1, 'b1', ?2, ?2, ?3, 'dev1', ?4, 'TAKEAWAY', 'CLOSED', ?2, 4500, 4500)",
+              -1, &insert, nullptr),
           db);
     for (int i = 0; i < tickets; ++i) {
         const QByteArray id = "bench-" + QByteArray::number(i);
-        const QByteArray hlc = QByteArray::number(1700000000000LL + i).rightJustified(18, '0') + ":00000:dev1";
+        const QByteArray hlc =
+            QByteArray::number(1700000000000LL + i).rightJustified(18, '0') + ":00000:dev1";
         const QByteArray number = "K1-" + QByteArray::number(i + 3).rightJustified(6, '0');
         sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, 1700000000000LL + i);

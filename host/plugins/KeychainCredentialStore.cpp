@@ -1,13 +1,11 @@
 #include "plugins/KeychainCredentialStore.h"
 
 #include <QCoroSignal>
-
 #include <qt6keychain/keychain.h>
 
 namespace {
 
-template <typename JobType>
-QCoro::Task<SecureCredentialStore::Result> finish(JobType* job)
+template <typename JobType> QCoro::Task<SecureCredentialStore::Result> finish(JobType* job)
 {
     job->setAutoDelete(false);
     std::unique_ptr<JobType> owned(job);
@@ -17,7 +15,7 @@ QCoro::Task<SecureCredentialStore::Result> finish(JobType* job)
     if (owned->error() == QKeychain::NoError) {
         result.ok = true;
     } else if (owned->error() == QKeychain::EntryNotFound) {
-        result.ok = true;  // an absent key is an answer, not a failure
+        result.ok = true; // an absent key is an answer, not a failure
     } else {
         result.error = owned->errorString();
     }

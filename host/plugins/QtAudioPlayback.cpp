@@ -23,7 +23,4 @@ void QtAudioPlayback::stop()
         m_effect->stop();
 }
 
-void QtAudioPlayback::playSystemAlert()
-{
-    QApplication::beep();
-}
+void QtAudioPlayback::playSystemAlert() { QApplication::beep(); }

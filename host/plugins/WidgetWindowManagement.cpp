@@ -9,20 +9,11 @@ WidgetWindowManagement::WidgetWindowManagement(QWidget* window)
     window->installEventFilter(this);
 }
 
-bool WidgetWindowManagement::isFullScreen() const
-{
-    return m_window && m_window->isFullScreen();
-}
+bool WidgetWindowManagement::isFullScreen() const { return m_window && m_window->isFullScreen(); }
 
-bool WidgetWindowManagement::isMaximized() const
-{
-    return m_window && m_window->isMaximized();
-}
+bool WidgetWindowManagement::isMaximized() const { return m_window && m_window->isMaximized(); }
 
-bool WidgetWindowManagement::isMinimized() const
-{
-    return m_window && m_window->isMinimized();
-}
+bool WidgetWindowManagement::isMinimized() const { return m_window && m_window->isMinimized(); }
 
 void WidgetWindowManagement::setFullScreen(bool fullScreen)
 {
@@ -74,18 +65,12 @@ void WidgetWindowManagement::setSkipTaskbar(bool skip)
     const bool visible = m_window->isVisible();
     m_window->setWindowFlag(Qt::Tool, skip);
     if (visible)
-        m_window->show();  // changing window flags hides a shown window
+        m_window->show(); // changing window flags hides a shown window
 }
 
-void WidgetWindowManagement::setPreventClose(bool prevent)
-{
-    m_preventClose = prevent;
-}
+void WidgetWindowManagement::setPreventClose(bool prevent) { m_preventClose = prevent; }
 
-bool WidgetWindowManagement::isPreventClose() const
-{
-    return m_preventClose;
-}
+bool WidgetWindowManagement::isPreventClose() const { return m_preventClose; }
 
 void WidgetWindowManagement::setCloseRequestHandler(std::function<void()> handler)
 {

@@ -1,5 +1,6 @@
-#include "backoffice/DefaultRolePermissions.h"
 #include "backoffice/Permission.h"
+
+#include "backoffice/DefaultRolePermissions.h"
 #include "backoffice/PermissionLabels.h"
 #include "backoffice/PermissionSet.h"
 
@@ -50,8 +51,8 @@ TEST(PermissionTest, KeysAndGroupsAreTheStoredOnes)
 
 TEST(PermissionTest, ByKeyIsExactAndCaseSensitive)
 {
-    for (const char* text : {"online_orders.manage", "onlineOrdersManage", "Ticket.open", "ticket.open ", "",
-                             "ticket"}) {
+    for (const char* text :
+         {"online_orders.manage", "onlineOrdersManage", "Ticket.open", "ticket.open ", "", "ticket"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(permissionByKey(QString::fromLatin1(text)).has_value());
     }
@@ -63,8 +64,10 @@ TEST(PermissionTest, LabelsFollowTheLanguage)
     EXPECT_EQ(permissionLabel(Permission::itemGift, AppLanguage::tr), QStringLiteral("İkram"));
     EXPECT_EQ(permissionLabel(Permission::onlineOrdersManage, AppLanguage::tr),
               QStringLiteral("Online sipariş yönetimi"));
-    EXPECT_EQ(permissionLabel(Permission::ticketViewOthers, AppLanguage::en), QStringLiteral("View others' tickets"));
-    EXPECT_EQ(permissionGroupLabel(PermissionGroup::payment, AppLanguage::en), QStringLiteral("Payment & cash"));
+    EXPECT_EQ(permissionLabel(Permission::ticketViewOthers, AppLanguage::en),
+              QStringLiteral("View others' tickets"));
+    EXPECT_EQ(permissionGroupLabel(PermissionGroup::payment, AppLanguage::en),
+              QStringLiteral("Payment & cash"));
     EXPECT_EQ(permissionGroupLabel(PermissionGroup::customers, AppLanguage::tr), QStringLiteral("Cari"));
     ASSERT_EQ(allPermissionGroups().size(), 6);
     EXPECT_EQ(allPermissionGroups().first(), PermissionGroup::ticket);
@@ -84,18 +87,19 @@ TEST(PermissionTest, SystemRoleDefaults)
     EXPECT_EQ(defaults[1].permissions.last(), Permission::reportView);
     EXPECT_EQ(defaults[2].systemKey, QStringLiteral("waiter"));
     EXPECT_EQ(defaults[2].permissions,
-              (QList<Permission>{Permission::ticketOpen, Permission::ticketAddItems, Permission::ticketSendToKitchen,
-                                 Permission::ticketRequestBill, Permission::itemVoid}));
+              (QList<Permission>{Permission::ticketOpen, Permission::ticketAddItems,
+                                 Permission::ticketSendToKitchen, Permission::ticketRequestBill,
+                                 Permission::itemVoid}));
 }
 
 TEST(PermissionSetTest, RoleMinusDenyPlusAllow)
 {
-    const PermissionSet set({QStringLiteral("payment.take"), QStringLiteral("report.view"),
-                             QStringLiteral("ticket.open")},
-                            {{QStringLiteral("payment.take"), false},
-                             {QStringLiteral("ticket.open"), true},
-                             {QStringLiteral("admin.users"), true},
-                             {QStringLiteral("cash.drawer"), false}});
+    const PermissionSet set(
+        {QStringLiteral("payment.take"), QStringLiteral("report.view"), QStringLiteral("ticket.open")},
+        {{QStringLiteral("payment.take"), false},
+         {QStringLiteral("ticket.open"), true},
+         {QStringLiteral("admin.users"), true},
+         {QStringLiteral("cash.drawer"), false}});
     EXPECT_EQ(set.keys(), (QSet<QString>{QStringLiteral("report.view"), QStringLiteral("ticket.open"),
                                          QStringLiteral("admin.users")}));
     EXPECT_FALSE(set.has(Permission::paymentTake));
@@ -110,7 +114,8 @@ TEST(PermissionSetTest, OverridesAloneAndUnknownKeys)
     EXPECT_EQ(allowOnly.keys(), QSet<QString>{QStringLiteral("admin.users")});
 
     // An unknown key from a newer build is carried but grants nothing.
-    const PermissionSet unknown({QStringLiteral("future.thing")}, {{QStringLiteral("online_orders.manage"), true}});
+    const PermissionSet unknown({QStringLiteral("future.thing")},
+                                {{QStringLiteral("online_orders.manage"), true}});
     EXPECT_EQ(unknown.keys().size(), 2);
     for (Permission permission : allPermissions())
         EXPECT_FALSE(unknown.has(permission));

@@ -9,10 +9,10 @@
 namespace {
 
 // PIN "1234", salt bytes 0..15; keys computed with an independent PBKDF2 implementation.
-const QString hash1000 =
-    QStringLiteral("pbkdf2-sha256$1000$AAECAwQFBgcICQoLDA0ODw==$IkDqKiJ1SjxGEDVu+OTXrPJa8qw9LRGGbel6i3gSxSw=");
-const QString hash20000 =
-    QStringLiteral("pbkdf2-sha256$20000$AAECAwQFBgcICQoLDA0ODw==$362gcf8kfmvsN3NtvtG6k6WK+JqggRdqGgJsrAOCI74=");
+const QString hash1000 = QStringLiteral(
+    "pbkdf2-sha256$1000$AAECAwQFBgcICQoLDA0ODw==$IkDqKiJ1SjxGEDVu+OTXrPJa8qw9LRGGbel6i3gSxSw=");
+const QString hash20000 = QStringLiteral(
+    "pbkdf2-sha256$20000$AAECAwQFBgcICQoLDA0ODw==$362gcf8kfmvsN3NtvtG6k6WK+JqggRdqGgJsrAOCI74=");
 
 } // namespace
 
@@ -50,7 +50,8 @@ TEST(PinHasherTest, HashIsEightyNineCharactersWithAFreshSaltEachTime)
     const QString first = hashPin(hasher, QStringLiteral("5860"));
     const QString second = hashPin(hasher, QStringLiteral("5860"));
     EXPECT_EQ(first.size(), 89);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^pbkdf2-sha256\\$20000\\$[A-Za-z0-9+/]{22}==\\$[A-Za-z0-9+/]{43}=$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^pbkdf2-sha256\\$20000\\$[A-Za-z0-9+/]{22}==\\$[A-Za-z0-9+/]{43}=$"))
                     .match(first)
                     .hasMatch())
         << first.toStdString();
@@ -69,8 +70,8 @@ TEST(PinHasherTest, StoredIterationCountIsHonoured)
     EXPECT_TRUE(verifyPin(QStringLiteral("1234"), hash20000));
     EXPECT_FALSE(verifyPin(QStringLiteral("4321"), hash1000));
     // The same salt and key under another count is another hash.
-    EXPECT_FALSE(verifyPin(QStringLiteral("1234"), QString(hash1000).replace(QStringLiteral("$1000$"),
-                                                                            QStringLiteral("$1001$"))));
+    EXPECT_FALSE(verifyPin(QStringLiteral("1234"),
+                           QString(hash1000).replace(QStringLiteral("$1000$"), QStringLiteral("$1001$"))));
 }
 
 TEST(PinHasherTest, MalformedOrForgedHashesNeverMatch)
@@ -104,10 +105,12 @@ TEST(PinHasherTest, MalformedOrForgedHashesNeverMatch)
         {"count beyond int", make(scheme, QStringLiteral("99999999999"), salt, key)},
         {"salt not base64", make(scheme, count, QStringLiteral("AAEC!wQFBgcICQoLDA0ODw=="), key)},
         {"salt without padding", make(scheme, count, QStringLiteral("AAECAwQFBgcICQoLDA0ODw"), key)},
-        {"key in url-safe alphabet", make(scheme, count, salt, QString(key).replace(QLatin1Char('+'), QLatin1Char('-')))},
+        {"key in url-safe alphabet",
+         make(scheme, count, salt, QString(key).replace(QLatin1Char('+'), QLatin1Char('-')))},
         {"salt of 15 bytes", make(scheme, count, QStringLiteral("AAECAwQFBgcICQoLDA0O"), key)},
         {"empty salt", make(scheme, count, QString(), key)},
-        {"key of 31 bytes", make(scheme, count, salt, QStringLiteral("IkDqKiJ1SjxGEDVu+OTXrPJa8qw9LRGGbel6i3gSxQ=="))},
+        {"key of 31 bytes",
+         make(scheme, count, salt, QStringLiteral("IkDqKiJ1SjxGEDVu+OTXrPJa8qw9LRGGbel6i3gSxQ=="))},
         {"key with trailing newline", make(scheme, count, salt, key + QLatin1Char('\n'))},
         {"empty key", make(scheme, count, salt, QString())},
     };

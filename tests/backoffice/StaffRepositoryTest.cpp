@@ -2,29 +2,25 @@
 
 #include "backoffice/DefaultRolePermissions.h"
 #include "core/DeviceIdentity.h"
-#include "core/SyncWriteContext.h"
-#include "core/UuidV7Generator.h"
+#include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/LiveQuery.h"
 #include "support/AwaitTask.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
 
 // PIN "1234" hashed with 1000 iterations by an independent PBKDF2 implementation.
-const QString olderHash =
-    QStringLiteral("pbkdf2-sha256$1000$AAECAwQFBgcICQoLDA0ODw==$IkDqKiJ1SjxGEDVu+OTXrPJa8qw9LRGGbel6i3gSxSw=");
+const QString olderHash = QStringLiteral(
+    "pbkdf2-sha256$1000$AAECAwQFBgcICQoLDA0ODw==$IkDqKiJ1SjxGEDVu+OTXrPJa8qw9LRGGbel6i3gSxSw=");
 
-QList<Permission> cashierDefaults()
-{
-    return defaultRolePermissions().at(1).permissions;
-}
+QList<Permission> cashierDefaults() { return defaultRolePermissions().at(1).permissions; }
 
 class StaffRepositoryTest : public ::testing::Test
 {
@@ -69,7 +65,8 @@ protected:
                            {QStringLiteral("permission"), SqlValue(key)},
                            {QStringLiteral("allow"), SqlValue(allow)}};
         AppDatabase& db = *m_database;
-        awaitTask(db.transaction([&db, row](Connection& c) { return c.insert(db.userPermissionOverrides(), row); }));
+        awaitTask(db.transaction(
+            [&db, row](Connection& c) { return c.insert(db.userPermissionOverrides(), row); }));
     }
 
     User user(const QString& id) { return *awaitTask(m_repository->staffById(id)); }
@@ -132,8 +129,8 @@ TEST_F(StaffRepositoryTest, NewestOverrideByClockDecidesWhateverTheStorageOrder)
     const Case cases[] = {
         {"newest stored first", true, "001700000000500-00000-dev", false, "001700000000100-00000-dev", true},
         {"newest stored last", true, "001700000000100-00000-dev", false, "001700000000500-00000-dev", false},
-        {"same millisecond, counter decides", false, "001700000000100-00007-dev", true, "001700000000100-00003-dev",
-         false},
+        {"same millisecond, counter decides", false, "001700000000100-00007-dev", true,
+         "001700000000100-00003-dev", false},
     };
     const QString role = addRole(QStringLiteral("Boş"), {});
     for (const Case& c : cases) {
@@ -141,7 +138,8 @@ TEST_F(StaffRepositoryTest, NewestOverrideByClockDecidesWhateverTheStorageOrder)
         const QString id = addUser(QString::fromLatin1(c.what), role);
         addOverride(id, QStringLiteral("cash.drawer"), c.firstAllow, QString::fromLatin1(c.firstHlc));
         addOverride(id, QStringLiteral("cash.drawer"), c.secondAllow, QString::fromLatin1(c.secondHlc));
-        EXPECT_EQ(awaitTask(m_repository->effectivePermissions(user(id))).has(Permission::cashDrawer), c.expected);
+        EXPECT_EQ(awaitTask(m_repository->effectivePermissions(user(id))).has(Permission::cashDrawer),
+                  c.expected);
     }
 }
 
@@ -154,8 +152,9 @@ TEST_F(StaffRepositoryTest, RolePermissionsSkipUnknownKeysAndCountDuplicatesOnce
         grant.permission = QString::fromLatin1(key);
         awaitTask(m_writer->recordUpsert(m_database->rolePermissions(), grant));
     }
-    EXPECT_EQ(awaitTask(m_repository->rolePermissions(role)),
-              (QList<Permission>{Permission::ticketOpen, Permission::itemVoid, Permission::onlineOrdersManage}));
+    EXPECT_EQ(
+        awaitTask(m_repository->rolePermissions(role)),
+        (QList<Permission>{Permission::ticketOpen, Permission::itemVoid, Permission::onlineOrdersManage}));
 }
 
 TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
@@ -166,7 +165,8 @@ TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
         return count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE table_name = ?"),
                      {SqlValue(QString::fromLatin1(table))});
     };
-    const QString liveGrants = QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE role_id = ? AND deleted_at IS NULL");
+    const QString liveGrants =
+        QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE role_id = ? AND deleted_at IS NULL");
     ASSERT_EQ(count(liveGrants, {SqlValue(role)}), 3);
     ASSERT_EQ(outboxOf("role_permissions"), 3);
 
@@ -176,8 +176,8 @@ TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
     EXPECT_EQ(outboxOf("roles"), 2);
 
     // One removed: exactly that row is marked deleted.
-    awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"), {Permission::ticketOpen, Permission::reportView},
-                                     std::nullopt));
+    awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"),
+                                     {Permission::ticketOpen, Permission::reportView}, std::nullopt));
     EXPECT_EQ(outboxOf("role_permissions"), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE deleted_at IS NOT NULL AND "
                                    "permission = 'ticket.move'")),
@@ -189,9 +189,9 @@ TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
     stray.roleId = role;
     stray.permission = QStringLiteral("legacy.key");
     awaitTask(m_writer->recordUpsert(m_database->rolePermissions(), stray));
-    awaitTask(m_repository->saveRole(
-        role, QStringLiteral("Kasa"), {Permission::ticketOpen, Permission::reportView, Permission::cashDrawer},
-        std::nullopt));
+    awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"),
+                                     {Permission::ticketOpen, Permission::reportView, Permission::cashDrawer},
+                                     std::nullopt));
     EXPECT_EQ(count(liveGrants, {SqlValue(role)}), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE deleted_at IS NULL AND "
                                    "permission = 'legacy.key'")),
@@ -236,7 +236,8 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     created.name = QStringLiteral("Ayşe");
     created.roleId = role;
     created.avatarColor = std::optional<QString>(QStringLiteral("#7367F0"));
-    const QString id = awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("9517")));
+    const QString id =
+        awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("9517")));
     const User first = user(id);
     EXPECT_EQ(first.pinHash.size(), 89);
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(first, QStringLiteral("9517"))));
@@ -284,7 +285,8 @@ TEST_F(StaffRepositoryTest, WatchStaffFollowsChangesInListOrder)
         return list;
     };
     m_repository->watchStaff(&receiver, [&](const QList<User>& users) { all = names(users); });
-    m_repository->watchStaff(&receiver, [&](const QList<User>& users) { active = names(users); }, true);
+    m_repository->watchStaff(
+        &receiver, [&](const QList<User>& users) { active = names(users); }, true);
     ASSERT_TRUE(waitUntil([&] { return all.size() == 3 && active.size() == 2; }));
     EXPECT_EQ(all, (QStringList{QStringLiteral("Zeki"), QStringLiteral("Ali"), QStringLiteral("Berk")}));
     EXPECT_EQ(active, (QStringList{QStringLiteral("Zeki"), QStringLiteral("Ali")}));
@@ -308,7 +310,8 @@ TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
     const QString id = awaitTask(m_repository->writeAuditLog(
         QStringLiteral("item.void"), QStringLiteral("u1"),
         AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"), QStringLiteral("t1"), std::nullopt}));
-    const auto row = awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {id}));
+    const auto row =
+        awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {id}));
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(row->action, QStringLiteral("item.void"));
     EXPECT_EQ(row->userId, QStringLiteral("u1"));
@@ -317,12 +320,15 @@ TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
     EXPECT_EQ(row->entityId, QStringLiteral("t1"));
     EXPECT_FALSE(row->reason.has_value());
     EXPECT_FALSE(row->payloadJson.has_value());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE table_name = 'audit_logs' AND row_id = ?"),
-                    {SqlValue(id)}),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE table_name = 'audit_logs' AND row_id = ?"),
+              {SqlValue(id)}),
+        1);
 
-    const QString login = awaitTask(m_repository->writeAuditLog(QStringLiteral("session.login"), QStringLiteral("u1")));
-    const auto bare = awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {login}));
+    const QString login =
+        awaitTask(m_repository->writeAuditLog(QStringLiteral("session.login"), QStringLiteral("u1")));
+    const auto bare =
+        awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {login}));
     ASSERT_TRUE(bare.has_value());
     EXPECT_FALSE(bare->approverId.has_value());
     EXPECT_FALSE(bare->entityId.has_value());

@@ -8,9 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,7 +25,8 @@ QStringList objectNames(Connection& connection, const QString& type)
 {
     QStringList names;
     for (const ResultRow& row : connection.query(
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+             QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
              {type}))
         names.append(row.at(0).text());
     return names;
@@ -42,7 +42,8 @@ TEST(AppDatabaseTest, NewFileGetsTheWholeSchemaInWalMode)
     EXPECT_TRUE(AppDatabase::temporaryDirectoryConfigured());
 
     const auto [tables, indexes, version, journal] = awaitTask(db.run([](Connection& c) {
-        return std::make_tuple(objectNames(c, QStringLiteral("table")), objectNames(c, QStringLiteral("index")),
+        return std::make_tuple(objectNames(c, QStringLiteral("table")),
+                               objectNames(c, QStringLiteral("index")),
                                c.queryValue(QStringLiteral("PRAGMA user_version")).toInteger(),
                                c.queryValue(QStringLiteral("PRAGMA journal_mode")).toText());
     }));

@@ -2,13 +2,11 @@
 // reach the awaiting caller, written-table reports and live queries.
 #include "EnvelopeValues.h"
 #include "data/AppDatabase.h"
-
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {
@@ -18,8 +16,7 @@ struct RefusedByBody : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-template <typename Companion>
-void stamp(Companion& c, const QString& id)
+template <typename Companion> void stamp(Companion& c, const QString& id)
 {
     stampEnvelope(c, id, 1000, QStringLiteral("000000000001000-00000-d1"));
 }
@@ -38,9 +35,8 @@ protected:
     DatabaseTest()
         : db(dir.path())
     {
-        QObject::connect(&db, &Database::tablesChanged, [this](const QSet<QString>& tables) {
-            announced.append(tables);
-        });
+        QObject::connect(&db, &Database::tablesChanged,
+                         [this](const QSet<QString>& tables) { announced.append(tables); });
     }
 
     QSet<QString> allAnnounced() const
@@ -65,7 +61,8 @@ TEST_F(DatabaseTest, TypedWritesStoreDefaultsAndReadBack)
     branch.name = QStringLiteral("Merkez Şube");
     awaitTask(db.insert(db.branches(), branch));
 
-    const auto stored = awaitTask(db.selectOne(db.branches(), QStringLiteral("WHERE id = ?"), {QStringLiteral("b1")}));
+    const auto stored =
+        awaitTask(db.selectOne(db.branches(), QStringLiteral("WHERE id = ?"), {QStringLiteral("b1")}));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->name, QStringLiteral("Merkez Şube"));
     EXPECT_EQ(stored->currency, QStringLiteral("TRY"));
@@ -74,8 +71,11 @@ TEST_F(DatabaseTest, TypedWritesStoreDefaultsAndReadBack)
 
     BranchesCompanion currency;
     currency.currency = QStringLiteral("EUR");
-    EXPECT_EQ(awaitTask(db.update(db.branches(), currency, QStringLiteral("id = ?"), {QStringLiteral("b1")})), 1);
-    EXPECT_EQ(awaitTask(db.update(db.branches(), BranchesCompanion(), QStringLiteral("id = ?"), {QStringLiteral("b1")})), 0);
+    EXPECT_EQ(awaitTask(db.update(db.branches(), currency, QStringLiteral("id = ?"), {QStringLiteral("b1")})),
+              1);
+    EXPECT_EQ(awaitTask(db.update(db.branches(), BranchesCompanion(), QStringLiteral("id = ?"),
+                                  {QStringLiteral("b1")})),
+              0);
     const QList<Branch> rows = awaitTask(db.select(db.branches()));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].currency, QStringLiteral("EUR"));
@@ -211,17 +211,19 @@ TEST_F(DatabaseTest, ErrorsReachTheCallerWithTheirTypeAndText)
         }));
         ADD_FAILURE();
     } catch (const InvalidDataError& error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("Sorry, ") + nameless.toString()
-                      + QStringLiteral(" cannot be used for that because: \n• name: This value was required, but "
-                                       "isn't present\n"));
+        EXPECT_EQ(
+            error.message(),
+            QStringLiteral("Sorry, ") + nameless.toString() +
+                QStringLiteral(" cannot be used for that because: \n• name: This value was required, but "
+                               "isn't present\n"));
     }
     EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM sections"))).integer(), 0)
         << "the whole transaction was rolled back";
-    EXPECT_THROW(awaitTask(db.execute(QStringLiteral("INSERT INTO languages (id, branch_id, created_at, updated_at, "
-                                                     "hlc, origin_device_id, code, name, is_rtl) "
-                                                     "VALUES ('l', 'b', 1, 1, 'h', 'd', 'x', 'X', 2)"))),
-                 DbError)
+    EXPECT_THROW(
+        awaitTask(db.execute(QStringLiteral("INSERT INTO languages (id, branch_id, created_at, updated_at, "
+                                            "hlc, origin_device_id, code, name, is_rtl) "
+                                            "VALUES ('l', 'b', 1, 1, 'h', 'd', 'x', 'X', 2)"))),
+        DbError)
         << "the boolean CHECK";
     EXPECT_THROW(awaitTask(db.queryValue(QStringLiteral("SELECT ?"))), DbError) << "unbound parameter";
 }
@@ -235,27 +237,23 @@ TEST_F(DatabaseTest, CommitsAnnounceTheirTablesAndRollbacksNothing)
     ASSERT_TRUE(waitUntil([this] { return !announced.isEmpty(); }));
     EXPECT_EQ(announced.takeFirst(), (QSet<QString>{"sections", "dining_tables"}));
 
-    EXPECT_THROW(awaitTask(db.transaction([this](Connection& c) {
-                     c.insert(db.products(), ProductsCompanion());
-                 })),
-                 InvalidDataError);
+    EXPECT_THROW(
+        awaitTask(db.transaction([this](Connection& c) { c.insert(db.products(), ProductsCompanion()); })),
+        InvalidDataError);
     EXPECT_THROW(awaitTask(db.transaction([this](Connection& c) {
                      c.insert(db.sections(), section(QStringLiteral("s2"), QStringLiteral("Bahçe")));
                      throw RefusedByBody("no");
                  })),
                  RefusedByBody);
     EXPECT_THROW(awaitTask(db.transaction([this](Connection& c) {
-                     c.transaction([this](Connection& inner) {
-                         inner.insert(db.roles(), RolesCompanion());
-                     });
+                     c.transaction([this](Connection& inner) { inner.insert(db.roles(), RolesCompanion()); });
                  })),
                  InvalidDataError);
 
     // Writes the update hook would miss: a replace that removes the old row, a delete of all.
     ValueMap replacement = section(QStringLiteral("s1"), QStringLiteral("Teras")).toColumns();
-    awaitTask(db.run([this, replacement](Connection& c) {
-        c.insert(db.sections(), replacement, InsertMode::OrReplace);
-    }));
+    awaitTask(db.run(
+        [this, replacement](Connection& c) { c.insert(db.sections(), replacement, InsertMode::OrReplace); }));
     awaitTask(db.execute(QStringLiteral("DELETE FROM outbox")));
     awaitTask(db.execute(QStringLiteral("SELECT COUNT(*) FROM users")));
     ASSERT_TRUE(waitUntil([this] { return announced.size() >= 2; }));
@@ -286,8 +284,8 @@ TEST_F(DatabaseTest, LiveQueriesRerunCoalescedOnlyForTheirTables)
     QList<int> results;
     QPointer<LiveQuery> live = db.watch(
         {QStringLiteral("sections")},
-        [this](Connection& c) { return int(c.select(db.sections(), u"WHERE deleted_at IS NULL").size()); }, &owner,
-        [&results](int count) { results.append(count); });
+        [this](Connection& c) { return int(c.select(db.sections(), u"WHERE deleted_at IS NULL").size()); },
+        &owner, [&results](int count) { results.append(count); });
     ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
     EXPECT_EQ(results.last(), 0);
 
@@ -310,7 +308,8 @@ TEST_F(DatabaseTest, LiveQueriesRerunCoalescedOnlyForTheirTables)
     // Many commits in a row: far fewer runs than commits, and the last one sees them all.
     std::vector<QCoro::Task<qint64>> writes;
     for (int i = 0; i < 20; ++i)
-        writes.push_back(db.insert(db.sections(), section(QStringLiteral("n%1").arg(i), QStringLiteral("N"))));
+        writes.push_back(
+            db.insert(db.sections(), section(QStringLiteral("n%1").arg(i), QStringLiteral("N"))));
     for (auto& write : writes)
         awaitTask(std::move(write));
     ASSERT_TRUE(waitUntil([&] { return results.last() == 21; }));

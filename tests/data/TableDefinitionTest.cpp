@@ -26,7 +26,8 @@ TEST(TableDefinitionTest, CreateStatementsMatchTheDeclaredSchema)
         {schema.outbox(),
          "CREATE TABLE IF NOT EXISTS \"outbox\" (\"seq\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
          "\"change_id\" TEXT NOT NULL, \"table_name\" TEXT NOT NULL, \"row_id\" TEXT NOT NULL, "
-         "\"op\" TEXT NOT NULL, \"hlc\" TEXT NOT NULL, \"payload_json\" TEXT NOT NULL, \"target\" TEXT NOT NULL, "
+         "\"op\" TEXT NOT NULL, \"hlc\" TEXT NOT NULL, \"payload_json\" TEXT NOT NULL, \"target\" TEXT NOT "
+         "NULL, "
          "\"status\" TEXT NOT NULL DEFAULT 'PENDING', \"attempts\" INTEGER NOT NULL DEFAULT 0, "
          "\"created_at\" INTEGER NOT NULL);"},
         {schema.languages(),
@@ -35,26 +36,31 @@ TEST(TableDefinitionTest, CreateStatementsMatchTheDeclaredSchema)
          "\"origin_device_id\" TEXT NOT NULL, \"deleted_at\" INTEGER NULL, \"code\" TEXT NOT NULL, "
          "\"name\" TEXT NOT NULL, \"is_rtl\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_rtl\" IN (0, 1)), "
          "\"is_active\" INTEGER NOT NULL DEFAULT 1 CHECK (\"is_active\" IN (0, 1)), "
-         "\"is_default\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_default\" IN (0, 1)), PRIMARY KEY (\"id\"));"},
+         "\"is_default\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_default\" IN (0, 1)), PRIMARY KEY "
+         "(\"id\"));"},
         {schema.userPermissionOverrides(),
-         "CREATE TABLE IF NOT EXISTS \"user_permission_overrides\" (\"id\" TEXT NOT NULL, \"branch_id\" TEXT NOT NULL, "
+         "CREATE TABLE IF NOT EXISTS \"user_permission_overrides\" (\"id\" TEXT NOT NULL, \"branch_id\" TEXT "
+         "NOT NULL, "
          "\"created_at\" INTEGER NOT NULL, \"updated_at\" INTEGER NOT NULL, \"hlc\" TEXT NOT NULL, "
          "\"origin_device_id\" TEXT NOT NULL, \"deleted_at\" INTEGER NULL, \"user_id\" TEXT NOT NULL, "
-         "\"permission\" TEXT NOT NULL, \"allow\" INTEGER NOT NULL CHECK (\"allow\" IN (0, 1)), PRIMARY KEY (\"id\"));"},
+         "\"permission\" TEXT NOT NULL, \"allow\" INTEGER NOT NULL CHECK (\"allow\" IN (0, 1)), PRIMARY KEY "
+         "(\"id\"));"},
         {schema.diningTables(),
          "CREATE TABLE IF NOT EXISTS \"dining_tables\" (\"id\" TEXT NOT NULL, \"branch_id\" TEXT NOT NULL, "
          "\"created_at\" INTEGER NOT NULL, \"updated_at\" INTEGER NOT NULL, \"hlc\" TEXT NOT NULL, "
          "\"origin_device_id\" TEXT NOT NULL, \"deleted_at\" INTEGER NULL, \"section_id\" TEXT NOT NULL, "
-         "\"name\" TEXT NOT NULL, \"capacity\" INTEGER NOT NULL DEFAULT 4, \"shape\" TEXT NOT NULL DEFAULT 'rect', "
-         "\"pos_x\" REAL NULL, \"pos_y\" REAL NULL, \"sort_order\" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (\"id\"));"},
-        {schema.hlcState(),
-         "CREATE TABLE IF NOT EXISTS \"hlc_state\" (\"id\" INTEGER NOT NULL DEFAULT 1, "
-         "\"last_hlc\" TEXT NOT NULL, PRIMARY KEY (\"id\"));"},
-        {schema.syncCursors(),
-         "CREATE TABLE IF NOT EXISTS \"sync_cursors\" (\"peer\" TEXT NOT NULL, "
-         "\"last_pulled_seq\" INTEGER NOT NULL DEFAULT 0, \"last_push_at\" INTEGER NULL, PRIMARY KEY (\"peer\"));"},
+         "\"name\" TEXT NOT NULL, \"capacity\" INTEGER NOT NULL DEFAULT 4, \"shape\" TEXT NOT NULL DEFAULT "
+         "'rect', "
+         "\"pos_x\" REAL NULL, \"pos_y\" REAL NULL, \"sort_order\" INTEGER NOT NULL DEFAULT 0, PRIMARY KEY "
+         "(\"id\"));"},
+        {schema.hlcState(), "CREATE TABLE IF NOT EXISTS \"hlc_state\" (\"id\" INTEGER NOT NULL DEFAULT 1, "
+                            "\"last_hlc\" TEXT NOT NULL, PRIMARY KEY (\"id\"));"},
+        {schema.syncCursors(), "CREATE TABLE IF NOT EXISTS \"sync_cursors\" (\"peer\" TEXT NOT NULL, "
+                               "\"last_pulled_seq\" INTEGER NOT NULL DEFAULT 0, \"last_push_at\" INTEGER "
+                               "NULL, PRIMARY KEY (\"peer\"));"},
         {schema.pairedDevices(),
-         "CREATE TABLE IF NOT EXISTS \"paired_devices\" (\"device_id\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
+         "CREATE TABLE IF NOT EXISTS \"paired_devices\" (\"device_id\" TEXT NOT NULL, \"name\" TEXT NOT "
+         "NULL, "
          "\"mode\" TEXT NOT NULL, \"token_hash\" TEXT NOT NULL, \"device_prefix\" TEXT NOT NULL, "
          "\"paired_at\" INTEGER NOT NULL, \"last_seen_at\" INTEGER NULL, \"last_address\" TEXT NULL, "
          "\"revoked_at\" INTEGER NULL, PRIMARY KEY (\"device_id\"));"},
@@ -115,7 +121,8 @@ TEST(TableDefinitionTest, ColumnCountsKindsAndRequiredColumns)
         EXPECT_EQ(dynamic_cast<const ReplicatedTable*>(&c.table) != nullptr, c.replicated);
         QStringList expected = QString::fromLatin1(c.required).split(QLatin1Char(' '));
         if (c.replicated)
-            expected = QStringList{"id", "branchId", "createdAt", "updatedAt", "hlc", "originDeviceId"} + expected;
+            expected =
+                QStringList{"id", "branchId", "createdAt", "updatedAt", "hlc", "originDeviceId"} + expected;
         const VerificationResult result = c.table.validateIntegrity(ValueMap(), true);
         QStringList missing;
         for (const auto& [field, text] : result.failures()) {
@@ -166,28 +173,33 @@ TEST(TableDefinitionTest, IntegrityCheckRefusesMissingAndNullValues)
 TEST(TableDefinitionTest, MapRowReadsByNameWithAndWithoutPrefix)
 {
     const SectionsTable sections;
-    const QStringList names{"s.id", "s.branch_id", "s.created_at", "s.updated_at", "s.hlc", "s.origin_device_id",
-                            "s.deleted_at", "s.name", "s.sort_order", "id"};
-    const ResultRow prefixed(names, {QStringLiteral("s1"), QStringLiteral("b"), qint64(5), qint64(6), QStringLiteral("h"),
-                                     QStringLiteral("d"), SqlValue(), QStringLiteral("Salon"), qint64(3),
-                                     QStringLiteral("other")});
+    const QStringList names{"s.id",         "s.branch_id",
+                            "s.created_at", "s.updated_at",
+                            "s.hlc",        "s.origin_device_id",
+                            "s.deleted_at", "s.name",
+                            "s.sort_order", "id"};
+    const ResultRow prefixed(names, {QStringLiteral("s1"), QStringLiteral("b"), qint64(5), qint64(6),
+                                     QStringLiteral("h"), QStringLiteral("d"), SqlValue(),
+                                     QStringLiteral("Salon"), qint64(3), QStringLiteral("other")});
     const Section section = sections.mapRow(prefixed, u"s");
     EXPECT_EQ(section.id, QStringLiteral("s1"));
     EXPECT_EQ(section.createdAt, 5);
     EXPECT_FALSE(section.deletedAt.has_value());
     EXPECT_EQ(section.name, QStringLiteral("Salon"));
     EXPECT_EQ(section.sortOrder, 3);
-    EXPECT_EQ(section.toString(),
-              QStringLiteral("Section(id: s1, branchId: b, createdAt: 5, updatedAt: 6, hlc: h, originDeviceId: d, "
-                             "deletedAt: null, name: Salon, sortOrder: 3)"));
+    EXPECT_EQ(
+        section.toString(),
+        QStringLiteral("Section(id: s1, branchId: b, createdAt: 5, updatedAt: 6, hlc: h, originDeviceId: d, "
+                       "deletedAt: null, name: Salon, sortOrder: 3)"));
 
-    const QStringList bare{"id", "branch_id", "created_at", "updated_at", "hlc", "origin_device_id", "name", "sort_order"};
-    const ResultRow row(bare, {QStringLiteral("s2"), QStringLiteral("b"), qint64(1), qint64(1), QStringLiteral("h"),
-                               QStringLiteral("d"), QStringLiteral("Bahçe"), qint64(0)});
+    const QStringList bare{"id",  "branch_id",        "created_at", "updated_at",
+                           "hlc", "origin_device_id", "name",       "sort_order"};
+    const ResultRow row(bare, {QStringLiteral("s2"), QStringLiteral("b"), qint64(1), qint64(1),
+                               QStringLiteral("h"), QStringLiteral("d"), QStringLiteral("Bahçe"), qint64(0)});
     EXPECT_EQ(sections.mapRow(row).name, QStringLiteral("Bahçe")) << "a missing nullable column reads null";
 
-    const ResultRow nullName(bare, {QStringLiteral("s2"), QStringLiteral("b"), qint64(1), qint64(1), QStringLiteral("h"),
-                                    QStringLiteral("d"), SqlValue(), qint64(0)});
+    const ResultRow nullName(bare, {QStringLiteral("s2"), QStringLiteral("b"), qint64(1), qint64(1),
+                                    QStringLiteral("h"), QStringLiteral("d"), SqlValue(), qint64(0)});
     EXPECT_THROW((void)sections.mapRow(nullName), DbError);
     EXPECT_THROW((void)sections.mapRow(row, u"s"), DbError) << "with a prefix the bare names do not count";
 }
@@ -196,9 +208,9 @@ TEST(TableDefinitionTest, RowAndChangeSetForms)
 {
     const LanguagesTable languages;
     const QStringList names = languages.layout().sqlNames;
-    const ResultRow stored(names, {QStringLiteral("l1"), QStringLiteral("b"), qint64(1), qint64(2), QStringLiteral("h"),
-                                   QStringLiteral("d"), SqlValue(), QStringLiteral("ar"), QStringLiteral("العربية"),
-                                   qint64(1), qint64(1), qint64(0)});
+    const ResultRow stored(names, {QStringLiteral("l1"), QStringLiteral("b"), qint64(1), qint64(2),
+                                   QStringLiteral("h"), QStringLiteral("d"), SqlValue(), QStringLiteral("ar"),
+                                   QStringLiteral("العربية"), qint64(1), qint64(1), qint64(0)});
     const Language language = languages.mapRow(stored);
     EXPECT_TRUE(language.isRtl);
     const ValueMap columns = language.toColumns();
@@ -207,13 +219,14 @@ TEST(TableDefinitionTest, RowAndChangeSetForms)
     EXPECT_TRUE(columns.contains(u"deleted_at"));
     EXPECT_TRUE(columns.value(u"deleted_at").isNull());
     EXPECT_EQ(language.toJson().keys(),
-              (QStringList{"id", "branchId", "createdAt", "updatedAt", "hlc", "originDeviceId", "deletedAt", "code",
-                           "name", "isRtl", "isActive", "isDefault"}));
-    EXPECT_EQ(language.toJson().toJsonText(),
-              QStringLiteral("{\"id\":\"l1\",\"branchId\":\"b\",\"createdAt\":1,\"updatedAt\":2,\"hlc\":\"h\","
-                             "\"originDeviceId\":\"d\",\"deletedAt\":null,\"code\":\"ar\",\"name\":\"العربية\","
-                             "\"isRtl\":true,\"isActive\":true,\"isDefault\":false}")
-                  .toUtf8());
+              (QStringList{"id", "branchId", "createdAt", "updatedAt", "hlc", "originDeviceId", "deletedAt",
+                           "code", "name", "isRtl", "isActive", "isDefault"}));
+    EXPECT_EQ(
+        language.toJson().toJsonText(),
+        QStringLiteral("{\"id\":\"l1\",\"branchId\":\"b\",\"createdAt\":1,\"updatedAt\":2,\"hlc\":\"h\","
+                       "\"originDeviceId\":\"d\",\"deletedAt\":null,\"code\":\"ar\",\"name\":\"العربية\","
+                       "\"isRtl\":true,\"isActive\":true,\"isDefault\":false}")
+            .toUtf8());
 
     const Language same = languages.mapRow(stored);
     EXPECT_EQ(same, language);
@@ -223,11 +236,13 @@ TEST(TableDefinitionTest, RowAndChangeSetForms)
     EXPECT_NE(later, language);
     EXPECT_NE(qHash(later), qHash(language));
 
-    EXPECT_EQ(SettingsCompanion().toString(),
-              QStringLiteral("SettingsCompanion(id: Value.absent(), branchId: Value.absent(), createdAt: Value.absent(), "
-                             "updatedAt: Value.absent(), hlc: Value.absent(), originDeviceId: Value.absent(), "
-                             "deletedAt: Value.absent(), key: Value.absent(), value: Value.absent(), "
-                             "rowid: Value.absent())"));
+    EXPECT_EQ(
+        SettingsCompanion().toString(),
+        QStringLiteral(
+            "SettingsCompanion(id: Value.absent(), branchId: Value.absent(), createdAt: Value.absent(), "
+            "updatedAt: Value.absent(), hlc: Value.absent(), originDeviceId: Value.absent(), "
+            "deletedAt: Value.absent(), key: Value.absent(), value: Value.absent(), "
+            "rowid: Value.absent())"));
     HlcStateCompanion clock;
     clock.id = qint64(1);
     clock.lastHlc = QStringLiteral("000000000000005-00000-d");

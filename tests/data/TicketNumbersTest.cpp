@@ -3,9 +3,7 @@
 #include "data/TicketNumbers.h"
 
 #include "EnvelopeValues.h"
-
 #include "data/AppDatabase.h"
-
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
@@ -14,7 +12,10 @@
 
 namespace {
 
-void addTicket(Connection& c, const TicketsTable& tickets, const QString& number, std::optional<qint64> deletedAt = {})
+void addTicket(Connection& c,
+               const TicketsTable& tickets,
+               const QString& number,
+               std::optional<qint64> deletedAt = {})
 {
     TicketsCompanion values;
     stampEnvelope(values, QStringLiteral("id-") + number);
@@ -41,12 +42,18 @@ TEST(TicketNumbersTest, NextNumberFollowsTheNumericallyHighestOfThePrefix)
         {"one above the highest", {"K1-000001"}, "K1", "K1-000002"},
         {"order of insertion does not matter", {"K2-000041", "K2-000007"}, "K2", "K2-000042"},
         {"past 999999 the numbers keep growing", {"K1-999999"}, "K1", "K1-1000000"},
-        {"a seven-digit number is higher than any six-digit one", {"K1-999999", "K1-1000000"}, "K1", "K1-1000001"},
+        {"a seven-digit number is higher than any six-digit one",
+         {"K1-999999", "K1-1000000"},
+         "K1",
+         "K1-1000001"},
         {"a shorter unpadded number is read by value", {"K1-000100", "K1-99"}, "K1", "K1-000101"},
         {"K10 is not K1", {"K10-000500", "K1-000003"}, "K1", "K1-000004"},
         {"K1 is not K10", {"K10-000500", "K1-000003"}, "K10", "K10-000501"},
         {"other prefixes alone count as none", {"G1-000009"}, "K1", "K1-000001"},
-        {"a rest that is no whole number is left out", {"K1-000005", "K1-ABC", "K1-00x9", "K1-"}, "K1", "K1-000006"},
+        {"a rest that is no whole number is left out",
+         {"K1-000005", "K1-ABC", "K1-00x9", "K1-"},
+         "K1",
+         "K1-000006"},
         {"only rests that are no number give the first", {"K1-XYZ"}, "K1", "K1-000001"},
         {"like-wildcards in a prefix match nothing else", {"KA-000008"}, "K_", "K_-000001"},
         {"lower case is a different prefix", {"k1-000050"}, "K1", "K1-000001"},
@@ -55,11 +62,12 @@ TEST(TicketNumbersTest, NextNumberFollowsTheNumericallyHighestOfThePrefix)
         SCOPED_TRACE(each.name);
         QTemporaryDir dir;
         AppDatabase db(dir.path());
-        const QString number = awaitTask(db.transaction([&db, existing = each.existing, prefix = each.prefix](Connection& c) {
-            for (const QString& ticketNo : existing)
-                addTicket(c, db.tickets(), ticketNo);
-            return TicketNumbers::next(c, prefix);
-        }));
+        const QString number =
+            awaitTask(db.transaction([&db, existing = each.existing, prefix = each.prefix](Connection& c) {
+                for (const QString& ticketNo : existing)
+                    addTicket(c, db.tickets(), ticketNo);
+                return TicketNumbers::next(c, prefix);
+            }));
         EXPECT_EQ(number, each.expected);
     }
 }

@@ -18,7 +18,8 @@ public:
     {
         QDir root(m_dir.path());
         QFile::copy(QStringLiteral(BREVANO_PROGRAM_PATH), root.filePath("brevano"));
-        QFile(root.filePath("brevano")).setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        QFile(root.filePath("brevano"))
+            .setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         root.mkdir("data");
         if (!library.isEmpty())
             QFile::copy(library, root.filePath("data/app.so"));
@@ -89,8 +90,8 @@ TEST(HostProgram, ShowsTheWindowWithTheApplicationAndExitsZeroWhenClosed)
     EXPECT_EQ(run.report["width"].toInt(), 1280);
     EXPECT_EQ(run.report["height"].toInt(), 720);
     EXPECT_EQ(texts(run.report["plugins"]),
-              QStringList({"audio_playback", "secure_storage", "screen_information", "sqlite",
-                           "window_management"}));
+              QStringList(
+                  {"audio_playback", "secure_storage", "screen_information", "sqlite", "window_management"}));
 }
 
 TEST(HostProgram, PassesTheArgumentsAfterTheProgramNameUnchanged)
@@ -117,8 +118,8 @@ TEST(HostProgram, AnArgumentThatIsNotUtf8ReachesTheApplicationAsEmptyText)
 {
     HostInstall install(QStringLiteral(PROBE_APP_PATH));
     // QProcess passes arguments as UTF-8, so the invalid bytes come from a shell.
-    const auto run = install.runCommand(
-        "/bin/sh", {"-c", "exec \"$0\" ok \"$(printf '\\377\\376')\"", install.program()});
+    const auto run =
+        install.runCommand("/bin/sh", {"-c", "exec \"$0\" ok \"$(printf '\\377\\376')\"", install.program()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(texts(run.report["arguments"]), QStringList({"ok", ""}));
 }

@@ -16,7 +16,8 @@ TEST(AppColorsTest, HoldsTheLightAndDarkValues)
     const AppColors& d = AppColors::dark();
     const Case cases[] = {
         {"empty fill", l.forStatus(TableStatus::empty).fill, d.forStatus(TableStatus::empty).fill},
-        {"occupied border", l.forStatus(TableStatus::occupied).border, d.forStatus(TableStatus::occupied).border},
+        {"occupied border", l.forStatus(TableStatus::occupied).border,
+         d.forStatus(TableStatus::occupied).border},
         {"bill foreground", l.forStatus(TableStatus::billRequested).foreground,
          d.forStatus(TableStatus::billRequested).foreground},
         {"reserved fill", l.forStatus(TableStatus::reserved).fill, d.forStatus(TableStatus::reserved).fill},

@@ -45,7 +45,8 @@ TEST(AppLocalizationsTest, TheUserComesBeforeTheDeviceAndTheDeviceBeforeTheSyste
         {std::nullopt, std::nullopt, QStringLiteral("fr_FR"), AppLanguage::tr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.user.value_or(QStringLiteral("<none>")).toStdString() + " / " + c.system.toStdString());
+        SCOPED_TRACE(c.user.value_or(QStringLiteral("<none>")).toStdString() + " / " +
+                     c.system.toStdString());
         EXPECT_EQ(resolveUiLanguage(c.user, c.device, c.system), c.expected);
     }
 }

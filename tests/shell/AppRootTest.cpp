@@ -48,8 +48,10 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::shared_ptr<Preferences> m_prefs = std::make_shared<Preferences>(Preferences::filePathIn(m_dir.path()));
-    std::shared_ptr<TokenStore> m_tokens = FileTokenStore::load(FileTokenStore::filePathIn(m_dir.path()), *m_prefs);
+    std::shared_ptr<Preferences> m_prefs =
+        std::make_shared<Preferences>(Preferences::filePathIn(m_dir.path()));
+    std::shared_ptr<TokenStore> m_tokens =
+        FileTokenStore::load(FileTokenStore::filePathIn(m_dir.path()), *m_prefs);
     int m_opens = 0;
 };
 
@@ -124,7 +126,8 @@ TEST_F(AppRootTest, DrawsTheLightAndDarkTheme)
         const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("root-%1.png").arg(QString::fromLatin1(mode)))));
+            EXPECT_TRUE(shot.save(
+                QDir(folder).filePath(QStringLiteral("root-%1.png").arg(QString::fromLatin1(mode)))));
         }
     }
 }

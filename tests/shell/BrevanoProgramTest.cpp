@@ -48,7 +48,8 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // No desktop keyring here: the tokens go to the owner-only fallback file.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent/bus"));
         program.setProcessEnvironment(environment);
         program.start(buildDir() + QStringLiteral("/brevano"), {});
         ASSERT_TRUE(program.waitForStarted());
@@ -64,12 +65,14 @@ protected:
         })) << read(logFile()).toStdString();
         // A request that arrives while start-up still runs is dropped (Qt quits only a running
         // loop), so it is repeated until the program's loop takes it.
-        ASSERT_TRUE(waitUntil([&] {
-            if (program.state() == QProcess::NotRunning)
-                return true;
-            program.terminate();
-            return program.waitForFinished(100);
-        }, std::chrono::seconds(60)));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (program.state() == QProcess::NotRunning)
+                    return true;
+                program.terminate();
+                return program.waitForFinished(100);
+            },
+            std::chrono::seconds(60)));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
@@ -91,17 +94,20 @@ TEST_F(BrevanoProgramTest, FirstStartLogsSeedsAndStoresTheIdentityAndASecondStar
     EXPECT_TRUE(prefs.contains(QStringLiteral("device.id=")));
     EXPECT_TRUE(prefs.contains(QStringLiteral("device.branchId=")));
     EXPECT_FALSE(prefs.contains(QStringLiteral("token"))) << prefs.toStdString();
-    EXPECT_TRUE(read(logFile()).contains(QStringLiteral(" WARNING İşletim sisteminin güvenli deposu kullanılamıyor")));
+    EXPECT_TRUE(read(logFile()).contains(
+        QStringLiteral(" WARNING İşletim sisteminin güvenli deposu kullanılamıyor")));
 
-    const QStringList tables = {QStringLiteral("branches"), QStringLiteral("devices"), QStringLiteral("languages"),
-                                QStringLiteral("roles"), QStringLiteral("role_permissions"), QStringLiteral("users"),
-                                QStringLiteral("payment_methods"), QStringLiteral("translations")};
+    const QStringList tables = {QStringLiteral("branches"),         QStringLiteral("devices"),
+                                QStringLiteral("languages"),        QStringLiteral("roles"),
+                                QStringLiteral("role_permissions"), QStringLiteral("users"),
+                                QStringLiteral("payment_methods"),  QStringLiteral("translations")};
     QMap<QString, qint64> firstCounts;
     qint64 outboxFirst = 0;
     QString branchId;
     {
         AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
-        EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("PRAGMA journal_mode"))).toText(), QStringLiteral("wal"));
+        EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("PRAGMA journal_mode"))).toText(),
+                  QStringLiteral("wal"));
         EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), 6);
         qint64 seeded = 0;
         for (const QString& table : tables) {
@@ -119,9 +125,11 @@ TEST_F(BrevanoProgramTest, FirstStartLogsSeedsAndStoresTheIdentityAndASecondStar
 
         outboxFirst = count(db, QStringLiteral("SELECT COUNT(*) FROM outbox"));
         EXPECT_EQ(outboxFirst, seeded);
-        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING' AND target = 'CLOUD'")),
+        EXPECT_EQ(count(db, QStringLiteral(
+                                "SELECT COUNT(*) FROM outbox WHERE status = 'PENDING' AND target = 'CLOUD'")),
                   seeded);
-        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(DISTINCT table_name || row_id) FROM outbox")), seeded);
+        EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(DISTINCT table_name || row_id) FROM outbox")),
+                  seeded);
         branchId = awaitTask(db.queryValue(QStringLiteral("SELECT id FROM branches"))).toText();
         db.close();
     }
@@ -147,7 +155,8 @@ TEST_F(BrevanoProgramTest, AMissingSeedFileEndsTheFirstStartVisiblyAndLeavesTheD
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     EXPECT_TRUE(errors.contains(QStringLiteral("seed-pins.json"))) << errors.toStdString();
     EXPECT_TRUE(read(logFile()).contains(QStringLiteral(" ERROR   Yakalanmamış hata | ")));
-    EXPECT_FALSE(read(QDir(appData()).filePath(QStringLiteral("preferences.ini"))).contains(QStringLiteral("branchId")));
+    EXPECT_FALSE(read(QDir(appData()).filePath(QStringLiteral("preferences.ini")))
+                     .contains(QStringLiteral("branchId")));
 
     AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM branches")), 0);

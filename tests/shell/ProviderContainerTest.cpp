@@ -2,9 +2,8 @@
 
 #include "shell/RootProviders.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,8 @@ struct Service
     std::string m_name;
 };
 
-const Provider<Service> baseProvider{"baseProvider", [](ProviderContainer&) {
-                                         return std::make_shared<Service>("base");
-                                     }};
+const Provider<Service> baseProvider{"baseProvider",
+                                     [](ProviderContainer&) { return std::make_shared<Service>("base"); }};
 const Provider<Service> dependentProvider{"dependentProvider", [](ProviderContainer& container) {
                                               container.read(baseProvider);
                                               return std::make_shared<Service>("dependent");
@@ -54,8 +52,8 @@ TEST(ProviderContainerTest, CreatesOnFirstReadOnceAndDisposesInReverseOrder)
         EXPECT_EQ(&container.read(dependentProvider), &dependent);
         EXPECT_EQ(s_events, (std::vector<std::string>{"create base", "create dependent"}));
     }
-    EXPECT_EQ(s_events,
-              (std::vector<std::string>{"create base", "create dependent", "dispose dependent", "dispose base"}));
+    EXPECT_EQ(s_events, (std::vector<std::string>{"create base", "create dependent", "dispose dependent",
+                                                  "dispose base"}));
 
     ProviderContainer rebuilt;
     EXPECT_NE(rebuilt.scopeKey(), firstKey);
@@ -77,10 +75,12 @@ TEST(ProviderContainerTest, RootProvidersFailWithTheirOwnTextsOutsideARoot)
 {
     ProviderContainer container;
     const std::pair<std::function<void()>, std::string> cases[] = {
-        {[&] { container.read(sharedPreferencesProvider); }, "sharedPreferencesProvider bootstrap içinde override edilmeli"},
+        {[&] { container.read(sharedPreferencesProvider); },
+         "sharedPreferencesProvider bootstrap içinde override edilmeli"},
         {[&] { container.read(appDatabaseProvider); }, "appDatabaseProvider override edilmeli"},
         {[&] { container.read(deviceIdentityProvider); }, "deviceIdentityProvider override edilmeli"},
-        {[&] { container.read(tokenStoreProvider); }, "sharedPreferencesProvider bootstrap içinde override edilmeli"},
+        {[&] { container.read(tokenStoreProvider); },
+         "sharedPreferencesProvider bootstrap içinde override edilmeli"},
     };
     for (const auto& [read, text] : cases) {
         SCOPED_TRACE(text);
@@ -92,7 +92,8 @@ TEST(ProviderContainerTest, RootProvidersFailWithTheirOwnTextsOutsideARoot)
         }
     }
     // A failed read leaves nothing behind, so an override made afterwards is used.
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(DeviceIdentity{"d", "b"}));
+    container.overrideWith(deviceIdentityProvider,
+                           std::make_shared<DeviceIdentity>(DeviceIdentity{"d", "b"}));
     EXPECT_EQ(container.read(deviceIdentityProvider).branchId, QStringLiteral("b"));
 }
 

@@ -1,8 +1,9 @@
 // The token store against the real desktop keyring (a private session bus and keyring daemon
 // that this test starts for itself) and against a secure store that can't be reached.
+#include "core/config/SecureTokenStore.h"
+
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
-#include "core/config/SecureTokenStore.h"
 #include "plugins/KeychainCredentialStore.h"
 #include "support/AwaitTask.h"
 
@@ -27,10 +28,7 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool inKeyringChild()
-{
-    return qEnvironmentVariableIsSet(childMarker);
-}
+bool inKeyringChild() { return qEnvironmentVariableIsSet(childMarker); }
 
 } // namespace
 
@@ -40,8 +38,8 @@ TEST(SecureTokenStoreTest, RunsTheKeyringCasesUnderAPrivateKeyring)
 {
     if (inKeyringChild())
         GTEST_SKIP() << "inside the keyring session";
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
         GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -55,8 +53,9 @@ TEST(SecureTokenStoreTest, RunsTheKeyringCasesUnderAPrivateKeyring)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("dbus-run-session"),
                 {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("printf %s \"$PASS\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
-                                "exec \"$0\" --gtest_filter='SecureTokenStoreInKeyringTest.*'"),
+                 QStringLiteral(
+                     "printf %s \"$PASS\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
+                     "exec \"$0\" --gtest_filter='SecureTokenStoreInKeyringTest.*'"),
                  QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());
@@ -84,9 +83,10 @@ protected:
 TEST_F(SecureTokenStoreInKeyringTest, MovesTokensOutOfThePreferencesAndTheFallbackFile)
 {
     ASSERT_TRUE(awaitTask(m_keyring.write(cloud, QStringLiteral("keyring-cloud"))).ok);
-    m_prefs.setString(cloud, QStringLiteral("prefs-cloud"));   // both stores: the keyring wins
-    m_prefs.setString(relay, QStringLiteral("prefs-relay"));   // only the preferences
-    FileTokenStore(m_fallback, {{hub, QStringLiteral("file-hub")}}).writeToken(hub, QStringLiteral("file-hub"));
+    m_prefs.setString(cloud, QStringLiteral("prefs-cloud")); // both stores: the keyring wins
+    m_prefs.setString(relay, QStringLiteral("prefs-relay")); // only the preferences
+    FileTokenStore(m_fallback, {{hub, QStringLiteral("file-hub")}})
+        .writeToken(hub, QStringLiteral("file-hub"));
 
     auto store = awaitTask(loadSecureTokenStore(&m_keyring, m_prefs, m_fallback));
     ASSERT_TRUE(store);
@@ -128,7 +128,8 @@ TEST_F(SecureTokenStoreInKeyringTest, KeepsTheKeyringsOwnValueWhenNothingElseHol
     auto store = awaitTask(loadSecureTokenStore(&m_keyring, m_prefs, m_fallback));
     ASSERT_TRUE(store);
     EXPECT_EQ(store->readToken(relay), QStringLiteral("kept"));
-    EXPECT_FALSE(QFile::exists(m_prefs.filePath()) && fileText(m_prefs.filePath()).contains(QStringLiteral("kept")));
+    EXPECT_FALSE(QFile::exists(m_prefs.filePath()) &&
+                 fileText(m_prefs.filePath()).contains(QStringLiteral("kept")));
 }
 
 TEST(SecureTokenStoreUnusableTest, YieldsNoneWhenTheKeyringCannotBeReachedAndLeavesThePreferences)

@@ -1,9 +1,9 @@
 #pragma once
 
 // Runs a coroutine task to its end from a (non-coroutine) test body: spins an event loop with a
-// deadline, so ASSERT_* can check the result afterwards. Tests only. The driving coroutine keeps its state in its parameters, which live in the
-// coroutine frame: a capturing lambda coroutine would read its captures from a closure that is
-// gone once the task first suspends.
+// deadline, so ASSERT_* can check the result afterwards. Tests only. The driving coroutine keeps its state in
+// its parameters, which live in the coroutine frame: a capturing lambda coroutine would read its captures
+// from a closure that is gone once the task first suspends.
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -15,8 +15,7 @@
 
 namespace detail {
 
-template <typename T>
-struct AwaitSlot
+template <typename T> struct AwaitSlot
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -24,8 +23,7 @@ struct AwaitSlot
     QEventLoop* loop = nullptr;
 };
 
-template <typename T>
-QCoro::Task<void> driveTask(QCoro::Task<T> task, AwaitSlot<T>* slot)
+template <typename T> QCoro::Task<void> driveTask(QCoro::Task<T> task, AwaitSlot<T>* slot)
 {
     try {
         slot->value.emplace(co_await std::move(task));

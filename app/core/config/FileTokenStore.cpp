@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string fileText(const QString& path)
-{
-    return QDir::toNativeSeparators(path).toStdString();
-}
+std::string fileText(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 } // namespace
 
@@ -125,8 +122,8 @@ void FileTokenStore::save() const
     QSaveFile file(m_filePath);
     // The temporary file is made private before any token is written into it; the rename
     // keeps its mode.
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw TokenStoreError("Anahtar dosyası yazılamadı: " + fileText(m_filePath));
     file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
     if (!file.commit())

@@ -4,10 +4,7 @@
 
 namespace {
 
-std::string describe(const QString& key)
-{
-    return key.toStdString();
-}
+std::string describe(const QString& key) { return key.toStdString(); }
 
 } // namespace
 
@@ -21,10 +18,7 @@ Preferences::Preferences(const QString& filePath)
 {
 }
 
-bool Preferences::contains(const QString& key) const
-{
-    return m_settings.contains(key);
-}
+bool Preferences::contains(const QString& key) const { return m_settings.contains(key); }
 
 std::optional<QString> Preferences::rawText(const QString& key) const
 {
@@ -37,10 +31,7 @@ std::optional<QString> Preferences::rawText(const QString& key) const
     return value.toString();
 }
 
-std::optional<QString> Preferences::stringValue(const QString& key) const
-{
-    return rawText(key);
-}
+std::optional<QString> Preferences::stringValue(const QString& key) const { return rawText(key); }
 
 std::optional<bool> Preferences::boolValue(const QString& key) const
 {
@@ -78,25 +69,16 @@ std::optional<double> Preferences::doubleValue(const QString& key) const
     return value;
 }
 
-void Preferences::setString(const QString& key, const QString& value)
-{
-    write(key, value);
-}
+void Preferences::setString(const QString& key, const QString& value) { write(key, value); }
 
 void Preferences::setBool(const QString& key, bool value)
 {
     write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void Preferences::setInt(const QString& key, qint64 value)
-{
-    write(key, QString::number(value));
-}
+void Preferences::setInt(const QString& key, qint64 value) { write(key, QString::number(value)); }
 
-void Preferences::setDouble(const QString& key, double value)
-{
-    write(key, QString::number(value, 'g', 17));
-}
+void Preferences::setDouble(const QString& key, double value) { write(key, QString::number(value, 'g', 17)); }
 
 void Preferences::remove(const QString& key)
 {

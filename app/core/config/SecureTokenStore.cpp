@@ -32,7 +32,8 @@ QCoro::Task<void> SecureTokenStore::writeToken(const QString& key, std::optional
         result = co_await m_store.remove(key);
     }
     if (!result.ok)
-        throw TokenStoreError("Güvenli depo yazılamadı (" + key.toStdString() + "): " + result.error.toStdString());
+        throw TokenStoreError("Güvenli depo yazılamadı (" + key.toStdString() +
+                              "): " + result.error.toStdString());
 }
 
 QCoro::Task<std::unique_ptr<SecureTokenStore>> loadSecureTokenStore(SecureCredentialStore* store,

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
-
-#include <QCoroTask>
 
 #include <optional>
 
@@ -19,7 +18,8 @@ public:
     // In the order in which they are loaded at start.
     [[nodiscard]] static QStringList keys()
     {
-        return {QString::fromLatin1(cloudToken), QString::fromLatin1(relayToken), QString::fromLatin1(hubToken)};
+        return {QString::fromLatin1(cloudToken), QString::fromLatin1(relayToken),
+                QString::fromLatin1(hubToken)};
     }
 
     virtual ~TokenStore() = default;

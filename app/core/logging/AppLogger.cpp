@@ -1,10 +1,9 @@
 #include "core/logging/AppLogger.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,10 +18,7 @@ AppLogger::AppLogger(QString directory, Clock clock)
     m_writer.setExpiryTimeout(-1);
 }
 
-AppLogger::~AppLogger()
-{
-    m_writer.waitForDone();
-}
+AppLogger::~AppLogger() { m_writer.waitForDone(); }
 
 QString AppLogger::formatEntry(const QDateTime& time,
                                LogLevel level,
@@ -49,8 +45,8 @@ QString AppLogger::formatEntry(const QDateTime& time,
 
 QString AppLogger::filePathFor(const QDateTime& time) const
 {
-    const QString name = QStringLiteral("brevano-") + time.date().toString(QStringLiteral("yyyyMMdd"))
-                         + QStringLiteral(".log");
+    const QString name = QStringLiteral("brevano-") + time.date().toString(QStringLiteral("yyyyMMdd")) +
+                         QStringLiteral(".log");
     return QDir(m_directory).filePath(name);
 }
 
@@ -128,8 +124,8 @@ QFileInfoList AppLogger::listLogFiles() const
     QFileInfoList files;
     const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (entry.fileName().startsWith(QStringLiteral("brevano-"))
-            && entry.fileName().endsWith(QStringLiteral(".log")))
+        if (entry.fileName().startsWith(QStringLiteral("brevano-")) &&
+            entry.fileName().endsWith(QStringLiteral(".log")))
             files.append(entry);
     }
     std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {

@@ -2,14 +2,13 @@
 
 #include "core/logging/LogLevel.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QFileInfoList>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-
-#include <QCoroTask>
 
 #include <functional>
 #include <mutex>

@@ -53,17 +53,16 @@ void log(LogLevel level,
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 
-void logInfo(const QString& message)
-{
-    log(LogLevel::info, message);
-}
+void logInfo(const QString& message) { log(LogLevel::info, message); }
 
 void logWarning(const QString& message, const std::optional<QString>& error)
 {
     log(LogLevel::warning, message, error);
 }
 
-void logError(const QString& message, const std::optional<QString>& error, const std::optional<QString>& stackTrace)
+void logError(const QString& message,
+              const std::optional<QString>& error,
+              const std::optional<QString>& stackTrace)
 {
     log(LogLevel::error, message, error, stackTrace);
 }

@@ -15,7 +15,15 @@ namespace detail {
 
 struct DefaultSpec
 {
-    enum class Kind { None, Text, Integer, Bool, Real, AutoIncrement };
+    enum class Kind
+    {
+        None,
+        Text,
+        Integer,
+        Bool,
+        Real,
+        AutoIncrement
+    };
     Kind kind = Kind::None;
     const char* text = nullptr;
     qint64 integer = 0;
@@ -24,10 +32,7 @@ struct DefaultSpec
 
 inline constexpr DefaultSpec ColNoDefault{};
 inline constexpr DefaultSpec ColAutoIncrement{DefaultSpec::Kind::AutoIncrement, nullptr, 0, 0.0};
-constexpr DefaultSpec ColDefaultText(const char* text)
-{
-    return {DefaultSpec::Kind::Text, text, 0, 0.0};
-}
+constexpr DefaultSpec ColDefaultText(const char* text) { return {DefaultSpec::Kind::Text, text, 0, 0.0}; }
 constexpr DefaultSpec ColDefaultInt(qint64 value)
 {
     return {DefaultSpec::Kind::Integer, nullptr, value, 0.0};
@@ -36,10 +41,7 @@ constexpr DefaultSpec ColDefaultBool(bool value)
 {
     return {DefaultSpec::Kind::Bool, nullptr, value ? 1 : 0, 0.0};
 }
-constexpr DefaultSpec ColDefaultReal(double value)
-{
-    return {DefaultSpec::Kind::Real, nullptr, 0, value};
-}
+constexpr DefaultSpec ColDefaultReal(double value) { return {DefaultSpec::Kind::Real, nullptr, 0, value}; }
 
 struct ColText
 {
@@ -93,8 +95,7 @@ constexpr bool sameText(const char* a, const char* b)
 }
 
 // Change sets carry a `rowid` slot unless the table's key is an integer column.
-template <std::size_t N>
-constexpr bool hasRowidSlot(const ColumnLayout (&columns)[N], const char* primaryKey)
+template <std::size_t N> constexpr bool hasRowidSlot(const ColumnLayout (&columns)[N], const char* primaryKey)
 {
     for (const ColumnLayout& column : columns) {
         if (sameText(column.sqlName, primaryKey))

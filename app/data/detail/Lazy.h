@@ -6,12 +6,10 @@
 
 namespace detail {
 
-template <typename T>
-class Lazy
+template <typename T> class Lazy
 {
 public:
-    template <typename Make>
-    const T& get(Make make) const
+    template <typename Make> const T& get(Make make) const
     {
         std::call_once(m_once, [&] { m_value.emplace(make()); });
         return *m_value;

@@ -19,24 +19,26 @@ namespace {
 
 QString quoted(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString textLiteral(const QString& text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
 }
 
 } // namespace
 
 TableLayout makeTableSpec(const char* sqlName,
-                        const char* primaryKey,
-                        bool replicated,
-                        const char* rowTypeName,
-                        const char* companionName,
-                        const ColumnLayout* columns,
-                        int columnCount,
-                        bool hasRowid)
+                          const char* primaryKey,
+                          bool replicated,
+                          const char* rowTypeName,
+                          const char* companionName,
+                          const ColumnLayout* columns,
+                          int columnCount,
+                          bool hasRowid)
 {
     Q_ASSERT(columnCount <= 64);
     TableLayout layout;
@@ -132,8 +134,8 @@ TableLayout makeTableSpec(const char* sqlName,
         layout.columns.append(std::move(column));
     }
     Q_ASSERT(layout.primaryKeyIndex >= 0);
-    layout.selectAllPrefix =
-        QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(layout.sqlName);
+    layout.selectAllPrefix = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM ") + quoted(layout.sqlName);
     return layout;
 }
 

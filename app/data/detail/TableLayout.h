@@ -27,11 +27,11 @@ struct TableLayout
     quint64 notNullMask = 0;
     QStringList sqlNames;
     QStringList fieldNames;
-    QStringList quotedNames;              // "col"
-    QList<ColumnDefinition> columns;      // owner name = SQL name
-    QStringList columnDefinitionTexts;    // the text of each column in CREATE TABLE
-    QString selectAllPrefix;              // SELECT "a", "b" FROM "table"
-    QList<QByteArray> jsonKeys;           // "a": as a row's JSON text names the column
+    QStringList quotedNames;           // "col"
+    QList<ColumnDefinition> columns;   // owner name = SQL name
+    QStringList columnDefinitionTexts; // the text of each column in CREATE TABLE
+    QString selectAllPrefix;           // SELECT "a", "b" FROM "table"
+    QList<QByteArray> jsonKeys;        // "a": as a row's JSON text names the column
 
     int indexOf(QStringView sqlName) const;
     // The same, looking at `hint` first: names that mostly come in column order are found at once.
@@ -44,12 +44,12 @@ struct TableLayout
 };
 
 TableLayout makeTableSpec(const char* sqlName,
-                        const char* primaryKey,
-                        bool replicated,
-                        const char* rowTypeName,
-                        const char* companionName,
-                        const ColumnLayout* columns,
-                        int columnCount,
-                        bool hasRowid);
+                          const char* primaryKey,
+                          bool replicated,
+                          const char* rowTypeName,
+                          const char* companionName,
+                          const ColumnLayout* columns,
+                          int columnCount,
+                          bool hasRowid);
 
 } // namespace detail

@@ -75,10 +75,7 @@ AppRoot* AppRoot::of(const QWidget* screen)
     return nullptr;
 }
 
-QString AppRoot::scopeKey() const
-{
-    return m_container ? m_container->scopeKey() : QString();
-}
+QString AppRoot::scopeKey() const { return m_container ? m_container->scopeKey() : QString(); }
 
 void AppRoot::buildContainer()
 {

@@ -3,10 +3,9 @@
 #include "shell/AppContext.h"
 #include "shell/root/AppView.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
-
-#include <QCoroTask>
 
 #include <functional>
 #include <memory>

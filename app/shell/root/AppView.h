@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppLanguage.h"
+#include "core/enums/AppLanguage.h"
 #include "shell/ui/AppTheme.h"
 
 #include <QWidget>

@@ -1,19 +1,18 @@
 #include "shell/setup/DatabaseSeeder.h"
 
 #include "backoffice/DefaultRolePermissions.h"
-#include "core/DeviceMode.h"
-#include "core/EnumCodes.h"
-#include "core/PaymentKind.h"
-#include "core/StateError.h"
-#include "core/SyncWriteContext.h"
+#include "core/enums/DeviceMode.h"
+#include "core/enums/EnumCodes.h"
+#include "core/enums/PaymentKind.h"
+#include "core/errors/StateError.h"
 #include "data/AppDatabase.h"
+#include "sync/SyncWriteContext.h"
 
+#include <QCoroFuture>
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoroFuture>
 
 #include <optional>
 #include <utility>
@@ -53,10 +52,7 @@ const SeedUser demoUsers[] = {
     {3, "Zeynep Garson", "waiter", "#EA580C", &SeedPinHashes::secondWaiter},
 };
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Seed rows are written in one transaction on the database worker.
 class SeedWriter
@@ -70,7 +66,9 @@ public:
     }
 
     template <typename Companion>
-    QString upsert(const TableDefinition& table, const Companion& changes, std::optional<QString> id = std::nullopt)
+    QString upsert(const TableDefinition& table,
+                   const Companion& changes,
+                   std::optional<QString> id = std::nullopt)
     {
         return m_writer.recordUpsert(m_connection, table, changes, std::move(id));
     }
@@ -128,7 +126,8 @@ void writeBasePart(SeedWriter& out, const SeedPlan& plan)
         const char* name;
         bool isDefault;
     };
-    for (const SeedLanguage& seed : {SeedLanguage{"tr", "Türkçe", true}, SeedLanguage{"en", "English", false}}) {
+    for (const SeedLanguage& seed :
+         {SeedLanguage{"tr", "Türkçe", true}, SeedLanguage{"en", "English", false}}) {
         LanguagesCompanion language;
         language.code = text(seed.code);
         language.name = text(seed.name);
@@ -191,7 +190,8 @@ void writeDemoPart(SeedWriter& out, const SeedPlan& plan)
     const AppDatabase& db = out.database();
 
     QHash<QString, QString> roleIds;
-    for (const Role& role : out.connection().select(db.roles(), u"WHERE deleted_at IS NULL AND system_key IS NOT NULL"))
+    for (const Role& role :
+         out.connection().select(db.roles(), u"WHERE deleted_at IS NULL AND system_key IS NOT NULL"))
         roleIds.insert(*role.systemKey, role.id);
     for (const SeedUser& seed : demoUsers) {
         const auto roleId = roleIds.constFind(text(seed.systemKey));
@@ -241,12 +241,28 @@ void writeDemoPart(SeedWriter& out, const SeedPlan& plan)
         SeedOption options[3];
     };
     const SeedGroup groups[] = {
-        {"doneness", "Pişme Derecesi", "Doneness", "CHOICE", 1, 1,
+        {"doneness",
+         "Pişme Derecesi",
+         "Doneness",
+         "CHOICE",
+         1,
+         1,
          {{"Az pişmiş", "Rare", 0}, {"Orta", "Medium", 0}, {"İyi pişmiş", "Well done", 0}}},
-        {"extras", "Ekstralar", "Extras", "ADD", 0, 3,
-         {{"Ekstra peynir", "Extra cheese", 1500}, {"Ekstra sos", "Extra sauce", 1000},
+        {"extras",
+         "Ekstralar",
+         "Extras",
+         "ADD",
+         0,
+         3,
+         {{"Ekstra peynir", "Extra cheese", 1500},
+          {"Ekstra sos", "Extra sauce", 1000},
           {"Közlenmiş biber", "Roasted pepper", 1200}}},
-        {"remove", "Çıkarılacaklar", "Remove", "REMOVE", 0, 0,
+        {"remove",
+         "Çıkarılacaklar",
+         "Remove",
+         "REMOVE",
+         0,
+         0,
          {{"Soğan", "Onion", 0}, {"Acı", "Spicy", 0}, {"Domates", "Tomato", 0}}},
     };
     QHash<QString, QString> groupIds;
@@ -303,33 +319,61 @@ void writeDemoPart(SeedWriter& out, const SeedPlan& plan)
     };
     const QList<SeedPortion> kebabPortions{{"1 Porsiyon", 38000}, {"1,5 Porsiyon", 54000}};
     const QList<SeedCategory> menu{
-        {"Çorbalar", "Soups", "#F59E0B", "soup", 1000,
+        {"Çorbalar",
+         "Soups",
+         "#F59E0B",
+         "soup",
+         1000,
          {{"Mercimek Çorbası", "Lentil Soup", 9500, {}, {}},
           {"Ezogelin Çorbası", "Ezogelin Soup", 9500, {}, {}},
           {"İşkembe Çorbası", "Tripe Soup", 14000, {}, {"remove"}}}},
-        {"Izgaralar", "Grills", "#DC2626", "grill", 1000,
+        {"Izgaralar",
+         "Grills",
+         "#DC2626",
+         "grill",
+         1000,
          {{"Adana Kebap", "Adana Kebab", 38000, kebabPortions, {"extras", "remove"}},
           {"Urfa Kebap", "Urfa Kebab", 38000, kebabPortions, {"extras", "remove"}},
           {"Köfte", "Meatballs", 32000, {}, {"extras", "remove"}},
           {"Antrikot", "Ribeye Steak", 69000, {}, {"doneness", "extras"}},
           {"Tavuk Şiş", "Chicken Shish", 30000, {}, {"extras", "remove"}}}},
-        {"Pide & Lahmacun", "Pide & Lahmacun", "#EA580C", "pizza", 1000,
+        {"Pide & Lahmacun",
+         "Pide & Lahmacun",
+         "#EA580C",
+         "pizza",
+         1000,
          {{"Lahmacun", "Lahmacun", 11000, {}, {"remove"}},
           {"Kaşarlı Pide", "Cheese Pide", 24000, {}, {"extras"}},
           {"Kıymalı Pide", "Minced Meat Pide", 26000, {}, {"extras", "remove"}}}},
-        {"Salatalar", "Salads", "#16A34A", "salad", 1000,
+        {"Salatalar",
+         "Salads",
+         "#16A34A",
+         "salad",
+         1000,
          {{"Çoban Salata", "Shepherd Salad", 12000, {}, {"remove"}},
           {"Sezar Salata", "Caesar Salad", 22000, {}, {"extras"}}}},
-        {"Tatlılar", "Desserts", "#DB2777", "dessert", 1000,
+        {"Tatlılar",
+         "Desserts",
+         "#DB2777",
+         "dessert",
+         1000,
          {{"Künefe", "Kunefe", 21000, {}, {}},
           {"Baklava", "Baklava", 24000, {{"4 Dilim", 24000}, {"8 Dilim", 45000}}, {}},
           {"Sütlaç", "Rice Pudding", 13000, {}, {}}}},
-        {"Soğuk İçecekler", "Cold Drinks", "#0EA5E9", "drink", 2000,
+        {"Soğuk İçecekler",
+         "Cold Drinks",
+         "#0EA5E9",
+         "drink",
+         2000,
          {{"Ayran", "Ayran", 4500, {}, {}},
           {"Kola", "Cola", 7000, {}, {}},
           {"Şalgam", "Turnip Juice", 5000, {}, {}},
           {"Su", "Water", 2500, {}, {}}}},
-        {"Sıcak İçecekler", "Hot Drinks", "#92400E", "coffee", 2000,
+        {"Sıcak İçecekler",
+         "Hot Drinks",
+         "#92400E",
+         "coffee",
+         2000,
          {{"Çay", "Tea", 3000, {{"Küçük", 3000}, {"Büyük", 4500}}, {}},
           {"Türk Kahvesi", "Turkish Coffee", 8000, {}, {}}}},
     };
@@ -439,20 +483,11 @@ DatabaseSeeder::DatabaseSeeder(AppDatabase& database,
     Q_ASSERT(m_branchId == m_writer.branchId());
 }
 
-QCoro::Task<void> DatabaseSeeder::seedBaseData()
-{
-    return seed(true, false);
-}
+QCoro::Task<void> DatabaseSeeder::seedBaseData() { return seed(true, false); }
 
-QCoro::Task<void> DatabaseSeeder::seedAllData()
-{
-    return seed(true, true);
-}
+QCoro::Task<void> DatabaseSeeder::seedAllData() { return seed(true, true); }
 
-QCoro::Task<void> DatabaseSeeder::seedDemoData()
-{
-    return seed(false, true);
-}
+QCoro::Task<void> DatabaseSeeder::seedDemoData() { return seed(false, true); }
 
 QCoro::Task<void> DatabaseSeeder::seed(bool base, bool demo)
 {

@@ -3,9 +3,8 @@
 #include "backoffice/PinHasher.h"
 #include "shell/setup/SeedPins.h"
 
-#include <QString>
-
 #include <QCoroTask>
+#include <QString>
 
 class AppDatabase;
 class SyncWriteContext;

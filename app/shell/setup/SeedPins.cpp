@@ -56,10 +56,12 @@ SeedPins SeedPins::load(const QString& appDataFolder)
     QFile file(path);
     if (!file.exists())
         throw SeedPinsError(detail::describe(
-            path, QStringLiteral("missing. The installer writes it before the first start (scripts/seed-pins.sh); "
-                                 "without it no staff can be created.")));
+            path,
+            QStringLiteral("missing. The installer writes it before the first start (scripts/seed-pins.sh); "
+                           "without it no staff can be created.")));
     if (!file.open(QIODevice::ReadOnly))
-        throw SeedPinsError(detail::describe(path, QStringLiteral("cannot be read: %1").arg(file.errorString())));
+        throw SeedPinsError(
+            detail::describe(path, QStringLiteral("cannot be read: %1").arg(file.errorString())));
     if (file.size() > detail::maxSeedFileSize)
         throw SeedPinsError(detail::describe(path, QStringLiteral("too large to be a seed PIN file")));
 
@@ -74,7 +76,8 @@ SeedPins SeedPins::load(const QString& appDataFolder)
         const QString role = QString::fromLatin1(detail::seedPinRoles[i]);
         const QJsonValue value = object.value(role);
         if (!value.isString())
-            throw SeedPinsError(detail::describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
+            throw SeedPinsError(
+                detail::describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
         pins[i] = value.toString();
     }
     detail::validate(pins, path);

@@ -6,18 +6,13 @@
 
 namespace {
 
-QColor hex(const char* text)
-{
-    return QColor(QString::fromLatin1(text));
-}
+QColor hex(const char* text) { return QColor(QString::fromLatin1(text)); }
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     const auto channel = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
-    return QColor::fromRgbF(channel(a.redF(), b.redF()),
-                            channel(a.greenF(), b.greenF()),
-                            channel(a.blueF(), b.blueF()),
-                            channel(a.alphaF(), b.alphaF()));
+    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
+                            channel(a.blueF(), b.blueF()), channel(a.alphaF(), b.alphaF()));
 }
 
 } // namespace
@@ -83,7 +78,8 @@ AppColors AppColors::lerp(const AppColors* other, double t) const
     for (std::size_t i = 0; i < tableStatus.size(); ++i) {
         result.tableStatus[i].fill = mix(tableStatus[i].fill, other->tableStatus[i].fill, t);
         result.tableStatus[i].border = mix(tableStatus[i].border, other->tableStatus[i].border, t);
-        result.tableStatus[i].foreground = mix(tableStatus[i].foreground, other->tableStatus[i].foreground, t);
+        result.tableStatus[i].foreground =
+            mix(tableStatus[i].foreground, other->tableStatus[i].foreground, t);
     }
     result.success = mix(success, other->success, t);
     result.warning = mix(warning, other->warning, t);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TableStatus.h"
+#include "core/enums/TableStatus.h"
 #include "shell/ui/TableStatusColors.h"
 
 #include <QColor>
@@ -44,7 +44,4 @@ struct AppColors
 };
 
 // appColorsOf(widget): the AppColors of the theme the widget is shown in.
-[[nodiscard]] inline const AppColors& appColorsOf(const QObject* context)
-{
-    return AppColors::of(context);
-}
+[[nodiscard]] inline const AppColors& appColorsOf(const QObject* context) { return AppColors::of(context); }

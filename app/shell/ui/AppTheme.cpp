@@ -33,10 +33,7 @@ Tones tones(bool dark)
             QColor(0x0F, 0x17, 0x2A), QColor(0x64, 0x74, 0x8B), QColor(0x94, 0xA3, 0xB8)};
 }
 
-QString css(const QColor& color)
-{
-    return color.name(QColor::HexRgb);
-}
+QString css(const QColor& color) { return color.name(QColor::HexRgb); }
 
 } // namespace
 
@@ -45,15 +42,9 @@ AppTheme::AppTheme(bool dark)
 {
 }
 
-AppTheme AppTheme::light()
-{
-    return AppTheme(false);
-}
+AppTheme AppTheme::light() { return AppTheme(false); }
 
-AppTheme AppTheme::dark()
-{
-    return AppTheme(true);
-}
+AppTheme AppTheme::dark() { return AppTheme(true); }
 
 AppTheme AppTheme::forMode(ThemeMode mode)
 {
@@ -70,15 +61,9 @@ AppTheme AppTheme::forMode(ThemeMode mode)
     return AppTheme(desktop.color(QPalette::Window).lightness() < 128);
 }
 
-QColor AppTheme::primary() const
-{
-    return tones(m_dark).primary;
-}
+QColor AppTheme::primary() const { return tones(m_dark).primary; }
 
-QColor AppTheme::pageBackground() const
-{
-    return tones(m_dark).page;
-}
+QColor AppTheme::pageBackground() const { return tones(m_dark).page; }
 
 QPalette AppTheme::palette() const
 {
@@ -124,8 +109,8 @@ QString AppTheme::styleSheet() const
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
                " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %5; }\n"
                "QToolTip { background: %3; color: %8; border: none; padding: 6px 8px; }\n")
-        .arg(css(t.surface), css(t.outline), css(t.text), css(t.surfaceHigh), css(t.primary), css(t.onPrimary),
-             css(t.disabledText), css(t.page));
+        .arg(css(t.surface), css(t.outline), css(t.text), css(t.surfaceHigh), css(t.primary),
+             css(t.onPrimary), css(t.disabledText), css(t.page));
 }
 
 QFont AppTheme::font() const

@@ -27,9 +27,9 @@ struct HostPlugins
 struct AppStartArguments
 {
     int interfaceVersion = 1;
-    QWidget* window = nullptr;  // the main window; the root view becomes its only content
-    QStringList arguments;      // the command line after the program name
-    QString dataFolder;         // the folder the application library was loaded from
+    QWidget* window = nullptr; // the main window; the root view becomes its only content
+    QStringList arguments;     // the command line after the program name
+    QString dataFolder;        // the folder the application library was loaded from
     HostPlugins* plugins = nullptr;
 };
 

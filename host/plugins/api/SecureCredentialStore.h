@@ -11,8 +11,8 @@ class SecureCredentialStore
 public:
     struct Result
     {
-        bool ok = false;               // false: the store could not be used; see error
-        std::optional<QString> value;  // read: the stored text, none when the key is absent
+        bool ok = false;              // false: the store could not be used; see error
+        std::optional<QString> value; // read: the stored text, none when the key is absent
         QString error;
     };
 

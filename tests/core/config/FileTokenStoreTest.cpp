@@ -40,8 +40,8 @@ TEST_F(FileTokenStoreTest, KeepsWrittenTokensInAnOwnerOnlyFileAcrossARestart)
     }
     const QFileDevice::Permissions mode = QFile::permissions(tokenFile());
     EXPECT_TRUE(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    EXPECT_FALSE(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
     auto reloaded = FileTokenStore::load(tokenFile(), m_prefs);
     EXPECT_EQ(reloaded->readToken(cloud), QStringLiteral("cloud-secret"));
     EXPECT_EQ(reloaded->readToken(hub), QStringLiteral("hub-secret"));

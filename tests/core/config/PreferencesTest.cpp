@@ -28,7 +28,8 @@ TEST_F(PreferencesTest, KeepsEachKindOfValueAcrossARestart)
         EXPECT_EQ(prefs.intValue(QStringLiteral("hub.port")), 8787); // the memory copy answers at once
     }
     Preferences reopened(path());
-    EXPECT_EQ(reopened.stringValue(QStringLiteral("device.id")), QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b"));
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("device.id")),
+              QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b"));
     EXPECT_EQ(reopened.boolValue(QStringLiteral("device.kiosk")), true);
     EXPECT_EQ(reopened.intValue(QStringLiteral("hub.port")), 8787);
     EXPECT_EQ(reopened.doubleValue(QStringLiteral("sound.warning.volume")), 0.7);

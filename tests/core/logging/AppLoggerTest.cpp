@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -56,9 +55,15 @@ TEST_F(AppLoggerTest, FormatsEntriesWithPaddedLevelErrorAndTrimmedStackTrace)
         QString expected;
     };
     const Case cases[] = {
-        {LogLevel::info, QStringLiteral("Brevano 1.0.0 başlatıldı (linux)"), {}, {},
+        {LogLevel::info,
+         QStringLiteral("Brevano 1.0.0 başlatıldı (linux)"),
+         {},
+         {},
          QStringLiteral("2024-05-01T14:03:07.512 INFO    Brevano 1.0.0 başlatıldı (linux)\n")},
-        {LogLevel::warning, QStringLiteral("Senkron başarısız"), QStringLiteral("TIMEOUT"), {},
+        {LogLevel::warning,
+         QStringLiteral("Senkron başarısız"),
+         QStringLiteral("TIMEOUT"),
+         {},
          QStringLiteral("2024-05-01T14:03:07.512 WARNING Senkron başarısız | TIMEOUT\n")},
         {LogLevel::error, QStringLiteral("Yakalanmamış hata"), QStringLiteral("boom"),
          QStringLiteral("\n  #0 a()\n#1 b()  \n"),
@@ -94,17 +99,20 @@ TEST_F(AppLoggerTest, KeepsEveryThreadsEntriesWholeAndInCallOrder)
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&logger, t] {
             for (int n = 0; n < perThread; ++n)
-                logger.log(LogLevel::info, QStringLiteral("t%1 n%2 %3").arg(t).arg(n).arg(QString(40, QLatin1Char('x'))));
+                logger.log(LogLevel::info,
+                           QStringLiteral("t%1 n%2 %3").arg(t).arg(n).arg(QString(40, QLatin1Char('x'))));
         });
     }
     for (std::thread& thread : threads)
         thread.join();
     awaitTask(logger.whenWritten());
 
-    const QStringList lines = readFile(logger.filePathFor(m_now)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        readFile(logger.filePathFor(m_now)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), threadCount * perThread);
     std::vector<int> next(threadCount, 0);
-    const QRegularExpression pattern(QStringLiteral("^2024-05-01T14:03:07\\.512 INFO    t(\\d+) n(\\d+) x{40}$"));
+    const QRegularExpression pattern(
+        QStringLiteral("^2024-05-01T14:03:07\\.512 INFO    t(\\d+) n(\\d+) x{40}$"));
     for (const QString& line : lines) {
         const QRegularExpressionMatch match = pattern.match(line);
         ASSERT_TRUE(match.hasMatch()) << line.toStdString();
@@ -135,10 +143,8 @@ TEST_F(AppLoggerTest, PrunesTheFilesOfSevenDaysAgoAndOlderOnly)
 
     const QStringList kept = logs.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(kept,
-              QStringList({QStringLiteral("brevano-20240101.log"),
-                           QStringLiteral("brevano-20240101.txt"),
-                           QStringLiteral("brevano-20240425.log"),
-                           QStringLiteral("brevano-20240501.log"),
+              QStringList({QStringLiteral("brevano-20240101.log"), QStringLiteral("brevano-20240101.txt"),
+                           QStringLiteral("brevano-20240425.log"), QStringLiteral("brevano-20240501.log"),
                            QStringLiteral("other-20240101.log")}));
 }
 

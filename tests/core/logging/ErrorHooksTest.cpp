@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {
@@ -27,10 +26,7 @@ protected:
         qInstallMessageHandler(nullptr);
         setAppLogger(nullptr);
     }
-    QStringList lines()
-    {
-        return awaitTask(m_logger->readRecentLogLines());
-    }
+    QStringList lines() { return awaitTask(m_logger->readRecentLogLines()); }
 
     QTemporaryDir m_dir;
     std::shared_ptr<AppLogger> m_logger;

@@ -2,8 +2,8 @@
 // entity list that creation, the change applier and the local-data wipe walk.
 #include "../EnvelopeValues.h"
 #include "data/AppDatabase.h"
-
 #include "support/AwaitTask.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@ namespace {
 
 QString fixturePath(const QString& name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + name);
+    return sourcePath(QStringLiteral("tests/data/schema/fixtures/") + name);
 }
 
 // The expected statements, one a line, in creation order.
@@ -78,9 +78,9 @@ TEST(SchemaTest, EntityListHasTheTablesThenTheIndexesInCreationOrder)
     }
 
     // The seven local tables carry no envelope; the change applier must never find them.
-    const QStringList local = {QStringLiteral("print_jobs"), QStringLiteral("pending_order_actions"),
-                               QStringLiteral("outbox"),     QStringLiteral("sync_cursors"),
-                               QStringLiteral("conflicts"),  QStringLiteral("hlc_state"),
+    const QStringList local = {QStringLiteral("print_jobs"),    QStringLiteral("pending_order_actions"),
+                               QStringLiteral("outbox"),        QStringLiteral("sync_cursors"),
+                               QStringLiteral("conflicts"),     QStringLiteral("hlc_state"),
                                QStringLiteral("paired_devices")};
     int replicated = 0;
     for (const TableDefinition* table : db.schema().tables()) {

@@ -1,8 +1,8 @@
 // Files written by every earlier schema version open at the current one with the same tables,
 // columns and indexes as a new file, and keep their rows; a failing upgrade changes nothing.
 #include "data/AppDatabase.h"
-
 #include "support/AwaitTask.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +10,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace {
 
 QString fixturePath(const QString& name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + name);
+    return sourcePath(QStringLiteral("tests/data/schema/fixtures/") + name);
 }
 
 // Makes `path` a file of `version` from its hand-written script.
@@ -41,8 +40,8 @@ struct SchemaShape
 SchemaShape shapeOf(Connection& c)
 {
     SchemaShape shape;
-    for (const ResultRow& row : c.query(QStringLiteral(
-             "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))) {
+    for (const ResultRow& row : c.query(
+             QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))) {
         const QString name = row.at(1).text();
         if (row.at(0).text() == QLatin1String("index")) {
             shape.indexes[name] = row.at(2).toText();
@@ -121,18 +120,21 @@ TEST(SchemaUpgradeTest, EveryEarlierVersionOpensAsTheCurrentSchemaAndKeepsItsRow
             Outcome o;
             o.shape = shapeOf(c);
             o.userVersion = c.queryValue(QStringLiteral("PRAGMA user_version")).toInteger();
-            for (const char* table : {"branches", "devices", "settings", "tickets", "ticket_items", "customers",
-                                      "account_transactions", "online_orders", "print_jobs", "outbox",
-                                      "incoming_calls", "delivery_contacts", "invoices", "expenses",
-                                      "paired_devices"})
+            for (const char* table :
+                 {"branches", "devices", "settings", "tickets", "ticket_items", "customers",
+                  "account_transactions", "online_orders", "print_jobs", "outbox", "incoming_calls",
+                  "delivery_contacts", "invoices", "expenses", "paired_devices"})
                 o.counts[QString::fromUtf8(table)] = count(c, QString::fromUtf8(table));
-            const ResultRow added = c.query(QStringLiteral("SELECT delivery_name, delivery_phone, delivery_address,"
-                                                           " test_tag FROM tickets WHERE id = 't1'"))
-                                        .value(0);
+            const ResultRow added =
+                c.query(QStringLiteral("SELECT delivery_name, delivery_phone, delivery_address,"
+                                       " test_tag FROM tickets WHERE id = 't1'"))
+                    .value(0);
             o.addedToOldTicket = added.values();
-            o.methodId = c.queryValue(QStringLiteral("SELECT method_id FROM account_transactions WHERE id = 'a1'"));
+            o.methodId =
+                c.queryValue(QStringLiteral("SELECT method_id FROM account_transactions WHERE id = 'a1'"));
             o.orderTag = c.queryValue(QStringLiteral("SELECT test_tag FROM online_orders WHERE id = 'o1'"));
-            o.callTag = c.queryValue(QStringLiteral("SELECT test_tag FROM incoming_calls WHERE id = 'call1'"));
+            o.callTag =
+                c.queryValue(QStringLiteral("SELECT test_tag FROM incoming_calls WHERE id = 'call1'"));
             o.ticket = c.selectOne(db.tickets(), u"WHERE id = ?", {QStringLiteral("t1")});
             return o;
         }));
@@ -140,13 +142,21 @@ TEST(SchemaUpgradeTest, EveryEarlierVersionOpensAsTheCurrentSchemaAndKeepsItsRow
         EXPECT_EQ(outcome.userVersion, 6);
         EXPECT_TRUE(outcome.shape == expected) << describeDifference(outcome.shape, expected);
 
-        const std::map<QString, qint64> expectedCounts = {
-            {"branches", 1},     {"devices", 1},      {"settings", 1},
-            {"tickets", 2},      {"ticket_items", 1}, {"customers", 1},
-            {"account_transactions", 1}, {"online_orders", 1}, {"print_jobs", 1},
-            {"outbox", 1},       {"incoming_calls", version >= 4 ? 1 : 0},
-            {"delivery_contacts", version >= 5 ? 1 : 0}, {"invoices", 0},
-            {"expenses", 0},     {"paired_devices", 0}};
+        const std::map<QString, qint64> expectedCounts = {{"branches", 1},
+                                                          {"devices", 1},
+                                                          {"settings", 1},
+                                                          {"tickets", 2},
+                                                          {"ticket_items", 1},
+                                                          {"customers", 1},
+                                                          {"account_transactions", 1},
+                                                          {"online_orders", 1},
+                                                          {"print_jobs", 1},
+                                                          {"outbox", 1},
+                                                          {"incoming_calls", version >= 4 ? 1 : 0},
+                                                          {"delivery_contacts", version >= 5 ? 1 : 0},
+                                                          {"invoices", 0},
+                                                          {"expenses", 0},
+                                                          {"paired_devices", 0}};
         EXPECT_EQ(outcome.counts, expectedCounts);
 
         for (const SqlValue& value : outcome.addedToOldTicket)
@@ -178,8 +188,8 @@ TEST(SchemaUpgradeTest, UpgradedColumnsStandAfterTheOlderOnes)
             names.append(row.at(0).text());
         return names.mid(names.size() - 5);
     }));
-    EXPECT_EQ(lastColumns, (QStringList{"paid_total", "delivery_name", "delivery_phone", "delivery_address",
-                                        "test_tag"}));
+    EXPECT_EQ(lastColumns,
+              (QStringList{"paid_total", "delivery_name", "delivery_phone", "delivery_address", "test_tag"}));
 }
 
 TEST(SchemaUpgradeTest, FailedUpgradeLeavesTheFileAtItsVersionAndTheNextOpenRetries)
@@ -201,8 +211,9 @@ TEST(SchemaUpgradeTest, FailedUpgradeLeavesTheFileAtItsVersionAndTheNextOpenRetr
     {
         Connection raw(path);
         EXPECT_EQ(raw.queryValue(QStringLiteral("PRAGMA user_version")).toInteger(), 1);
-        EXPECT_TRUE(raw.queryValue(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'paired_devices'"))
-                        .isNull())
+        EXPECT_TRUE(
+            raw.queryValue(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'paired_devices'"))
+                .isNull())
             << "the steps before the failing one were rolled back";
         EXPECT_TRUE(raw.queryValue(QStringLiteral("SELECT name FROM pragma_table_info('account_transactions')"
                                                   " WHERE name = 'method_id'"))

@@ -2,7 +2,6 @@
 // insert must carry, what the others store when left out, and the order of a row's JSON keys.
 #include "../EnvelopeValues.h"
 #include "data/AppDatabase.h"
-
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
@@ -14,8 +13,8 @@ namespace {
 struct TableRules
 {
     const char* table;
-    QStringList required;       // field names after the envelope, in column order
-    ValueMap storedWhenAbsent;  // columns with a default, as SQLite returns them
+    QStringList required;      // field names after the envelope, in column order
+    ValueMap storedWhenAbsent; // columns with a default, as SQLite returns them
 };
 
 const QStringList envelope = {QStringLiteral("id"),        QStringLiteral("branchId"),
@@ -28,12 +27,18 @@ QList<TableRules> rules()
     return {
         {"tickets",
          {s("ticketNo"), s("type"), s("status"), s("openedAt")},
-         {{s("guest_count"), 1}, {s("subtotal"), 0}, {s("discount_total"), 0}, {s("total"), 0}, {s("paid_total"), 0}}},
+         {{s("guest_count"), 1},
+          {s("subtotal"), 0},
+          {s("discount_total"), 0},
+          {s("total"), 0},
+          {s("paid_total"), 0}}},
         {"ticket_items",
-         {s("ticketId"), s("productId"), s("productNameSnapshot"), s("unitPrice"), s("quantity"), s("kdvRateBp"),
-          s("createdBy")},
+         {s("ticketId"), s("productId"), s("productNameSnapshot"), s("unitPrice"), s("quantity"),
+          s("kdvRateBp"), s("createdBy")},
          {{s("kind"), s("NORMAL")}, {s("kitchen_status"), s("NEW")}}},
-        {"ticket_item_modifiers", {s("ticketItemId"), s("modifierId"), s("nameSnapshot"), s("priceDelta")}, {}},
+        {"ticket_item_modifiers",
+         {s("ticketItemId"), s("modifierId"), s("nameSnapshot"), s("priceDelta")},
+         {}},
         {"ticket_discounts", {s("ticketId"), s("type"), s("value")}, {}},
         {"ticket_events", {s("ticketId"), s("type")}, {}},
         {"payment_methods", {s("name"), s("kind")}, {{s("is_active"), 1}, {s("sort_order"), 0}}},
@@ -41,7 +46,9 @@ QList<TableRules> rules()
         {"payment_item_allocations", {s("paymentId"), s("ticketItemId"), s("quantity"), s("amount")}, {}},
         {"work_periods", {s("openedAt"), s("openedBy")}, {}},
         {"cash_movements", {s("workPeriodId"), s("type"), s("amount"), s("userId")}, {}},
-        {"invoices", {s("direction"), s("issuedAt"), s("partyName"), s("total")}, {{s("subtotal"), 0}, {s("vat_total"), 0}}},
+        {"invoices",
+         {s("direction"), s("issuedAt"), s("partyName"), s("total")},
+         {{s("subtotal"), 0}, {s("vat_total"), 0}}},
         {"expenses", {s("spentAt"), s("category"), s("amount")}, {{s("payment_method"), s("CASH")}}},
         {"customers", {s("name")}, {{s("type"), s("PERSON")}, {s("is_active"), 1}}},
         {"account_transactions", {s("customerId"), s("type"), s("amount"), s("userId")}, {}},
@@ -58,8 +65,8 @@ QList<TableRules> rules()
          {s("id"), s("kind"), s("payloadJson"), s("createdAt"), s("updatedAt")},
          {{s("status"), s("PENDING")}, {s("attempts"), 0}}},
         {"online_orders",
-         {s("backendOrderId"), s("platform"), s("externalCode"), s("status"), s("total"), s("unifiedPayloadJson"),
-          s("receivedAt")},
+         {s("backendOrderId"), s("platform"), s("externalCode"), s("status"), s("total"),
+          s("unifiedPayloadJson"), s("receivedAt")},
          {}},
         {"pending_order_actions",
          {s("id"), s("onlineOrderId"), s("action"), s("createdAt")},
@@ -145,12 +152,14 @@ TEST(TableRulesTest, PresentNullIsRefusedInANotNullColumnEvenWithADefault)
             const VerificationResult result =
                 table->validateIntegrity(ValueMap{{QString::fromUtf8(each.column), SqlValue()}}, inserting);
             EXPECT_EQ(result.failureFor(QString::fromUtf8(each.field)),
-                      QStringLiteral("This column is not nullable and doesn't have a default value. Null fields thus "
-                                     "can't be inserted."));
+                      QStringLiteral(
+                          "This column is not nullable and doesn't have a default value. Null fields thus "
+                          "can't be inserted."));
         }
     }
     // A nullable column takes a present null.
-    EXPECT_TRUE(db.tickets().validateIntegrity(ValueMap{{QStringLiteral("delivery_name"), SqlValue()}}).isValid());
+    EXPECT_TRUE(
+        db.tickets().validateIntegrity(ValueMap{{QStringLiteral("delivery_name"), SqlValue()}}).isValid());
 }
 
 TEST(TableRulesTest, TypedChangeSetsInsertTheirPresentValuesAndRowsGiveTheirJsonInColumnOrder)
@@ -189,20 +198,40 @@ TEST(TableRulesTest, TypedChangeSetsInsertTheirPresentValuesAndRowsGiveTheirJson
     EXPECT_TRUE(storedPrinter->isActive);
     EXPECT_EQ(storedPrinter->paperWidth, 80);
 
-    const QStringList ticketKeys = {
-        "id",         "branchId",     "createdAt",  "updatedAt",          "hlc",          "originDeviceId",
-        "deletedAt",  "ticketNo",     "type",       "tableId",            "waiterId",     "customerId",
-        "guestCount", "status",       "openedAt",   "closedAt",           "mergedIntoTicketId", "note",
-        "deliveryName", "deliveryPhone", "deliveryAddress", "testTag",    "subtotal",     "discountTotal",
-        "total",      "paidTotal"};
+    const QStringList ticketKeys = {"id",
+                                    "branchId",
+                                    "createdAt",
+                                    "updatedAt",
+                                    "hlc",
+                                    "originDeviceId",
+                                    "deletedAt",
+                                    "ticketNo",
+                                    "type",
+                                    "tableId",
+                                    "waiterId",
+                                    "customerId",
+                                    "guestCount",
+                                    "status",
+                                    "openedAt",
+                                    "closedAt",
+                                    "mergedIntoTicketId",
+                                    "note",
+                                    "deliveryName",
+                                    "deliveryPhone",
+                                    "deliveryAddress",
+                                    "testTag",
+                                    "subtotal",
+                                    "discountTotal",
+                                    "total",
+                                    "paidTotal"};
     const ValueMap ticketJson = storedTicket->toJson();
     EXPECT_EQ(ticketJson.keys(), ticketKeys);
     EXPECT_TRUE(ticketJson.value(u"deliveryName").isNull());
     EXPECT_EQ(ticketJson.value(u"guestCount"), SqlValue(1));
 
-    const QStringList printerKeys = {"id",   "branchId",   "createdAt", "updatedAt",  "hlc",
-                                     "originDeviceId", "deletedAt", "name", "connection", "address",
-                                     "paperWidth", "codepage", "locale", "deviceId", "isActive"};
+    const QStringList printerKeys = {
+        "id",         "branchId", "createdAt",  "updatedAt", "hlc",    "originDeviceId", "deletedAt", "name",
+        "connection", "address",  "paperWidth", "codepage",  "locale", "deviceId",       "isActive"};
     const ValueMap printerJson = storedPrinter->toJson();
     EXPECT_EQ(printerJson.keys(), printerKeys);
     EXPECT_EQ(printerJson.value(u"isActive").kind(), SqlValue::Kind::Bool);

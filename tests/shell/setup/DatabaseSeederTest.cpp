@@ -2,11 +2,11 @@
 
 #include "backoffice/PinHasher.h"
 #include "core/DeviceIdentity.h"
-#include "core/StateError.h"
-#include "core/SyncWriteContext.h"
-#include "core/UuidV7Generator.h"
+#include "core/errors/StateError.h"
+#include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "support/AwaitTask.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QMap>
 #include <QSet>
@@ -14,19 +14,30 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
 
 // The replicated tables the seed writes.
 const QStringList seededTables{
-    QStringLiteral("branches"),        QStringLiteral("devices"),        QStringLiteral("languages"),
-    QStringLiteral("roles"),           QStringLiteral("role_permissions"), QStringLiteral("users"),
-    QStringLiteral("payment_methods"), QStringLiteral("translations"),   QStringLiteral("sections"),
-    QStringLiteral("dining_tables"),   QStringLiteral("modifier_groups"), QStringLiteral("modifiers"),
-    QStringLiteral("print_routes"),    QStringLiteral("categories"),     QStringLiteral("products"),
-    QStringLiteral("product_portions"), QStringLiteral("product_modifier_groups"), QStringLiteral("customers"),
+    QStringLiteral("branches"),
+    QStringLiteral("devices"),
+    QStringLiteral("languages"),
+    QStringLiteral("roles"),
+    QStringLiteral("role_permissions"),
+    QStringLiteral("users"),
+    QStringLiteral("payment_methods"),
+    QStringLiteral("translations"),
+    QStringLiteral("sections"),
+    QStringLiteral("dining_tables"),
+    QStringLiteral("modifier_groups"),
+    QStringLiteral("modifiers"),
+    QStringLiteral("print_routes"),
+    QStringLiteral("categories"),
+    QStringLiteral("products"),
+    QStringLiteral("product_portions"),
+    QStringLiteral("product_modifier_groups"),
+    QStringLiteral("customers"),
 };
 
 class DatabaseSeederTest : public ::testing::Test
@@ -38,16 +49,16 @@ protected:
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{m_deviceId, m_branchId},
                                                       QStringLiteral("CLOUD"));
-        m_seeder = std::make_unique<DatabaseSeeder>(
-            *m_database, *m_writer, m_deviceId, m_branchId,
-            SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"), QStringLiteral("4629")));
+        m_seeder = std::make_unique<DatabaseSeeder>(*m_database, *m_writer, m_deviceId, m_branchId,
+                                                    SeedPins(QStringLiteral("5860"), QStringLiteral("9517"),
+                                                             QStringLiteral("7485"), QStringLiteral("4629")));
     }
 
-    qint64 count(const QString& sql)
+    qint64 count(const QString& sql) { return awaitTask(m_database->queryValue(sql)).toInteger(); }
+    qint64 rows(const QString& table)
     {
-        return awaitTask(m_database->queryValue(sql)).toInteger();
+        return count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
     }
-    qint64 rows(const QString& table) { return count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)); }
 
     // Table -> row count over everything the seed writes.
     QMap<QString, qint64> tableCounts()
@@ -98,10 +109,10 @@ TEST_F(DatabaseSeederTest, BaseDataInOneTransactionThroughTheWritePath)
     ASSERT_EQ(commits.size(), 1);
 
     const QMap<QString, qint64> expected{
-        {QStringLiteral("branches"), 1},       {QStringLiteral("devices"), 1},
-        {QStringLiteral("languages"), 2},      {QStringLiteral("roles"), 3},
+        {QStringLiteral("branches"), 1},          {QStringLiteral("devices"), 1},
+        {QStringLiteral("languages"), 2},         {QStringLiteral("roles"), 3},
         {QStringLiteral("role_permissions"), 51}, {QStringLiteral("users"), 1},
-        {QStringLiteral("payment_methods"), 5}, {QStringLiteral("translations"), 5},
+        {QStringLiteral("payment_methods"), 5},   {QStringLiteral("translations"), 5},
     };
     for (const QString& table : seededTables)
         EXPECT_EQ(rows(table), expected.value(table)) << table.toStdString();
@@ -140,8 +151,9 @@ TEST_F(DatabaseSeederTest, BaseDataInOneTransactionThroughTheWritePath)
                               RoleCase{"cashier", "Kasiyer", 15, "ticket.open", "report.view"},
                               RoleCase{"waiter", "Garson", 5, "ticket.open", "item.void"}}) {
         SCOPED_TRACE(c.systemKey);
-        const auto role = awaitTask(m_database->selectOne(m_database->roles(), QStringLiteral("WHERE system_key = ?"),
-                                                          {SqlValue(QString::fromUtf8(c.systemKey))}));
+        const auto role =
+            awaitTask(m_database->selectOne(m_database->roles(), QStringLiteral("WHERE system_key = ?"),
+                                            {SqlValue(QString::fromUtf8(c.systemKey))}));
         ASSERT_TRUE(role.has_value());
         EXPECT_EQ(role->name, QString::fromUtf8(c.name));
         const auto grants = awaitTask(m_database->select(m_database->rolePermissions(),
@@ -178,10 +190,10 @@ TEST_F(DatabaseSeederTest, BaseDataInOneTransactionThroughTheWritePath)
     };
     QStringList actualMethods;
     for (const ResultRow& row : methods) {
-        actualMethods.append(QString::number(row.at(0).toInteger()) + QLatin1Char('|') + row.at(1).toText()
-                             + QLatin1Char('|') + row.at(2).toText() + QLatin1Char('|')
-                             + (row.at(3).isNull() ? QString() : row.at(3).toText()) + QLatin1Char('|')
-                             + row.at(4).toText());
+        actualMethods.append(QString::number(row.at(0).toInteger()) + QLatin1Char('|') + row.at(1).toText() +
+                             QLatin1Char('|') + row.at(2).toText() + QLatin1Char('|') +
+                             (row.at(3).isNull() ? QString() : row.at(3).toText()) + QLatin1Char('|') +
+                             row.at(4).toText());
     }
     EXPECT_EQ(actualMethods, expectedMethods);
 }
@@ -193,27 +205,38 @@ TEST_F(DatabaseSeederTest, AllDataAddsTheSampleRestaurant)
     ASSERT_EQ(commits.size(), 1);
 
     const QMap<QString, qint64> expected{
-        {QStringLiteral("branches"), 1},        {QStringLiteral("devices"), 1},
-        {QStringLiteral("languages"), 2},       {QStringLiteral("roles"), 3},
-        {QStringLiteral("role_permissions"), 51}, {QStringLiteral("users"), 4},
-        {QStringLiteral("payment_methods"), 5}, {QStringLiteral("translations"), 5 + 3 + 9 + 7 + 22},
-        {QStringLiteral("sections"), 3},        {QStringLiteral("dining_tables"), 26},
-        {QStringLiteral("modifier_groups"), 3}, {QStringLiteral("modifiers"), 9},
-        {QStringLiteral("print_routes"), 2},    {QStringLiteral("categories"), 7},
-        {QStringLiteral("products"), 22},       {QStringLiteral("product_portions"), 8},
-        {QStringLiteral("product_modifier_groups"), 17}, {QStringLiteral("customers"), 2},
+        {QStringLiteral("branches"), 1},
+        {QStringLiteral("devices"), 1},
+        {QStringLiteral("languages"), 2},
+        {QStringLiteral("roles"), 3},
+        {QStringLiteral("role_permissions"), 51},
+        {QStringLiteral("users"), 4},
+        {QStringLiteral("payment_methods"), 5},
+        {QStringLiteral("translations"), 5 + 3 + 9 + 7 + 22},
+        {QStringLiteral("sections"), 3},
+        {QStringLiteral("dining_tables"), 26},
+        {QStringLiteral("modifier_groups"), 3},
+        {QStringLiteral("modifiers"), 9},
+        {QStringLiteral("print_routes"), 2},
+        {QStringLiteral("categories"), 7},
+        {QStringLiteral("products"), 22},
+        {QStringLiteral("product_portions"), 8},
+        {QStringLiteral("product_modifier_groups"), 17},
+        {QStringLiteral("customers"), 2},
     };
     EXPECT_EQ(tableCounts(), expected);
     expectOneOutboxRowPerSeededRow();
 
     // Each translatable sample row has its English name.
-    for (const auto& [table, type] : {std::pair{"modifier_groups", "modifier_group"}, std::pair{"modifiers", "modifier"},
-                                      std::pair{"categories", "category"}, std::pair{"products", "product"}}) {
+    for (const auto& [table, type] :
+         {std::pair{"modifier_groups", "modifier_group"}, std::pair{"modifiers", "modifier"},
+          std::pair{"categories", "category"}, std::pair{"products", "product"}}) {
         SCOPED_TRACE(table);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 x WHERE NOT EXISTS (SELECT 1 FROM translations t "
-                                       "WHERE t.entity_id = x.id AND t.entity_type = '%2' AND t.locale = 'en')")
-                            .arg(QLatin1String(table), QLatin1String(type))),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM %1 x WHERE NOT EXISTS (SELECT 1 FROM translations t "
+                                 "WHERE t.entity_id = x.id AND t.entity_type = '%2' AND t.locale = 'en')")
+                      .arg(QLatin1String(table), QLatin1String(type))),
+            0);
     }
     EXPECT_EQ(awaitTask(m_database->queryValue(QStringLiteral(
                             "SELECT t.value FROM products p JOIN translations t ON t.entity_id = p.id "
@@ -222,9 +245,9 @@ TEST_F(DatabaseSeederTest, AllDataAddsTheSampleRestaurant)
               QStringLiteral("Ribeye Steak"));
 
     // Staff: order, roles, colours and each one's own PIN.
-    const auto staff = awaitTask(m_database->query(QStringLiteral(
-        "SELECT u.sort_order, u.name, r.system_key, u.avatar_color, u.pin_hash FROM users u "
-        "JOIN roles r ON r.id = u.role_id ORDER BY u.sort_order")));
+    const auto staff = awaitTask(m_database->query(
+        QStringLiteral("SELECT u.sort_order, u.name, r.system_key, u.avatar_color, u.pin_hash FROM users u "
+                       "JOIN roles r ON r.id = u.role_id ORDER BY u.sort_order")));
     ASSERT_EQ(staff.size(), 4);
     const char* keys[] = {"manager", "cashier", "waiter", "waiter"};
     const char* colours[] = {"#197FE6", "#7367F0", "#16A34A", "#EA580C"};
@@ -251,9 +274,9 @@ TEST_F(DatabaseSeederTest, AllDataAddsTheSampleRestaurant)
         capacity.insert(row.at(0).toText(), row.at(1).toInteger());
     EXPECT_EQ(tables.first().at(0).toText(), QStringLiteral("M-01"));
     EXPECT_EQ(tables.last().at(0).toText(), QStringLiteral("T-06"));
-    for (const auto& [name, seats] : {std::pair{"M-01", 4}, std::pair{"M-05", 6}, std::pair{"M-10", 6},
-                                      std::pair{"M-12", 4}, std::pair{"B-05", 6}, std::pair{"B-08", 4},
-                                      std::pair{"T-04", 2}, std::pair{"T-05", 4}}) {
+    for (const auto& [name, seats] :
+         {std::pair{"M-01", 4}, std::pair{"M-05", 6}, std::pair{"M-10", 6}, std::pair{"M-12", 4},
+          std::pair{"B-05", 6}, std::pair{"B-08", 4}, std::pair{"T-04", 2}, std::pair{"T-05", 4}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(capacity.value(QLatin1String(name)), seats);
     }
@@ -276,10 +299,12 @@ TEST_F(DatabaseSeederTest, AllDataAddsTheSampleRestaurant)
     ASSERT_EQ(adana.size(), 2);
     EXPECT_EQ(adana[0].at(0).toText(), QStringLiteral("Ekstralar"));
     EXPECT_EQ(adana[1].at(0).toText(), QStringLiteral("Çıkarılacaklar"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM product_portions o JOIN products p ON p.id = o.product_id "
-                                   "WHERE p.name = 'Baklava' AND o.name = '8 Dilim' AND o.price = 45000")),
-              1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM customers WHERE type = 'PERSON' AND credit_limit = 150000")),
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM product_portions o JOIN products p ON p.id = o.product_id "
+                             "WHERE p.name = 'Baklava' AND o.name = '8 Dilim' AND o.price = 45000")),
+        1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT COUNT(*) FROM customers WHERE type = 'PERSON' AND credit_limit = 150000")),
               1);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/setup/SeedPins.h"
 
+#include "support/TestPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -32,11 +33,7 @@ std::string loadError(const QString& folder)
     return {};
 }
 
-QString repositoryRoot()
-{
-    // This file sits in tests/shell/setup/ of the repository.
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../.."));
-}
+QString repositoryRoot() { return sourcePath({}); }
 
 } // namespace
 
@@ -74,12 +71,18 @@ TEST(SeedPinsTest, MalformedFilesAreRefusedWithoutShowingAPin)
         {"not JSON", "manager=5860"},
         {"an array", R"(["5860", "9517", "7485", "4629"])"},
         {"a PIN missing", R"({"manager": "5860", "cashier": "9517", "firstWaiter": "7485"})"},
-        {"a number, not a text", R"({"manager": 5860, "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
-        {"three digits", R"({"manager": "586", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
-        {"seven digits", R"({"manager": "5860123", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
-        {"a letter", R"({"manager": "58a0", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
-        {"blanks", R"({"manager": " 5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
-        {"two equal", R"({"manager": "5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "9517"})"},
+        {"a number, not a text",
+         R"({"manager": 5860, "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
+        {"three digits",
+         R"({"manager": "586", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
+        {"seven digits",
+         R"({"manager": "5860123", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
+        {"a letter",
+         R"({"manager": "58a0", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
+        {"blanks",
+         R"({"manager": " 5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
+        {"two equal",
+         R"({"manager": "5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "9517"})"},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -116,8 +119,8 @@ TEST(SeedPinsTest, InstallerStepWritesAnOwnerOnlyFileOnceAndTheLoaderAcceptsIt)
         EXPECT_TRUE(printed.contains(pin));
     }
     EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 4);
-    EXPECT_EQ(QFileInfo(SeedPins::filePath(folder)).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner
-                                                                      | QFile::ReadUser | QFile::WriteUser),
+    EXPECT_EQ(QFileInfo(SeedPins::filePath(folder)).permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
               QFileDevice::Permissions());
 
     // A second run changes nothing and shows nothing.

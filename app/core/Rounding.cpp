@@ -1,8 +1,0 @@
-#include "core/Rounding.h"
-
-#include "core/CheckedInt_p.h"
-
-qint64 divRoundHalfAwayFromZero(qint64 a, qint64 d)
-{
-    return detail::narrow(detail::divRoundHalfAwayFromZero128(a, d));
-}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The arithmetic on money that needs more than one value: sums, VAT splits and shares.
+#include "core/money/Money.h"
+#include "core/money/TaxBreakdown.h"
+
+#include <QList>
+#include <QtGlobal>
+
+// Money::zero for an empty list.
+[[nodiscard]] Money sumMoney(const QList<Money>& amounts);
+
+// Splits a VAT-inclusive amount at a rate in basis points (1000 is 10 %); rate 0 keeps the gross
+// amount as net.
+[[nodiscard]] TaxBreakdown splitVat(Money gross, qint64 rateBp);
+
+// Shares of `amount` by non-negative integer weights, largest remainder first, ties to the lower
+// index; the shares always sum to the amount. An empty list or a negative ratio throws
+// InvalidArgument("ratios", "boş olmayan, negatif olmayan oranlar"), ratios summing to 0 throw
+// InvalidArgument("ratios", "oran toplamı sıfır").
+[[nodiscard]] QList<Money> allocateMoney(Money amount, const QList<qint64>& ratios);

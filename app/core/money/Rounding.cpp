@@ -1,0 +1,8 @@
+#include "core/money/Rounding.h"
+
+#include "core/money/CheckedInt_p.h"
+
+qint64 divRoundHalfAwayFromZero(qint64 a, qint64 d)
+{
+    return detail::narrow(detail::divRoundHalfAwayFromZero128(a, d));
+}

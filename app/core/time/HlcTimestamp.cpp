@@ -1,0 +1,99 @@
+#include "core/time/HlcTimestamp.h"
+
+#include "core/errors/FormatError.h"
+#include "core/errors/StateError.h"
+#include "core/time/ClockDriftException.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr qsizetype physicalWidth = 15;
+constexpr qsizetype counterWidth = 5;
+
+void checkHlcCounter(int counter)
+{
+    if (counter > HlcTimestamp::maxCounter)
+        throw StateError(QStringLiteral("HLC sayaç taşması"));
+}
+
+// Digits only: QString::toLongLong would also take a sign or surrounding blanks.
+qint64 parseDigits(QStringView digits, const QString& source)
+{
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw FormatError(QStringLiteral("Geçersiz sayı"), source);
+    }
+    return digits.toLongLong();
+}
+
+} // namespace
+
+QString HlcTimestamp::toString() const
+{
+    // Stamped on every replicated write: built directly rather than through QString::arg.
+    char fixed[32];
+    const int length = std::snprintf(fixed, sizeof fixed, "%0*lld-%0*d-", int(physicalWidth),
+                                     static_cast<long long>(m_physicalMs), int(counterWidth), m_counter);
+    QString text;
+    text.reserve(length + m_nodeId.size());
+    text.append(QLatin1StringView(fixed, length));
+    text.append(m_nodeId);
+    return text;
+}
+
+HlcTimestamp HlcTimestamp::parse(const QString& text)
+{
+    const qsizetype i = text.indexOf(QLatin1Char('-'));
+    const qsizetype j = i < 0 ? -1 : text.indexOf(QLatin1Char('-'), i + 1);
+    if (i != physicalWidth || j != physicalWidth + 1 + counterWidth)
+        throw FormatError(QStringLiteral("Geçersiz HLC"), text);
+    const QStringView view(text);
+    const qint64 physical = parseDigits(view.mid(0, physicalWidth), text);
+    const qint64 counter = parseDigits(view.mid(physicalWidth + 1, counterWidth), text);
+    return HlcTimestamp(physical, int(counter), text.mid(j + 1));
+}
+
+int HlcTimestamp::compareTo(const HlcTimestamp& other) const
+{
+    if (m_physicalMs != other.m_physicalMs)
+        return m_physicalMs < other.m_physicalMs ? -1 : 1;
+    if (m_counter != other.m_counter)
+        return m_counter < other.m_counter ? -1 : 1;
+    const int byNode = QString::compare(m_nodeId, other.m_nodeId, Qt::CaseSensitive);
+    return byNode < 0 ? -1 : (byNode > 0 ? 1 : 0);
+}
+
+HlcTimestamp HlcTimestamp::tick(const HlcTimestamp& last, qint64 nowMs)
+{
+    const qint64 p = std::max(last.m_physicalMs, nowMs);
+    const int c = p == last.m_physicalMs ? last.m_counter + 1 : 0;
+    checkHlcCounter(c);
+    return HlcTimestamp(p, c, last.m_nodeId);
+}
+
+HlcTimestamp HlcTimestamp::merge(const HlcTimestamp& local, const HlcTimestamp& remote, qint64 nowMs)
+{
+    // Subtracting in 64 bits cannot overflow for parsed values: both have at most 15 digits.
+    if (remote.m_physicalMs - nowMs > maxDriftMs)
+        throw ClockDriftException(remote.m_physicalMs - nowMs);
+    const qint64 p = std::max({local.m_physicalMs, remote.m_physicalMs, nowMs});
+    int c = 0;
+    if (p == local.m_physicalMs && p == remote.m_physicalMs)
+        c = std::max(local.m_counter, remote.m_counter) + 1;
+    else if (p == local.m_physicalMs)
+        c = local.m_counter + 1;
+    else if (p == remote.m_physicalMs)
+        c = remote.m_counter + 1;
+    checkHlcCounter(c);
+    return HlcTimestamp(p, c, local.m_nodeId);
+}
+
+bool isNewerHlc(const std::optional<QString>& local, const QString& incoming)
+{
+    if (!local)
+        return true;
+    const HlcTimestamp localValue = HlcTimestamp::parse(*local);
+    return HlcTimestamp::parse(incoming).compareTo(localValue) > 0;
+}

@@ -1,0 +1,303 @@
+// Prints replicated writes per second through the write path (one write per transaction, and
+// 200 per transaction) next to raw sqlite3 running the same statements (row upsert, outbox
+// insert, clock upsert) in the same transactions; and changes applied per second from batches of
+// 200 next to raw INSERT OR REPLACE of the same rows.
+#include "core/time/HlcTimestamp.h"
+#include "core/time/SystemClock.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "data/Connection.h"
+#include "sync/ChangeRecord.h"
+#include "sync/RemoteChangeApplier.h"
+#include "sync/SyncWriteContext.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr int totalWrites = 4000;
+constexpr int batchSize = 200;
+
+template <typename T> QCoro::Task<void> drive(QCoro::Task<T> task, bool* done, QEventLoop* loop)
+{
+    co_await std::move(task);
+    *done = true;
+    loop->quit();
+}
+
+template <typename T> void run(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    auto driver = drive(std::move(task), &done, &loop);
+    if (!done)
+        loop.exec();
+}
+
+QString folder(const QTemporaryDir& dir, const char* name)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QDir().mkpath(path);
+    return path;
+}
+
+// A new file with the schema, created by the access layer and closed again.
+QString preparedFile(const QTemporaryDir& dir, const char* name)
+{
+    const QString path = folder(dir, name);
+    AppDatabase database(path);
+    run(database.queryValue(QStringLiteral("SELECT 1")));
+    database.close();
+    return AppDatabase::resolveFilePath(path);
+}
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+struct RawDb
+{
+    explicit RawDb(const QString& file)
+    {
+        check(sqlite3_open(file.toUtf8().constData(), &db), db);
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = NORMAL");
+    }
+    ~RawDb()
+    {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+    void exec(const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr), db);
+        statements.push_back(statement);
+        return statement;
+    }
+    void step(sqlite3_stmt* statement)
+    {
+        check(sqlite3_step(statement), db);
+        sqlite3_reset(statement);
+    }
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+};
+
+void bindText(sqlite3_stmt* statement, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+ProductsCompanion product(int i)
+{
+    ProductsCompanion changes;
+    changes.categoryId = QStringLiteral("cat-1");
+    changes.name = QStringLiteral("Ürün %1").arg(i);
+    changes.basePrice = 100 + i;
+    return changes;
+}
+
+double writePath(const QTemporaryDir& dir, const char* name, int perTransaction)
+{
+    AppDatabase database(folder(dir, name));
+    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("CLOUD"));
+    run(database.queryValue(QStringLiteral("SELECT 1")));
+    const TableDefinition& products = database.products();
+    QElapsedTimer timer;
+    timer.start();
+    for (int done = 0; done < totalWrites; done += perTransaction) {
+        std::function<void(Connection&)> body = [&, done](Connection& connection) {
+            for (int i = done; i < done + perTransaction; ++i)
+                context.recordUpsert(connection, products, product(i));
+        };
+        run(database.transaction(std::move(body)));
+    }
+    return totalWrites * 1000.0 / double(timer.elapsed());
+}
+
+double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
+{
+    RawDb raw(preparedFile(dir, name));
+    sqlite3_stmt* upsert = raw.prepare(
+        R"(INSERT INTO "products" ("id", "branch_id", "created_at", "updated_at", "hlc", "origin_device_id", )"
+        R"("category_id", "name", "base_price") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT ("id") DO UPDATE SET )"
+        R"("updated_at" = excluded."updated_at", "hlc" = excluded."hlc", "origin_device_id" = excluded."origin_device_id", )"
+        R"("category_id" = excluded."category_id", "name" = excluded."name", "base_price" = excluded."base_price")");
+    sqlite3_stmt* outbox = raw.prepare(
+        R"(INSERT INTO "outbox" ("change_id", "table_name", "row_id", "op", "hlc", "payload_json", "target", "created_at") )"
+        R"(VALUES (?, 'products', ?, 'UPSERT', ?, ?, 'CLOUD', ?))");
+    sqlite3_stmt* clock = raw.prepare(R"(INSERT INTO "hlc_state" ("id", "last_hlc") VALUES (1, ?) )"
+                                      R"(ON CONFLICT ("id") DO UPDATE SET "last_hlc" = excluded."last_hlc")");
+    const QString device = newId();
+    const QString branch = newId();
+    QElapsedTimer timer;
+    timer.start();
+    for (int done = 0; done < totalWrites; done += perTransaction) {
+        raw.exec("BEGIN");
+        for (int i = done; i < done + perTransaction; ++i) {
+            const QString id = newId();
+            const qint64 now = SystemClock().nowMs();
+            const QString hlc = HlcTimestamp(now, i % 1000, device).toString();
+            const QString label = QStringLiteral("Ürün %1").arg(i);
+            bindText(upsert, 1, id);
+            bindText(upsert, 2, branch);
+            sqlite3_bind_int64(upsert, 3, now);
+            sqlite3_bind_int64(upsert, 4, now);
+            bindText(upsert, 5, hlc);
+            bindText(upsert, 6, device);
+            bindText(upsert, 7, QStringLiteral("cat-1"));
+            bindText(upsert, 8, label);
+            sqlite3_bind_int64(upsert, 9, 100 + i);
+            raw.step(upsert);
+            // The same whole-row payload text that the write path stores: every column, in order.
+            const QString payload =
+                QStringLiteral(
+                    R"({"id":"%1","branch_id":"%2","created_at":%3,"updated_at":%3,"hlc":"%4",)"
+                    R"("origin_device_id":"%5","deleted_at":null,"category_id":"cat-1","name":"%6",)"
+                    R"("barcode":null,"image_path":null,"base_price":%7,"kdv_rate_bp":null,)"
+                    R"("is_active":true,"sort_order":0})")
+                    .arg(id, branch, QString::number(now), hlc, device, label, QString::number(100 + i));
+            bindText(outbox, 1, newId());
+            bindText(outbox, 2, id);
+            bindText(outbox, 3, hlc);
+            bindText(outbox, 4, payload);
+            sqlite3_bind_int64(outbox, 5, now);
+            raw.step(outbox);
+            bindText(clock, 1, hlc);
+            raw.step(clock);
+        }
+        raw.exec("COMMIT");
+    }
+    return totalWrites * 1000.0 / double(timer.elapsed());
+}
+
+QList<ChangeRecord> incomingChanges()
+{
+    const QString device = newId();
+    const QString branch = newId();
+    const qint64 now = SystemClock().nowMs();
+    QList<ChangeRecord> changes;
+    for (int i = 0; i < totalWrites; ++i) {
+        const QString id = newId();
+        const QString hlc = HlcTimestamp(now - 1000, i, device).toString();
+        ValueMap data{{QStringLiteral("id"), id},
+                      {QStringLiteral("branch_id"), branch},
+                      {QStringLiteral("created_at"), now},
+                      {QStringLiteral("updated_at"), now},
+                      {QStringLiteral("hlc"), hlc},
+                      {QStringLiteral("origin_device_id"), device},
+                      {QStringLiteral("deleted_at"), SqlValue()},
+                      {QStringLiteral("category_id"), QStringLiteral("cat-1")},
+                      {QStringLiteral("name"), QStringLiteral("Ürün %1").arg(i)},
+                      {QStringLiteral("barcode"), SqlValue()},
+                      {QStringLiteral("image_path"), SqlValue()},
+                      {QStringLiteral("base_price"), 100 + i},
+                      {QStringLiteral("kdv_rate_bp"), 1000},
+                      {QStringLiteral("is_active"), true},
+                      {QStringLiteral("sort_order"), 0}};
+        changes.append(ChangeRecord{newId(), QStringLiteral("products"), id, QStringLiteral("UPSERT"), hlc,
+                                    data, std::nullopt});
+    }
+    return changes;
+}
+
+double applied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
+{
+    AppDatabase database(folder(dir, name));
+    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"));
+    RemoteChangeApplier applier(database, context, false, SystemClock::shared());
+    run(database.queryValue(QStringLiteral("SELECT 1")));
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype done = 0; done < changes.size(); done += batchSize)
+        run(applier.applyIncomingChanges(changes.mid(done, batchSize)));
+    return double(changes.size()) * 1000.0 / double(timer.elapsed());
+}
+
+double rawApplied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
+{
+    RawDb raw(preparedFile(dir, name));
+    const ValueMap& first = changes.front().data;
+    QStringList columns;
+    QStringList marks;
+    for (const auto& [column, value] : first) {
+        columns << QLatin1Char('"') + column + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO \"products\" (%1) VALUES (%2)")
+                               .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+                               .toUtf8();
+    sqlite3_stmt* statement = raw.prepare(sql.constData());
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype done = 0; done < changes.size(); done += batchSize) {
+        raw.exec("BEGIN");
+        for (qsizetype i = done; i < std::min(done + batchSize, changes.size()); ++i) {
+            int index = 1;
+            for (const auto& [column, value] : changes[i].data) {
+                switch (value.kind()) {
+                case SqlValue::Kind::Null:
+                    sqlite3_bind_null(statement, index);
+                    break;
+                case SqlValue::Kind::Integer:
+                    sqlite3_bind_int64(statement, index, value.integer());
+                    break;
+                case SqlValue::Kind::Bool:
+                    sqlite3_bind_int(statement, index, value.boolean() ? 1 : 0);
+                    break;
+                case SqlValue::Kind::Text:
+                    bindText(statement, index, value.text());
+                    break;
+                default:
+                    break;
+                }
+                ++index;
+            }
+            raw.step(statement);
+        }
+        raw.exec("COMMIT");
+    }
+    return double(changes.size()) * 1000.0 / double(timer.elapsed());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    std::printf("%d replicated writes into products, WAL, synchronous NORMAL\n", totalWrites);
+    for (int perTransaction : {1, batchSize}) {
+        const double ours = writePath(dir, perTransaction == 1 ? "w1" : "w200", perTransaction);
+        const double raw = rawWrites(dir, perTransaction == 1 ? "r1" : "r200", perTransaction);
+        std::printf("  %3d per transaction: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
+                    perTransaction, ours, raw, 100.0 * ours / raw);
+    }
+    const QList<ChangeRecord> changes = incomingChanges();
+    const double ours = applied(dir, "a", changes);
+    const double raw = rawApplied(dir, "ra", changes);
+    std::printf("%lld incoming changes in batches of %d\n", static_cast<long long>(changes.size()),
+                batchSize);
+    std::printf("  applier %8.0f/s   raw INSERT OR REPLACE %8.0f/s   %5.1f %%\n", ours, raw,
+                100.0 * ours / raw);
+    return 0;
+}
