@@ -1,0 +1,256 @@
+#include "sync/cloud/CloudSyncService.h"
+
+#include "core/errors/FormatError.h"
+#include "core/logging/ErrorHooks.h"
+#include "core/logging/FileLogger.h"
+#include "data/AppDatabase.h"
+#include "data/Connection.h"
+#include "sync/BackOff.h"
+#include "sync/ClockDriftRefusal.h"
+#include "sync/OutboxChange.h"
+#include "sync/RemoteChangeApplier.h"
+#include "sync/SyncCursors.h"
+#include "sync/SyncWriteContext.h"
+#include "sync/cloud/CloudChangeApplier.h"
+#include "sync/cloud/CloudClient.h"
+#include "sync/cloud/CloudException.h"
+#include "sync/cloud/CloudSyncFailure.h"
+
+#include <QHash>
+
+#include <cstdlib>
+
+namespace {
+
+const QString cloudPeer = QStringLiteral("CLOUD");
+const QString driftReason = QStringLiteral("CLOCK_DRIFT");
+
+QCoro::Task<void> runDetached(QCoro::Task<bool> pass) { co_await std::move(pass); }
+
+} // namespace
+
+CloudSyncService::CloudSyncService(AppDatabase& database,
+                                   SyncWriteContext& context,
+                                   std::unique_ptr<CloudClient> client,
+                                   QString deviceId,
+                                   std::shared_ptr<const Clock> clock,
+                                   std::shared_ptr<Scheduler> scheduler,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_context(context)
+    , m_client(std::move(client))
+    , m_applier(std::make_shared<RemoteChangeApplier>(database, context, true, clock))
+    , m_deviceId(std::move(deviceId))
+    , m_clock(std::move(clock))
+    , m_scheduler(std::move(scheduler))
+{
+}
+
+CloudSyncService::~CloudSyncService() { stop(); }
+
+void CloudSyncService::start()
+{
+    if (m_timer)
+        return;
+    m_timer = m_scheduler->schedule(periodMs, true, [this] {
+        if (due())
+            requestPass();
+    });
+    m_pendingWatch = m_database.watch(
+        {QStringLiteral("outbox")},
+        [](Connection& connection) {
+            return connection
+                .queryValue(QStringLiteral(
+                    "SELECT COUNT(*) AS c FROM outbox WHERE target = 'CLOUD' AND status = 'PENDING'"))
+                .toInteger();
+        },
+        this,
+        [this](qint64 pending) {
+            SyncStatus next = m_status;
+            next.pendingCount = pending;
+            setStatus(next);
+            if (pending > 0 && due())
+                requestPass();
+        });
+    requestPass();
+}
+
+void CloudSyncService::stop()
+{
+    m_timer.reset();
+    delete m_pendingWatch.data();
+}
+
+void CloudSyncService::requestPass() { detachTask(runDetached(syncNow())); }
+
+bool CloudSyncService::due() const { return m_clock->nowMs() >= m_nextRetryAt; }
+
+QCoro::Task<bool> CloudSyncService::syncNow()
+{
+    if (m_running) {
+        m_rerun = true;
+        co_return false;
+    }
+    const QPointer<CloudSyncService> self(this);
+    m_running = true;
+    bool result = false;
+    std::exception_ptr error;
+    try {
+        for (;;) {
+            m_rerun = false;
+            SyncStatus syncing = m_status;
+            syncing.syncing = true;
+            setStatus(syncing);
+            co_await push(self);
+            if (!self)
+                co_return result;
+            co_await pull(self);
+            if (!self)
+                co_return result;
+            result = true;
+            if (!m_rerun)
+                break;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return result;
+    if (error) {
+        fail(error); // may end with the owner dropping the service
+        co_return result;
+    } else {
+        m_failures = 0;
+        m_nextRetryAt = 0;
+        SyncStatus done = m_status;
+        done.connected = true;
+        done.syncing = false;
+        done.lastSyncAt = m_clock->nowMs();
+        done.lastError.reset();
+        setStatus(done);
+    }
+    m_running = false;
+    co_return result;
+}
+
+QCoro::Task<void> CloudSyncService::push(QPointer<CloudSyncService> self)
+{
+    // Rows kept PENDING after a drift refusal are not read again in this pass.
+    qint64 afterSeq = 0;
+    bool driftRefused = false;
+    for (;;) {
+        SqlParams params{SqlValue(afterSeq)};
+        const QList<OutboxEntry> rows = co_await m_database.select(
+            m_database.outbox(),
+            QStringLiteral("WHERE target = 'CLOUD' AND status = 'PENDING' AND seq > ? ORDER BY seq LIMIT %1")
+                .arg(pushBatchSize),
+            params);
+        if (!self || rows.isEmpty())
+            break;
+        PushRequest request{m_deviceId, {}};
+        request.changes.reserve(rows.size());
+        for (const OutboxEntry& row : rows)
+            request.changes.append(changeFromOutboxRow(row));
+        const PushResponse response = co_await m_client->push(std::move(request));
+        if (!self)
+            co_return;
+        noteServerTime(response.serverTime);
+
+        QHash<QString, QString> reasons;
+        for (const RejectedChange& rejected : response.rejected)
+            reasons.insert(rejected.changeId, rejected.reason);
+        QList<std::pair<qint64, QString>> marks; // seq, new status
+        marks.reserve(rows.size());
+        for (const OutboxEntry& row : rows) {
+            const auto reason = reasons.constFind(row.changeId);
+            if (reason == reasons.constEnd())
+                marks.append({row.seq, QStringLiteral("SENT")});
+            else if (*reason == driftReason)
+                marks.append({row.seq, QStringLiteral("PENDING")});
+            else
+                marks.append({row.seq, QStringLiteral("REJECTED")});
+            driftRefused = driftRefused || (reason != reasons.constEnd() && *reason == driftReason);
+        }
+        co_await m_database.transaction([marks](Connection& connection) {
+            for (const auto& [seq, status] : marks)
+                connection.execute(
+                    QStringLiteral("UPDATE outbox SET status = ?, attempts = attempts + 1 WHERE seq = ?"),
+                    {status, seq});
+        });
+        if (!self)
+            co_return;
+        afterSeq = rows.last().seq;
+        if (rows.size() < pushBatchSize)
+            break;
+    }
+    if (driftRefused)
+        throw ClockDriftRefusal(QStringLiteral("bulut değişiklikleri reddetti"));
+}
+
+QCoro::Task<void> CloudSyncService::pull(QPointer<CloudSyncService> self)
+{
+    qint64 cursor = co_await readSyncCursor(m_database, cloudPeer);
+    for (;;) {
+        if (!self)
+            co_return;
+        const PullResponse page = co_await m_client->pull(cursor);
+        if (!self)
+            co_return;
+        noteServerTime(page.serverTime);
+        CloudApplyResult applied;
+        if (!page.changes.isEmpty()) {
+            applied = co_await m_database.transaction(
+                [applier = m_applier, context = &m_context, changes = page.changes](Connection& connection) {
+                    return applyCloudChanges(*applier, *context, connection, changes);
+                });
+            if (!self)
+                co_return;
+        }
+        qint64 next = page.lastSeq;
+        if (applied.driftAt)
+            next = *applied.driftAt > 0 ? *page.changes[*applied.driftAt - 1].seq : cursor;
+        co_await writeSyncCursor(m_database, cloudPeer, next, m_clock->nowMs());
+        cursor = next;
+        if (applied.driftAt)
+            throw ClockDriftRefusal(QStringLiteral("bulut değişikliği %1 ms ileride").arg(applied.aheadMs));
+        if (!page.hasMore)
+            co_return;
+    }
+}
+
+void CloudSyncService::fail(const std::exception_ptr& error)
+{
+    const CloudSyncFailure failure = classifyCloudSyncFailure(error);
+    // A run of silent-server failures is logged once; answers and local faults every time.
+    if (failure.answered || m_failures == 0)
+        logWarning(QStringLiteral("Bulut senkronu başarısız"), failure.description);
+    ++m_failures;
+    m_nextRetryAt = m_clock->nowMs() + backOffMs(m_failures, firstBackOffMs, maxBackOffMs);
+    SyncStatus failed = m_status;
+    failed.syncing = false;
+    failed.connected = failure.answered;
+    failed.lastError = failure.code;
+    setStatus(failed);
+    m_running = false;
+    if (failure.refusesCredentials)
+        emit credentialsRefused();
+}
+
+void CloudSyncService::noteServerTime(qint64 serverTime)
+{
+    const qint64 offset = serverTime - m_clock->nowMs();
+    if (std::llabs(offset - m_status.clockOffsetMs) <= 1000)
+        return;
+    SyncStatus next = m_status;
+    next.clockOffsetMs = offset;
+    setStatus(next);
+}
+
+void CloudSyncService::setStatus(const SyncStatus& status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged(m_status);
+}
