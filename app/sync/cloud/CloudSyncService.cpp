@@ -172,12 +172,14 @@ QCoro::Task<void> CloudSyncService::push(QPointer<CloudSyncService> self)
                 marks.append({row.seq, QStringLiteral("REJECTED")});
             driftRefused = driftRefused || (reason != reasons.constEnd() && *reason == driftReason);
         }
-        co_await m_database.transaction([marks](Connection& connection) {
+        // Named: a lambda made inside a co_await expression is destroyed twice by g++ 12.
+        std::function<void(Connection&)> mark = [marks](Connection& connection) {
             for (const auto& [seq, status] : marks)
                 connection.execute(
                     QStringLiteral("UPDATE outbox SET status = ?, attempts = attempts + 1 WHERE seq = ?"),
                     {status, seq});
-        });
+        };
+        co_await m_database.transaction(std::move(mark));
         if (!self)
             co_return;
         afterSeq = rows.last().seq;
@@ -200,10 +202,11 @@ QCoro::Task<void> CloudSyncService::pull(QPointer<CloudSyncService> self)
         noteServerTime(page.serverTime);
         CloudApplyResult applied;
         if (!page.changes.isEmpty()) {
-            applied = co_await m_database.transaction(
+            std::function<CloudApplyResult(Connection&)> apply =
                 [applier = m_applier, context = &m_context, changes = page.changes](Connection& connection) {
                     return applyCloudChanges(*applier, *context, connection, changes);
-                });
+                };
+            applied = co_await m_database.transaction(std::move(apply));
             if (!self)
                 co_return;
         }

@@ -180,11 +180,13 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             const QJsonValue kind = message.payload.value(QStringLiteral("kind"));
             if (!kind.isString())
                 throw FormatError(QStringLiteral("Yazdırma mesajında tür yok"), message.id);
-            const std::optional<QString> jobId =
-                optionalText(message.payload, QStringLiteral("jobId")).value_or(message.id);
-            co_await m_enqueuePrintJob(kind.toString(), message.payload.value(QStringLiteral("payload")).toObject(),
-                                       optionalText(message.payload, QStringLiteral("routeId")),
-                                       optionalText(message.payload, QStringLiteral("printerId")), jobId);
+            QString jobKind = kind.toString();
+            QJsonObject jobPayload = message.payload.value(QStringLiteral("payload")).toObject();
+            std::optional<QString> routeId = optionalText(message.payload, QStringLiteral("routeId"));
+            std::optional<QString> printerId = optionalText(message.payload, QStringLiteral("printerId"));
+            std::optional<QString> jobId = optionalText(message.payload, QStringLiteral("jobId")).value_or(message.id);
+            co_await m_enqueuePrintJob(std::move(jobKind), std::move(jobPayload), std::move(routeId),
+                                       std::move(printerId), std::move(jobId));
         } else if (message.type == callType) {
             const QString phone = message.payload.value(QStringLiteral("phone")).toString().trimmed();
             if (digitCount(phone) < 3 || !m_ringCaller)
@@ -193,8 +195,8 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             // Only a time a double holds exactly; anything else is no time.
             const bool usable = at.isDouble() && std::fabs(at.toDouble()) < 9.0e15;
             const std::optional<qint64> atMs = usable ? std::optional<qint64>(qint64(at.toDouble())) : std::nullopt;
-            (void)co_await m_ringCaller(phone, sender->name,
-                                        optionalText(message.payload, QStringLiteral("id")).value_or(message.id), atMs);
+            std::optional<QString> callId = optionalText(message.payload, QStringLiteral("id")).value_or(message.id);
+            (void)co_await m_ringCaller(phone, sender->name, std::move(callId), atMs);
         }
         co_return Outcome::done;
     } catch (...) {

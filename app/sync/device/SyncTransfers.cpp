@@ -68,12 +68,14 @@ QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTime
                 marks.append({row.seq, QStringLiteral("REJECTED")});
             }
         }
-        co_await m_database.transaction([marks](Connection& connection) {
+        // Named: a lambda made inside a co_await expression is destroyed twice by g++ 12.
+        std::function<void(Connection&)> mark = [marks](Connection& connection) {
             for (const auto& [seq, status] : marks)
                 connection.execute(
                     QStringLiteral("UPDATE outbox SET status = ?, attempts = attempts + 1 WHERE seq = ?"),
                     {status, seq});
-        });
+        };
+        co_await m_database.transaction(std::move(mark));
         afterSeq = rows.last().seq;
         if (rows.size() < pushBatchSize)
             break;
@@ -106,14 +108,15 @@ QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSi
         qsizetype applied = page.changes.size();
         if (!page.changes.isEmpty()) {
             // One change at a time, so that the page can stop before a change refused for drift.
-            applied = co_await m_database.transaction(
-                [applier = m_applier, changes = page.changes](Connection& connection) -> qsizetype {
-                    for (qsizetype i = 0; i < changes.size(); ++i) {
-                        if (applier->applyOne(connection, changes[i], DeviceMode::hub) == driftReason)
-                            return i;
-                    }
-                    return changes.size();
-                });
+            std::function<qsizetype(Connection&)> apply = [applier = m_applier,
+                                                            changes = page.changes](Connection& connection) {
+                for (qsizetype i = 0; i < changes.size(); ++i) {
+                    if (applier->applyOne(connection, changes[i], DeviceMode::hub) == driftReason)
+                        return i;
+                }
+                return changes.size();
+            };
+            applied = co_await m_database.transaction(std::move(apply));
         }
         const bool stopped = applied < page.changes.size();
         const qint64 next = !stopped ? page.lastSeq : applied > 0 ? *page.changes[applied - 1].seq : since;

@@ -12,6 +12,7 @@
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "support/ManualScheduler.h"
+#include "sync/OutboxChange.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/cloud/CloudClient.h"
 
@@ -113,3 +114,13 @@ protected:
     std::shared_ptr<ManualScheduler> m_scheduler = std::make_shared<ManualScheduler>(m_clock);
     TestCloudServer m_cloud;
 };
+
+// The changes of a site's outbox, as its push would send them.
+inline QList<ChangeRecord> outboxChanges(Site& site)
+{
+    QList<ChangeRecord> changes;
+    for (const OutboxEntry& row :
+         awaitTask(site.database->select(site.database->outbox(), QStringLiteral("ORDER BY seq"))))
+        changes.append(changeFromOutboxRow(row));
+    return changes;
+}
