@@ -54,6 +54,14 @@ void TestCloudRealtime::broadcast(const QString& channel, const QString& event, 
     }
 }
 
+void TestCloudRealtime::sendRaw(const QString& text)
+{
+    for (const Client& client : std::as_const(m_clients)) {
+        if (client.socket)
+            client.socket->sendTextMessage(text);
+    }
+}
+
 void TestCloudRealtime::onConnection()
 {
     while (QWebSocket* socket = m_server->nextPendingConnection()) {
@@ -76,9 +84,10 @@ void TestCloudRealtime::onConnection()
             socket->deleteLater();
         });
         // Pusher sends the data of its own events as JSON text.
-        sendFrame(socket, QStringLiteral("pusher:connection_established"),
-                  {{QStringLiteral("socket_id"), client.socketId},
-                   {QStringLiteral("activity_timeout"), m_activityTimeout}});
+        QJsonObject established{{QStringLiteral("socket_id"), client.socketId}};
+        if (m_activityTimeout >= 0)
+            established.insert(QStringLiteral("activity_timeout"), m_activityTimeout);
+        sendFrame(socket, QStringLiteral("pusher:connection_established"), established);
     }
 }
 

@@ -28,11 +28,14 @@ public:
     [[nodiscard]] QString sign(const QString& socketId, const QString& channel) const;
 
     void setAccepting(bool accepting) { m_accepting = accepting; }
+    // Below 0: the connection frame names no activity timeout.
     void setActivityTimeout(int seconds) { m_activityTimeout = seconds; }
     void dropAll();
     [[nodiscard]] int subscribedCount() const;
     [[nodiscard]] int pingsReceived() const { return m_pings; }
     void broadcast(const QString& channel, const QString& event, const QJsonObject& data);
+    // Sends this text frame, whatever it holds, to every connected socket.
+    void sendRaw(const QString& text);
 
 signals:
     void subscribed();

@@ -191,6 +191,8 @@ void TestCloudServer::setRealtimeAccepting(bool accepting) { m_realtime->setAcce
 
 void TestCloudServer::setActivityTimeout(int seconds) { m_realtime->setActivityTimeout(seconds); }
 
+void TestCloudServer::sendRealtimeRaw(const QString& text) { m_realtime->sendRaw(text); }
+
 void TestCloudServer::dropRealtimeSockets() { m_realtime->dropAll(); }
 
 int TestCloudServer::subscribedSockets() const { return m_realtime->subscribedCount(); }

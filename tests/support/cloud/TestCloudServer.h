@@ -116,7 +116,10 @@ public:
     void setRealtimeEnabled(bool enabled);
     // Off: realtime sockets are closed as soon as they connect.
     void setRealtimeAccepting(bool accepting);
+    // Below 0: no activity timeout in the connection frame.
     void setActivityTimeout(int seconds);
+    // A text frame, whatever it holds, to every realtime socket.
+    void sendRealtimeRaw(const QString& text);
     void dropRealtimeSockets();
     [[nodiscard]] int subscribedSockets() const;
     [[nodiscard]] int pingsReceived() const;
