@@ -34,8 +34,9 @@ QJsonObject decodeEventData(const QJsonValue& value)
     return {};
 }
 
-// The WebSocket address of a configuration; none when it lacks "channel" or "host".
-std::optional<QUrl> socketUrl(const QJsonObject& config)
+} // namespace
+
+std::optional<QUrl> realtimeSocketUrl(const QJsonObject& config)
 {
     const QJsonValue host = config.value(QStringLiteral("host"));
     if (!config.value(QStringLiteral("channel")).isString() || !host.isString() || host.toString().isEmpty())
@@ -64,8 +65,6 @@ std::optional<QUrl> socketUrl(const QJsonObject& config)
         return std::nullopt;
     return url;
 }
-
-} // namespace
 
 QCoro::Task<QJsonObject> getRealtimeConfig(CloudClient& client)
 {
@@ -139,7 +138,7 @@ QCoro::Task<void> RealtimeChannel::openConnection()
         scheduleReconnect(disabledRetryMs);
         co_return;
     }
-    const std::optional<QUrl> url = socketUrl(config);
+    const std::optional<QUrl> url = realtimeSocketUrl(config);
     if (!url) {
         onConnectionLost(QStringLiteral("Gerçek zamanlı kanal ayarı eksik"));
         co_return;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,8 @@ public:
     // Connection attempts since the last successful subscription.
     [[nodiscard]] int attempts() const { return m_attempts; }
     [[nodiscard]] const QString& channelName() const { return m_channel; }
+    // Closed, with the next attempt armed.
+    [[nodiscard]] bool isWaitingToReconnect() const { return m_reconnectTimer != nullptr; }
 
 signals:
     void connectedChanged(bool connected);
@@ -77,6 +80,10 @@ private:
     bool m_connected = false;
 };
 
+// The WebSocket address a configuration names: "wss" for the scheme "https", else "ws"; the
+// host; the port, else 443 or 80; "/app/" + key and the protocol query. None without "channel"
+// or "host", or with a port out of range.
+[[nodiscard]] std::optional<QUrl> realtimeSocketUrl(const QJsonObject& config);
 // GET "/realtime": the channel's configuration.
 QCoro::Task<QJsonObject> getRealtimeConfig(CloudClient& client);
 // POST "/broadcasting/auth": the authorisation of `socketId` for `channelName`.

@@ -96,8 +96,8 @@ void TestCloudRealtime::onFrame(QWebSocket* socket, const QString& text)
     const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString event = frame.value(QStringLiteral("event")).toString();
     const QJsonObject data = frame.value(QStringLiteral("data")).toObject();
+    m_received.append(event);
     if (event == QLatin1String("pusher:ping")) {
-        ++m_pings;
         sendFrame(socket, QStringLiteral("pusher:pong"), {});
         return;
     }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QWebSocket;
 class QWebSocketServer;
@@ -32,7 +33,9 @@ public:
     void setActivityTimeout(int seconds) { m_activityTimeout = seconds; }
     void dropAll();
     [[nodiscard]] int subscribedCount() const;
-    [[nodiscard]] int pingsReceived() const { return m_pings; }
+    [[nodiscard]] int pingsReceived() const { return int(m_received.count(QStringLiteral("pusher:ping"))); }
+    // The events of the frames the clients sent, in order.
+    [[nodiscard]] const QStringList& received() const { return m_received; }
     void broadcast(const QString& channel, const QString& event, const QJsonObject& data);
     // Sends this text frame, whatever it holds, to every connected socket.
     void sendRaw(const QString& text);
@@ -57,7 +60,7 @@ private:
     QByteArray m_secret;
     bool m_accepting = true;
     int m_activityTimeout = 120;
-    int m_pings = 0;
+    QStringList m_received;
     int m_nextSocket = 1;
     QList<Client> m_clients;
 };

@@ -199,6 +199,8 @@ int TestCloudServer::subscribedSockets() const { return m_realtime->subscribedCo
 
 int TestCloudServer::pingsReceived() const { return m_realtime->pingsReceived(); }
 
+QStringList TestCloudServer::realtimeFramesReceived() const { return m_realtime->received(); }
+
 void TestCloudServer::broadcast(const QString& event, const QJsonObject& data)
 {
     m_realtime->broadcast(channelName(), event, data);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <functional>
@@ -123,6 +124,7 @@ public:
     void dropRealtimeSockets();
     [[nodiscard]] int subscribedSockets() const;
     [[nodiscard]] int pingsReceived() const;
+    [[nodiscard]] QStringList realtimeFramesReceived() const;
     // Sends an event of the branch channel to every subscribed socket.
     void broadcast(const QString& event, const QJsonObject& data);
 
