@@ -31,7 +31,7 @@ public:
         device.tokenHash = QStringLiteral("hash");
         device.devicePrefix = QStringLiteral("K2");
         device.pairedAt = m_clock->nowMs();
-        awaitTask(m_hub.database->insert(m_hub.database->pairedDevices(), device));
+        awaitTask(m_hub.database->insert(m_hub.database->pairedDevices(), device, InsertMode::OrIgnore));
     }
     void revoke(const QString& deviceId)
     {
