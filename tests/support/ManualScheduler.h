@@ -101,8 +101,8 @@ private:
         for (const auto& entry : m_entries) {
             if (!entry->active || entry->dueMs > end)
                 continue;
-            if (!best || entry->dueMs < best->dueMs
-                || (entry->dueMs == best->dueMs && entry->order < best->order))
+            if (!best || entry->dueMs < best->dueMs ||
+                (entry->dueMs == best->dueMs && entry->order < best->order))
                 best = entry;
         }
         return best;

@@ -19,7 +19,8 @@ public:
         m_timer->setTimerType(Qt::PreciseTimer);
         // The callback may drop this handle: it runs as a copy held by the connection, not by
         // this object.
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [callback = std::move(callback)] { callback(); });
+        QObject::connect(m_timer, &QTimer::timeout, m_timer,
+                         [callback = std::move(callback)] { callback(); });
         m_timer->start(int(bounded));
     }
 
@@ -37,7 +38,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<ScheduledTimer> QtScheduler::schedule(qint64 delayMs, bool repeat, std::function<void()> callback)
+std::unique_ptr<ScheduledTimer> QtScheduler::schedule(qint64 delayMs,
+                                                      bool repeat,
+                                                      std::function<void()> callback)
 {
     return std::make_unique<QtTimer>(delayMs, repeat, std::move(callback));
 }

@@ -56,8 +56,8 @@ CloudApplyResult applyCloudChanges(RemoteChangeApplier& applier,
         }
         const ValueMap row = inColumnOrder(*table, change.data);
         applier.writeRawRow(connection, *table, change.data); // refuses an undeclared column
-        applier.forwardToCloud(connection, change.changeId, row, change.hlc, change.op, change.rowId, change.table,
-                               QStringLiteral("SENT"));
+        applier.forwardToCloud(connection, change.changeId, row, change.hlc, change.op, change.rowId,
+                               change.table, QStringLiteral("SENT"));
         ++result.written;
     }
     return result;

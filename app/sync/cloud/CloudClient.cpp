@@ -52,8 +52,8 @@ QUrl buildUrl(const QString& base, const QString& path, const CloudClient::Query
 {
     QUrl url(base + QStringLiteral("/api/v1") + path, QUrl::StrictMode);
     const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw CloudException(QStringLiteral("INVALID_URL"), 0);
     if (!query.isEmpty()) {
         QByteArray text;
@@ -143,7 +143,10 @@ void CloudClient::close()
     }
 }
 
-QCoro::Task<QJsonObject> CloudClient::request(QByteArray method, QString path, QJsonValue body, QueryItems query)
+QCoro::Task<QJsonObject> CloudClient::request(QByteArray method,
+                                              QString path,
+                                              QJsonValue body,
+                                              QueryItems query)
 {
     std::optional<QByteArray> json;
     if (body.isObject())
@@ -151,19 +154,23 @@ QCoro::Task<QJsonObject> CloudClient::request(QByteArray method, QString path, Q
     else if (body.isArray())
         json = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
     else if (!body.isUndefined())
-        throw InvalidArgument(QStringLiteral("body"), QStringLiteral("bir JSON nesnesi ya da listesi olmalı"));
+        throw InvalidArgument(QStringLiteral("body"),
+                              QStringLiteral("bir JSON nesnesi ya da listesi olmalı"));
     co_return co_await send(std::move(method), std::move(path), std::move(json), std::move(query));
 }
 
-QCoro::Task<QJsonObject> CloudClient::requestJson(QByteArray method, QString path, QByteArray body, QueryItems query)
+QCoro::Task<QJsonObject> CloudClient::requestJson(QByteArray method,
+                                                  QString path,
+                                                  QByteArray body,
+                                                  QueryItems query)
 {
     co_return co_await send(std::move(method), std::move(path), std::move(body), std::move(query));
 }
 
 QCoro::Task<QJsonObject> CloudClient::send(QByteArray method,
-                                          QString path,
-                                          std::optional<QByteArray> body,
-                                          QueryItems query)
+                                           QString path,
+                                           std::optional<QByteArray> body,
+                                           QueryItems query)
 {
     // The frame keeps the state, so a client dropped meanwhile leaves this request whole.
     const std::shared_ptr<State> state = m_state;
@@ -226,9 +233,10 @@ QCoro::Task<QJsonObject> CloudClient::send(QByteArray method,
         co_return object;
     const QJsonValue code = object.value(QStringLiteral("error"));
     const QJsonValue message = object.value(QStringLiteral("message"));
-    throw CloudException(code.isString() && !code.toString().isEmpty() ? code.toString()
-                                                                        : QStringLiteral("HTTP_%1").arg(*status),
-                         *status, message.isString() ? std::optional<QString>(message.toString()) : std::nullopt);
+    throw CloudException(
+        code.isString() && !code.toString().isEmpty() ? code.toString()
+                                                      : QStringLiteral("HTTP_%1").arg(*status),
+        *status, message.isString() ? std::optional<QString>(message.toString()) : std::nullopt);
 }
 
 QCoro::Task<PushResponse> CloudClient::push(PushRequest request)
@@ -241,8 +249,8 @@ QCoro::Task<PullResponse> CloudClient::pull(qint64 since)
 {
     QueryItems query{{QStringLiteral("since"), QString::number(since)},
                      {QStringLiteral("limit"), QString::number(pullLimit)}};
-    const QJsonObject answer =
-        co_await request("GET", QStringLiteral("/sync/pull"), QJsonValue(QJsonValue::Undefined), std::move(query));
+    const QJsonObject answer = co_await request("GET", QStringLiteral("/sync/pull"),
+                                                QJsonValue(QJsonValue::Undefined), std::move(query));
     PullResponse page = PullResponse::fromJson(answer);
     checkPullPage(page, since, pullLimit);
     co_return page;

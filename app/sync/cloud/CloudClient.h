@@ -58,7 +58,10 @@ public:
                                      QJsonValue body = QJsonValue(QJsonValue::Undefined),
                                      QueryItems query = {});
     // The same with a body that is already JSON text.
-    QCoro::Task<QJsonObject> requestJson(QByteArray method, QString path, QByteArray body, QueryItems query = {});
+    QCoro::Task<QJsonObject> requestJson(QByteArray method,
+                                         QString path,
+                                         QByteArray body,
+                                         QueryItems query = {});
 
     // POST "/sync/push".
     QCoro::Task<PushResponse> push(PushRequest request);
@@ -71,7 +74,10 @@ public:
     struct State;
 
 private:
-    QCoro::Task<QJsonObject> send(QByteArray method, QString path, std::optional<QByteArray> body, QueryItems query);
+    QCoro::Task<QJsonObject> send(QByteArray method,
+                                  QString path,
+                                  std::optional<QByteArray> body,
+                                  QueryItems query);
 
     std::shared_ptr<State> m_state;
 };

@@ -31,8 +31,8 @@ public:
     // "DEVICE_REVOKED".
     [[nodiscard]] bool refusesCredentials() const
     {
-        return m_status == 401 || m_code == QLatin1String("UNAUTHENTICATED")
-            || m_code == QLatin1String("DEVICE_REVOKED");
+        return m_status == 401 || m_code == QLatin1String("UNAUTHENTICATED") ||
+               m_code == QLatin1String("DEVICE_REVOKED");
     }
 
 private:

@@ -19,6 +19,12 @@ CloudServices::CloudServices(CloudServicesContext context, QObject* parent)
 
 CloudServices::~CloudServices() { stop(); }
 
+CloudSyncService* CloudServices::cloudSync() const { return m_cloudSync; }
+
+RelayInbox* CloudServices::relayInbox() const { return m_relayInbox; }
+
+RealtimeChannel* CloudServices::realtime() const { return m_realtime; }
+
 void CloudServices::start()
 {
     if (m_cloudSync || m_context.mode.value_or(DeviceMode::hub) != DeviceMode::hub)
@@ -28,15 +34,17 @@ void CloudServices::start()
     if (!syncClient)
         return;
 
-    m_cloudSync = new CloudSyncService(*m_context.database, *m_context.writer, std::move(syncClient),
-                                       m_context.identity.deviceId, m_context.clock, m_context.scheduler, this);
+    m_cloudSync =
+        new CloudSyncService(*m_context.database, *m_context.writer, std::move(syncClient),
+                             m_context.identity.deviceId, m_context.clock, m_context.scheduler, this);
     // Queued: a service must not be dropped inside its own call.
     connect(m_cloudSync, &CloudSyncService::credentialsRefused, this, &CloudServices::dropCredentials,
             Qt::QueuedConnection);
 
     if (m_context.hub) {
-        m_relayInbox = new RelayInbox(settings.makeClient(m_context.scheduler), *m_context.prefs, *m_context.hub,
-                                      m_context.enqueuePrintJob, m_context.ringCaller, m_context.scheduler, this);
+        m_relayInbox =
+            new RelayInbox(settings.makeClient(m_context.scheduler), *m_context.prefs, *m_context.hub,
+                           m_context.enqueuePrintJob, m_context.ringCaller, m_context.scheduler, this);
         connect(m_relayInbox, &RelayInbox::credentialsRefused, this, &CloudServices::dropCredentials,
                 Qt::QueuedConnection);
     }

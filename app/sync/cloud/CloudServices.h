@@ -63,9 +63,10 @@ public:
     // Ends all of them (also the passes' further work).
     void stop();
 
-    [[nodiscard]] CloudSyncService* cloudSync() const { return m_cloudSync; }
-    [[nodiscard]] RelayInbox* relayInbox() const { return m_relayInbox; }
-    [[nodiscard]] RealtimeChannel* realtime() const { return m_realtime; }
+    // Null while the service does not run.
+    [[nodiscard]] CloudSyncService* cloudSync() const;
+    [[nodiscard]] RelayInbox* relayInbox() const;
+    [[nodiscard]] RealtimeChannel* realtime() const;
 
     // The main register's answer to a realtime event: "changed" from another device starts a
     // cloud sync pass, "relay" reads the mailbox, "online-order" refreshes the online orders.

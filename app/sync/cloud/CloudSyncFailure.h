@@ -7,10 +7,10 @@
 // How a failed cloud pass shows in the status and the log.
 struct CloudSyncFailure
 {
-    QString code;                  // the status's `lastError`
-    bool answered = false;         // the server answered (a status, or a malformed answer)
+    QString code;                    // the status's `lastError`
+    bool answered = false;           // the server answered (a status, or a malformed answer)
     bool refusesCredentials = false; // the token is no longer valid
-    QString description;           // for the log: codes and statuses, never a token or an address
+    QString description;             // for the log: codes and statuses, never a token or an address
 };
 
 // A CloudException gives its code; a clock

@@ -67,6 +67,7 @@ void CloudSyncService::start()
         },
         this,
         [this](qint64 pending) {
+            m_pendingKnown = true;
             SyncStatus next = m_status;
             next.pendingCount = pending;
             setStatus(next);
@@ -80,6 +81,7 @@ void CloudSyncService::stop()
 {
     m_timer.reset();
     delete m_pendingWatch.data();
+    m_pendingKnown = false;
 }
 
 void CloudSyncService::requestPass() { detachTask(runDetached(syncNow())); }
@@ -136,6 +138,8 @@ QCoro::Task<bool> CloudSyncService::syncNow()
 
 QCoro::Task<void> CloudSyncService::push(QPointer<CloudSyncService> self)
 {
+    if (m_pendingWatch && m_pendingKnown && m_status.pendingCount == 0)
+        co_return;
     // Rows kept PENDING after a drift refusal are not read again in this pass.
     qint64 afterSeq = 0;
     bool driftRefused = false;
@@ -192,7 +196,13 @@ QCoro::Task<void> CloudSyncService::push(QPointer<CloudSyncService> self)
 
 QCoro::Task<void> CloudSyncService::pull(QPointer<CloudSyncService> self)
 {
-    qint64 cursor = co_await readSyncCursor(m_database, cloudPeer);
+    if (!m_cursor) {
+        const qint64 stored = co_await readSyncCursor(m_database, cloudPeer);
+        if (!self)
+            co_return;
+        m_cursor = stored;
+    }
+    qint64 cursor = *m_cursor;
     for (;;) {
         if (!self)
             co_return;
@@ -214,7 +224,10 @@ QCoro::Task<void> CloudSyncService::pull(QPointer<CloudSyncService> self)
         if (applied.driftAt)
             next = *applied.driftAt > 0 ? *page.changes[*applied.driftAt - 1].seq : cursor;
         co_await writeSyncCursor(m_database, cloudPeer, next, m_clock->nowMs());
+        if (!self)
+            co_return;
         cursor = next;
+        m_cursor = next;
         if (applied.driftAt)
             throw ClockDriftRefusal(QStringLiteral("bulut değişikliği %1 ms ileride").arg(applied.aheadMs));
         if (!page.hasMore)

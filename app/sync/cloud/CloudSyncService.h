@@ -91,6 +91,11 @@ private:
     SyncStatus m_status;
     std::unique_ptr<ScheduledTimer> m_timer;
     QPointer<LiveQuery> m_pendingWatch;
+    // The watch has reported at least once since it was armed: while it reports none pending, a
+    // pass need not ask the outbox (a row written meanwhile makes the watch start a pass).
+    bool m_pendingKnown = false;
+    // The "CLOUD" cursor as this service last read or wrote it; only this service moves it.
+    std::optional<qint64> m_cursor;
     bool m_running = false;
     bool m_rerun = false;
     int m_failures = 0;

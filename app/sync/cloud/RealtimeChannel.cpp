@@ -73,7 +73,8 @@ QCoro::Task<QJsonObject> getRealtimeConfig(CloudClient& client)
 
 QCoro::Task<QString> authorizeChannel(CloudClient& client, QString channelName, QString socketId)
 {
-    const QJsonObject body{{QStringLiteral("socket_id"), socketId}, {QStringLiteral("channel_name"), channelName}};
+    const QJsonObject body{{QStringLiteral("socket_id"), socketId},
+                           {QStringLiteral("channel_name"), channelName}};
     const QJsonObject answer = co_await client.request("POST", QStringLiteral("/broadcasting/auth"), body);
     co_return json::requireString(answer, QStringLiteral("auth"), {});
 }
@@ -153,8 +154,9 @@ QCoro::Task<void> RealtimeChannel::openConnection()
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeChannel::onFrame);
     QObject::connect(socket, &QWebSocket::connected, this, [this] { m_connectDeadline.reset(); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this] { onConnectionLost(std::nullopt); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this, socket](QAbstractSocket::SocketError) { onConnectionLost(socket->errorString()); });
+    QObject::connect(
+        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [this, socket](QAbstractSocket::SocketError) { onConnectionLost(socket->errorString()); });
     m_connectDeadline = m_scheduler->schedule(connectTimeoutMs, false, [this] {
         m_connectDeadline.reset();
         onConnectionLost(QStringLiteral("TIMEOUT"));
@@ -193,8 +195,8 @@ void RealtimeChannel::onFrame(const QString& text)
     } else if (event == QLatin1String("pusher:error")) {
         logWarning(QStringLiteral("Gerçek zamanlı kanal hatası"),
                    QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
-    } else if (event != QLatin1String("pusher:pong")
-               && frame.value(QStringLiteral("channel")) == QJsonValue(m_channel) && m_handler) {
+    } else if (event != QLatin1String("pusher:pong") &&
+               frame.value(QStringLiteral("channel")) == QJsonValue(m_channel) && m_handler) {
         m_handler(event, data);
     }
 }
@@ -217,8 +219,9 @@ QCoro::Task<void> RealtimeChannel::subscribe(QString socketId, QPointer<QWebSock
         onConnectionLost(failure);
         co_return;
     }
-    send(QJsonObject{{eventKey, QStringLiteral("pusher:subscribe")},
-                     {dataKey, QJsonObject{{QStringLiteral("channel"), channel}, {QStringLiteral("auth"), auth}}}});
+    send(QJsonObject{
+        {eventKey, QStringLiteral("pusher:subscribe")},
+        {dataKey, QJsonObject{{QStringLiteral("channel"), channel}, {QStringLiteral("auth"), auth}}}});
 }
 
 void RealtimeChannel::onConnectionLost(std::optional<QString> error)

@@ -72,9 +72,13 @@ QCoro::Task<bool> relayStatus(CloudClient& client)
     co_return hubOnline(answer);
 }
 
-QCoro::Task<RelaySendResult> sendRelayMessage(CloudClient& client, QString id, QJsonObject payload, QString type)
+QCoro::Task<RelaySendResult> sendRelayMessage(CloudClient& client,
+                                              QString id,
+                                              QJsonObject payload,
+                                              QString type)
 {
-    const QJsonObject body{{QStringLiteral("id"), id}, {QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
+    const QJsonObject body{
+        {QStringLiteral("id"), id}, {QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
     const QJsonObject answer = co_await client.request("POST", QStringLiteral("/relay/messages"), body);
     RelaySendResult result;
     result.duplicate = answer.value(QStringLiteral("duplicate")) == QJsonValue(true);
@@ -92,7 +96,8 @@ QCoro::Task<RelayInboxPage> fetchRelayInbox(CloudClient& client, qint64 since)
     const QString name = QStringLiteral("messages");
     const QJsonArray messages = json::requireArray(answer, name, {});
     if (messages.size() > relayInboxLimit)
-        throw FormatError(QStringLiteral("Sayfada istenenden çok mesaj var"), QStringLiteral("since=%1").arg(since));
+        throw FormatError(QStringLiteral("Sayfada istenenden çok mesaj var"),
+                          QStringLiteral("since=%1").arg(since));
     RelayInboxPage page;
     page.lastSeq = truncatedNumber(answer, QStringLiteral("lastSeq"), -1);
     if (!answer.contains(QStringLiteral("lastSeq")) || answer.value(QStringLiteral("lastSeq")).isNull())

@@ -56,7 +56,10 @@ QCoro::Task<void> removeRelayDevice(CloudClient& client, QString deviceId);
 // GET "/relay/status" with a relay token: true only when "hub"."online" is exactly true.
 QCoro::Task<bool> relayStatus(CloudClient& client);
 // POST "/relay/messages" with a relay token.
-QCoro::Task<RelaySendResult> sendRelayMessage(CloudClient& client, QString id, QJsonObject payload, QString type);
+QCoro::Task<RelaySendResult> sendRelayMessage(CloudClient& client,
+                                              QString id,
+                                              QJsonObject payload,
+                                              QString type);
 // GET "/relay/inbox" from `since`, 100 at most, with the main register's token. Refuses a page
 // that does not follow on from `since`: more messages than asked for, a message that is no
 // object or whose "seq" is missing or does not rise above `since` one after another, or

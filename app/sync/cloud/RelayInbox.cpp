@@ -162,16 +162,17 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             co_return Outcome::done;
         if (message.type == pushType) {
             PushRequest push = PushRequest::fromJson(message.payload);
-            const PushResponse response = co_await m_host.applyRelayedPush(std::move(push), *message.senderId);
+            const PushResponse response =
+                co_await m_host.applyRelayedPush(std::move(push), *message.senderId);
             if (!self)
                 co_return Outcome::done;
             // The device took the message as sent: a change refused for drift would be lost.
-            const bool drift = std::any_of(response.rejected.begin(), response.rejected.end(), [](const auto& r) {
-                return r.reason == QLatin1String("CLOCK_DRIFT");
-            });
+            const bool drift =
+                std::any_of(response.rejected.begin(), response.rejected.end(),
+                            [](const auto& r) { return r.reason == QLatin1String("CLOCK_DRIFT"); });
             if (drift) {
-                fail(QStringLiteral("Bulut mesajı işlenemedi (%1)").arg(message.type), QStringLiteral("CLOCK_DRIFT"),
-                     true);
+                fail(QStringLiteral("Bulut mesajı işlenemedi (%1)").arg(message.type),
+                     QStringLiteral("CLOCK_DRIFT"), true);
                 co_return Outcome::retry;
             }
         } else if (message.type == printType) {
@@ -184,7 +185,8 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             QJsonObject jobPayload = message.payload.value(QStringLiteral("payload")).toObject();
             std::optional<QString> routeId = optionalText(message.payload, QStringLiteral("routeId"));
             std::optional<QString> printerId = optionalText(message.payload, QStringLiteral("printerId"));
-            std::optional<QString> jobId = optionalText(message.payload, QStringLiteral("jobId")).value_or(message.id);
+            std::optional<QString> jobId =
+                optionalText(message.payload, QStringLiteral("jobId")).value_or(message.id);
             co_await m_enqueuePrintJob(std::move(jobKind), std::move(jobPayload), std::move(routeId),
                                        std::move(printerId), std::move(jobId));
         } else if (message.type == callType) {
@@ -194,8 +196,10 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             const QJsonValue at = message.payload.value(QStringLiteral("at"));
             // Only a time a double holds exactly; anything else is no time.
             const bool usable = at.isDouble() && std::fabs(at.toDouble()) < 9.0e15;
-            const std::optional<qint64> atMs = usable ? std::optional<qint64>(qint64(at.toDouble())) : std::nullopt;
-            std::optional<QString> callId = optionalText(message.payload, QStringLiteral("id")).value_or(message.id);
+            const std::optional<qint64> atMs =
+                usable ? std::optional<qint64>(qint64(at.toDouble())) : std::nullopt;
+            std::optional<QString> callId =
+                optionalText(message.payload, QStringLiteral("id")).value_or(message.id);
             (void)co_await m_ringCaller(phone, sender->name, std::move(callId), atMs);
         }
         co_return Outcome::done;

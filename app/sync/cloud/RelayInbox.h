@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include <optional>
 #include <memory>
+#include <optional>
 
 class CloudClient;
 class Preferences;

@@ -44,7 +44,8 @@ CloudClient& RelayRoute::client()
     if (!config)
         throw CloudException(QStringLiteral("CLOUD_NOT_LINKED"));
     if (!m_client || m_clientConfig != config) {
-        m_client = std::make_unique<CloudClient>(config->url, config->token, QStringLiteral("tr"), m_scheduler);
+        m_client =
+            std::make_unique<CloudClient>(config->url, config->token, QStringLiteral("tr"), m_scheduler);
         m_clientConfig = config;
     }
     return *m_client;
@@ -100,11 +101,12 @@ QCoro::Task<void> RelayRoute::dropIfRefused(std::exception_ptr error)
 
 QCoro::Task<PushOutcome> RelayRoute::push(PushRequest request)
 {
-    const QString id =
-        QStringLiteral("push:%1:%2").arg(request.changes.isEmpty() ? QString() : request.changes.first().changeId)
-            .arg(request.changes.size());
+    const QString id = QStringLiteral("push:%1:%2")
+                           .arg(request.changes.isEmpty() ? QString() : request.changes.first().changeId)
+                           .arg(request.changes.size());
     const QJsonObject payload = QJsonDocument::fromJson(request.toJson()).object();
-    const RelaySendResult result = co_await sendRelayMessage(client(), id, payload, QStringLiteral("sync.push"));
+    const RelaySendResult result =
+        co_await sendRelayMessage(client(), id, payload, QStringLiteral("sync.push"));
     m_hubOnline = result.hubOnline;
     co_return PushOutcome{};
 }
@@ -116,8 +118,8 @@ QCoro::Task<void> RelayRoute::forwardPrintJob(PrintJobForward job)
                               {QStringLiteral("routeId"), optionalText(job.routeId)},
                               {QStringLiteral("printerId"), optionalText(job.printerId)},
                               {QStringLiteral("payload"), job.payload}};
-    const RelaySendResult result =
-        co_await sendRelayMessage(client(), QStringLiteral("print:") + job.jobId, payload, QStringLiteral("print"));
+    const RelaySendResult result = co_await sendRelayMessage(client(), QStringLiteral("print:") + job.jobId,
+                                                             payload, QStringLiteral("print"));
     m_hubOnline = result.hubOnline;
 }
 

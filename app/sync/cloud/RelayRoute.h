@@ -26,7 +26,8 @@ class SyncTransfers;
 class RelayRoute : public SyncTransport
 {
 public:
-    explicit RelayRoute(RelayConfigStore& store, std::shared_ptr<Scheduler> scheduler = QtScheduler::shared());
+    explicit RelayRoute(RelayConfigStore& store,
+                        std::shared_ptr<Scheduler> scheduler = QtScheduler::shared());
     ~RelayRoute() override;
 
     [[nodiscard]] bool linked() const { return m_store.get().has_value(); }

@@ -89,11 +89,13 @@ QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
     const QList<PrintJob> jobs = co_await m_database.select(
         m_database.printJobs(), QStringLiteral("WHERE status = 'PENDING' ORDER BY created_at, id"));
     for (const PrintJob& job : jobs) {
-        PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId, job.printerId};
+        PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId,
+                                job.printerId};
         co_await transport.forwardPrintJob(std::move(forward));
         SqlParams params{SqlValue(m_clock->nowMs()), SqlValue(job.id)};
         co_await m_database.execute(
-            QStringLiteral("UPDATE print_jobs SET status = 'FORWARDED', updated_at = ? WHERE id = ?"), params);
+            QStringLiteral("UPDATE print_jobs SET status = 'FORWARDED', updated_at = ? WHERE id = ?"),
+            params);
     }
 }
 
@@ -109,7 +111,7 @@ QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSi
         if (!page.changes.isEmpty()) {
             // One change at a time, so that the page can stop before a change refused for drift.
             std::function<qsizetype(Connection&)> apply = [applier = m_applier,
-                                                            changes = page.changes](Connection& connection) {
+                                                           changes = page.changes](Connection& connection) {
                 for (qsizetype i = 0; i < changes.size(); ++i) {
                     if (applier->applyOne(connection, changes[i], DeviceMode::hub) == driftReason)
                         return i;

@@ -24,8 +24,9 @@ quint16 TestCloudRealtime::port() const { return m_server->serverPort(); }
 QString TestCloudRealtime::sign(const QString& socketId, const QString& channel) const
 {
     const QByteArray text = (socketId + QLatin1Char(':') + channel).toUtf8();
-    return m_key + QLatin1Char(':')
-         + QString::fromLatin1(QMessageAuthenticationCode::hash(text, m_secret, QCryptographicHash::Sha256).toHex());
+    return m_key + QLatin1Char(':') +
+           QString::fromLatin1(
+               QMessageAuthenticationCode::hash(text, m_secret, QCryptographicHash::Sha256).toHex());
 }
 
 void TestCloudRealtime::dropAll()
@@ -42,8 +43,9 @@ void TestCloudRealtime::dropAll()
 
 int TestCloudRealtime::subscribedCount() const
 {
-    return int(std::count_if(m_clients.begin(), m_clients.end(),
-                             [](const Client& client) { return client.socket && !client.channel.isEmpty(); }));
+    return int(std::count_if(m_clients.begin(), m_clients.end(), [](const Client& client) {
+        return client.socket && !client.channel.isEmpty();
+    }));
 }
 
 void TestCloudRealtime::broadcast(const QString& channel, const QString& event, const QJsonObject& data)
@@ -67,15 +69,16 @@ void TestCloudRealtime::onConnection()
     while (QWebSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         const QUrlQuery query(socket->requestUrl());
-        if (!m_accepting || socket->requestUrl().path() != QStringLiteral("/app/") + m_key
-            || query.queryItemValue(QStringLiteral("protocol")) != QLatin1String("7")) {
+        if (!m_accepting || socket->requestUrl().path() != QStringLiteral("/app/") + m_key ||
+            query.queryItemValue(QStringLiteral("protocol")) != QLatin1String("7")) {
             socket->close(QWebSocketProtocol::CloseCodeGoingAway);
             socket->deleteLater();
             continue;
         }
         Client client;
         client.socket = socket;
-        client.socketId = QStringLiteral("%1.%2").arg(m_nextSocket++).arg(QRandomGenerator::global()->bounded(1000000));
+        client.socketId =
+            QStringLiteral("%1.%2").arg(m_nextSocket++).arg(QRandomGenerator::global()->bounded(1000000));
         m_clients.append(client);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { onFrame(socket, text); });
@@ -109,7 +112,8 @@ void TestCloudRealtime::onFrame(QWebSocket* socket, const QString& text)
         const QString channel = data.value(QStringLiteral("channel")).toString();
         if (data.value(QStringLiteral("auth")).toString() != sign(client.socketId, channel)) {
             sendFrame(socket, QStringLiteral("pusher:error"),
-                      {{QStringLiteral("message"), QStringLiteral("Invalid signature")}, {QStringLiteral("code"), 4009}});
+                      {{QStringLiteral("message"), QStringLiteral("Invalid signature")},
+                       {QStringLiteral("code"), 4009}});
             return;
         }
         client.channel = channel;
@@ -119,10 +123,14 @@ void TestCloudRealtime::onFrame(QWebSocket* socket, const QString& text)
     }
 }
 
-void TestCloudRealtime::sendFrame(QWebSocket* socket, const QString& event, const QJsonObject& data, const QString& channel)
+void TestCloudRealtime::sendFrame(QWebSocket* socket,
+                                  const QString& event,
+                                  const QJsonObject& data,
+                                  const QString& channel)
 {
-    QJsonObject frame{{QStringLiteral("event"), event},
-                      {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
+    QJsonObject frame{
+        {QStringLiteral("event"), event},
+        {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
     if (!channel.isEmpty())
         frame.insert(QStringLiteral("channel"), channel);
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));

@@ -53,7 +53,10 @@ private:
 
     void onConnection();
     void onFrame(QWebSocket* socket, const QString& text);
-    static void sendFrame(QWebSocket* socket, const QString& event, const QJsonObject& data, const QString& channel = {});
+    static void sendFrame(QWebSocket* socket,
+                          const QString& event,
+                          const QJsonObject& data,
+                          const QString& channel = {});
 
     QWebSocketServer* m_server = nullptr;
     QString m_key;

@@ -95,8 +95,8 @@ protected:
                                : request.method() == QHttpServerRequest::Method::Delete ? "DELETE"
                                : request.method() == QHttpServerRequest::Method::Put    ? "PUT"
                                                                                         : "OTHER",
-                               request.url().path(), request.query(), request.headers(), request.body(), socket,
-                               write);
+                               request.url().path(), request.query(), request.headers(), request.body(),
+                               socket, write);
     }
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
@@ -133,7 +133,10 @@ quint16 TestCloudServer::realtimePort() const { return m_realtime->port(); }
 
 QString TestCloudServer::channelName() const { return QStringLiteral("private-branch.") + m_branchId; }
 
-void TestCloudServer::addHubToken(const QString& token, const QString& deviceId) { m_hubTokens.insert(token, deviceId); }
+void TestCloudServer::addHubToken(const QString& token, const QString& deviceId)
+{
+    m_hubTokens.insert(token, deviceId);
+}
 
 void TestCloudServer::removeHubToken(const QString& token) { m_hubTokens.remove(token); }
 
@@ -291,11 +294,13 @@ void TestCloudServer::deliver(std::shared_ptr<Pending> pending)
 
 void TestCloudServer::writeEndless(QTcpSocket* socket)
 {
-    socket->write("HTTP/1.1 200 OK\r\ncontent-type: application/json\r\ncontent-length: 99999999999\r\n\r\n[");
+    socket->write(
+        "HTTP/1.1 200 OK\r\ncontent-type: application/json\r\ncontent-length: 99999999999\r\n\r\n[");
     const QByteArray chunk(64 * 1024, ' ');
     const QPointer<QTcpSocket> guard(socket);
     auto pump = [guard, chunk] {
-        if (guard && guard->state() == QAbstractSocket::ConnectedState && guard->bytesToWrite() < 4 * chunk.size())
+        if (guard && guard->state() == QAbstractSocket::ConnectedState &&
+            guard->bytesToWrite() < 4 * chunk.size())
             guard->write(chunk);
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, pump);
@@ -328,8 +333,9 @@ Answer TestCloudServer::route(Request& request)
 {
     bool pathKnown = false;
     for (const Route& candidate : std::as_const(m_routes)) {
-        const bool matches = candidate.path.endsWith(QLatin1Char('/')) ? request.path.startsWith(candidate.path)
-                                                                         : request.path == candidate.path;
+        const bool matches = candidate.path.endsWith(QLatin1Char('/'))
+                                 ? request.path.startsWith(candidate.path)
+                                 : request.path == candidate.path;
         if (!matches)
             continue;
         pathKnown = true;
@@ -369,13 +375,14 @@ void TestCloudServer::addCloudRoutes()
 Answer TestCloudServer::push(const Request& request)
 {
     const std::optional<QJsonObject> body = objectBody(request);
-    if (!body || !body->value(QStringLiteral("deviceId")).isString()
-        || !body->value(QStringLiteral("changes")).isArray())
+    if (!body || !body->value(QStringLiteral("deviceId")).isString() ||
+        !body->value(QStringLiteral("changes")).isArray())
         return badRequest();
     const QJsonArray changes = body->value(QStringLiteral("changes")).toArray();
     for (const QJsonValue& change : changes) {
-        if (!change.isObject() || !allStrings(change.toObject(), {"changeId", "table", "rowId", "op", "hlc"})
-            || !change.toObject().value(QStringLiteral("data")).isObject())
+        if (!change.isObject() ||
+            !allStrings(change.toObject(), {"changeId", "table", "rowId", "op", "hlc"}) ||
+            !change.toObject().value(QStringLiteral("data")).isObject())
             return badRequest();
     }
     const qint64 now = serverTime();
@@ -418,7 +425,8 @@ Answer TestCloudServer::push(const Request& request)
 Answer TestCloudServer::pull(const Request& request)
 {
     const qint64 since = queryInteger(request.query, QStringLiteral("since"), 0);
-    const qint64 limit = std::clamp<qint64>(queryInteger(request.query, QStringLiteral("limit"), 500), 1, 500);
+    const qint64 limit =
+        std::clamp<qint64>(queryInteger(request.query, QStringLiteral("limit"), 500), 1, 500);
     QJsonArray page;
     bool hasMore = false;
     for (const QJsonValue& change : std::as_const(m_changes)) {
@@ -430,7 +438,8 @@ Answer TestCloudServer::pull(const Request& request)
         }
         page.append(change);
     }
-    const qint64 lastSeq = page.isEmpty() ? since : page.last().toObject().value(QStringLiteral("seq")).toInteger();
+    const qint64 lastSeq =
+        page.isEmpty() ? since : page.last().toObject().value(QStringLiteral("seq")).toInteger();
     return Answer::json({{QStringLiteral("changes"), page},
                          {QStringLiteral("lastSeq"), lastSeq},
                          {QStringLiteral("hasMore"), hasMore},
@@ -455,7 +464,8 @@ Answer TestCloudServer::registerDevice(const Request& request)
 
 Answer TestCloudServer::removeDevice(const Request& request)
 {
-    const QString deviceId = QUrl::fromPercentEncoding(request.path.mid(QStringLiteral("/relay/devices/").size()).toUtf8());
+    const QString deviceId =
+        QUrl::fromPercentEncoding(request.path.mid(QStringLiteral("/relay/devices/").size()).toUtf8());
     if (!m_relayDevices.contains(deviceId))
         return Answer::error(404, QStringLiteral("NOT_FOUND"));
     revokeRelayDevice(deviceId);
@@ -500,7 +510,8 @@ Answer TestCloudServer::postMessage(const Request& request)
 Answer TestCloudServer::inbox(const Request& request)
 {
     const qint64 since = queryInteger(request.query, QStringLiteral("since"), 0);
-    const qint64 limit = std::clamp<qint64>(queryInteger(request.query, QStringLiteral("limit"), 100), 1, 100);
+    const qint64 limit =
+        std::clamp<qint64>(queryInteger(request.query, QStringLiteral("limit"), 100), 1, 100);
     QJsonArray page;
     bool hasMore = false;
     for (const QJsonValue& message : std::as_const(m_messages)) {
@@ -512,7 +523,8 @@ Answer TestCloudServer::inbox(const Request& request)
         }
         page.append(message);
     }
-    const qint64 lastSeq = page.isEmpty() ? since : page.last().toObject().value(QStringLiteral("seq")).toInteger();
+    const qint64 lastSeq =
+        page.isEmpty() ? since : page.last().toObject().value(QStringLiteral("seq")).toInteger();
     return Answer::json({{QStringLiteral("messages"), page},
                          {QStringLiteral("lastSeq"), lastSeq},
                          {QStringLiteral("hasMore"), hasMore}});
@@ -537,13 +549,15 @@ Answer TestCloudServer::authorize(const Request& request)
         return badRequest();
     if (body->value(QStringLiteral("channel_name")).toString() != channelName())
         return Answer::error(403, QStringLiteral("FORBIDDEN"));
-    return Answer::json({{QStringLiteral("auth"), m_realtime->sign(body->value(QStringLiteral("socket_id")).toString(),
-                                                                   channelName())}});
+    return Answer::json(
+        {{QStringLiteral("auth"),
+          m_realtime->sign(body->value(QStringLiteral("socket_id")).toString(), channelName())}});
 }
 
 bool TestCloudServer::hubOnline() const
 {
     if (m_hubOnline)
         return *m_hubOnline;
-    return m_realtime->subscribedCount() > 0 || (m_lastHubRequestAt && serverTime() - *m_lastHubRequestAt <= 60'000);
+    return m_realtime->subscribedCount() > 0 ||
+           (m_lastHubRequestAt && serverTime() - *m_lastHubRequestAt <= 60'000);
 }

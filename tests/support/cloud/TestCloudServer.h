@@ -204,7 +204,7 @@ private:
     QString m_branchId;
     QList<Route> m_routes;
 
-    QHash<QString, QString> m_hubTokens;      // token -> device id
+    QHash<QString, QString> m_hubTokens;        // token -> device id
     QHash<QString, RelayDevice> m_relayDevices; // device id -> device
     QSet<QString> m_revokedTokens;
 

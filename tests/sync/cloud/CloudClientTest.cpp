@@ -18,7 +18,9 @@ protected:
         m_cloud.addHubToken(hubToken, hubId);
         // A route that answers what it is asked, for the shapes of answers.
         m_cloud.addRoute("GET", QStringLiteral("/echo"), TestCloudServer::Access::open,
-                         [](const testcloud::Request&) { return testcloud::Answer::json({{"ok", true}}); });
+                         [](const testcloud::Request&) {
+                             return testcloud::Answer::json({{"ok", true}});
+                         });
     }
 
     // The CloudException a request ends with; fails the test when it succeeds.
@@ -41,9 +43,9 @@ TEST_F(CloudClientTest, JoinsTheBaseAndPathAndSendsTheHeadersOfEveryRequest)
     CloudClient client(QStringLiteral("  ") + m_cloud.baseUrl() + QStringLiteral("//  "), hubToken,
                        QStringLiteral("en"), m_scheduler);
     EXPECT_EQ(client.baseUrl(), m_cloud.baseUrl());
-    (void)awaitTask(client.request("GET", QStringLiteral("/relay/inbox"), QJsonValue(QJsonValue::Undefined),
-                                   {{QStringLiteral("since"), QStringLiteral("4")},
-                                    {QStringLiteral("limit"), QStringLiteral("100")}}));
+    (void)awaitTask(client.request(
+        "GET", QStringLiteral("/relay/inbox"), QJsonValue(QJsonValue::Undefined),
+        {{QStringLiteral("since"), QStringLiteral("4")}, {QStringLiteral("limit"), QStringLiteral("100")}}));
 
     const testcloud::Request& request = m_cloud.requests().last();
     EXPECT_EQ(request.path, QStringLiteral("/relay/inbox"));
@@ -105,20 +107,23 @@ TEST_F(CloudClientTest, TurnsEveryFailureIntoItsCodeStatusAndMessage)
     m_cloud.answerNextRaw(400, R"({"error":"BAD_REQUEST"})");
     EXPECT_EQ(failure(client).status(), 400);
 
-    for (const QString& address : {QStringLiteral("127.0.0.1:8080"), QStringLiteral("http://"), QStringLiteral("ftp://x")}) {
+    for (const QString& address :
+         {QStringLiteral("127.0.0.1:8080"), QStringLiteral("http://"), QStringLiteral("ftp://x")}) {
         SCOPED_TRACE(address.toStdString());
         CloudClient bad(address, hubToken, QStringLiteral("tr"), m_scheduler);
         const CloudException invalid = failure(bad);
         EXPECT_EQ(invalid.code(), QStringLiteral("INVALID_URL"));
         EXPECT_EQ(invalid.status(), 0);
-        EXPECT_EQ(cloudErrorMessage(AppLanguage::en, invalid), QStringLiteral("Enter a valid server address (http://…)"));
+        EXPECT_EQ(cloudErrorMessage(AppLanguage::en, invalid),
+                  QStringLiteral("Enter a valid server address (http://…)"));
     }
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close();
-    CloudClient unreachable(QStringLiteral("http://127.0.0.1:%1").arg(port), hubToken, QStringLiteral("tr"), m_scheduler);
+    CloudClient unreachable(QStringLiteral("http://127.0.0.1:%1").arg(port), hubToken, QStringLiteral("tr"),
+                            m_scheduler);
     const CloudException refused = failure(unreachable);
     EXPECT_EQ(refused.code(), QStringLiteral("UNREACHABLE"));
     EXPECT_FALSE(refused.status());
@@ -158,7 +163,8 @@ TEST_F(CloudClientTest, StopsReadingABodyAboveTheLimit)
 
 TEST_F(CloudClientTest, ARequestOfAClosedClientEndsWithoutAnAnswer)
 {
-    auto client = std::make_unique<CloudClient>(m_cloud.baseUrl(), hubToken, QStringLiteral("tr"), m_scheduler);
+    auto client =
+        std::make_unique<CloudClient>(m_cloud.baseUrl(), hubToken, QStringLiteral("tr"), m_scheduler);
     m_cloud.setStalled(true);
     auto request = client->request("GET", QStringLiteral("/echo"));
     ASSERT_TRUE(waitUntil([this] { return m_cloud.stalledCount() == 1; }));

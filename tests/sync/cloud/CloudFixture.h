@@ -24,7 +24,11 @@
 
 struct Site
 {
-    Site(const QString& folder, const QString& id, const QString& branch, bool hub, std::shared_ptr<ManualClock> clock)
+    Site(const QString& folder,
+         const QString& id,
+         const QString& branch,
+         bool hub,
+         std::shared_ptr<ManualClock> clock)
         : deviceId(id)
         , database(std::make_unique<AppDatabase>(folder))
         , context(std::make_unique<SyncWriteContext>(*database,
@@ -44,7 +48,10 @@ struct Site
     {
         return awaitTask(database->queryValue(sql, std::move(params)));
     }
-    qint64 count(const QString& sql, SqlParams params = {}) { return value(sql, std::move(params)).toInteger(); }
+    qint64 count(const QString& sql, SqlParams params = {})
+    {
+        return value(sql, std::move(params)).toInteger();
+    }
 
     // A product written through the write path; returns its id.
     QString writeProduct(const QString& name, qint64 price = 1000, std::optional<QString> id = std::nullopt)
@@ -96,8 +103,8 @@ protected:
     std::unique_ptr<CloudClient> otherOrigin()
     {
         m_cloud.addHubToken(QStringLiteral("other-token"), otherId);
-        return std::make_unique<CloudClient>(m_cloud.baseUrl(), QStringLiteral("other-token"), QStringLiteral("tr"),
-                                             m_scheduler);
+        return std::make_unique<CloudClient>(m_cloud.baseUrl(), QStringLiteral("other-token"),
+                                             QStringLiteral("tr"), m_scheduler);
     }
     std::unique_ptr<CloudClient> hubClient()
     {

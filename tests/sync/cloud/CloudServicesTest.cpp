@@ -55,8 +55,9 @@ TEST_F(CloudServicesTest, NoneRunsOffTheMainRegisterOrWithoutACloud)
         bool token;
         bool url;
     };
-    for (const Case& c : {Case{"terminal", DeviceMode::terminal, true, true}, Case{"waiter", DeviceMode::waiter, true, true},
-                          Case{"no token", DeviceMode::hub, false, true}, Case{"no address", std::nullopt, true, false}}) {
+    for (const Case& c :
+         {Case{"terminal", DeviceMode::terminal, true, true}, Case{"waiter", DeviceMode::waiter, true, true},
+          Case{"no token", DeviceMode::hub, false, true}, Case{"no address", std::nullopt, true, false}}) {
         SCOPED_TRACE(c.name);
         awaitTask(m_hub->tokens->writeToken(QString::fromLatin1(TokenStore::cloudToken),
                                             c.token ? std::optional<QString>(hubToken) : std::nullopt));
@@ -77,13 +78,15 @@ TEST_F(CloudServicesTest, StartsCloudSyncTheMailboxAndTheRealtimeChannelAndEndsT
     makeServices(DeviceMode::hub).start();
     ASSERT_TRUE(m_services->cloudSync() && m_services->relayInbox() && m_services->realtime());
     EXPECT_TRUE(waitUntil([this] {
-        return m_cloud.requestCount(QStringLiteral("/sync/pull")) == 1 && m_cloud.requestCount(QStringLiteral("/relay/inbox")) == 1
-            && m_services->realtime()->isConnected();
+        return m_cloud.requestCount(QStringLiteral("/sync/pull")) == 1 &&
+               m_cloud.requestCount(QStringLiteral("/relay/inbox")) == 1 &&
+               m_services->realtime()->isConnected();
     }));
     m_services->stop();
     EXPECT_FALSE(m_services->cloudSync());
     EXPECT_TRUE(m_scheduler->repeatingPeriods().isEmpty());
-    EXPECT_TRUE(m_scheduler->pendingOneShots().isEmpty());
+    // Requests in flight end on the next turns of the event loop, and their deadlines with them.
+    EXPECT_TRUE(waitUntil([this] { return m_scheduler->pendingOneShots().isEmpty(); }));
 
     makeServices(DeviceMode::hub, false).start(); // no hub server: no mailbox reader
     EXPECT_TRUE(m_services->cloudSync());
@@ -94,7 +97,8 @@ TEST_F(CloudServicesTest, ARealtimeChangeFromAnotherOriginStartsAPassWithoutWait
 {
     makeServices(DeviceMode::hub).start();
     ASSERT_TRUE(waitUntil([this] {
-        return m_services->realtime()->isConnected() && m_services->cloudSync()->status().lastSyncAt.has_value();
+        return m_services->realtime()->isConnected() &&
+               m_services->cloudSync()->status().lastSyncAt.has_value();
     }));
 
     auto other = makeSite(QStringLiteral("other"), otherId, true);

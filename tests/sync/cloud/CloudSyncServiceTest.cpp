@@ -17,17 +17,19 @@ protected:
     {
         CloudFixture::SetUp();
         m_hub = makeHub();
-        auto client = std::make_unique<CloudClient>(m_cloud.baseUrl(), hubToken, QStringLiteral("tr"), m_scheduler);
+        auto client =
+            std::make_unique<CloudClient>(m_cloud.baseUrl(), hubToken, QStringLiteral("tr"), m_scheduler);
         client->setMaxBodyBytes(1024 * 1024);
-        m_service = std::make_unique<CloudSyncService>(*m_hub->database, *m_hub->context, std::move(client), hubId,
-                                                       m_clock, m_scheduler);
+        m_service = std::make_unique<CloudSyncService>(*m_hub->database, *m_hub->context, std::move(client),
+                                                       hubId, m_clock, m_scheduler);
     }
 
     bool sync() { return awaitTask(m_service->syncNow()); }
     // Pushes the changes of another origin's own database to the cloud.
     void pushFromOtherOrigin(Site& other)
     {
-        const PushResponse response = awaitTask(otherOrigin()->push(PushRequest{otherId, outboxChanges(other)}));
+        const PushResponse response =
+            awaitTask(otherOrigin()->push(PushRequest{otherId, outboxChanges(other)}));
         ASSERT_TRUE(response.rejected.isEmpty());
     }
     qint64 cloudCursor() { return awaitTask(readSyncCursor(*m_hub->database, QStringLiteral("CLOUD"))); }
@@ -37,7 +39,8 @@ protected:
         QList<qsizetype> sizes;
         for (const testcloud::Request& request : m_cloud.requests()) {
             if (request.path == QLatin1String("/sync/push"))
-                sizes.append(QJsonDocument::fromJson(request.body).object().value("changes").toArray().size());
+                sizes.append(
+                    QJsonDocument::fromJson(request.body).object().value("changes").toArray().size());
         }
         return sizes;
     }
@@ -54,7 +57,9 @@ TEST_F(CloudSyncServiceTest, ExchangesChangesBothWaysAndNothingEchoesBack)
     ASSERT_TRUE(sync());
     ASSERT_EQ(m_cloud.changes().size(), 1);
     EXPECT_EQ(m_cloud.changes()[0].toObject().value("rowId").toString(), own);
-    EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")), 1);
+    EXPECT_EQ(
+        m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")),
+        1);
 
     auto other = makeSite(QStringLiteral("other"), otherId, true);
     const QString theirs = other->writeProduct(QStringLiteral("Kahve"));
@@ -92,21 +97,25 @@ TEST_F(CloudSyncServiceTest, PushesInBatchesOf200AndMarksRejectedRowsApart)
     }));
     ASSERT_TRUE(sync());
     EXPECT_EQ(pushSizes(), (QList<qsizetype>{200, 200, 50}));
-    EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")), 450);
+    EXPECT_EQ(
+        m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")),
+        450);
 
     const QString first = m_hub->writeProduct(QStringLiteral("Su"));
     m_hub->writeProduct(QStringLiteral("Ayran"));
     const QString firstChange =
         m_hub->value(QStringLiteral("SELECT change_id FROM outbox WHERE row_id = ?"), {first}).toText();
-    m_cloud.answerNextRaw(200,
-                          QStringLiteral(R"({"accepted":[],"rejected":[{"changeId":"%1","reason":"FORBIDDEN_TABLE"}],)"
-                                         R"("serverTime":%2})")
-                              .arg(firstChange)
-                              .arg(m_clock->nowMs())
-                              .toUtf8(),
-                          1, QStringLiteral("/sync/push"));
+    m_cloud.answerNextRaw(
+        200,
+        QStringLiteral(R"({"accepted":[],"rejected":[{"changeId":"%1","reason":"FORBIDDEN_TABLE"}],)"
+                       R"("serverTime":%2})")
+            .arg(firstChange)
+            .arg(m_clock->nowMs())
+            .toUtf8(),
+        1, QStringLiteral("/sync/push"));
     ASSERT_TRUE(sync());
-    const QList<ResultRow> rows = m_hub->rows(QStringLiteral("SELECT status, attempts FROM outbox ORDER BY seq DESC LIMIT 2"));
+    const QList<ResultRow> rows =
+        m_hub->rows(QStringLiteral("SELECT status, attempts FROM outbox ORDER BY seq DESC LIMIT 2"));
     EXPECT_EQ(rows[1].value(u"status").text(), QStringLiteral("REJECTED"));
     EXPECT_EQ(rows[0].value(u"status").text(), QStringLiteral("SENT")); // named in neither list
     EXPECT_EQ(rows[0].value(u"attempts").toInteger(), 1);
@@ -172,7 +181,7 @@ TEST_F(CloudSyncServiceTest, BacksOffFiveSecondsDoublingToFiveMinutesAndASuccess
     const int pulls = m_cloud.requestCount(QStringLiteral("/sync/pull"));
     m_scheduler->advance(CloudSyncService::periodMs);
     EXPECT_EQ(m_cloud.requestCount(QStringLiteral("/sync/pull")), pulls);
-    m_scheduler->advance(300'000);
+    m_scheduler->advance(300'000 - CloudSyncService::periodMs); // to the first tick at the retry time
     ASSERT_TRUE(waitUntil([this] { return m_service->failureCount() == 0; }));
     EXPECT_EQ(m_service->nextRetryAt(), 0);
     EXPECT_EQ(m_service->status().lastError, std::nullopt);
@@ -196,7 +205,8 @@ TEST_F(CloudSyncServiceTest, StartsAPassOnNewCloudBoundRows)
     ASSERT_TRUE(waitUntil([this] { return m_service->status().lastSyncAt.has_value(); }));
     m_hub->writeProduct(QStringLiteral("Çay"));
     ASSERT_TRUE(waitUntil([this] { return m_cloud.changes().size() == 1; }));
-    ASSERT_TRUE(waitUntil([this] { return m_service->status().pendingCount == 0 && !m_service->status().syncing; }));
+    ASSERT_TRUE(
+        waitUntil([this] { return m_service->status().pendingCount == 0 && !m_service->status().syncing; }));
 }
 
 TEST_F(CloudSyncServiceTest, ATriggerDuringAPassReturnsAtOnceAndThePassRunsOnceMore)
@@ -217,10 +227,12 @@ TEST_F(CloudSyncServiceTest, ABadAnswerEndsThePassWithAnErrorAndAppliesOrMovesNo
     other->writeProduct(QStringLiteral("Çay"));
     const QByteArray change = outboxChanges(*other)[0].toJson();
     auto page = [](const QByteArray& changes, qint64 lastSeq) {
-        return "{\"changes\":[" + changes + "],\"lastSeq\":" + QByteArray::number(lastSeq)
-             + ",\"hasMore\":false,\"serverTime\":1}";
+        return "{\"changes\":[" + changes + "],\"lastSeq\":" + QByteArray::number(lastSeq) +
+               ",\"hasMore\":false,\"serverTime\":1}";
     };
-    auto withSeq = [&change](int seq) { return change.chopped(1) + ",\"seq\":" + QByteArray::number(seq) + "}"; };
+    auto withSeq = [&change](int seq) {
+        return change.chopped(1) + ",\"seq\":" + QByteArray::number(seq) + "}";
+    };
     QByteArray tooMany;
     for (int i = 1; i <= 501; ++i)
         tooMany += (i > 1 ? "," : "") + withSeq(i);
@@ -234,13 +246,15 @@ TEST_F(CloudSyncServiceTest, ABadAnswerEndsThePassWithAnErrorAndAppliesOrMovesNo
     };
     const Case cases[] = {
         {"malformed json", QStringLiteral("/sync/pull"), "{\"changes\":", "BAD_RESPONSE"},
-        {"wrong types", QStringLiteral("/sync/pull"), R"({"changes":"x","lastSeq":"1","hasMore":0})", "BAD_RESPONSE"},
+        {"wrong types", QStringLiteral("/sync/pull"), R"({"changes":"x","lastSeq":"1","hasMore":0})",
+         "BAD_RESPONSE"},
         {"larger than asked", QStringLiteral("/sync/pull"), page(tooMany, 501), "BAD_RESPONSE"},
-        {"seq going back", QStringLiteral("/sync/pull"), page(withSeq(5) + "," + withSeq(3), 5), "BAD_RESPONSE"},
-        {"no progress", QStringLiteral("/sync/pull"), R"({"changes":[],"lastSeq":0,"hasMore":true,"serverTime":1})",
+        {"seq going back", QStringLiteral("/sync/pull"), page(withSeq(5) + "," + withSeq(3), 5),
          "BAD_RESPONSE"},
-        {"push answer of wrong types", QStringLiteral("/sync/push"), R"({"accepted":[1],"rejected":[],"serverTime":1})",
-         "BAD_RESPONSE"},
+        {"no progress", QStringLiteral("/sync/pull"),
+         R"({"changes":[],"lastSeq":0,"hasMore":true,"serverTime":1})", "BAD_RESPONSE"},
+        {"push answer of wrong types", QStringLiteral("/sync/push"),
+         R"({"accepted":[1],"rejected":[],"serverTime":1})", "BAD_RESPONSE"},
         {"endless body", QStringLiteral("/sync/pull"), {}, "RESPONSE_TOO_LARGE"},
     };
     qint64 written = 0;
@@ -258,9 +272,10 @@ TEST_F(CloudSyncServiceTest, ABadAnswerEndsThePassWithAnErrorAndAppliesOrMovesNo
         EXPECT_EQ(cloudCursor(), 0);
         EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM products")), written);
         if (c.path == QLatin1String("/sync/push")) {
-            EXPECT_EQ(m_hub->value(QStringLiteral("SELECT status || attempts FROM outbox WHERE row_id = ?"), {own})
-                          .toText(),
-                      QStringLiteral("PENDING0"));
+            EXPECT_EQ(
+                m_hub->value(QStringLiteral("SELECT status || attempts FROM outbox WHERE row_id = ?"), {own})
+                    .toText(),
+                QStringLiteral("PENDING0"));
         }
     }
     EXPECT_TRUE(sync()); // and it recovers

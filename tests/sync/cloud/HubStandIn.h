@@ -35,19 +35,17 @@ public:
     }
     void revoke(const QString& deviceId)
     {
-        awaitTask(m_hub.database->execute(QStringLiteral("UPDATE paired_devices SET revoked_at = 1 WHERE device_id = ?"),
-                                          {deviceId}));
+        awaitTask(m_hub.database->execute(
+            QStringLiteral("UPDATE paired_devices SET revoked_at = 1 WHERE device_id = ?"), {deviceId}));
     }
-    PairedDevice paired(const QString& deviceId)
-    {
-        return *awaitTask(findActivePairedDevice(deviceId));
-    }
+    PairedDevice paired(const QString& deviceId) { return *awaitTask(findActivePairedDevice(deviceId)); }
 
     QCoro::Task<std::optional<PairedDevice>> findActivePairedDevice(QString deviceId) override
     {
         SqlParams params{SqlValue(deviceId)};
         co_return co_await m_hub.database->selectOne(
-            m_hub.database->pairedDevices(), QStringLiteral("WHERE device_id = ? AND revoked_at IS NULL"), params);
+            m_hub.database->pairedDevices(), QStringLiteral("WHERE device_id = ? AND revoked_at IS NULL"),
+            params);
     }
 
     QCoro::Task<PushResponse> applyRelayedPush(PushRequest push, QString senderDeviceId) override
@@ -73,8 +71,8 @@ public:
     {
         return [this](QString kind, QJsonObject payload, std::optional<QString> routeId,
                       std::optional<QString> printerId, std::optional<QString> jobId) -> QCoro::Task<void> {
-            return enqueue(this, std::move(kind), std::move(payload), std::move(routeId), std::move(printerId),
-                           std::move(jobId));
+            return enqueue(this, std::move(kind), std::move(payload), std::move(routeId),
+                           std::move(printerId), std::move(jobId));
         };
     }
 

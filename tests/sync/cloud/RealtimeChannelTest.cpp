@@ -22,12 +22,18 @@ protected:
         // the channel's timers.
         auto client = std::make_unique<CloudClient>(m_cloud.baseUrl(), hubToken, QStringLiteral("tr"));
         m_channel = std::make_unique<RealtimeChannel>(
-            std::move(client), [this](const QString& event, const QJsonObject& data) { m_events.append({event, data}); },
+            std::move(client),
+            [this](const QString& event, const QJsonObject& data) {
+                m_events.append({event, data});
+            },
             m_scheduler);
         m_channel->start();
         return *m_channel;
     }
-    bool connected() { return waitUntil([this] { return m_channel->isConnected(); }); }
+    bool connected()
+    {
+        return waitUntil([this] { return m_channel->isConnected(); });
+    }
     // The reconnect wait armed now, once the loss has been seen.
     qint64 reconnectWait()
     {
@@ -58,7 +64,8 @@ TEST_F(RealtimeChannelTest, SubscribesWithTheCloudsAuthorisationAndHandsOverItsC
     ASSERT_EQ(m_events.size(), 1);
     EXPECT_EQ(m_events[0].first, QStringLiteral("changed"));
     EXPECT_EQ(m_events[0].second.value("origin").toString(), otherId);
-    EXPECT_TRUE(waitUntil([this] { return m_cloud.realtimeFramesReceived().contains(QStringLiteral("pusher:pong")); }));
+    EXPECT_TRUE(waitUntil(
+        [this] { return m_cloud.realtimeFramesReceived().contains(QStringLiteral("pusher:pong")); }));
     EXPECT_TRUE(m_channel->isConnected());
 }
 
@@ -105,11 +112,12 @@ TEST_F(RealtimeChannelTest, ASocketThatDoesNotOpenInTenSecondsCountsAsLost)
 {
     QTcpServer silent; // accepts, never answers the handshake
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    m_cloud.answerNextRaw(200,
-                          QStringLiteral(R"({"enabled":true,"channel":"c","host":"127.0.0.1","port":%1,"key":"k"})")
-                              .arg(silent.serverPort())
-                              .toUtf8(),
-                          1, QStringLiteral("/realtime"));
+    m_cloud.answerNextRaw(
+        200,
+        QStringLiteral(R"({"enabled":true,"channel":"c","host":"127.0.0.1","port":%1,"key":"k"})")
+            .arg(silent.serverPort())
+            .toUtf8(),
+        1, QStringLiteral("/realtime"));
     startChannel();
     ASSERT_TRUE(waitUntil([&] { return silent.hasPendingConnections(); }));
     m_scheduler->advance(RealtimeChannel::connectTimeoutMs);
@@ -164,8 +172,9 @@ TEST(RealtimeSocketUrlTest, TakesSchemeHostPortAndKeyFromTheConfiguration)
         const std::optional<QUrl> address = realtimeSocketUrl(config);
         return address ? address->toString() : QStringLiteral("none");
     };
-    EXPECT_EQ(url({{"channel", "c"}, {"scheme", "https"}, {"host", "ws.example"}, {"key", "k"}}),
-              QStringLiteral("wss://ws.example:443/app/k?protocol=7&client=brevano-qt&version=1.0&flash=false"));
+    EXPECT_EQ(
+        url({{"channel", "c"}, {"scheme", "https"}, {"host", "ws.example"}, {"key", "k"}}),
+        QStringLiteral("wss://ws.example:443/app/k?protocol=7&client=brevano-qt&version=1.0&flash=false"));
     EXPECT_EQ(url({{"channel", "c"}, {"scheme", "http"}, {"host", "ws.example"}, {"key", "k"}}).left(26),
               QStringLiteral("ws://ws.example:80/app/k?p"));
     EXPECT_EQ(url({{"channel", "c"}, {"host", "h"}, {"port", 6001.7}, {"key", "k"}}).left(16),

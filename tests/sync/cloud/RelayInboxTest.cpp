@@ -43,13 +43,15 @@ protected:
     }
 
     // Pairs the device with the main register, links it to the relay and returns its client.
-    std::unique_ptr<CloudClient> linkDevice(const QString& deviceId, const QString& mode = QStringLiteral("TERMINAL"))
+    std::unique_ptr<CloudClient> linkDevice(const QString& deviceId,
+                                            const QString& mode = QStringLiteral("TERMINAL"))
     {
         m_host->pair(deviceId, mode);
         CloudLink link(*m_hub->prefs, *m_hub->tokens, m_scheduler);
         const std::optional<QJsonObject> answer = awaitTask(link.linkDevice(m_host->paired(deviceId)));
-        return std::make_unique<CloudClient>(answer->value("baseUrl").toString(), answer->value("token").toString(),
-                                             QStringLiteral("tr"), m_scheduler);
+        return std::make_unique<CloudClient>(answer->value("baseUrl").toString(),
+                                             answer->value("token").toString(), QStringLiteral("tr"),
+                                             m_scheduler);
     }
     void send(CloudClient& client, const QString& id, const QString& type, const QJsonObject& payload)
     {
@@ -76,13 +78,19 @@ TEST_F(RelayInboxTest, CarriesOutMessagesOfAPairedDeviceAndStoresThePosition)
     const QString product = m_device->writeProduct(QStringLiteral("Çay"));
     send(*client, QStringLiteral("push:1"), QStringLiteral("sync.push"), pushOf(*m_device));
     send(*client, QStringLiteral("print:job-1"), QStringLiteral("print"),
-         {{"jobId", "job-1"}, {"kind", "KITCHEN"}, {"routeId", "route-1"}, {"payload", QJsonObject{{"lines", 2}}}});
-    send(*client, QStringLiteral("call-1"), QStringLiteral("call"), {{"phone", "  +90 (532) 000  "}, {"at", 1234.9}});
+         {{"jobId", "job-1"},
+          {"kind", "KITCHEN"},
+          {"routeId", "route-1"},
+          {"payload", QJsonObject{{"lines", 2}}}});
+    send(*client, QStringLiteral("call-1"), QStringLiteral("call"),
+         {{"phone", "  +90 (532) 000  "}, {"at", 1234.9}});
 
     EXPECT_EQ(process(), 3);
     EXPECT_EQ(m_hub->productName(product), QStringLiteral("Çay"));
-    EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE row_id = ? AND target = 'CLOUD'"), {product}),
-              1);
+    EXPECT_EQ(
+        m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE row_id = ? AND target = 'CLOUD'"),
+                     {product}),
+        1);
     const QList<ResultRow> jobs = m_hub->rows(QStringLiteral("SELECT * FROM print_jobs"));
     ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(jobs[0].value(u"id").text(), QStringLiteral("job-1"));
@@ -105,7 +113,8 @@ TEST_F(RelayInboxTest, SkipsWhatItMayNotCarryOutAndStillStoresItsPosition)
     m_host->revoke(QStringLiteral("revoked-device"));
     // Known to the relay, no longer paired with the main register.
     auto stranger = linkDevice(QStringLiteral("unpaired"));
-    awaitTask(m_hub->database->execute(QStringLiteral("DELETE FROM paired_devices WHERE device_id = 'unpaired'")));
+    awaitTask(
+        m_hub->database->execute(QStringLiteral("DELETE FROM paired_devices WHERE device_id = 'unpaired'")));
 
     m_device->writeProduct(QStringLiteral("Çay"));
     const QJsonObject push = pushOf(*m_device);
@@ -114,7 +123,8 @@ TEST_F(RelayInboxTest, SkipsWhatItMayNotCarryOutAndStillStoresItsPosition)
     send(*caller, QStringLiteral("m3"), QStringLiteral("print"), {{"kind", "BILL"}});
     send(*paired, QStringLiteral("m4"), QStringLiteral("call"), {{"phone", "(5) 3-"}});
     send(*paired, QStringLiteral("m5"), QStringLiteral("unknown.type"), {});
-    send(*paired, QStringLiteral("m6"), QStringLiteral("sync.push"), {{"deviceId", deviceAId}, {"changes", "x"}});
+    send(*paired, QStringLiteral("m6"), QStringLiteral("sync.push"),
+         {{"deviceId", deviceAId}, {"changes", "x"}});
     send(*paired, QStringLiteral("m7"), QStringLiteral("print"), {{"payload", QJsonObject()}}); // no kind
     send(*caller, QStringLiteral("m8"), QStringLiteral("sync.push"), push); // refused by the hub's checks
     send(*paired, QStringLiteral("m9"), QStringLiteral("print"), {{"kind", "BILL"}});
@@ -137,13 +147,15 @@ TEST_F(RelayInboxTest, AMessageWhoseHandlingFailsIsHandledAgainAndNothingIsLost)
         const char* name;
         int HubStandIn::*fault;
     };
-    for (const Case& c : {Case{"relayed push fails", &HubStandIn::failPushes}, Case{"print enqueue fails", &HubStandIn::failPrints}}) {
+    for (const Case& c : {Case{"relayed push fails", &HubStandIn::failPushes},
+                          Case{"print enqueue fails", &HubStandIn::failPrints}}) {
         SCOPED_TRACE(c.name);
         auto client = linkDevice(deviceAId);
         const QString product = m_device->writeProduct(QStringLiteral("Çay"));
         const QString id = QString::fromLatin1(c.name);
         send(*client, id + QStringLiteral("-push"), QStringLiteral("sync.push"), pushOf(*m_device));
-        send(*client, id + QStringLiteral("-print"), QStringLiteral("print"), {{"kind", "BILL"}, {"jobId", id}});
+        send(*client, id + QStringLiteral("-print"), QStringLiteral("print"),
+             {{"kind", "BILL"}, {"jobId", id}});
         const qint64 before = m_inbox->cursor();
 
         (*m_host).*c.fault = 1;
@@ -182,7 +194,9 @@ TEST_F(RelayInboxTest, ARelayedPushRefusedForDriftWaitsUntilTheClocksAgree)
 TEST_F(RelayInboxTest, KeepsTheHigherOfItsPositionAndThePagesLastSeq)
 {
     auto message = [](int seq) {
-        return QStringLiteral(R"({"id":"m%1","type":"x","payload":{},"origin":{"deviceId":"nobody"},"seq":%1})").arg(seq);
+        return QStringLiteral(
+                   R"({"id":"m%1","type":"x","payload":{},"origin":{"deviceId":"nobody"},"seq":%1})")
+            .arg(seq);
     };
     m_cloud.answerNextRaw(200,
                           QStringLiteral(R"({"messages":[%1,%2,%3],"lastSeq":45,"hasMore":false})")
@@ -191,7 +205,8 @@ TEST_F(RelayInboxTest, KeepsTheHigherOfItsPositionAndThePagesLastSeq)
                           1, QStringLiteral("/relay/inbox"));
     EXPECT_EQ(process(), 3);
     EXPECT_EQ(m_inbox->cursor(), 45);
-    m_cloud.answerNextRaw(200, R"({"messages":[],"lastSeq":12,"hasMore":false})", 1, QStringLiteral("/relay/inbox"));
+    m_cloud.answerNextRaw(200, R"({"messages":[],"lastSeq":12,"hasMore":false})", 1,
+                          QStringLiteral("/relay/inbox"));
     EXPECT_EQ(process(), 0);
     EXPECT_EQ(m_inbox->cursor(), 45);
 }

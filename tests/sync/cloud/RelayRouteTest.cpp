@@ -1,8 +1,8 @@
 #include "sync/cloud/RelayRoute.h"
 
 #include "HubStandIn.h"
-#include "sync/SyncCursors.h"
 #include "sync/ClockDriftRefusal.h"
+#include "sync/SyncCursors.h"
 #include "sync/cloud/CloudException.h"
 #include "sync/cloud/CloudLink.h"
 #include "sync/cloud/CloudSyncService.h"
@@ -22,16 +22,17 @@ protected:
         CloudFixture::SetUp();
         m_hub = makeHub();
         m_host = std::make_unique<HubStandIn>(*m_hub, m_clock);
-        m_hubSync = std::make_unique<CloudSyncService>(*m_hub->database, *m_hub->context, hubClient(), hubId, m_clock,
-                                                       m_scheduler);
-        m_inbox = std::make_unique<RelayInbox>(hubClient(), *m_hub->prefs, *m_host, m_host->printQueue(), RingCaller(),
-                                               m_scheduler);
+        m_hubSync = std::make_unique<CloudSyncService>(*m_hub->database, *m_hub->context, hubClient(), hubId,
+                                                       m_clock, m_scheduler);
+        m_inbox = std::make_unique<RelayInbox>(hubClient(), *m_hub->prefs, *m_host, m_host->printQueue(),
+                                               RingCaller(), m_scheduler);
 
         m_device = makeSite(QStringLiteral("device"), deviceAId, false);
         m_store = std::make_unique<RelayConfigStore>(*m_device->prefs, *m_device->tokens);
         m_route = std::make_unique<RelayRoute>(*m_store, m_scheduler);
         m_transfers = std::make_unique<SyncTransfers>(
-            *m_device->database, std::make_shared<RemoteChangeApplier>(*m_device->database, *m_device->context, false, m_clock),
+            *m_device->database,
+            std::make_shared<RemoteChangeApplier>(*m_device->database, *m_device->context, false, m_clock),
             deviceAId, m_clock);
     }
 
@@ -41,8 +42,10 @@ protected:
         m_host->pair(deviceAId);
         CloudLink cloudLink(*m_hub->prefs, *m_hub->tokens, m_scheduler);
         const QJsonObject answer = *awaitTask(cloudLink.linkDevice(m_host->paired(deviceAId)));
-        awaitTask(seedSyncCursor(*m_device->database, QStringLiteral("CLOUD"), answer.value("cursor").toInteger()));
-        awaitTask(m_store->set(RelayConfig{answer.value("baseUrl").toString(), answer.value("token").toString()}));
+        awaitTask(
+            seedSyncCursor(*m_device->database, QStringLiteral("CLOUD"), answer.value("cursor").toInteger()));
+        awaitTask(
+            m_store->set(RelayConfig{answer.value("baseUrl").toString(), answer.value("token").toString()}));
     }
     void deviceSync() { awaitTask(m_route->syncOnce(*m_transfers)); }
     // The CloudException a device pass ends with.
@@ -87,7 +90,8 @@ TEST_F(RelayRouteTest, ADeviceOffTheLocalNetworkSyncsWithTheMainRegisterThroughT
     addPrintJob(QStringLiteral("job-1"));
     deviceSync();
     EXPECT_EQ(m_device->value(QStringLiteral("SELECT status FROM outbox")).toText(), QStringLiteral("SENT"));
-    EXPECT_EQ(m_device->value(QStringLiteral("SELECT status FROM print_jobs")).toText(), QStringLiteral("FORWARDED"));
+    EXPECT_EQ(m_device->value(QStringLiteral("SELECT status FROM print_jobs")).toText(),
+              QStringLiteral("FORWARDED"));
     EXPECT_TRUE(m_route->hubOnline());
 
     EXPECT_EQ(awaitTask(m_inbox->process()), 2);
@@ -118,12 +122,15 @@ TEST_F(RelayRouteTest, PushesGoAsMessagesNamedByTheirFirstChangeAndCountAndADupl
     const QString id = QStringLiteral("push:%1:3").arg(changes.first().changeId);
     // The relay got this batch before, but the device never saw the answer.
     CloudClient relay(m_cloud.baseUrl(), *m_cloud.relayTokenOf(deviceAId), QStringLiteral("tr"), m_scheduler);
-    (void)awaitTask(sendRelayMessage(relay, id, QJsonObject{{"deviceId", deviceAId}}, QStringLiteral("sync.push")));
+    (void)awaitTask(
+        sendRelayMessage(relay, id, QJsonObject{{"deviceId", deviceAId}}, QStringLiteral("sync.push")));
 
     deviceSync();
     ASSERT_EQ(m_cloud.messages().size(), 1);
     EXPECT_EQ(m_cloud.messages()[0].toObject().value("id").toString(), id);
-    EXPECT_EQ(m_device->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")), 3);
+    EXPECT_EQ(
+        m_device->count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")),
+        3);
 }
 
 TEST_F(RelayRouteTest, ARevokedRelayTokenDropsTheCredentials)
@@ -138,7 +145,8 @@ TEST_F(RelayRouteTest, ARevokedRelayTokenDropsTheCredentials)
     EXPECT_FALSE(m_route->linked());
     EXPECT_FALSE(m_device->prefs->contains(QStringLiteral("relay.url")));
     EXPECT_FALSE(m_device->tokens->readToken(QString::fromLatin1(TokenStore::relayToken)));
-    EXPECT_EQ(m_device->value(QStringLiteral("SELECT status FROM outbox")).toText(), QStringLiteral("PENDING"));
+    EXPECT_EQ(m_device->value(QStringLiteral("SELECT status FROM outbox")).toText(),
+              QStringLiteral("PENDING"));
 
     // A silent cloud keeps them.
     link();
