@@ -8,6 +8,7 @@
 #include "core/time/QtScheduler.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
+#include "support/AwaitTask.h"
 #include "sync/OutboxChange.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/cloud/CloudClient.h"
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -38,35 +38,6 @@ constexpr int samples = 300;
 const QString branchId = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000b1");
 const QString hubId = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000a1");
 const QString otherId = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000f1");
-
-template <typename T> QCoro::Task<void> drive(QCoro::Task<T> task, bool* done, QEventLoop* loop)
-{
-    co_await std::move(task);
-    *done = true;
-    loop->quit();
-}
-
-template <typename T> void run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    auto driver = drive(std::move(task), &done, &loop);
-    if (!done)
-        loop.exec();
-}
-
-// Spins the event loop until `condition` holds; false after 10 s.
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 10'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 QString folder(const QTemporaryDir& dir, const char* name)
 {
@@ -88,7 +59,7 @@ QString product(SyncWriteContext& context,
     auto write = [&]() -> QCoro::Task<void> {
         result = co_await context.recordUpsert(database.products(), changes, id);
     };
-    run(write());
+    awaitTask(write());
     return result;
 }
 
@@ -128,7 +99,7 @@ int main(int argc, char** argv)
     Preferences prefs(Preferences::filePathIn(hubFolder));
     prefs.setString(QStringLiteral("cloud.url"), cloud.baseUrl());
     auto tokens = FileTokenStore::load(FileTokenStore::filePathIn(hubFolder), prefs);
-    run(tokens->writeToken(QString::fromLatin1(TokenStore::cloudToken), QStringLiteral("hub-token")));
+    awaitTask(tokens->writeToken(QString::fromLatin1(TokenStore::cloudToken), QStringLiteral("hub-token")));
     AppDatabase hubDb(hubFolder);
     SyncWriteContext hubContext(hubDb, DeviceIdentity{hubId, branchId}, QStringLiteral("CLOUD"));
 
@@ -147,7 +118,7 @@ int main(int argc, char** argv)
     context.scheduler = QtScheduler::shared();
     CloudServices services(std::move(context));
     services.start();
-    if (!waitFor([&] {
+    if (!waitUntil([&] {
             return services.realtime()->isConnected() &&
                    services.cloudSync()->status().lastSyncAt.has_value();
         })) {
@@ -178,10 +149,10 @@ int main(int argc, char** argv)
         auto read = [&]() -> QCoro::Task<void> {
             rows = co_await otherDb.select(otherDb.outbox(), QStringLiteral("ORDER BY seq DESC LIMIT 1"));
         };
-        run(read());
+        awaitTask(read());
         storedAt = committedAt = pullAt = 0;
-        run(other.push(PushRequest{otherId, {changeFromOutboxRow(rows.first())}}));
-        if (!waitFor([&] { return committedAt > 0; })) {
+        awaitTask(other.push(PushRequest{otherId, {changeFromOutboxRow(rows.first())}}));
+        if (!waitUntil([&] { return committedAt > 0; })) {
             std::fprintf(stderr, "change %d never reached the main register\n", i);
             return 1;
         }
@@ -196,7 +167,7 @@ int main(int argc, char** argv)
     CloudClient hub(cloud.baseUrl(), QStringLiteral("hub-token"));
     QJsonObject config;
     auto fetch = [&]() -> QCoro::Task<void> { config = co_await getRealtimeConfig(hub); };
-    run(fetch());
+    awaitTask(fetch());
     QWebSocket socket;
     bool established = false;
     qint64 pongAt = 0;
@@ -209,7 +180,7 @@ int main(int argc, char** argv)
             pongAt = clock.nsecsElapsed();
     });
     socket.open(*realtimeSocketUrl(config));
-    if (!waitFor([&] { return established; }))
+    if (!waitUntil([&] { return established; }))
         return 1;
     QList<double> roundTrip;
     QList<double> commit;
@@ -218,12 +189,12 @@ int main(int argc, char** argv)
         pongAt = 0;
         const qint64 sentAt = clock.nsecsElapsed();
         socket.sendTextMessage(QStringLiteral(R"({"event":"pusher:ping","data":{}})"));
-        if (!waitFor([&] { return pongAt > 0; }))
+        if (!waitUntil([&] { return pongAt > 0; }))
             return 1;
         const qint64 writeAt = clock.nsecsElapsed();
         product(hubContext, hubDb, i);
         const qint64 writtenAt = clock.nsecsElapsed();
-        run(hub.pull(cloud.lastSeq()));
+        awaitTask(hub.pull(cloud.lastSeq()));
         const qint64 pulledAt = clock.nsecsElapsed();
         if (i >= warmUp) {
             httpPull.append(double(pulledAt - writtenAt) / 1e6);

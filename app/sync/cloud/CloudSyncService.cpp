@@ -7,7 +7,7 @@
 #include "data/Connection.h"
 #include "sync/BackOff.h"
 #include "sync/ClockDriftRefusal.h"
-#include "sync/OutboxChange.h"
+#include "sync/OutboxPush.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncCursors.h"
 #include "sync/SyncWriteContext.h"
@@ -16,14 +16,11 @@
 #include "sync/cloud/CloudException.h"
 #include "sync/cloud/CloudSyncFailure.h"
 
-#include <QHash>
-
 #include <cstdlib>
 
 namespace {
 
 const QString cloudPeer = QStringLiteral("CLOUD");
-const QString driftReason = QStringLiteral("CLOCK_DRIFT");
 
 QCoro::Task<void> runDetached(QCoro::Task<bool> pass) { co_await std::move(pass); }
 
@@ -140,58 +137,22 @@ QCoro::Task<void> CloudSyncService::push(QPointer<CloudSyncService> self)
 {
     if (m_pendingWatch && m_pendingKnown && m_status.pendingCount == 0)
         co_return;
-    // Rows kept PENDING after a drift refusal are not read again in this pass.
-    qint64 afterSeq = 0;
-    bool driftRefused = false;
-    for (;;) {
-        SqlParams params{SqlValue(afterSeq)};
-        const QList<OutboxEntry> rows = co_await m_database.select(
-            m_database.outbox(),
-            QStringLiteral("WHERE target = 'CLOUD' AND status = 'PENDING' AND seq > ? ORDER BY seq LIMIT %1")
-                .arg(pushBatchSize),
-            params);
-        if (!self || rows.isEmpty())
-            break;
-        PushRequest request{m_deviceId, {}};
-        request.changes.reserve(rows.size());
-        for (const OutboxEntry& row : rows)
-            request.changes.append(changeFromOutboxRow(row));
-        const PushResponse response = co_await m_client->push(std::move(request));
-        if (!self)
-            co_return;
-        noteServerTime(response.serverTime);
+    PushSender send = [this, self](PushRequest request) { return sendPush(self, std::move(request)); };
+    // Named: a lambda made inside a co_await expression is destroyed twice by g++ 12.
+    std::function<bool()> alive = [self] { return !self.isNull(); };
+    co_await pushPendingOutbox(m_database, cloudPeer, m_deviceId, std::move(send), std::move(alive));
+}
 
-        QHash<QString, QString> reasons;
-        for (const RejectedChange& rejected : response.rejected)
-            reasons.insert(rejected.changeId, rejected.reason);
-        QList<std::pair<qint64, QString>> marks; // seq, new status
-        marks.reserve(rows.size());
-        for (const OutboxEntry& row : rows) {
-            const auto reason = reasons.constFind(row.changeId);
-            if (reason == reasons.constEnd())
-                marks.append({row.seq, QStringLiteral("SENT")});
-            else if (*reason == driftReason)
-                marks.append({row.seq, QStringLiteral("PENDING")});
-            else
-                marks.append({row.seq, QStringLiteral("REJECTED")});
-            driftRefused = driftRefused || (reason != reasons.constEnd() && *reason == driftReason);
-        }
-        // Named: a lambda made inside a co_await expression is destroyed twice by g++ 12.
-        std::function<void(Connection&)> mark = [marks](Connection& connection) {
-            for (const auto& [seq, status] : marks)
-                connection.execute(
-                    QStringLiteral("UPDATE outbox SET status = ?, attempts = attempts + 1 WHERE seq = ?"),
-                    {status, seq});
-        };
-        co_await m_database.transaction(std::move(mark));
-        if (!self)
-            co_return;
-        afterSeq = rows.last().seq;
-        if (rows.size() < pushBatchSize)
-            break;
-    }
-    if (driftRefused)
-        throw ClockDriftRefusal(QStringLiteral("bulut değişiklikleri reddetti"));
+QCoro::Task<PushOutcome> CloudSyncService::sendPush(QPointer<CloudSyncService> self, PushRequest request)
+{
+    const PushResponse response = co_await m_client->push(std::move(request));
+    PushOutcome outcome;
+    for (const RejectedChange& rejected : response.rejected)
+        outcome.rejected.insert(rejected.changeId, rejected.reason);
+    outcome.serverTime = response.serverTime;
+    if (self)
+        noteServerTime(response.serverTime);
+    co_return outcome;
 }
 
 QCoro::Task<void> CloudSyncService::pull(QPointer<CloudSyncService> self)

@@ -2,6 +2,7 @@
 
 #include "core/time/Clock.h"
 #include "core/time/Scheduler.h"
+#include "sync/OutboxPush.h"
 #include "sync/SyncStatus.h"
 
 #include <QCoroTask>
@@ -36,7 +37,6 @@ class CloudSyncService : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int pushBatchSize = 200;
     static constexpr qint64 periodMs = 30'000;
     static constexpr qint64 firstBackOffMs = 5'000;
     static constexpr qint64 maxBackOffMs = 300'000;
@@ -73,6 +73,7 @@ signals:
 
 private:
     QCoro::Task<void> push(QPointer<CloudSyncService> self);
+    QCoro::Task<PushOutcome> sendPush(QPointer<CloudSyncService> self, PushRequest request);
     QCoro::Task<void> pull(QPointer<CloudSyncService> self);
     void fail(const std::exception_ptr& error);
     void noteServerTime(qint64 serverTime);

@@ -4,7 +4,7 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "sync/ClockDriftRefusal.h"
-#include "sync/OutboxChange.h"
+#include "sync/OutboxPush.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncCursors.h"
 #include "sync/device/SyncTransport.h"
@@ -12,6 +12,16 @@
 namespace {
 
 const QString driftReason = QStringLiteral("CLOCK_DRIFT");
+
+QCoro::Task<PushOutcome> pushThrough(SyncTransport& transport,
+                                     PushRequest request,
+                                     SyncTransfers::ServerTimeSink onServerTime)
+{
+    PushOutcome outcome = co_await transport.push(std::move(request));
+    if (outcome.serverTime && onServerTime)
+        onServerTime(*outcome.serverTime);
+    co_return outcome;
+}
 
 } // namespace
 
@@ -35,53 +45,10 @@ QCoro::Task<void> SyncTransfers::run(SyncTransport& transport, ServerTimeSink on
 
 QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTimeSink onServerTime)
 {
-    // Rows kept PENDING after a drift refusal are not read again in this pass.
-    qint64 afterSeq = 0;
-    bool driftRefused = false;
-    for (;;) {
-        SqlParams params{SqlValue(afterSeq)};
-        const QList<OutboxEntry> rows = co_await m_database.select(
-            m_database.outbox(),
-            QStringLiteral("WHERE target = 'HUB' AND status = 'PENDING' AND seq > ? ORDER BY seq LIMIT %1")
-                .arg(pushBatchSize),
-            params);
-        if (rows.isEmpty())
-            break;
-        PushRequest request{m_deviceId, {}};
-        request.changes.reserve(rows.size());
-        for (const OutboxEntry& row : rows)
-            request.changes.append(changeFromOutboxRow(row));
-        const PushOutcome outcome = co_await transport.push(std::move(request));
-        if (outcome.serverTime && onServerTime)
-            onServerTime(*outcome.serverTime);
-
-        QList<std::pair<qint64, QString>> marks; // seq, new status
-        marks.reserve(rows.size());
-        for (const OutboxEntry& row : rows) {
-            const auto reason = outcome.rejected.constFind(row.changeId);
-            if (reason == outcome.rejected.constEnd()) {
-                marks.append({row.seq, QStringLiteral("SENT")});
-            } else if (*reason == driftReason) {
-                marks.append({row.seq, QStringLiteral("PENDING")});
-                driftRefused = true;
-            } else {
-                marks.append({row.seq, QStringLiteral("REJECTED")});
-            }
-        }
-        // Named: a lambda made inside a co_await expression is destroyed twice by g++ 12.
-        std::function<void(Connection&)> mark = [marks](Connection& connection) {
-            for (const auto& [seq, status] : marks)
-                connection.execute(
-                    QStringLiteral("UPDATE outbox SET status = ?, attempts = attempts + 1 WHERE seq = ?"),
-                    {status, seq});
-        };
-        co_await m_database.transaction(std::move(mark));
-        afterSeq = rows.last().seq;
-        if (rows.size() < pushBatchSize)
-            break;
-    }
-    if (driftRefused)
-        throw ClockDriftRefusal(QStringLiteral("ana kasa değişiklikleri reddetti"));
+    PushSender send = [&transport, onServerTime](PushRequest request) {
+        return pushThrough(transport, std::move(request), onServerTime);
+    };
+    co_await pushPendingOutbox(m_database, QStringLiteral("HUB"), m_deviceId, std::move(send));
 }
 
 QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)

@@ -29,8 +29,6 @@ class SyncTransfers
 public:
     using ServerTimeSink = std::function<void(qint64 serverTime)>;
 
-    static constexpr int pushBatchSize = 200;
-
     // `applier`: the device's applier (hub mode off).
     SyncTransfers(AppDatabase& database,
                   std::shared_ptr<RemoteChangeApplier> applier,

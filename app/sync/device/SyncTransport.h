@@ -1,22 +1,14 @@
 #pragma once
 
+#include "sync/OutboxPush.h"
 #include "sync/PullResponse.h"
 #include "sync/PushRequest.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
-
-// What the receiver said to one pushed batch: the refused change ids with their reasons, and
-// its clock when it told it.
-struct PushOutcome
-{
-    QHash<QString, QString> rejected;
-    std::optional<qint64> serverTime;
-};
 
 // A print job handed to the main register, which prints it under the same id.
 struct PrintJobForward

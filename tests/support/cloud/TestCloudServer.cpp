@@ -54,6 +54,29 @@ qint64 queryInteger(const QUrlQuery& query, const QString& name, qint64 fallback
 
 Answer badRequest() { return Answer::error(400, QStringLiteral("BAD_REQUEST")); }
 
+// The entries after `since` (by their "seq"), `limit` at most between 1 and `maxLimit`, with
+// "lastSeq" (the last entry's seq, else `since`) and "hasMore".
+QJsonObject page(const QJsonArray& entries, const QString& name, const QUrlQuery& query, qint64 maxLimit)
+{
+    const qint64 since = queryInteger(query, QStringLiteral("since"), 0);
+    const qint64 limit =
+        std::clamp<qint64>(queryInteger(query, QStringLiteral("limit"), maxLimit), 1, maxLimit);
+    QJsonArray selected;
+    bool hasMore = false;
+    for (const QJsonValue& entry : entries) {
+        if (entry.toObject().value(QStringLiteral("seq")).toInteger() <= since)
+            continue;
+        if (selected.size() == limit) {
+            hasMore = true;
+            break;
+        }
+        selected.append(entry);
+    }
+    const qint64 lastSeq =
+        selected.isEmpty() ? since : selected.last().toObject().value(QStringLiteral("seq")).toInteger();
+    return {{name, selected}, {QStringLiteral("lastSeq"), lastSeq}, {QStringLiteral("hasMore"), hasMore}};
+}
+
 } // namespace
 
 Answer Answer::json(const QJsonObject& object, int status)
@@ -424,26 +447,9 @@ Answer TestCloudServer::push(const Request& request)
 
 Answer TestCloudServer::pull(const Request& request)
 {
-    const qint64 since = queryInteger(request.query, QStringLiteral("since"), 0);
-    const qint64 limit =
-        std::clamp<qint64>(queryInteger(request.query, QStringLiteral("limit"), 500), 1, 500);
-    QJsonArray page;
-    bool hasMore = false;
-    for (const QJsonValue& change : std::as_const(m_changes)) {
-        if (change.toObject().value(QStringLiteral("seq")).toInteger() <= since)
-            continue;
-        if (page.size() == limit) {
-            hasMore = true;
-            break;
-        }
-        page.append(change);
-    }
-    const qint64 lastSeq =
-        page.isEmpty() ? since : page.last().toObject().value(QStringLiteral("seq")).toInteger();
-    return Answer::json({{QStringLiteral("changes"), page},
-                         {QStringLiteral("lastSeq"), lastSeq},
-                         {QStringLiteral("hasMore"), hasMore},
-                         {QStringLiteral("serverTime"), serverTime()}});
+    QJsonObject answer = page(m_changes, QStringLiteral("changes"), request.query, 500);
+    answer.insert(QStringLiteral("serverTime"), serverTime());
+    return Answer::json(answer);
 }
 
 Answer TestCloudServer::registerDevice(const Request& request)
@@ -509,25 +515,7 @@ Answer TestCloudServer::postMessage(const Request& request)
 
 Answer TestCloudServer::inbox(const Request& request)
 {
-    const qint64 since = queryInteger(request.query, QStringLiteral("since"), 0);
-    const qint64 limit =
-        std::clamp<qint64>(queryInteger(request.query, QStringLiteral("limit"), 100), 1, 100);
-    QJsonArray page;
-    bool hasMore = false;
-    for (const QJsonValue& message : std::as_const(m_messages)) {
-        if (message.toObject().value(QStringLiteral("seq")).toInteger() <= since)
-            continue;
-        if (page.size() == limit) {
-            hasMore = true;
-            break;
-        }
-        page.append(message);
-    }
-    const qint64 lastSeq =
-        page.isEmpty() ? since : page.last().toObject().value(QStringLiteral("seq")).toInteger();
-    return Answer::json({{QStringLiteral("messages"), page},
-                         {QStringLiteral("lastSeq"), lastSeq},
-                         {QStringLiteral("hasMore"), hasMore}});
+    return Answer::json(page(m_messages, QStringLiteral("messages"), request.query, 100));
 }
 
 Answer TestCloudServer::realtimeConfig(const Request&)
