@@ -15,6 +15,40 @@
 
 namespace {
 
+// An X display of the test's own (Xvfb), ended with the object.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (m_server.waitForStarted() && waitUntil([this] { return m_server.canReadLine(); }))
+            m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        m_server.waitForFinished();
+    }
+    // ":N", or empty when Xvfb did not start.
+    [[nodiscard]] const QString& name() const { return m_name; }
+
+    // The names of the display's windows as xwininfo lists them.
+    [[nodiscard]] QString windows() const
+    {
+        QProcess list;
+        list.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-root"), QStringLiteral("-tree"), QStringLiteral("-display"), m_name});
+        list.waitForFinished(10000);
+        return QString::fromUtf8(list.readAllStandardOutput());
+    }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
 class BrevanoProgramTest : public ::testing::Test
 {
 protected:
@@ -364,28 +398,50 @@ TEST_F(BrevanoProgramTest, WithoutASessionBusOnADisplayNoBusOrKeyringIsStarted)
 {
     // A display without a session bus: the libraries below the keyring plug-in would launch a
     // bus of their own there (dbus-launch records it under ~/.dbus) and a keyring daemon on it.
-    QProcess display;
-    display.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(display.waitForStarted()) << "Xvfb is part of the test tools";
-    ASSERT_TRUE(waitUntil([&] { return display.canReadLine(); }));
-    const QString number = QString::fromLatin1(display.readLine()).trimmed();
-
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb is one of the test tools";
     writeSeedPins();
     QProcessEnvironment env = environment();
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + number);
+    env.insert(QStringLiteral("DISPLAY"), display.name());
     QProcess program;
     start(program, env);
-    const bool started = waitForIdentity(program);
-    if (program.state() == QProcess::Running)
-        stop(program);
-    display.terminate();
-    display.waitForFinished();
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(waitForIdentity(program));
+    stop(program);
 
     EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".dbus"))));
     const QString log = read(logFile());
     EXPECT_EQ(log.count(QStringLiteral("güvenli deposu kullanılamıyor")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("no desktop session bus"))) << log.toStdString();
+}
+
+TEST_F(BrevanoProgramTest, ASecondCopyOnADisplaySaysSoInAMessageBoxAndEndsWhenAskedTo)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb is one of the test tools";
+    writeSeedPins();
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(waitForIdentity(first));
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    QProcess second;
+    start(second, env);
+    // The box is the one top-level window of the program titled "Brevano": the refused copy never
+    // titles its main window (the host's title is "brevano").
+    EXPECT_TRUE(
+        waitUntil([&] { return display.windows().contains(QStringLiteral("\"Brevano\": (\"brevano\"")); },
+                  std::chrono::seconds(30)))
+        << display.windows().toStdString();
+    EXPECT_EQ(second.state(), QProcess::Running) << "it waits for the box to be read";
+    EXPECT_TRUE(
+        read(logFile()).contains(QStringLiteral(" ERROR   Yakalanmamış hata | Brevano is already running")))
+        << read(logFile()).toStdString();
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("already running")));
+    stop(first);
 }
