@@ -206,7 +206,9 @@ void CloudSyncService::fail(const std::exception_ptr& error)
     m_nextRetryAt = m_clock->nowMs() + backOffMs(m_failures, firstBackOffMs, maxBackOffMs);
     SyncStatus failed = m_status;
     failed.syncing = false;
-    failed.connected = failure.answered;
+    // A local fault says nothing of the cloud.
+    if (failure.code != QLatin1String("LOCAL_ERROR"))
+        failed.connected = failure.answered;
     failed.lastError = failure.code;
     setStatus(failed);
     m_running = false;
