@@ -1,6 +1,5 @@
 #include "sync/cloud/CloudSyncService.h"
 
-#include "core/errors/FormatError.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
@@ -13,7 +12,6 @@
 #include "sync/SyncWriteContext.h"
 #include "sync/cloud/CloudChangeApplier.h"
 #include "sync/cloud/CloudClient.h"
-#include "sync/cloud/CloudException.h"
 #include "sync/cloud/CloudSyncFailure.h"
 
 #include <cstdlib>
@@ -119,17 +117,16 @@ QCoro::Task<bool> CloudSyncService::syncNow()
     if (error) {
         fail(error); // may end with the owner dropping the service
         co_return result;
-    } else {
-        m_failures = 0;
-        m_nextRetryAt = 0;
-        SyncStatus done = m_status;
-        done.connected = true;
-        done.syncing = false;
-        done.lastSyncAt = m_clock->nowMs();
-        done.lastError.reset();
-        setStatus(done);
     }
+    m_failures = 0;
+    m_nextRetryAt = 0;
     m_running = false;
+    SyncStatus done = m_status;
+    done.connected = true;
+    done.syncing = false;
+    done.lastSyncAt = m_clock->nowMs();
+    done.lastError.reset();
+    setStatus(done); // last: a receiver may drop the service
     co_return result;
 }
 
