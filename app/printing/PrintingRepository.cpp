@@ -214,6 +214,18 @@ LiveQuery* PrintingRepository::watchReceiptPrinterId(
         receiver, std::move(onResult));
 }
 
+LiveQuery* PrintingRepository::watchCurrentBranch(QObject* receiver,
+                                                  std::function<void(const std::optional<Branch>&)> onResult)
+{
+    AppDatabase& db = m_database;
+    return db.watch(
+        {QStringLiteral("branches")},
+        [&db](Connection& connection) {
+            return connection.selectOne(db.branches(), u"WHERE deleted_at IS NULL LIMIT 1");
+        },
+        receiver, std::move(onResult));
+}
+
 LiveQuery* PrintingRepository::watchRecentJobs(QObject* receiver,
                                                std::function<void(const QList<PrintJob>&)> onResult)
 {

@@ -4,6 +4,7 @@
 // print routes, route settings and category links. Jobs are local rows changed by plain SQL;
 // everything else goes through the write path so that every device of the branch routes alike.
 #include "core/time/Clock.h"
+#include "data/tables/BranchesTable.h"
 #include "data/tables/PrintJobsTable.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "data/tables/PrintersTable.h"
@@ -90,6 +91,9 @@ public:
     // The bill printer setting: its value, none when missing or empty.
     LiveQuery* watchReceiptPrinterId(QObject* receiver,
                                      std::function<void(const std::optional<QString>&)> onResult);
+    // The first live branch row (the receipt designer's sample business), or none.
+    LiveQuery* watchCurrentBranch(QObject* receiver,
+                                  std::function<void(const std::optional<Branch>&)> onResult);
     // The 8 newest jobs of every status.
     LiveQuery* watchRecentJobs(QObject* receiver, std::function<void(const QList<PrintJob>&)> onResult);
 

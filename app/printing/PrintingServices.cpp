@@ -1,5 +1,7 @@
 #include "printing/PrintingServices.h"
 
+#include "printing/PrintPayloads.h"
+
 PrintingServices::PrintingServices(AppDatabase& database,
                                    SyncWriteContext& writer,
                                    std::shared_ptr<const Clock> clock,
@@ -29,6 +31,14 @@ QCoro::Task<QString> PrintingServices::enqueuePrintJob(QString kind,
         std::move(kind), std::move(printerId), std::move(jobId), std::move(routeId), std::move(payloadJson));
     m_runner->kick();
     co_return id;
+}
+
+QCoro::Task<QString> PrintingServices::enqueueForwardedPrintJob(QJsonObject forwarded)
+{
+    ForwardedPrintJob job = forwardedPrintJobFromJson(forwarded);
+    co_return co_await enqueuePrintJob(std::move(job.kind), std::move(job.payloadJson),
+                                       std::move(job.printerId), std::move(job.routeId),
+                                       std::move(job.jobId));
 }
 
 QCoro::Task<Result<QString>> PrintingServices::requestPrint(QString kind,

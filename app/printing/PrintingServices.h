@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
@@ -46,6 +47,9 @@ public:
                                          std::optional<QString> printerId = std::nullopt,
                                          std::optional<QString> routeId = std::nullopt,
                                          std::optional<QString> jobId = std::nullopt);
+    // The hub's print route and relay messages: a job forwarded by a device that does not print.
+    // Throws FormatError for a record of the wrong shape, storing nothing.
+    QCoro::Task<QString> enqueueForwardedPrintJob(QJsonObject forwarded);
     // A print asked for on this device: refused with "PRINTER_UNAVAILABLE" when the named printer
     // is missing or inactive, so no screen reports a print that will never come; otherwise
     // stored and the worker woken.
