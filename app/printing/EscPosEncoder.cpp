@@ -135,20 +135,33 @@ QByteArray encodeTextForCodepage(EscPosCodepage codepage, const QString& text)
                                                                                  : nullptr;
     QByteArray out;
     out.reserve(normalized.size());
-    for (const char32_t c : normalized.toUcs4()) {
+    const QChar* units = normalized.constData();
+    const qsizetype size = normalized.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i].unicode();
         if (c < 0x20 || c == 0x7F) {
-            out.append(c == U'\n' ? ' ' : '?');
-        } else if (c < 0x80) {
-            out.append(char(c));
-        } else if (const auto mapped = table ? table->constFind(c) : cp857Table().constEnd();
-                   table && mapped != table->constEnd()) {
-            out.append(char(*mapped));
-        } else if (const auto letter = transliteration().constFind(c);
-                   letter != transliteration().constEnd()) {
-            out.append(*letter);
-        } else {
-            out.append('?');
+            out.append(c == u'\n' ? ' ' : '?');
+            continue;
         }
+        if (c < 0x80) {
+            out.append(char(c));
+            continue;
+        }
+        // A character outside the Basic Multilingual Plane (a surrogate pair) is one "?".
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode()))
+                ++i;
+            out.append('?');
+            continue;
+        }
+        if (table) {
+            if (const auto mapped = table->constFind(c); mapped != table->constEnd()) {
+                out.append(char(*mapped));
+                continue;
+            }
+        }
+        const auto letter = transliteration().constFind(c);
+        out.append(letter != transliteration().constEnd() ? *letter : '?');
     }
     return out;
 }

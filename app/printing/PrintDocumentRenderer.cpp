@@ -3,6 +3,7 @@
 #include "core/errors/FormatError.h"
 #include "core/errors/StateError.h"
 #include "core/json/JsonDocumentReader.h"
+#include "core/money/Currency.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "printing/BillDocument.h"
@@ -19,6 +20,16 @@
 namespace {
 
 const QString receiptPrinterSetting = QStringLiteral("print.receipt_printer_id");
+
+// The tables whose rows the renderer keeps between jobs.
+const QString printersTable = QStringLiteral("printers");
+const QString routesTable = QStringLiteral("print_routes");
+const QString branchesTable = QStringLiteral("branches");
+const QString languagesTable = QStringLiteral("languages");
+const QString settingsTable = QStringLiteral("settings");
+const QString templatesTable = QStringLiteral("print_templates");
+const QString paymentMethodsTable = QStringLiteral("payment_methods");
+const QString usersTable = QStringLiteral("users");
 
 bool usesBillPrinter(const QString& kind)
 {
@@ -51,7 +62,44 @@ PrintDocumentRenderer::PrintDocumentRenderer(AppDatabase& database,
     , m_tickets(std::move(tickets))
     , m_accounts([&database](QString id) { return loadAccountStatementData(database, std::move(id)); })
     , m_zReports([&database](QString id) { return loadZReportPrintData(database, std::move(id)); })
+    , m_cacheGuard(std::make_unique<QObject>())
 {
+    QObject::connect(&m_database, &Database::tablesChanged, m_cacheGuard.get(),
+                     [this](const QSet<QString>& tables) { forget(tables); });
+}
+
+void PrintDocumentRenderer::forget(const QSet<QString>& tables)
+{
+    for (const QString& table : tables)
+        ++m_generations[table];
+    if (tables.contains(printersTable))
+        m_printers.clear();
+    if (tables.contains(routesTable))
+        m_routes.clear();
+    if (tables.contains(branchesTable))
+        m_branch.clear();
+    if (tables.contains(languagesTable))
+        m_defaultLanguage.clear();
+    if (tables.contains(settingsTable))
+        m_billPrinter.clear();
+    if (tables.contains(templatesTable))
+        m_templateCache.clear();
+    if (tables.contains(paymentMethodsTable))
+        m_paymentMethods.clear();
+    if (tables.contains(usersTable))
+        m_userNames.clear();
+}
+
+template <typename T>
+void PrintDocumentRenderer::keep(QHash<QString, T>& slot,
+                                 const QString& key,
+                                 const QString& table,
+                                 quint64 generation,
+                                 const T& value)
+{
+    // A commit to the table while the read ran may have made the value stale: use it, keep it not.
+    if (m_generations.value(table) == generation)
+        slot.insert(key, value);
 }
 
 QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
@@ -59,29 +107,58 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
     const QJsonObject payload = readJsonObject(job.payloadJson.toUtf8());
 
     std::optional<PrintRoute> route;
-    if (job.routeId && !job.routeId->isEmpty())
-        route = co_await m_printing.routeById(*job.routeId);
+    if (job.routeId && !job.routeId->isEmpty()) {
+        const QString routeId = *job.routeId;
+        if (const auto hit = m_routes.constFind(routeId); hit != m_routes.constEnd()) {
+            route = *hit;
+        } else {
+            const quint64 generation = m_generations.value(routesTable);
+            route = co_await m_printing.routeById(routeId);
+            keep(m_routes, routeId, routesTable, generation, route);
+        }
+    }
 
     std::optional<QString> printerId = job.printerId;
     if ((!printerId || printerId->isEmpty()) && route)
         printerId = route->printerId;
-    if ((!printerId || printerId->isEmpty()) && usesBillPrinter(job.kind))
-        printerId = co_await m_settings.getSetting(receiptPrinterSetting);
+    if ((!printerId || printerId->isEmpty()) && usesBillPrinter(job.kind)) {
+        if (const auto hit = m_billPrinter.constFind(QString()); hit != m_billPrinter.constEnd()) {
+            printerId = *hit;
+        } else {
+            const quint64 generation = m_generations.value(settingsTable);
+            printerId = co_await m_settings.getSetting(receiptPrinterSetting);
+            keep(m_billPrinter, QString(), settingsTable, generation, printerId);
+        }
+    }
     if (!printerId || printerId->isEmpty()) {
         // A job meant for a route that is gone lost its printer with it.
         const bool routeGone = job.routeId && !job.routeId->isEmpty() && !route;
         co_return SkippedJob{routeGone ? std::optional<QString>(QStringLiteral("—")) : std::nullopt};
     }
-    const std::optional<Printer> printer = co_await m_printing.printerById(*printerId);
+    const QString chosenPrinter = *printerId;
+    std::optional<Printer> printer;
+    if (const auto hit = m_printers.constFind(chosenPrinter); hit != m_printers.constEnd()) {
+        printer = *hit;
+    } else {
+        const quint64 generation = m_generations.value(printersTable);
+        printer = co_await m_printing.printerById(chosenPrinter);
+        keep(m_printers, chosenPrinter, printersTable, generation, printer);
+    }
     if (!printer)
         co_return SkippedJob{QStringLiteral("—")};
     if (!printer->isActive)
         co_return SkippedJob{printer->name};
 
-    const QList<Branch> branches =
-        co_await m_database.select(m_database.branches(), QStringLiteral("LIMIT 1"));
-    const std::optional<Branch> branch =
-        branches.isEmpty() ? std::nullopt : std::optional<Branch>(branches.front());
+    std::optional<Branch> branch;
+    if (const auto hit = m_branch.constFind(QString()); hit != m_branch.constEnd()) {
+        branch = *hit;
+    } else {
+        const quint64 generation = m_generations.value(branchesTable);
+        const QList<Branch> rows =
+            co_await m_database.select(m_database.branches(), QStringLiteral("LIMIT 1"));
+        branch = rows.isEmpty() ? std::nullopt : std::optional<Branch>(rows.front());
+        keep(m_branch, QString(), branchesTable, generation, branch);
+    }
     const QString defaultLanguage = co_await defaultDocumentLanguage();
 
     QString locale;
@@ -98,7 +175,13 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
         locale = QStringLiteral("tr");
     }
     locale = normalizeLanguageCode(locale);
-    const PrintContext context(locale, locale == defaultLanguage);
+    // Made once per language and currency: a locale's formats are costly to set up per job.
+    const QString contextKey =
+        locale + (locale == defaultLanguage ? QStringLiteral("+") : QStringLiteral("-")) + baseCurrencyCode();
+    auto known = m_contexts.constFind(contextKey);
+    if (known == m_contexts.constEnd())
+        known = m_contexts.insert(contextKey, PrintContext(locale, locale == defaultLanguage));
+    const PrintContext context = *known;
 
     const std::optional<Printout> printout =
         co_await buildDocument(job, payload, route, *printer, branch, context);
@@ -126,8 +209,7 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildDocument(PrintJ
         KitchenJobLookups lookups;
         lookups.productNames = co_await translatedNames(QStringLiteral("product"), productIds, context);
         lookups.waiterName = co_await userName(payloadText(payload, QStringLiteral("userId")));
-        const ReceiptTemplateSettings settings =
-            co_await m_templates.loadTemplateSettings(PrintJobKind::kitchen);
+        const ReceiptTemplateSettings settings = co_await templateOf(PrintJobKind::kitchen);
         co_return buildKitchenTicket(payload, route, settings, lookups, context);
     }
     if (kind == PrintJobKind::bill || kind == PrintJobKind::receipt)
@@ -141,7 +223,7 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildDocument(PrintJ
         const std::optional<AccountStatementData> account = co_await m_accounts(*customerId);
         if (!account)
             co_return std::nullopt;
-        const QList<PaymentMethod> methods = co_await m_database.select(m_database.paymentMethods());
+        const QList<PaymentMethod> methods = co_await paymentMethods();
         co_return buildAccountStatementPrintout(*account, methods, branch, context, m_clock->nowMs());
     }
     if (kind == PrintJobKind::zReport) {
@@ -179,7 +261,7 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildBill(QJsonObjec
             productIds.append(item.productId);
     }
     lookups.productNames = co_await translatedNames(QStringLiteral("product"), productIds, context);
-    lookups.paymentMethods = co_await m_database.select(m_database.paymentMethods());
+    lookups.paymentMethods = co_await paymentMethods();
     QStringList methodIds;
     for (const PaymentMethod& method : lookups.paymentMethods)
         methodIds.append(method.id);
@@ -193,7 +275,7 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildBill(QJsonObjec
     }
     lookups.waiterName = co_await userName(data->ticket.waiterId);
     lookups.printedAt = m_clock->nowMs();
-    const ReceiptTemplateSettings settings = co_await m_templates.loadTemplateSettings(kind);
+    const ReceiptTemplateSettings settings = co_await templateOf(kind);
     co_return buildBillOrReceipt(*data, kind, branch, settings, lookups, context);
 }
 
@@ -228,19 +310,48 @@ QCoro::Task<std::optional<QString>> PrintDocumentRenderer::userName(std::optiona
 {
     if (!userId || userId->isEmpty())
         co_return std::nullopt;
-    SqlParams params{SqlValue(*userId)};
-    const SqlValue name =
+    const QString id = *userId;
+    if (const auto hit = m_userNames.constFind(id); hit != m_userNames.constEnd())
+        co_return *hit;
+    const quint64 generation = m_generations.value(usersTable);
+    SqlParams params{SqlValue(id)};
+    const SqlValue row =
         co_await m_database.queryValue(QStringLiteral("SELECT name FROM users WHERE id = ?"), params);
-    if (name.isNull())
-        co_return std::nullopt;
-    co_return name.toText();
+    const std::optional<QString> name = row.isNull() ? std::nullopt : std::optional<QString>(row.toText());
+    keep(m_userNames, id, usersTable, generation, name);
+    co_return name;
+}
+
+QCoro::Task<ReceiptTemplateSettings> PrintDocumentRenderer::templateOf(QString kind)
+{
+    if (const auto hit = m_templateCache.constFind(kind); hit != m_templateCache.constEnd())
+        co_return *hit;
+    const quint64 generation = m_generations.value(templatesTable);
+    const ReceiptTemplateSettings settings = co_await m_templates.loadTemplateSettings(kind);
+    keep(m_templateCache, kind, templatesTable, generation, settings);
+    co_return settings;
+}
+
+QCoro::Task<QList<PaymentMethod>> PrintDocumentRenderer::paymentMethods()
+{
+    if (const auto hit = m_paymentMethods.constFind(QString()); hit != m_paymentMethods.constEnd())
+        co_return *hit;
+    const quint64 generation = m_generations.value(paymentMethodsTable);
+    const QList<PaymentMethod> methods = co_await m_database.select(m_database.paymentMethods());
+    keep(m_paymentMethods, QString(), paymentMethodsTable, generation, methods);
+    co_return methods;
 }
 
 QCoro::Task<QString> PrintDocumentRenderer::defaultDocumentLanguage()
 {
+    if (const auto hit = m_defaultLanguage.constFind(QString()); hit != m_defaultLanguage.constEnd())
+        co_return *hit;
+    const quint64 generation = m_generations.value(languagesTable);
     const SqlValue code = co_await m_database.queryValue(
         QStringLiteral("SELECT code FROM languages WHERE deleted_at IS NULL AND is_default = 1 LIMIT 1"));
-    co_return code.isNull() ? QStringLiteral("tr") : code.toText();
+    const QString language = code.isNull() ? QStringLiteral("tr") : code.toText();
+    keep(m_defaultLanguage, QString(), languagesTable, generation, language);
+    co_return language;
 }
 
 QCoro::Task<std::optional<AccountStatementData>> loadAccountStatementData(AppDatabase& database,

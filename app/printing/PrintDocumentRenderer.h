@@ -11,11 +11,14 @@
 #include "printing/ManagementDocuments.h"
 #include "printing/PrintContext.h"
 #include "printing/PrintRenderOutcome.h"
+#include "printing/ReceiptTemplateSettings.h"
 #include "printing/TicketPrintData.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonObject>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +64,10 @@ public:
     QCoro::Task<std::optional<QString>> userName(std::optional<QString> userId);
     // The code of the live default language, "tr" without one.
     QCoro::Task<QString> defaultDocumentLanguage();
+    // The template of a document kind (the stored one, else the kind's defaults).
+    QCoro::Task<ReceiptTemplateSettings> templateOf(QString kind);
+    // Every payment method row, deleted and inactive ones included.
+    QCoro::Task<QList<PaymentMethod>> paymentMethods();
 
 private:
     QCoro::Task<std::optional<Printout>> buildDocument(PrintJob job,
@@ -74,6 +81,16 @@ private:
                                                    std::optional<Branch> branch,
                                                    PrintContext context);
 
+    // Rows read for nearly every job are kept until a commit writes their table (a local write or
+    // a change applied from another device), so a busy queue does not read them once per job.
+    template <typename T>
+    void keep(QHash<QString, T>& slot,
+              const QString& key,
+              const QString& table,
+              quint64 generation,
+              const T& value);
+    void forget(const QSet<QString>& tables);
+
     AppDatabase& m_database;
     PrintingRepository& m_printing;
     PrintTemplateStore& m_templates;
@@ -82,6 +99,17 @@ private:
     TicketPrintDataLoader m_tickets;
     AccountStatementLoader m_accounts;
     ZReportLoader m_zReports;
+    std::unique_ptr<QObject> m_cacheGuard; // ends the cache's subscription with the renderer
+    QHash<QString, quint64> m_generations; // per table, raised by every commit that writes it
+    QHash<QString, std::optional<Printer>> m_printers;
+    QHash<QString, std::optional<PrintRoute>> m_routes;
+    QHash<QString, std::optional<Branch>> m_branch;
+    QHash<QString, QString> m_defaultLanguage;
+    QHash<QString, std::optional<QString>> m_billPrinter;
+    QHash<QString, ReceiptTemplateSettings> m_templateCache;
+    QHash<QString, QList<PaymentMethod>> m_paymentMethods;
+    QHash<QString, std::optional<QString>> m_userNames;
+    QHash<QString, PrintContext> m_contexts;
 };
 
 // The account of a customer as the statement prints it, read from its rows; none for an unknown

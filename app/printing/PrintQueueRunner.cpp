@@ -26,6 +26,9 @@ QString failureText(const std::exception_ptr& error)
     }
 }
 
+// The status changes of a burst of jobs written together.
+constexpr qsizetype maxPendingChanges = 32;
+
 bool noticeWhenSkipped(const QString& kind)
 {
     return kind == PrintJobKind::kitchen || kind == PrintJobKind::bill || kind == PrintJobKind::receipt;
@@ -116,9 +119,13 @@ QCoro::Task<int> PrintQueueRunner::drain()
                 // A job waiting for its retry holds back no younger job.
                 if (job.attempts > 0 && now - job.updatedAt < retryDelay(int(job.attempts)).count())
                     continue;
-                co_await processPrintJob(job);
+                co_await processJob(job);
                 ++processed;
+                if (*alive && m_statusChanges.size() >= maxPendingChanges)
+                    co_await flushWrites();
             }
+            if (*alive)
+                co_await flushWrites();
         } while (*alive && m_rerunRequested);
     } catch (...) {
         if (*alive)
@@ -133,6 +140,15 @@ QCoro::Task<int> PrintQueueRunner::drain()
 QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    co_await processJob(std::move(job));
+    // Inside a pass the pass writes the changes; alone, the job's change is written now.
+    if (*alive && !m_running)
+        co_await flushWrites();
+}
+
+QCoro::Task<void> PrintQueueRunner::processJob(PrintJob job)
+{
+    const std::shared_ptr<bool> alive = m_alive;
     std::optional<RenderOutcome> outcome;
     std::exception_ptr renderError;
     try {
@@ -143,14 +159,13 @@ QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
     if (!*alive)
         co_return;
     if (renderError) {
-        co_await m_repository.updateJobStatus(job.id, PrintJobStatus::failed, int(job.attempts) + 1,
-                                              failureText(renderError));
+        record(job.id, PrintJobStatus::failed, int(job.attempts) + 1, failureText(renderError));
         if (*alive)
             emit printFailed(unknownPrinter);
         co_return;
     }
     if (const auto* skipped = std::get_if<SkippedJob>(&*outcome)) {
-        co_await m_repository.updateJobStatus(job.id, PrintJobStatus::skipped, std::nullopt, noPrinterError);
+        record(job.id, PrintJobStatus::skipped, std::nullopt, noPrinterError);
         // A kitchen ticket, bill or receipt meant for a printer that is gone must not vanish
         // unnoticed while the screen said it was sent.
         if (*alive && skipped->unavailablePrinter && noticeWhenSkipped(job.kind))
@@ -171,13 +186,28 @@ QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
         output.openDrawer = rendered.printout.openDrawer;
         if (m_addPreview)
             m_addPreview(std::move(output));
-        co_await m_repository.updateJobStatus(job.id, PrintJobStatus::done, int(job.attempts) + 1);
+        record(job.id, PrintJobStatus::done, int(job.attempts) + 1);
         co_return;
     }
-    co_await m_repository.updateJobStatus(job.id, PrintJobStatus::printing, int(job.attempts));
-    if (!*alive)
-        co_return;
+    record(job.id, PrintJobStatus::printing, int(job.attempts));
     co_await sendJob(std::move(job), std::move(rendered));
+}
+
+void PrintQueueRunner::record(const QString& id,
+                              const QString& status,
+                              std::optional<int> attempts,
+                              std::optional<QString> lastError)
+{
+    m_statusChanges.append(
+        PrintingRepository::JobStatusChange{id, status, attempts, std::move(lastError), m_clock->nowMs()});
+}
+
+QCoro::Task<void> PrintQueueRunner::flushWrites()
+{
+    if (m_statusChanges.isEmpty())
+        co_return;
+    QList<PrintingRepository::JobStatusChange> changes = std::exchange(m_statusChanges, {});
+    co_await m_repository.updateJobStatuses(std::move(changes));
 }
 
 QCoro::Task<void> PrintQueueRunner::sendJob(PrintJob job, RenderedJob rendered)
@@ -196,14 +226,13 @@ QCoro::Task<void> PrintQueueRunner::sendJob(PrintJob job, RenderedJob rendered)
         co_return;
     const int attempts = int(job.attempts) + 1;
     if (!sendError) {
-        co_await m_repository.updateJobStatus(job.id, PrintJobStatus::done, attempts);
+        record(job.id, PrintJobStatus::done, attempts);
         co_return;
     }
     const QString text = failureText(sendError);
     logWarning(QStringLiteral("Yazdırma başarısız (") + rendered.printer.name + QLatin1Char(')'), text);
     const bool givenUp = attempts >= m_maxAttempts;
-    co_await m_repository.updateJobStatus(job.id, givenUp ? PrintJobStatus::failed : PrintJobStatus::pending,
-                                          attempts, text);
+    record(job.id, givenUp ? PrintJobStatus::failed : PrintJobStatus::pending, attempts, text);
     if (*alive && (attempts == 1 || givenUp))
         emit printFailed(rendered.printer.name);
 }

@@ -12,6 +12,7 @@
 #include "printing/PreviewOutput.h"
 #include "printing/PrintRenderOutcome.h"
 #include "printing/PrinterTransport.h"
+#include "printing/PrintingRepository.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,10 +21,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
-
-class PrintingRepository;
 
 class PrintQueueRunner : public QObject
 {
@@ -71,7 +71,14 @@ signals:
     void printFailed(const QString& printerName);
 
 private:
+    QCoro::Task<void> processJob(PrintJob job);
     QCoro::Task<void> sendJob(PrintJob job, RenderedJob rendered);
+    void record(const QString& id,
+                const QString& status,
+                std::optional<int> attempts,
+                std::optional<QString> lastError = std::nullopt);
+    // Writes the recorded status changes.
+    QCoro::Task<void> flushWrites();
 
     PrintingRepository& m_repository;
     PrintJobRenderer& m_renderer;
@@ -82,5 +89,10 @@ private:
     std::unique_ptr<QTimer> m_timer;
     bool m_running = false;
     bool m_rerunRequested = false;
+    // Status changes are written in groups, in order, in one transaction: after every 32 jobs,
+    // when a pass has gone through the queue (before it reads it again or ends), and after a job
+    // processed outside a pass. Were the program to end before a group is written, a printed job
+    // would still read PENDING and print once more: nothing is lost.
+    QList<PrintingRepository::JobStatusChange> m_statusChanges;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -62,6 +62,16 @@ public:
                                       QString status,
                                       std::optional<int> attempts = std::nullopt,
                                       std::optional<QString> lastError = std::nullopt);
+    // Several status changes in order, in one transaction, each with its own `updated_at`.
+    struct JobStatusChange
+    {
+        QString id;
+        QString status;
+        std::optional<int> attempts;
+        std::optional<QString> lastError;
+        qint64 at = 0;
+    };
+    QCoro::Task<void> updateJobStatuses(QList<JobStatusChange> changes);
     // The jobs with that status, oldest `created_at` first.
     QCoro::Task<QList<PrintJob>> jobsWithStatus(QString status);
     QCoro::Task<std::optional<PrintJob>> jobById(QString id);

@@ -182,62 +182,71 @@ QString normalizeReceiptText(EscPosCodepage codepage, const QString& text)
 {
     const bool windows = codepage == EscPosCodepage::wpc1254;
     QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
+    out.reserve(text.size() + 8);
+    const QChar* units = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i].unicode();
+        // A surrogate pair is one character that no replacement concerns: it passes whole.
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1].unicode())) {
+            out.append(units[i]);
+            out.append(units[++i]);
+            continue;
+        }
         switch (c) {
-        case U'\u20BA':
-            out += QStringLiteral("TL");
+        case u'\u20BA':
+            out.append(QLatin1StringView("TL"));
             continue;
-        case U'\u00D7':
-            out += QLatin1Char('x');
+        case u'\u00D7':
+            out.append(QLatin1Char('x'));
             continue;
-        case U'\u2192':
-            out += QStringLiteral("->");
+        case u'\u2192':
+            out.append(QLatin1StringView("->"));
             continue;
-        case U'\u00A0':
-        case U'\u202F':
-        case U'\t':
-        case U'\r':
-            out += QLatin1Char(' ');
+        case u'\u00A0':
+        case u'\u202F':
+        case u'\t':
+        case u'\r':
+            out.append(QLatin1Char(' '));
             continue;
-        case U'\n':
-            out += QLatin1Char('\n');
+        case u'\n':
+            out.append(QLatin1Char('\n'));
             continue;
         default:
             break;
         }
         if (c < 0x20 || c == 0x7F) {
-            out += QLatin1Char('?');
+            out.append(QLatin1Char('?'));
             continue;
         }
-        if (!windows) {
+        if (!windows && c >= 0xB7) {
             switch (c) {
-            case U'\u20AC':
-                out += QStringLiteral("EUR");
+            case u'\u20AC':
+                out.append(QLatin1StringView("EUR"));
                 continue;
-            case U'\u201C':
-            case U'\u201D':
-            case U'\u201E':
-                out += QLatin1Char('"');
+            case u'\u201C':
+            case u'\u201D':
+            case u'\u201E':
+                out.append(QLatin1Char('"'));
                 continue;
-            case U'\u2018':
-            case U'\u2019':
-                out += QLatin1Char('\'');
+            case u'\u2018':
+            case u'\u2019':
+                out.append(QLatin1Char('\''));
                 continue;
-            case U'\u2013':
-            case U'\u2014':
-            case U'\u00B7':
-            case U'\u2022':
-                out += QLatin1Char('-');
+            case u'\u2013':
+            case u'\u2014':
+            case u'\u00B7':
+            case u'\u2022':
+                out.append(QLatin1Char('-'));
                 continue;
-            case U'\u2026':
-                out += QStringLiteral("...");
+            case u'\u2026':
+                out.append(QLatin1StringView("..."));
                 continue;
             default:
                 break;
             }
         }
-        out += QString::fromUcs4(&c, 1);
+        out.append(units[i]);
     }
     return out;
 }
