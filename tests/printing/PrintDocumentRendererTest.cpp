@@ -166,3 +166,16 @@ TEST_F(PrintDocumentRendererTest, BillsComeFromTheTicketServicesDataAndStatement
     EXPECT_TRUE(statement.contains("TL120,00 B"));
     EXPECT_TRUE(skipped(render(PrintJobKind::accountStatement, R"({"customerId":"nobody"})", m_printer)));
 }
+
+TEST_F(PrintDocumentRendererTest, ADesignSavedAfterAPrintIsUsedByTheNextPrint)
+{
+    const QByteArray kitchen = R"({"items":[]})";
+    EXPECT_FALSE(text(render(PrintJobKind::kitchen, kitchen, m_printer)).contains("SICAK SERVIS"));
+    ReceiptTemplateSettings settings = defaultTemplateSettings(PrintJobKind::kitchen);
+    settings.headerLines = {QStringLiteral("SICAK SERVIS")};
+    awaitTask(m_services->templates().saveTemplate(PrintJobKind::kitchen, settings));
+    EXPECT_TRUE(text(render(PrintJobKind::kitchen, kitchen, m_printer)).contains("SICAK SERVIS"));
+    // A printer switched off after it printed is seen at once too.
+    upsert(m_database->printers(), {{QStringLiteral("is_active"), false}}, m_printer);
+    EXPECT_TRUE(skipped(render(PrintJobKind::kitchen, kitchen, m_printer)));
+}
