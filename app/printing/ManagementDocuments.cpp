@@ -1,63 +1,26 @@
 #include "printing/ManagementDocuments.h"
 
-#include "core/errors/FormatError.h"
-#include "core/json/JsonReader.h"
 #include "core/money/Currency.h"
 #include "printing/PrintDocument.h"
+#include "printing/RecordReader.h"
 #include "printing/ReportDocuments.h"
 
 #include <QJsonArray>
 
-#include <cmath>
-
 namespace {
 
-[[noreturn]] void badRecord(const QString& path)
-{
-    throw FormatError(QStringLiteral("Hatalı Z raporu kaydı"), path);
-}
+const RecordReader reader(QStringLiteral("Hatalı Z raporu kaydı"));
 
-qint64 integer(const QJsonValue& value, const QString& path)
-{
-    if (value.isUndefined() || value.isNull())
-        return 0;
-    if (!value.isDouble())
-        badRecord(path);
-    if (json::isJsonInteger(value))
-        return value.toInteger();
-    const double d = value.toDouble();
-    if (!(std::fabs(d) < 9e18))
-        badRecord(path);
-    return qint64(std::trunc(d));
-}
-
+qint64 integer(const QJsonValue& value, const QString& path) { return reader.number(value, path); }
 QString name(const QJsonValue& value, const QString& path, const QString& fallback = QStringLiteral("—"))
 {
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    if (!value.isString())
-        badRecord(path);
-    return value.toString();
+    return reader.text(value, path, fallback);
 }
-
 QJsonArray arrayOf(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isArray())
-        badRecord(key);
-    return value.toArray();
+    return reader.array(object.value(key), key);
 }
-
-QJsonObject objectOf(const QJsonValue& value, const QString& path)
-{
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isObject())
-        badRecord(path);
-    return value.toObject();
-}
+QJsonObject objectOf(const QJsonValue& value, const QString& path) { return reader.object(value, path); }
 
 QString signedMoney(const PrintContext& context, qint64 minor)
 {

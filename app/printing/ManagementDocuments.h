@@ -7,6 +7,7 @@
 #include "data/tables/BranchesTable.h"
 #include "data/tables/CustomersTable.h"
 #include "data/tables/PaymentMethodsTable.h"
+#include "printing/OnlinePlatformFigures.h"
 #include "printing/PrintContext.h"
 #include "printing/Printout.h"
 
@@ -47,14 +48,7 @@ struct ZReportPrintData
         qint64 tickets = 0;
         qint64 revenue = 0;
     };
-    struct Platform
-    {
-        QString name;
-        qint64 received = 0;
-        qint64 refused = 0;
-        qint64 tickets = 0;
-        qint64 revenue = 0;
-    };
+    using Platform = OnlinePlatformFigures;
 
     qint64 zNo = 0;
     qint64 from = 0;

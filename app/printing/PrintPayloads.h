@@ -2,6 +2,8 @@
 
 // The payloads of the print job kinds other than kitchen tickets, written with their keys in
 // order, and the forwarded form in which a device that does not print hands a job over.
+#include "printing/OnlinePlatformFigures.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -26,14 +28,7 @@ struct SalesSummaryPrintInput
         qint64 tickets = 0;
         qint64 revenue = 0;
     };
-    struct Platform
-    {
-        QString name;
-        qint64 received = 0;
-        qint64 refused = 0;
-        qint64 tickets = 0;
-        qint64 revenue = 0;
-    };
+    using Platform = OnlinePlatformFigures;
     struct Product
     {
         QString name;

@@ -1,52 +1,19 @@
 #include "printing/ReportDocuments.h"
 
 #include "core/errors/FormatError.h"
-#include "core/json/JsonReader.h"
 #include "core/money/Quantity.h"
+#include "printing/RecordReader.h"
 
 #include <QJsonArray>
 
-#include <cmath>
-
 namespace {
 
-[[noreturn]] void badPayload(const QString& path)
-{
-    throw FormatError(QStringLiteral("Hatalı satış raporu verisi"), path);
-}
+const RecordReader reader(QStringLiteral("Hatalı satış raporu verisi"));
 
-// Any JSON number, its integer part; absent or null is 0; another type is an error.
-qint64 number(const QJsonValue& value, const QString& path)
-{
-    if (value.isUndefined() || value.isNull())
-        return 0;
-    if (!value.isDouble())
-        badPayload(path);
-    if (json::isJsonInteger(value))
-        return value.toInteger();
-    const double d = value.toDouble();
-    if (!(std::fabs(d) < 9e18))
-        badPayload(path);
-    return qint64(std::trunc(d));
-}
-
-QJsonArray array(const QJsonValue& value, const QString& path)
-{
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isArray())
-        badPayload(path);
-    return value.toArray();
-}
-
-QString text(const QJsonValue& value, const QString& path)
-{
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (!value.isString())
-        badPayload(path);
-    return value.toString();
-}
+[[noreturn]] void badPayload(const QString& path) { reader.fail(path); }
+qint64 number(const QJsonValue& value, const QString& path) { return reader.number(value, path); }
+QJsonArray array(const QJsonValue& value, const QString& path) { return reader.array(value, path); }
+QString text(const QJsonValue& value, const QString& path) { return reader.text(value, path); }
 
 } // namespace
 

@@ -15,17 +15,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-} // namespace
-
 class PrintQueueRunnerTest : public PrintingDbFixture
 {
 protected:

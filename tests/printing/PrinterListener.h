@@ -64,3 +64,11 @@ private:
     QList<bool> m_closed;
     QList<QPointer<QTcpSocket>> m_sockets;
 };
+
+// A TCP port on loopback that nothing listens on.
+inline quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}

@@ -18,14 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A TCP port on loopback that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 void expectFailure(QCoro::Task<void> task, const QString& message)
 {
     try {
