@@ -4,6 +4,8 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+
 namespace {
 
 QString padRight(const QString& text, int width)
@@ -135,7 +137,9 @@ QList<PrintLine> layoutPrintout(const Printout& printout, const PrintOptions& op
 
 QStringList wrapText(const QString& text, int width)
 {
-    if (width < 1)
+    // Most lines fit as they are: one line holding the text, leading spaces aside.
+    if (width < 1 ||
+        (text.size() <= width && !text.contains(QLatin1Char('\n')) && !text.startsWith(QLatin1Char(' '))))
         return {text};
     QStringList lines;
     for (const QString& source : text.split(QLatin1Char('\n'))) {
@@ -178,9 +182,48 @@ QString alignText(const QString& line, int width, ReceiptAlign align)
     return padRight(line, width);
 }
 
+namespace {
+
+// Whether a character is replaced (or, for the line break, kept while others are not) by the
+// normaliser below; most receipt text holds none, and is then used as it is.
+bool needsNormalizing(char16_t c, bool windows)
+{
+    if (c < 0x20 || c == 0x7F)
+        return c != u'\n';
+    if (c < 0xA0)
+        return false;
+    switch (c) {
+    case u'\u20BA':
+    case u'\u00D7':
+    case u'\u2192':
+    case u'\u00A0':
+    case u'\u202F':
+        return true;
+    case u'\u20AC':
+    case u'\u201C':
+    case u'\u201D':
+    case u'\u201E':
+    case u'\u2018':
+    case u'\u2019':
+    case u'\u2013':
+    case u'\u2014':
+    case u'\u00B7':
+    case u'\u2022':
+    case u'\u2026':
+        return !windows;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString normalizeReceiptText(EscPosCodepage codepage, const QString& text)
 {
     const bool windows = codepage == EscPosCodepage::wpc1254;
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [windows](QChar c) { return needsNormalizing(c.unicode(), windows); }))
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     const QChar* units = text.constData();

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kitchenJobs = 500;
 constexpr int receiptJobs = 500;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 template <typename T> QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T>* result, QEventLoop* loop)
 {
@@ -46,9 +46,13 @@ template <typename T> T run(QCoro::Task<T> task)
     return std::move(*result);
 }
 
-QCoro::Task<bool> completed(QCoro::Task<void> task)
+// Sends each stream over a connection of its own, one after the other, as the worker does.
+QCoro::Task<bool> sendAll(QList<QByteArray> streams, QString host, quint16 port)
 {
-    co_await std::move(task);
+    for (const QByteArray& stream : streams) {
+        TcpPrinterTransport transport(host, port);
+        co_await transport.send(stream);
+    }
     co_return true;
 }
 
@@ -171,10 +175,7 @@ int main(int argc, char** argv)
         }
         QElapsedTimer timer;
         timer.start();
-        for (const QByteArray& stream : streams) {
-            TcpPrinterTransport transport(raw.host(), raw.port());
-            run(completed(transport.send(stream)));
-        }
+        run(sendAll(streams, raw.host(), raw.port()));
         bestRaw = std::max(bestRaw, streams.size() / (timer.nsecsElapsed() / 1e9));
 
         // Through the queue: render, encode, send and record every job.
