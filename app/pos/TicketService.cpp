@@ -3,10 +3,9 @@
 #include "data/AppDatabase.h"
 #include "pos/TicketSnapshotLoader.h"
 
-TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer, KitchenPrinting* kitchen)
+TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer)
     : m_database(database)
     , m_writer(writer)
-    , m_kitchen(kitchen)
 {
 }
 

@@ -22,7 +22,6 @@
 #include <optional>
 
 class AppDatabase;
-class KitchenPrinting;
 class LiveQuery;
 class QObject;
 class SyncWriteContext;
@@ -30,12 +29,10 @@ class SyncWriteContext;
 class TicketService
 {
 public:
-    // `kitchen` turns sends, voids of sent lines and cancellations into kitchen print jobs.
-    TicketService(AppDatabase& database, SyncWriteContext& writer, KitchenPrinting* kitchen = nullptr);
+    TicketService(AppDatabase& database, SyncWriteContext& writer);
 
     [[nodiscard]] AppDatabase& database() const { return m_database; }
     [[nodiscard]] SyncWriteContext& writer() const { return m_writer; }
-    [[nodiscard]] KitchenPrinting* kitchen() const { return m_kitchen; }
 
     // --- Reads ---
 
@@ -126,7 +123,6 @@ public:
 private:
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
-    KitchenPrinting* m_kitchen;
 };
 
 #include "pos/detail/TicketServicePerform.h"

@@ -5,11 +5,11 @@
 #include "data/Connection.h"
 #include "data/TicketNumbers.h"
 #include "pos/DeliveryContactRepository.h"
-#include "pos/KitchenPrinting.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketLimits.h"
 #include "pos/TicketRefusal.h"
 #include "pos/TicketSnapshotLoader.h"
+#include "printing/KitchenRouting.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QHash>
@@ -55,12 +55,10 @@ bool isKind(const TicketItem& line, TicketItemKind kind) { return line.kind == e
 
 TicketTransaction::TicketTransaction(Connection& connection,
                                      const AppDatabase& database,
-                                     SyncWriteContext& writer,
-                                     KitchenPrinting* kitchen)
+                                     SyncWriteContext& writer)
     : m_connection(connection)
     , m_database(database)
     , m_writer(writer)
-    , m_kitchen(kitchen)
 {
 }
 
@@ -205,9 +203,11 @@ void TicketTransaction::enqueueKitchen(const TicketSnapshot& snapshot,
                                        qint64 sentAt,
                                        const std::optional<QString>& userId)
 {
-    if (items.isEmpty() || !m_kitchen)
+    if (items.isEmpty())
         return;
-    m_kitchen->enqueueKitchenJobs(m_connection, snapshot, event, items, sentAt, userId);
+    // The jobs are local rows of this transaction: they exist exactly when the change commits.
+    ::enqueueKitchenJobs(m_connection, m_database, KitchenTicketRef::of(snapshot.ticket), event, items,
+                         sentAt, userId);
 }
 
 void TicketTransaction::printTicketCancellation(const QString& ticketId, const std::optional<QString>& userId)

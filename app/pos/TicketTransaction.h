@@ -10,7 +10,7 @@
 #include "data/ValueMap.h"
 #include "data/tables/ProductPortionsTable.h"
 #include "data/tables/ProductsTable.h"
-#include "pos/KitchenItemPayload.h"
+#include "pos/KitchenPayloads.h"
 #include "pos/TicketEventType.h"
 #include "pos/TicketSnapshot.h"
 
@@ -22,7 +22,6 @@
 
 class AppDatabase;
 class Connection;
-class KitchenPrinting;
 class SyncWriteContext;
 
 // A modifier chosen for a new line: the `modifiers` row and the name shown for it.
@@ -36,11 +35,7 @@ struct ModifierChoice
 class TicketTransaction
 {
 public:
-    // `kitchen` receives the kitchen jobs of sends, voids and cancellations; none prints nothing.
-    TicketTransaction(Connection& connection,
-                      const AppDatabase& database,
-                      SyncWriteContext& writer,
-                      KitchenPrinting* kitchen = nullptr);
+    TicketTransaction(Connection& connection, const AppDatabase& database, SyncWriteContext& writer);
 
     [[nodiscard]] qint64 now() const;
 
@@ -152,5 +147,4 @@ private:
     Connection& m_connection;
     const AppDatabase& m_database;
     SyncWriteContext& m_writer;
-    KitchenPrinting* m_kitchen;
 };

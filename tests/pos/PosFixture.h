@@ -5,41 +5,28 @@
 #include "core/errors/Result.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
-#include "pos/KitchenPrinting.h"
 #include "pos/TicketService.h"
 #include "pos/TicketSnapshot.h"
+#include "printing/KitchenItemPayload.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "sync/SyncWriteContext.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
 
-// Keeps what the ticket operations hand to the kitchen.
-class RecordingKitchen : public KitchenPrinting
+// One kitchen print job as stored.
+struct KitchenJob
 {
-public:
-    struct Call
-    {
-        QString ticketNo;
-        QString event;
-        QList<KitchenItemPayload> items;
-        qint64 sentAt = 0;
-    };
-
-    void enqueueKitchenJobs(Connection&,
-                            const TicketSnapshot& snapshot,
-                            const QString& event,
-                            const QList<KitchenItemPayload>& items,
-                            qint64 sentAt,
-                            const std::optional<QString>&) override
-    {
-        calls.append(Call{snapshot.ticket.ticketNo, event, items, sentAt});
-    }
-
-    QList<Call> calls;
+    QString ticketNo;
+    QString event;
+    qint64 sentAt = 0;
+    QList<KitchenItemPayload> items;
 };
 
 class PosFixture : public testing::Test
@@ -51,7 +38,7 @@ protected:
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{deviceId, branchId},
                                                       QStringLiteral("HUB"), m_clock);
-        m_service = std::make_unique<TicketService>(*m_database, *m_writer, &m_kitchen);
+        m_service = std::make_unique<TicketService>(*m_database, *m_writer);
         seedMenuAndFloor();
     }
 
@@ -150,10 +137,38 @@ protected:
                      {{QStringLiteral("section_id"), sectionId}, {QStringLiteral("name"), name}});
     }
 
+    // The kitchen jobs stored so far, oldest first.
+    QList<KitchenJob> kitchen()
+    {
+        QList<KitchenJob> jobs;
+        const auto rows = query(QStringLiteral("SELECT payload_json FROM print_jobs WHERE kind = 'KITCHEN' "
+                                               "ORDER BY created_at, id"));
+        for (const ResultRow& row : rows) {
+            const QJsonObject payload = QJsonDocument::fromJson(row.at(0).toText().toUtf8()).object();
+            KitchenJob job{payload.value(QStringLiteral("ticketNo")).toString(),
+                           payload.value(QStringLiteral("event")).toString(),
+                           payload.value(QStringLiteral("sentAt")).toInteger(),
+                           {}};
+            for (const QJsonValue& item : payload.value(QStringLiteral("items")).toArray())
+                job.items.append(kitchenItemPayloadFromJson(item.toObject()));
+            jobs.append(job);
+        }
+        return jobs;
+    }
+    void clearKitchen() { awaitTask(m_database->execute(QStringLiteral("DELETE FROM print_jobs"))); }
+
     void seedMenuAndFloor()
     {
+        // One kitchen route for the whole menu, printing new, changed and cancelled orders.
+        routeId = write(m_database->printRoutes(), {{QStringLiteral("name"), QStringLiteral("Mutfak")}});
+        write(m_database->settings(),
+              {{QStringLiteral("key"), QStringLiteral("print.route.") + routeId},
+               {QStringLiteral("value"),
+                QStringLiteral(
+                    R"({"printers":["p1"],"events":["ORDER_CREATED","ORDER_UPDATED","ORDER_CANCELLED"]})")}});
         categoryId = write(m_database->categories(), {{QStringLiteral("name"), QStringLiteral("Ana yemek")},
-                                                      {QStringLiteral("kdv_rate_bp"), 800}});
+                                                      {QStringLiteral("kdv_rate_bp"), 800},
+                                                      {QStringLiteral("default_print_route_id"), routeId}});
         groupId = write(m_database->modifierGroups(), {{QStringLiteral("name"), QStringLiteral("Ekstra")}});
         sectionId = write(m_database->sections(), {{QStringLiteral("name"), QStringLiteral("Salon")}});
         table1 = table(QStringLiteral("M-01"));
@@ -170,8 +185,7 @@ protected:
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<SyncWriteContext> m_writer;
-    RecordingKitchen m_kitchen;
     std::unique_ptr<TicketService> m_service;
-    QString categoryId, groupId, sectionId, table1, table2, table3;
+    QString routeId, categoryId, groupId, sectionId, table1, table2, table3;
     Product kebab, ayran;
 };

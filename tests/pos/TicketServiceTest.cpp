@@ -1,6 +1,7 @@
 #include "pos/TicketService.h"
 
 #include "PosFixture.h"
+#include "core/errors/FormatError.h"
 #include "core/errors/InvalidArgument.h"
 
 namespace {
@@ -257,7 +258,7 @@ TEST_F(TicketServiceTest, VoidOfASentLineAuditsRecordsAndPrintsTheCancelledPart)
     const QString line = add(ticket, kebab, 3000);
     add(ticket, ayran);
     ok(m_service->sendToKitchen(ticket, userId));
-    m_kitchen.calls.clear();
+    clearKitchen();
 
     ok(m_service->correctItem(line, TicketItemKind::voided, Quantity(1000), QStringLiteral("yanlış"), userId,
                               true, QStringLiteral("manager-1")));
@@ -284,11 +285,11 @@ TEST_F(TicketServiceTest, VoidOfASentLineAuditsRecordsAndPrintsTheCancelledPart)
     EXPECT_EQ(events(ticket).last().value(u"payload_json").toText(),
               QStringLiteral(R"({"itemId":"%1","quantity":1000})").arg(line));
 
-    ASSERT_EQ(m_kitchen.calls.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].event, QStringLiteral("ORDER_UPDATED"));
-    ASSERT_EQ(m_kitchen.calls[0].items.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].items[0].quantity, Quantity(1000));
-    EXPECT_TRUE(m_kitchen.calls[0].items[0].cancelled);
+    ASSERT_EQ(kitchen().size(), 1);
+    EXPECT_EQ(kitchen()[0].event, QStringLiteral("ORDER_UPDATED"));
+    ASSERT_EQ(kitchen()[0].items.size(), 1);
+    EXPECT_EQ(kitchen()[0].items[0].quantity, 1000);
+    EXPECT_TRUE(kitchen()[0].items[0].cancelled);
 
     // What is left bounds the next correction, in the quantity's own text.
     const Result<void> tooMuch =
@@ -301,7 +302,7 @@ TEST_F(TicketServiceTest, VoidOfASentLineAuditsRecordsAndPrintsTheCancelledPart)
                   .turkish,
               QStringLiteral("Düzeltme miktarı 0 ile 1.5 arasında olmalı"));
     // A waste prints nothing; corrections of corrections are refused.
-    EXPECT_EQ(m_kitchen.calls.size(), 1);
+    EXPECT_EQ(kitchen().size(), 1);
     EXPECT_EQ(refusal(m_service->correctItem(voided.id, TicketItemKind::voided, Quantity(100), std::nullopt,
                                              userId)),
               QStringLiteral("ITEM_NOT_FOUND"));
@@ -315,17 +316,17 @@ TEST_F(TicketServiceTest, VoidingTheWholeOrderCancelsOnlyWhatTheKitchenStillHas)
     ok(m_service->sendToKitchen(ticket, userId));
     ok(m_service->correctItem(kebabs, TicketItemKind::voided, Quantity(1000), std::nullopt, userId));
     ok(m_service->correctItem(drink, TicketItemKind::voided, Quantity(2000), std::nullopt, userId));
-    m_kitchen.calls.clear();
+    clearKitchen();
 
     // The last void leaves nothing of value: every sent line is cancelled, each for the part the
     // kitchen has not yet been told about.
     ok(m_service->correctItem(kebabs, TicketItemKind::voided, Quantity(2000), std::nullopt, userId));
-    ASSERT_EQ(m_kitchen.calls.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].event, QStringLiteral("ORDER_CANCELLED"));
-    ASSERT_EQ(m_kitchen.calls[0].items.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].items[0].name, QStringLiteral("Adana"));
-    EXPECT_EQ(m_kitchen.calls[0].items[0].quantity, Quantity(2000));
-    EXPECT_TRUE(m_kitchen.calls[0].items[0].cancelled);
+    ASSERT_EQ(kitchen().size(), 1);
+    EXPECT_EQ(kitchen()[0].event, QStringLiteral("ORDER_CANCELLED"));
+    ASSERT_EQ(kitchen()[0].items.size(), 1);
+    EXPECT_EQ(kitchen()[0].items[0].name, QStringLiteral("Adana"));
+    EXPECT_EQ(kitchen()[0].items[0].quantity, 2000);
+    EXPECT_TRUE(kitchen()[0].items[0].cancelled);
     EXPECT_EQ(snapshot(ticket).totals.subtotal, Money::zero);
     EXPECT_TRUE(ok(m_service->cancelTicket(ticket, userId)));
 }
@@ -337,32 +338,32 @@ TEST_F(TicketServiceTest, CancellationPrintingFollowsGiftsAndUnprintedVoids)
     const QString a = add(gifted, kebab, 2000);
     ok(m_service->sendToKitchen(gifted, userId));
     ok(m_service->correctItem(a, TicketItemKind::gift, Quantity(1000), std::nullopt, userId));
-    m_kitchen.calls.clear();
+    clearKitchen();
     ok(m_service->correctItem(a, TicketItemKind::voided, Quantity(1000), std::nullopt, userId));
-    ASSERT_EQ(m_kitchen.calls.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].event, QStringLiteral("ORDER_UPDATED"));
+    ASSERT_EQ(kitchen().size(), 1);
+    EXPECT_EQ(kitchen()[0].event, QStringLiteral("ORDER_UPDATED"));
 
     // Voids made without printing stay unknown to the kitchen until the cancellation is printed.
     const QString online = openTakeaway();
     const QString b = add(online, kebab, 2000);
     add(online, ayran);
     ok(m_service->sendToKitchen(online, userId));
-    m_kitchen.calls.clear();
+    clearKitchen();
     ok(m_service->correctItem(b, TicketItemKind::voided, Quantity(2000), std::nullopt, userId, false));
-    EXPECT_TRUE(m_kitchen.calls.isEmpty());
+    EXPECT_TRUE(kitchen().isEmpty());
     EXPECT_EQ(snapshot(online).items.last().kitchenStatus, QStringLiteral("NEW"));
     ok(m_service->printTicketCancellation(online, userId));
-    ASSERT_EQ(m_kitchen.calls.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].event, QStringLiteral("ORDER_CANCELLED"));
-    EXPECT_EQ(m_kitchen.calls[0].items.size(), 2);
-    EXPECT_EQ(m_kitchen.calls[0].items[0].quantity, Quantity(2000));
+    ASSERT_EQ(kitchen().size(), 1);
+    EXPECT_EQ(kitchen()[0].event, QStringLiteral("ORDER_CANCELLED"));
+    EXPECT_EQ(kitchen()[0].items.size(), 2);
+    EXPECT_EQ(kitchen()[0].items[0].quantity, 2000);
 
     // Unsent lines print nothing when voided.
     const QString fresh = openTable(table2);
     const QString c = add(fresh, kebab);
-    m_kitchen.calls.clear();
+    clearKitchen();
     ok(m_service->correctItem(c, TicketItemKind::voided, Quantity(1000), std::nullopt, userId));
-    EXPECT_TRUE(m_kitchen.calls.isEmpty());
+    EXPECT_TRUE(kitchen().isEmpty());
 }
 
 TEST_F(TicketServiceTest, SendingMarksNewLinesAndTellsTheKitchenOnce)
@@ -381,30 +382,31 @@ TEST_F(TicketServiceTest, SendingMarksNewLinesAndTellsTheKitchenOnce)
         EXPECT_EQ(line.kitchenStatus, QStringLiteral("SENT"));
         EXPECT_EQ(line.sentAt, m_clock->nowMs());
     }
-    ASSERT_EQ(m_kitchen.calls.size(), 1);
-    EXPECT_EQ(m_kitchen.calls[0].event, QStringLiteral("ORDER_CREATED"));
-    EXPECT_EQ(m_kitchen.calls[0].sentAt, m_clock->nowMs());
-    EXPECT_EQ(m_kitchen.calls[0].ticketNo, sent.ticket.ticketNo);
-    ASSERT_EQ(m_kitchen.calls[0].items.size(), 3);
-    EXPECT_EQ(m_kitchen.calls[0].items[0].toJson(),
-              QStringLiteral(R"({"productId":"%1","name":"Adana","portion":null,"quantity":2000,"note":null,)"
-                             R"("modifiers":[]})")
-                  .arg(kebab.id)
-                  .toUtf8());
-    EXPECT_EQ(m_kitchen.calls[0].items[1].note, QStringLiteral("az pişmiş"));
-    EXPECT_EQ(m_kitchen.calls[0].items[1].modifiers, QStringList{QStringLiteral("Kaşar")});
+    ASSERT_EQ(kitchen().size(), 1);
+    EXPECT_EQ(kitchen()[0].event, QStringLiteral("ORDER_CREATED"));
+    EXPECT_EQ(kitchen()[0].sentAt, m_clock->nowMs());
+    EXPECT_EQ(kitchen()[0].ticketNo, sent.ticket.ticketNo);
+    ASSERT_EQ(kitchen()[0].items.size(), 3);
+    EXPECT_TRUE(
+        value(QStringLiteral("SELECT payload_json FROM print_jobs"))
+            .toText()
+            .contains(QStringLiteral(R"({"productId":"%1","name":"Adana","portion":null,"quantity":2000,)"
+                                     R"("note":null,"modifiers":[]})")
+                          .arg(kebab.id)));
+    EXPECT_EQ(kitchen()[0].items[1].note, QStringLiteral("az pişmiş"));
+    EXPECT_EQ(kitchen()[0].items[1].modifiers, QStringList{QStringLiteral("Kaşar")});
     EXPECT_EQ(events(ticket).last().value(u"payload_json").toText(), QStringLiteral(R"({"count":3})"));
 
     // Nothing new: nothing sent, printed or recorded.
     const qint64 outbox = outboxCount();
     EXPECT_EQ(ok(m_service->sendToKitchen(ticket, userId)), 0);
     EXPECT_EQ(outboxCount(), outbox);
-    EXPECT_EQ(m_kitchen.calls.size(), 1);
+    EXPECT_EQ(kitchen().size(), 1);
 
     add(ticket, ayran);
     EXPECT_EQ(ok(m_service->sendToKitchen(ticket, userId)), 1);
-    EXPECT_EQ(m_kitchen.calls.last().event, QStringLiteral("ORDER_UPDATED"));
-    EXPECT_EQ(m_kitchen.calls.last().items.size(), 1);
+    EXPECT_EQ(kitchen().last().event, QStringLiteral("ORDER_UPDATED"));
+    EXPECT_EQ(kitchen().last().items.size(), 1);
 
     // A ticket whose only sent line was voided away still counts as sent before.
     const QString other = openTable(table2);
@@ -413,8 +415,21 @@ TEST_F(TicketServiceTest, SendingMarksNewLinesAndTellsTheKitchenOnce)
     ok(m_service->correctItem(only, TicketItemKind::voided, Quantity(1000), std::nullopt, userId));
     add(other, ayran);
     ok(m_service->sendToKitchen(other, userId));
-    EXPECT_EQ(m_kitchen.calls.last().event, QStringLiteral("ORDER_UPDATED"));
+    EXPECT_EQ(kitchen().last().event, QStringLiteral("ORDER_UPDATED"));
     Q_UNUSED(first);
+}
+
+TEST_F(TicketServiceTest, AFailedKitchenRoutingLeavesTheLinesUnsent)
+{
+    const QString ticket = openTable(table1);
+    add(ticket, kebab);
+    awaitTask(m_database->execute(QStringLiteral("UPDATE settings SET value = '[1]' WHERE key = ?"),
+                                  {QStringLiteral("print.route.") + routeId}));
+    const qint64 outbox = outboxCount();
+    EXPECT_THROW((void)awaitTask(m_service->sendToKitchen(ticket, userId)), FormatError);
+    EXPECT_EQ(snapshot(ticket).unsentItems().size(), 1);
+    EXPECT_EQ(outboxCount(), outbox);
+    EXPECT_TRUE(kitchen().isEmpty());
 }
 
 TEST_F(TicketServiceTest, BillRequestsFollowTheTransitionTable)

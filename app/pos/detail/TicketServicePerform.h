@@ -12,10 +12,8 @@ template <typename R> QCoro::Task<Result<R>> TicketService::perform(std::functio
 {
     AppDatabase& database = m_database;
     SyncWriteContext& writer = m_writer;
-    KitchenPrinting* kitchen = m_kitchen;
-    std::function<R(Connection&)> job = [&database, &writer, kitchen,
-                                         body = std::move(body)](Connection& connection) {
-        TicketTransaction transaction(connection, database, writer, kitchen);
+    std::function<R(Connection&)> job = [&database, &writer, body = std::move(body)](Connection& connection) {
+        TicketTransaction transaction(connection, database, writer);
         return body(transaction);
     };
     std::optional<UserError> refusal;
