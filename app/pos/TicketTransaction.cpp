@@ -51,6 +51,38 @@ void requireLineQuantity(Quantity quantity)
 
 bool isKind(const TicketItem& line, TicketItemKind kind) { return line.kind == enumCode(kind); }
 
+template <typename Field, typename Slot> void take(Field& field, const FieldValue<Slot>& slot)
+{
+    if (slot.present())
+        field = slot.value();
+}
+
+// The line a change set inserts, as the snapshot of the running operation holds it (its clock
+// stamp is not known here and stays empty).
+TicketItem lineRow(const TicketItemsCompanion& line)
+{
+    TicketItem row;
+    row.kind = enumCode(TicketItemKind::normal);
+    row.kitchenStatus = kitchenNew;
+    take(row.ticketId, line.ticketId);
+    take(row.productId, line.productId);
+    take(row.portionId, line.portionId);
+    take(row.productNameSnapshot, line.productNameSnapshot);
+    take(row.portionNameSnapshot, line.portionNameSnapshot);
+    take(row.unitPrice, line.unitPrice);
+    take(row.quantity, line.quantity);
+    take(row.kdvRateBp, line.kdvRateBp);
+    take(row.kind, line.kind);
+    take(row.kitchenStatus, line.kitchenStatus);
+    take(row.note, line.note);
+    take(row.sentAt, line.sentAt);
+    take(row.createdBy, line.createdBy);
+    take(row.voidReason, line.voidReason);
+    take(row.voidApprovedBy, line.voidApprovedBy);
+    take(row.sourceItemId, line.sourceItemId);
+    return row;
+}
+
 } // namespace
 
 TicketTransaction::TicketTransaction(Connection& connection,
@@ -156,24 +188,43 @@ void TicketTransaction::requireTable(const QString& tableId)
 std::optional<TicketSnapshot> TicketTransaction::refreshTotals(const QString& ticketId)
 {
     std::optional<TicketSnapshot> snapshot = loadSnapshot(ticketId);
-    if (!snapshot)
-        return std::nullopt;
-    const TicketTotals& totals = snapshot->totals;
-    const Money paid = snapshot->paidTotal();
-    const Ticket& ticket = snapshot->ticket;
+    if (snapshot)
+        storeTotals(*snapshot);
+    return snapshot;
+}
+
+void TicketTransaction::storeTotals(TicketSnapshot& snapshot)
+{
+    snapshot.totals = priceTicket(snapshot.items, snapshot.modifiersByItem, snapshot.discounts);
+    const TicketTotals& totals = snapshot.totals;
+    const Money paid = snapshot.paidTotal();
+    Ticket& ticket = snapshot.ticket;
     if (ticket.subtotal == totals.subtotal.amountMinor() &&
         ticket.discountTotal == totals.discountTotal.amountMinor() &&
         ticket.total == totals.total().amountMinor() && ticket.paidTotal == paid.amountMinor())
-        return snapshot;
+        return;
     TicketsCompanion changes;
     changes.subtotal = totals.subtotal.amountMinor();
     changes.discountTotal = totals.discountTotal.amountMinor();
     changes.total = totals.total().amountMinor();
     changes.paidTotal = paid.amountMinor();
-    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
-    // Only the ticket row changed: read it again rather than the whole snapshot.
-    snapshot->ticket = *m_connection.selectOne(m_database.tickets(), u"WHERE id = ?", {ticketId});
-    return snapshot;
+    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticket.id);
+    ticket.subtotal = totals.subtotal.amountMinor();
+    ticket.discountTotal = totals.discountTotal.amountMinor();
+    ticket.total = totals.total().amountMinor();
+    ticket.paidTotal = paid.amountMinor();
+}
+
+TicketItem TicketTransaction::insertLine(TicketSnapshot& snapshot, const TicketItemsCompanion& line)
+{
+    const QString id = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
+    TicketItem row = lineRow(line);
+    row.id = id;
+    row.branchId = m_writer.branchId();
+    row.createdAt = row.updatedAt = now();
+    row.originDeviceId = m_writer.deviceId();
+    snapshot.items.append(row);
+    return row;
 }
 
 QString TicketTransaction::addEvent(const QString& ticketId,
@@ -309,7 +360,9 @@ QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& port
                                        const QList<ModifierChoice>& modifiers)
 {
     requireLineQuantity(quantity);
-    requireActiveTicket(ticketId);
+    // The operation keeps the ticket's snapshot up to date itself, so its figures are priced
+    // without reading the ticket again.
+    TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
     // The catalog rows as stored now: a line is priced from the menu, not from what a screen
     // happened to hold.
     const std::optional<Product> stored = m_connection.selectOne(
@@ -342,17 +395,12 @@ QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& port
     const std::optional<QString> trimmedNote = trimmedOrNone(note);
     if (modifiers.isEmpty() && !trimmedNote) {
         // An identical unsent line without note and modifiers takes the quantity.
-        const QList<TicketItem> candidates = m_connection.select(
-            m_database.ticketItems(),
-            u"WHERE ticket_id = ? AND deleted_at IS NULL AND product_id = ? AND portion_id IS ? AND kind = "
-            u"'NORMAL' AND kitchen_status = 'NEW' AND note IS NULL",
-            {ticketId, stored->id, storedPortion ? SqlValue(storedPortion->id) : SqlValue()});
-        for (const TicketItem& candidate : candidates) {
-            const SqlValue hasModifiers = m_connection.queryValue(
-                QStringLiteral("SELECT 1 FROM ticket_item_modifiers WHERE ticket_item_id = ? AND deleted_at "
-                               "IS NULL LIMIT 1"),
-                {candidate.id});
-            if (!hasModifiers.isNull())
+        for (TicketItem& candidate : snapshot.items) {
+            if (!isKind(candidate, TicketItemKind::normal) || candidate.kitchenStatus != kitchenNew ||
+                candidate.productId != stored->id || candidate.note ||
+                candidate.portionId !=
+                    (storedPortion ? std::optional<QString>(storedPortion->id) : std::nullopt) ||
+                snapshot.modifiersByItem.contains(candidate.id))
                 continue;
             const Quantity merged = Quantity(candidate.quantity).plus(quantity);
             if (merged > maxLineQuantity)
@@ -360,7 +408,8 @@ QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& port
             TicketItemsCompanion changes;
             changes.quantity = merged.milli();
             m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, candidate.id);
-            refreshTotals(ticketId);
+            candidate.quantity = merged.milli();
+            storeTotals(snapshot);
             return candidate.id;
         }
     }
@@ -383,17 +432,23 @@ QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& port
     line.kdvRateBp = rate.value_or(1000);
     line.note = trimmedNote;
     line.createdBy = userId.value_or(QString());
-    const QString lineId = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
+    const QString lineId = insertLine(snapshot, line).id;
     for (qsizetype i = 0; i < chosen.size(); ++i) {
-        TicketItemModifiersCompanion row;
+        TicketItemModifier row;
         row.ticketItemId = lineId;
         row.modifierId = chosen[i].id;
         // The name as the screen showed it (it may be a translation); the price as stored.
         row.nameSnapshot = modifiers[i].name.isEmpty() ? chosen[i].name : modifiers[i].name;
         row.priceDelta = chosen[i].priceDelta;
-        m_writer.recordUpsert(m_connection, m_database.ticketItemModifiers(), row);
+        TicketItemModifiersCompanion changes;
+        changes.ticketItemId = row.ticketItemId;
+        changes.modifierId = row.modifierId;
+        changes.nameSnapshot = row.nameSnapshot;
+        changes.priceDelta = row.priceDelta;
+        row.id = m_writer.recordUpsert(m_connection, m_database.ticketItemModifiers(), changes);
+        snapshot.modifiersByItem[lineId].append(row);
     }
-    refreshTotals(ticketId);
+    storeTotals(snapshot);
     return lineId;
 }
 
@@ -411,7 +466,7 @@ QString TicketTransaction::addExternalItem(const QString& ticketId,
         refuse(ticketErrors::invalidPrice());
     if (vatRateBp && (*vatRateBp < 0 || *vatRateBp > 10000))
         refuse(ticketErrors::invalidVatRate());
-    requireActiveTicket(ticketId);
+    TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
     std::optional<qint64> rate = vatRateBp;
     if (!rate) {
         const QList<ResultRow> rows = m_connection.query(
@@ -434,8 +489,8 @@ QString TicketTransaction::addExternalItem(const QString& ticketId,
     line.kdvRateBp = rate.value_or(1000);
     line.note = trimmedOrNone(note);
     line.createdBy = userId.value_or(QString());
-    const QString lineId = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
-    refreshTotals(ticketId);
+    const QString lineId = insertLine(snapshot, line).id;
+    storeTotals(snapshot);
     return lineId;
 }
 
@@ -448,17 +503,22 @@ void TicketTransaction::changeItemQuantity(const QString& itemId, Quantity quant
         {itemId, m_writer.branchId()});
     if (!line || !isKind(*line, TicketItemKind::normal))
         refuse(ticketErrors::itemNotFound());
-    requireActiveTicket(line->ticketId);
+    TicketSnapshot snapshot = requireActiveSnapshot(line->ticketId);
     if (line->kitchenStatus != kitchenNew)
         refuse(ticketErrors::itemAlreadySent());
     if (quantity.milli() > 0) {
         TicketItemsCompanion changes;
         changes.quantity = quantity.milli();
         m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, itemId);
+        for (TicketItem& item : snapshot.items) {
+            if (item.id == itemId)
+                item.quantity = quantity.milli();
+        }
     } else {
         m_writer.softDeleteRow(m_connection, m_database.ticketItems(), itemId);
+        snapshot.items.removeIf([&itemId](const TicketItem& item) { return item.id == itemId; });
     }
-    refreshTotals(line->ticketId);
+    storeTotals(snapshot);
 }
 
 void TicketTransaction::correctItem(const QString& itemId,
@@ -505,7 +565,8 @@ void TicketTransaction::correctItem(const QString& itemId,
     correction.voidReason = reason;
     correction.voidApprovedBy = approvedBy;
     correction.sourceItemId = line->id;
-    const QString correctionId = m_writer.recordUpsert(m_connection, m_database.ticketItems(), correction);
+    TicketSnapshot after = before;
+    const QString correctionId = insertLine(after, correction).id;
 
     const QString kindCode = enumCode(kind);
     AuditLogsCompanion audit;
@@ -526,15 +587,15 @@ void TicketTransaction::correctItem(const QString& itemId,
                                                                   : TicketEventType::itemVoid;
     addEvent(line->ticketId, event, userId,
              ValueMap{{QStringLiteral("itemId"), line->id}, {QStringLiteral("quantity"), quantity.milli()}});
-    const std::optional<TicketSnapshot> after = refreshTotals(line->ticketId);
+    storeTotals(after);
 
     if (!printsVoid)
         return;
-    const bool anyGift = std::any_of(after->items.begin(), after->items.end(), [](const TicketItem& item) {
+    const bool anyGift = std::any_of(after.items.begin(), after.items.end(), [](const TicketItem& item) {
         return isKind(item, TicketItemKind::gift);
     });
-    if (after->totals.subtotal.isZero() && !anyGift) {
-        printCancelledLines(*after, userId, {correctionId});
+    if (after.totals.subtotal.isZero() && !anyGift) {
+        printCancelledLines(after, userId, {correctionId});
         return;
     }
     enqueueKitchen(before, orderUpdated, {kitchenItemPayload(before, *line, quantity, true)}, now(), userId);
@@ -594,24 +655,32 @@ void TicketTransaction::setDiscount(const QString& ticketId,
                                     std::optional<qint64> percentBp,
                                     const std::optional<QString>& approvedBy)
 {
-    const TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
+    TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
     if (percentBp && (*percentBp < 0 || *percentBp > 10000))
         refuse(ticketErrors::invalidDiscount());
     if (!percentBp && amount && (*amount < Money::zero || *amount > snapshot.totals.subtotal))
         refuse(ticketErrors::invalidDiscount());
-    for (const TicketDiscount& discount : snapshot.discounts) {
+    for (const TicketDiscount& discount : std::as_const(snapshot.discounts)) {
         if (!discount.ticketItemId)
             m_writer.softDeleteRow(m_connection, m_database.ticketDiscounts(), discount.id);
     }
+    snapshot.discounts.removeIf([](const TicketDiscount& discount) { return !discount.ticketItemId; });
     if (percentBp || amount) {
-        TicketDiscountsCompanion discount;
+        TicketDiscount discount;
         discount.ticketId = ticketId;
-        discount.ticketItemId = std::optional<QString>();
         discount.type = percentBp ? QStringLiteral("PERCENT") : QStringLiteral("AMOUNT");
         discount.value = percentBp ? *percentBp : amount->amountMinor();
         discount.reason = reason;
         discount.approvedBy = approvedBy;
-        m_writer.recordUpsert(m_connection, m_database.ticketDiscounts(), discount);
+        TicketDiscountsCompanion changes;
+        changes.ticketId = discount.ticketId;
+        changes.ticketItemId = std::optional<QString>();
+        changes.type = discount.type;
+        changes.value = discount.value;
+        changes.reason = discount.reason;
+        changes.approvedBy = discount.approvedBy;
+        discount.id = m_writer.recordUpsert(m_connection, m_database.ticketDiscounts(), changes);
+        snapshot.discounts.append(discount);
 
         AuditLogsCompanion audit;
         audit.userId = userId;
@@ -622,7 +691,7 @@ void TicketTransaction::setDiscount(const QString& ticketId,
         audit.reason = reason;
         m_writer.recordUpsert(m_connection, m_database.auditLogs(), audit);
     }
-    refreshTotals(ticketId);
+    storeTotals(snapshot);
 }
 
 void TicketTransaction::writeDeliveryDetails(const QString& ticketId,

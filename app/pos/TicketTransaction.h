@@ -58,7 +58,8 @@ public:
     // --- Shared steps ---
 
     // Writes subtotal, discount total, total and paid total when one differs from the priced
-    // figures; returns the snapshot as it stands afterwards (none for a missing ticket).
+    // figures; returns the snapshot with those figures (none for a missing ticket). The ticket
+    // row's stamps (updated_at, hlc) in it are those read before the write.
     std::optional<TicketSnapshot> refreshTotals(const QString& ticketId);
     // One `ticket_events` row; the payload is stored as its JSON text.
     QString addEvent(const QString& ticketId,
@@ -129,6 +130,11 @@ public:
 
 private:
     [[nodiscard]] std::optional<Ticket> ticketRow(const QString& ticketId);
+    // Re-prices a snapshot that holds this operation's changes and stores the four figures when
+    // one differs.
+    void storeTotals(TicketSnapshot& snapshot);
+    // Writes a new line and adds it to the snapshot.
+    TicketItem insertLine(TicketSnapshot& snapshot, const TicketItemsCompanion& line);
     void requireTable(const QString& tableId);
     void writeDeliveryDetails(const QString& ticketId,
                               const std::optional<QString>& address,
