@@ -3,6 +3,7 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/CustomersTable.h"
+#include "pos/TrimmedText.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QHash>
@@ -22,14 +23,6 @@ QString digitsOf(const QString& text)
             digits.append(c);
     }
     return digits;
-}
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 bool isPhoneSeparator(QChar c)

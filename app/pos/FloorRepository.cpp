@@ -2,6 +2,7 @@
 
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "pos/RefusableTransaction.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketRefusal.h"
 #include "sync/SettingsStore.h"
@@ -29,35 +30,6 @@ bool hasActiveTicket(Connection& connection, const QString& tableId)
                                    "status IN ('OPEN', 'BILL_REQUESTED') LIMIT 1"),
                     {tableId})
                 .isNull();
-}
-
-// Runs a floor change in one transaction and turns a refusal into the Result.
-template <typename R>
-QCoro::Task<Result<R>> floorChange(AppDatabase& database, std::function<R(Connection&)> body)
-{
-    std::optional<UserError> refusal;
-    std::optional<R> value;
-    try {
-        value.emplace(co_await database.transaction(std::move(body)));
-    } catch (const TicketRefusal& refused) {
-        refusal = refused.error();
-    }
-    if (refusal)
-        co_return Result<R>(std::move(*refusal));
-    co_return Result<R>(std::move(*value));
-}
-
-QCoro::Task<Result<void>> floorChange(AppDatabase& database, std::function<void(Connection&)> body)
-{
-    std::optional<UserError> refusal;
-    try {
-        co_await database.transaction(std::move(body));
-    } catch (const TicketRefusal& refused) {
-        refusal = refused.error();
-    }
-    if (refusal)
-        co_return Result<void>(std::move(*refusal));
-    co_return Result<void>();
 }
 
 } // namespace
@@ -128,7 +100,7 @@ QCoro::Task<Result<QString>> FloorRepository::saveDiningTable(DiningTablesCompan
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return floorChange<QString>(m_database, [&db, &writer, changes, id](Connection& connection) {
+    return refusableTransaction<QString>(m_database, [&db, &writer, changes, id](Connection& connection) {
         if (changes.sectionId.present() && !sectionExists(connection, changes.sectionId.value()))
             refuse(ticketErrors::sectionNotFound());
         return writer.recordUpsert(connection, db.diningTables(), changes, id);
@@ -139,7 +111,7 @@ QCoro::Task<Result<void>> FloorRepository::deleteDiningTable(QString tableId)
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return floorChange(m_database, [&db, &writer, tableId](Connection& connection) {
+    return refusableTransaction<void>(m_database, [&db, &writer, tableId](Connection& connection) {
         if (connection
                 .queryValue(QStringLiteral("SELECT 1 FROM dining_tables WHERE id = ? AND deleted_at IS NULL"),
                             {tableId})
@@ -155,7 +127,7 @@ QCoro::Task<Result<void>> FloorRepository::deleteSection(QString sectionId)
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return floorChange(m_database, [&db, &writer, sectionId](Connection& connection) {
+    return refusableTransaction<void>(m_database, [&db, &writer, sectionId](Connection& connection) {
         if (!sectionExists(connection, sectionId))
             refuse(ticketErrors::sectionNotFound());
         const QList<DiningTable> tables =
@@ -179,8 +151,8 @@ QCoro::Task<Result<void>> FloorRepository::addTablesInBulk(int seats,
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
     const int tables = std::clamp(count, 1, maxBulkTables);
-    return floorChange(m_database, [&db, &writer, seats, tables, startNumber, prefix,
-                                    sectionId](Connection& connection) {
+    return refusableTransaction<void>(m_database, [&db, &writer, seats, tables, startNumber, prefix,
+                                                   sectionId](Connection& connection) {
         if (!sectionExists(connection, sectionId))
             refuse(ticketErrors::sectionNotFound());
         const qint64 existing =
@@ -205,7 +177,7 @@ QCoro::Task<Result<void>> FloorRepository::reorderSections(QStringList sectionId
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return floorChange(m_database, [&db, &writer, sectionIds](Connection& connection) {
+    return refusableTransaction<void>(m_database, [&db, &writer, sectionIds](Connection& connection) {
         for (qsizetype i = 0; i < sectionIds.size(); ++i) {
             if (!sectionExists(connection, sectionIds[i]))
                 refuse(ticketErrors::sectionNotFound());

@@ -9,6 +9,7 @@
 #include "pos/TicketLimits.h"
 #include "pos/TicketRefusal.h"
 #include "pos/TicketSnapshotLoader.h"
+#include "pos/TrimmedText.h"
 #include "printing/KitchenRouting.h"
 #include "sync/SyncWriteContext.h"
 
@@ -32,14 +33,6 @@ constexpr qint64 seatBeforeMs = 3'600'000;
 constexpr qint64 seatAfterMs = 1'800'000;
 
 [[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
-std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
 
 SqlValue textOrNull(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
 
@@ -146,21 +139,19 @@ QString TicketTransaction::nextTicketNo()
 
 std::optional<QString> TicketTransaction::tableName(const std::optional<QString>& tableId)
 {
-    if (!tableId)
-        return std::nullopt;
-    const QList<ResultRow> rows =
-        m_connection.query(QStringLiteral("SELECT name FROM dining_tables WHERE id = ?"), {*tableId});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first().at(0).toText();
+    return nameById(QStringLiteral("SELECT name FROM dining_tables WHERE id = ?"), tableId);
 }
 
 std::optional<QString> TicketTransaction::customerName(const std::optional<QString>& customerId)
 {
-    if (!customerId)
+    return nameById(QStringLiteral("SELECT name FROM customers WHERE id = ?"), customerId);
+}
+
+std::optional<QString> TicketTransaction::nameById(const QString& sql, const std::optional<QString>& id)
+{
+    if (!id)
         return std::nullopt;
-    const QList<ResultRow> rows =
-        m_connection.query(QStringLiteral("SELECT name FROM customers WHERE id = ?"), {*customerId});
+    const QList<ResultRow> rows = m_connection.query(sql, {*id});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().at(0).toText();

@@ -130,6 +130,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<Ticket> ticketRow(const QString& ticketId);
+    // The first column of the row `sql` finds by id (deleted or not); none without id or row.
+    [[nodiscard]] std::optional<QString> nameById(const QString& sql, const std::optional<QString>& id);
     // Re-prices a snapshot that holds this operation's changes and stores the four figures when
     // one differs.
     void storeTotals(TicketSnapshot& snapshot);
