@@ -1,8 +1,14 @@
 #pragma once
 
 // The one database of the process: the file "brevano.sqlite" (in the application-support folder
+<<<<<<< HEAD
 // unless told otherwise), schema version 7, one object per table and index, and the open step
 // that creates a new file, upgrades an older one or refuses one written by a newer program.
+=======
+// unless told otherwise), schema version 6, one object per table and index, and the open step
+// that creates a new file, upgrades an older one or refuses one written by a newer program, one
+// it can't write, or one whose tables, columns or indexes are not those declared.
+>>>>>>> main
 #include "data/Database.h"
 #include "data/SchemaEntities.h"
 
@@ -41,7 +47,8 @@ public:
 
 private:
     AppDatabase(std::shared_ptr<const SchemaEntities> schema, const QString& location, QObject* parent);
-    static MigrationStrategy makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema);
+    static MigrationStrategy makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema,
+                                                   const QString& filePath);
 
     std::shared_ptr<const SchemaEntities> m_schema;
     MigrationStrategy m_migrationStrategy;
