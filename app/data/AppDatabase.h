@@ -1,14 +1,9 @@
 #pragma once
 
 // The one database of the process: the file "brevano.sqlite" (in the application-support folder
-<<<<<<< HEAD
 // unless told otherwise), schema version 7, one object per table and index, and the open step
-// that creates a new file, upgrades an older one or refuses one written by a newer program.
-=======
-// unless told otherwise), schema version 6, one object per table and index, and the open step
 // that creates a new file, upgrades an older one or refuses one written by a newer program, one
 // it can't write, or one whose tables, columns or indexes are not those declared.
->>>>>>> main
 #include "data/Database.h"
 #include "data/SchemaEntities.h"
 
