@@ -68,6 +68,24 @@ QCoro::Task<void> PrintingRepository::updateJobStatus(QString id,
     co_await m_database.update(m_database.printJobs(), changes, QStringLiteral("id = ?"), where);
 }
 
+QCoro::Task<void> PrintingRepository::updateJobStatuses(QList<JobStatusChange> changes)
+{
+    const AppDatabase* database = &m_database;
+    auto body = [database, changes = std::move(changes)](Connection& connection) {
+        for (const JobStatusChange& change : changes) {
+            PrintJobsCompanion values;
+            values.status = change.status;
+            if (change.attempts)
+                values.attempts = qint64(*change.attempts);
+            values.lastError = change.lastError;
+            values.updatedAt = change.at;
+            SqlParams where{SqlValue(change.id)};
+            connection.update(database->printJobs(), values, u"id = ?", where);
+        }
+    };
+    co_await m_database.transaction(std::move(body));
+}
+
 QCoro::Task<QList<PrintJob>> PrintingRepository::jobsWithStatus(QString status)
 {
     SqlParams params{SqlValue(status)};
@@ -210,6 +228,18 @@ LiveQuery* PrintingRepository::watchReceiptPrinterId(
             if (value.isNull() || value.toText().isEmpty())
                 return std::nullopt;
             return value.toText();
+        },
+        receiver, std::move(onResult));
+}
+
+LiveQuery* PrintingRepository::watchCurrentBranch(QObject* receiver,
+                                                  std::function<void(const std::optional<Branch>&)> onResult)
+{
+    AppDatabase& db = m_database;
+    return db.watch(
+        {QStringLiteral("branches")},
+        [&db](Connection& connection) {
+            return connection.selectOne(db.branches(), u"WHERE deleted_at IS NULL LIMIT 1");
         },
         receiver, std::move(onResult));
 }

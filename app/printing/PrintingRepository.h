@@ -4,6 +4,7 @@
 // print routes, route settings and category links. Jobs are local rows changed by plain SQL;
 // everything else goes through the write path so that every device of the branch routes alike.
 #include "core/time/Clock.h"
+#include "data/tables/BranchesTable.h"
 #include "data/tables/PrintJobsTable.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "data/tables/PrintersTable.h"
@@ -61,6 +62,16 @@ public:
                                       QString status,
                                       std::optional<int> attempts = std::nullopt,
                                       std::optional<QString> lastError = std::nullopt);
+    // Several status changes in order, in one transaction, each with its own `updated_at`.
+    struct JobStatusChange
+    {
+        QString id;
+        QString status;
+        std::optional<int> attempts;
+        std::optional<QString> lastError;
+        qint64 at = 0;
+    };
+    QCoro::Task<void> updateJobStatuses(QList<JobStatusChange> changes);
     // The jobs with that status, oldest `created_at` first.
     QCoro::Task<QList<PrintJob>> jobsWithStatus(QString status);
     QCoro::Task<std::optional<PrintJob>> jobById(QString id);
@@ -90,6 +101,9 @@ public:
     // The bill printer setting: its value, none when missing or empty.
     LiveQuery* watchReceiptPrinterId(QObject* receiver,
                                      std::function<void(const std::optional<QString>&)> onResult);
+    // The first live branch row (the receipt designer's sample business), or none.
+    LiveQuery* watchCurrentBranch(QObject* receiver,
+                                  std::function<void(const std::optional<Branch>&)> onResult);
     // The 8 newest jobs of every status.
     LiveQuery* watchRecentJobs(QObject* receiver, std::function<void(const QList<PrintJob>&)> onResult);
 

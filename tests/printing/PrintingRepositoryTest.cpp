@@ -93,3 +93,149 @@ TEST_F(PrintingRepositoryTest, PrinterAndRouteLookupsSeeLiveRowsOnly)
     EXPECT_FALSE(awaitTask(m_repository->printerById(printer)).has_value());
     EXPECT_FALSE(awaitTask(m_repository->routeById(route)).has_value());
 }
+
+class PrintingAdministrationTest : public PrintingDbFixture
+{
+protected:
+    QString routeSetting(const QString& routeId)
+    {
+        SqlParams params{SqlValue(routeSettingsKey(routeId))};
+        return value(QStringLiteral("SELECT value FROM settings WHERE key = ? AND deleted_at IS NULL"),
+                     params)
+            .toText();
+    }
+    std::optional<QString> categoryRoute(const QString& categoryId)
+    {
+        SqlParams params{SqlValue(categoryId)};
+        const SqlValue route =
+            value(QStringLiteral("SELECT default_print_route_id FROM categories WHERE id = ?"), params);
+        return route.isNull() ? std::nullopt : std::optional<QString>(route.toText());
+    }
+    PrintRoute route(const QString& id) { return *awaitTask(m_repository->routeById(id)); }
+};
+
+TEST_F(PrintingAdministrationTest, SavingARouteWritesItsPrintersEventsAndCategories)
+{
+    const QString s = addRoute(QStringLiteral("S"));
+    const QString r = addRoute(QStringLiteral("R"));
+    const QString c1 = addCategory(QStringLiteral("C1"), s);
+    const QString c2 = addCategory(QStringLiteral("C2"), r);
+    const QString c3 = addCategory(QStringLiteral("C3"), s);
+
+    const QString id = awaitTask(m_repository->saveRoute(
+        {c1}, r, QStringLiteral("  Bar "), 12, QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(id, r);
+    EXPECT_EQ(route(r).name, "Bar");
+    EXPECT_EQ(route(r).printerId, QStringLiteral("B"));
+    EXPECT_EQ(route(r).copies, 9);
+    EXPECT_EQ(routeSetting(r), R"({"printers":["B","A"],"events":["ORDER_CREATED","ORDER_UPDATED"]})");
+    EXPECT_EQ(categoryRoute(c1), r);
+    EXPECT_EQ(categoryRoute(c2), std::nullopt);
+    EXPECT_EQ(categoryRoute(c3), s);
+
+    // Neither printers nor events: the settings row is left alone.
+    awaitTask(m_repository->saveRoute({c1}, r, QStringLiteral("Bar"), 0));
+    EXPECT_EQ(route(r).copies, 1);
+    EXPECT_EQ(route(r).printerId, std::nullopt);
+    EXPECT_EQ(routeSetting(r), R"({"printers":["B","A"],"events":["ORDER_CREATED","ORDER_UPDATED"]})");
+
+    const QString fresh =
+        awaitTask(m_repository->saveRoute({}, std::nullopt, QStringLiteral("Tatlı"), 2, std::nullopt,
+                                          QStringList{QStringLiteral("ORDER_CANCELLED")}));
+    EXPECT_EQ(routeSetting(fresh), R"({"printers":[],"events":["ORDER_CANCELLED"]})");
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'print.route.%'")).toInteger(), 2);
+    const QHash<QString, PrintRouteSettings> all = awaitTask(m_repository->loadAllRouteSettings());
+    EXPECT_EQ(all.size(), 3);
+    EXPECT_EQ(all.value(s), defaultRouteSettings(route(s)));
+}
+
+TEST_F(PrintingAdministrationTest, DeletingAPrinterTakesItOutOfRoutesAndOffTheBillPrinter)
+{
+    const QString p = addPrinter(QStringLiteral("P"));
+    const QString q = addPrinter(QStringLiteral("Q"));
+    const QString unused = addPrinter(QStringLiteral("U"));
+    const QString only =
+        awaitTask(m_repository->saveRoute({}, std::nullopt, QStringLiteral("Only"), 1, QStringList{p},
+                                          QStringList{QStringLiteral("ORDER_CANCELLED")}));
+    const QString both =
+        awaitTask(m_repository->saveRoute({}, std::nullopt, QStringLiteral("Both"), 1, QStringList{p, q}));
+    const QString legacy = addRoute(QStringLiteral("Legacy"), p); // no stored settings
+    setSetting(QStringLiteral("print.receipt_printer_id"), p);
+
+    const qint64 outboxBefore = count(QStringLiteral("outbox"));
+    awaitTask(m_repository->deletePrinter(unused));
+    EXPECT_EQ(count(QStringLiteral("outbox")), outboxBefore + 1); // the printer alone
+
+    awaitTask(m_repository->deletePrinter(p));
+    EXPECT_FALSE(awaitTask(m_repository->printerById(p)).has_value());
+    EXPECT_EQ(route(only).printerId, std::nullopt);
+    EXPECT_EQ(routeSetting(only), R"({"printers":[],"events":["ORDER_CANCELLED"]})");
+    EXPECT_EQ(route(both).printerId, q);
+    EXPECT_EQ(routeSetting(both),
+              QStringLiteral(R"({"printers":["%1"],"events":["ORDER_CREATED","ORDER_UPDATED"]})").arg(q));
+    EXPECT_EQ(route(legacy).printerId, std::nullopt);
+    EXPECT_EQ(routeSetting(legacy), R"({"printers":[],"events":["ORDER_CREATED","ORDER_UPDATED"]})");
+    // The bill printer is cleared, so the bill actions report "no bill printer" instead of a
+    // print that never comes.
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT value FROM settings WHERE key = 'print.receipt_printer_id'")).toText(),
+        QString());
+}
+
+TEST_F(PrintingAdministrationTest, DeletingARouteClearsItsLinksAndKeepsItsSettings)
+{
+    const QString r =
+        awaitTask(m_repository->saveRoute({}, std::nullopt, QStringLiteral("R"), 1, QStringList{}));
+    const QString other = addRoute(QStringLiteral("Other"));
+    const QString c1 = addCategory(QStringLiteral("C1"), r);
+    const QString c2 = addCategory(QStringLiteral("C2"), other);
+    const QString product = addProduct(QStringLiteral("X"), c1);
+    linkProduct(product, r);
+    linkProduct(product, other);
+
+    awaitTask(m_repository->deleteRoute(r));
+    EXPECT_FALSE(awaitTask(m_repository->routeById(r)).has_value());
+    EXPECT_EQ(categoryRoute(c1), std::nullopt);
+    EXPECT_EQ(categoryRoute(c2), other);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM product_print_routes WHERE deleted_at IS NULL"))
+                  .toInteger(),
+              1);
+    EXPECT_FALSE(routeSetting(r).isEmpty());
+}
+
+TEST_F(PrintingAdministrationTest, LiveListsFollowTheirTables)
+{
+    QObject receiver;
+    QStringList printers;
+    std::optional<QString> billPrinter = QStringLiteral("unset");
+    QHash<QString, QSet<QString>> categories;
+    QList<PrintJob> recent;
+    m_repository->watchPrinters(&receiver, [&](const QList<Printer>& rows) {
+        printers.clear();
+        for (const Printer& row : rows)
+            printers.append(row.name);
+    });
+    m_repository->watchReceiptPrinterId(&receiver,
+                                        [&](const std::optional<QString>& id) { billPrinter = id; });
+    m_repository->watchRouteCategories(&receiver,
+                                       [&](const QHash<QString, QSet<QString>>& map) { categories = map; });
+    m_repository->watchRecentJobs(&receiver, [&](const QList<PrintJob>& jobs) { recent = jobs; });
+
+    addPrinter(QStringLiteral("bar"));
+    const QString kitchen = addPrinter(QStringLiteral("Kitchen"));
+    const QString route = addRoute(QStringLiteral("R"));
+    const QString c1 = addCategory(QStringLiteral("C1"), route);
+    setSetting(QStringLiteral("print.receipt_printer_id"), kitchen);
+    for (int i = 0; i < 10; ++i) {
+        awaitTask(m_repository->enqueuePrintJob(PrintJobKind::test, kitchen));
+        m_clock->advance(1);
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return recent.size() == 8 && billPrinter == kitchen && printers.size() == 2; }));
+    EXPECT_EQ(printers, (QStringList{"Kitchen", "bar"})); // byte order: upper case first
+    EXPECT_EQ(categories.value(route), QSet<QString>{c1});
+
+    setSetting(QStringLiteral("print.receipt_printer_id"), QString());
+    ASSERT_TRUE(waitUntil([&] { return !billPrinter.has_value(); }));
+}
