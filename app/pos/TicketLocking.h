@@ -6,7 +6,7 @@
 // action with TICKET_LOCKED naming the holder, and the action does not run.
 #include "core/errors/Result.h"
 #include "pos/TicketErrors.h"
-#include "sync/TicketLockService.h"
+#include "sync/locks/TicketLockService.h"
 
 #include <QCoroTask>
 #include <QString>

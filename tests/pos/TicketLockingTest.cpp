@@ -1,7 +1,8 @@
 #include "pos/TicketLocking.h"
 
 #include "PosFixture.h"
-#include "sync/LocalTicketLockService.h"
+#include "sync/locks/LocalTicketLockService.h"
+#include "sync/locks/TicketLockTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sync/TicketLockTable.h"
+#include "sync/locks/TicketLockTable.h"
 
 #include "core/time/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "sync/LocalTicketLockService.h"
+#include "sync/locks/LocalTicketLockService.h"
 
 LocalTicketLockService::LocalTicketLockService(std::shared_ptr<TicketLockTable> table, QString deviceId)
     : m_table(std::move(table))

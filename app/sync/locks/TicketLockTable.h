@@ -2,7 +2,7 @@
 
 // The main register's locks, in memory: one per ticket, each for 60 s unless its holder takes
 // it again. An expired lock is anyone's.
-#include "sync/TicketLockService.h"
+#include "sync/locks/LockResult.h"
 
 #include <QHash>
 #include <QString>

@@ -2,8 +2,8 @@
 
 // The locks of a device that keeps them itself (the main register, or a device without a main
 // register): a lock table and this device's id.
-#include "sync/TicketLockService.h"
-#include "sync/TicketLockTable.h"
+#include "sync/locks/TicketLockService.h"
+#include "sync/locks/TicketLockTable.h"
 
 #include <memory>
 

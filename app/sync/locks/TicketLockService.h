@@ -3,20 +3,10 @@
 // Ticket-edit locks: while one device takes a payment on a ticket, splits, moves or merges it,
 // no other device of the branch may start such an action on it. The main register keeps the
 // locks; the screens see only this interface.
+#include "sync/locks/LockResult.h"
+
 #include <QCoroTask>
 #include <QString>
-
-#include <optional>
-
-struct LockResult
-{
-    bool granted = false;
-    // The caller's own name when granted, the other holder's when refused.
-    std::optional<QString> holderName;
-    std::optional<qint64> expiresAt; // epoch milliseconds
-
-    friend bool operator==(const LockResult&, const LockResult&) = default;
-};
 
 class TicketLockService
 {
