@@ -50,6 +50,20 @@ template <typename Field, typename Slot> void take(Field& field, const FieldValu
         field = slot.value();
 }
 
+// A new line on `ticketId` for the same product, portion, names, price and VAT rate as `line`.
+TicketItemsCompanion sameProductLine(const TicketItem& line, const QString& ticketId)
+{
+    TicketItemsCompanion copy;
+    copy.ticketId = ticketId;
+    copy.productId = line.productId;
+    copy.portionId = line.portionId;
+    copy.productNameSnapshot = line.productNameSnapshot;
+    copy.portionNameSnapshot = line.portionNameSnapshot;
+    copy.unitPrice = line.unitPrice;
+    copy.kdvRateBp = line.kdvRateBp;
+    return copy;
+}
+
 // The line a change set inserts, as the snapshot of the running operation holds it (its clock
 // stamp is not known here and stays empty).
 TicketItem lineRow(const TicketItemsCompanion& line)
@@ -538,14 +552,7 @@ void TicketTransaction::correctItem(const QString& itemId,
 
     const bool wasSent = line->kitchenStatus != kitchenNew;
     const bool printsVoid = kind == TicketItemKind::voided && wasSent && printCancellation;
-    TicketItemsCompanion correction;
-    correction.ticketId = line->ticketId;
-    correction.productId = line->productId;
-    correction.portionId = line->portionId;
-    correction.productNameSnapshot = line->productNameSnapshot;
-    correction.portionNameSnapshot = line->portionNameSnapshot;
-    correction.unitPrice = line->unitPrice;
-    correction.kdvRateBp = line->kdvRateBp;
+    TicketItemsCompanion correction = sameProductLine(*line, line->ticketId);
     correction.quantity = quantity.milli();
     correction.kind = enumCode(kind);
     // A void of a sent line that is not printed now stays unknown to the kitchen ("NEW"), so that
@@ -798,14 +805,7 @@ QString TicketTransaction::moveItems(const ItemQuantities& quantities,
         TicketItemsCompanion shortened;
         shortened.quantity = line.quantity - move.quantity.milli();
         m_writer.recordUpsert(m_connection, m_database.ticketItems(), shortened, line.id);
-        TicketItemsCompanion copy;
-        copy.ticketId = targetId;
-        copy.productId = line.productId;
-        copy.portionId = line.portionId;
-        copy.productNameSnapshot = line.productNameSnapshot;
-        copy.portionNameSnapshot = line.portionNameSnapshot;
-        copy.unitPrice = line.unitPrice;
-        copy.kdvRateBp = line.kdvRateBp;
+        TicketItemsCompanion copy = sameProductLine(line, targetId);
         copy.kitchenStatus = line.kitchenStatus;
         copy.note = line.note;
         copy.sentAt = line.sentAt;
