@@ -1,5 +1,7 @@
 #include "backoffice/CurrencySettings.h"
 
+#include "core/money/Currency.h"
+
 CurrencySettings parseCurrencySettings(const QHash<QString, QString>& values)
 {
     CurrencySettings settings;
@@ -47,4 +49,35 @@ std::optional<double> parseRateInput(const QString& text)
     if (!ok || !ExchangeRates::isUsable(rate))
         return std::nullopt;
     return rate;
+}
+
+QStringList acceptedAfterToggle(const QStringList& accepted,
+                                const QString& storeCurrency,
+                                const QString& code,
+                                bool selected)
+{
+    QStringList out;
+    for (const Currency& currency : builtInCurrencies()) {
+        const QString& each = currency.code();
+        if (each == storeCurrency)
+            continue;
+        if (each == code ? selected : accepted.contains(each))
+            out.append(each);
+    }
+    return out;
+}
+
+ExchangeRates manualRates(const ExchangeRates& current,
+                          const QStringList& accepted,
+                          const QHash<QString, QString>& typed)
+{
+    ExchangeRates rates = current;
+    for (const QString& code : accepted) {
+        const std::optional<double> rate = parseRateInput(typed.value(code));
+        if (rate)
+            rates.insert(code, *rate);
+        else
+            rates.remove(code);
+    }
+    return rates;
 }

@@ -42,6 +42,19 @@ struct CurrencySettings
 [[nodiscard]] bool isRateRefreshDue(const CurrencySettings& settings, qint64 nowMs);
 inline constexpr qint64 rateRefreshAgeMs = 5LL * 60 * 60 * 1000;
 
+// The accepted list after a currency chip was toggled: built in the table's order, without the
+// store currency, so the stored list is always in table order whatever the order of clicks.
+[[nodiscard]] QStringList acceptedAfterToggle(const QStringList& accepted,
+                                              const QString& storeCurrency,
+                                              const QString& code,
+                                              bool selected);
+// The rates to store after "Save rates": the current ones, each accepted code replaced by its
+// typed rate or removed when the text gives none (no text counts as empty); rates of codes
+// not accepted stay.
+[[nodiscard]] ExchangeRates manualRates(const ExchangeRates& current,
+                                        const QStringList& accepted,
+                                        const QHash<QString, QString>& typed);
+
 // A rate as typed: blanks removed; with a "," the comma is the decimal mark and points group
 // ("2.500,75"), else the point is the decimal mark. Only a usable rate is returned.
 [[nodiscard]] std::optional<double> parseRateInput(const QString& text);
