@@ -97,6 +97,25 @@ void saveChildren(Connection& connection,
     }
 }
 
+// Every list of the menu runs by sort order, then name; the rowid keeps rows equal in both in
+// the order they were stored.
+const QString listOrder = QStringLiteral("ORDER BY sort_order, name, rowid");
+
+template <typename Table>
+LiveQuery* watchMenuRows(AppDatabase& database,
+                         const Table& table,
+                         bool activeOnly,
+                         QObject* receiver,
+                         std::function<void(const QList<typename Table::Row>&)> onResult)
+{
+    const QString clauses = QStringLiteral("WHERE deleted_at IS NULL ") +
+                            (activeOnly ? QStringLiteral("AND is_active = 1 ") : QString()) + listOrder;
+    return database.watch(
+        {table.actualTableName()},
+        [&table, clauses](Connection& connection) { return connection.select(table, clauses); }, receiver,
+        std::move(onResult));
+}
+
 } // namespace
 
 CatalogRepository::CatalogRepository(AppDatabase& database, SyncWriteContext& writer)
@@ -109,38 +128,20 @@ LiveQuery* CatalogRepository::watchCategories(QObject* receiver,
                                               std::function<void(const QList<MenuCategory>&)> onResult,
                                               bool activeOnly)
 {
-    const AppDatabase& db = m_database;
-    return m_database.watch(
-        {db.categories().actualTableName()},
-        [&db, activeOnly](Connection& connection) {
-            return connection.select(
-                db.categories(),
-                activeOnly ? u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name, rowid"
-                           : u"WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid");
-        },
-        receiver, std::move(onResult));
+    return watchMenuRows(m_database, m_database.categories(), activeOnly, receiver, std::move(onResult));
 }
 
 QCoro::Task<QList<MenuCategory>> CatalogRepository::listCategories()
 {
     return m_database.select(m_database.categories(),
-                             QStringLiteral("WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid"));
+                             QStringLiteral("WHERE deleted_at IS NULL ") + listOrder);
 }
 
 LiveQuery* CatalogRepository::watchProducts(QObject* receiver,
                                             std::function<void(const QList<Product>&)> onResult,
                                             bool activeOnly)
 {
-    const AppDatabase& db = m_database;
-    return m_database.watch(
-        {db.products().actualTableName()},
-        [&db, activeOnly](Connection& connection) {
-            return connection.select(
-                db.products(),
-                activeOnly ? u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name, rowid"
-                           : u"WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid");
-        },
-        receiver, std::move(onResult));
+    return watchMenuRows(m_database, m_database.products(), activeOnly, receiver, std::move(onResult));
 }
 
 LiveQuery* CatalogRepository::watchProductCountByCategory(
@@ -172,20 +173,13 @@ QCoro::Task<QList<ProductPortion>> CatalogRepository::portionsOfProduct(QString 
 QCoro::Task<QList<ModifierGroup>> CatalogRepository::listModifierGroups()
 {
     return m_database.select(m_database.modifierGroups(),
-                             QStringLiteral("WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid"));
+                             QStringLiteral("WHERE deleted_at IS NULL ") + listOrder);
 }
 
 LiveQuery* CatalogRepository::watchModifierGroups(QObject* receiver,
                                                   std::function<void(const QList<ModifierGroup>&)> onResult)
 {
-    const AppDatabase& db = m_database;
-    return m_database.watch(
-        {db.modifierGroups().actualTableName()},
-        [&db](Connection& connection) {
-            return connection.select(db.modifierGroups(),
-                                     u"WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid");
-        },
-        receiver, std::move(onResult));
+    return watchMenuRows(m_database, m_database.modifierGroups(), false, receiver, std::move(onResult));
 }
 
 LiveQuery* CatalogRepository::watchModifiersByGroup(

@@ -36,12 +36,8 @@ qint64 CategoryEditorState::shownVatChoice() const
 
 std::optional<UserError> CategoryEditorState::validate() const
 {
-    if (auto error = checkRequiredName(m_names.defaultText()))
+    if (auto error = m_names.error())
         return error;
-    for (const QString& text : m_names.translationTexts()) {
-        if (auto error = checkOptionalName(text))
-            return error;
-    }
     return std::nullopt;
 }
 

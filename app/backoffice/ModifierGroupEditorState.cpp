@@ -32,7 +32,7 @@ ModifierGroupEditorState::ModifierGroupEditorState(std::optional<ModifierGroup> 
     , m_maximumText(QString::number(m_group ? m_group->maxSelect : 0))
 {
     for (const Modifier& option : options)
-        m_options.append(ModifierOptionRow{m_nextKey++, option.id, option.name, Money(option.priceDelta)});
+        m_options.append(ModifierOptionRow{0, option.id, option.name, Money(option.priceDelta)});
     if (m_options.isEmpty())
         addOption();
 }
@@ -41,53 +41,39 @@ bool ModifierGroupEditorState::showsLimits() const { return m_type != modifierGr
 
 int ModifierGroupEditorState::addOption()
 {
-    m_options.append(ModifierOptionRow{m_nextKey, std::nullopt, QString(), Money::zero});
-    return m_nextKey++;
+    return m_options.append(ModifierOptionRow{0, std::nullopt, QString(), Money::zero});
 }
 
 bool ModifierGroupEditorState::removeOption(int key)
 {
     if (!canRemoveOption())
         return false;
-    return m_options.removeIf([key](const ModifierOptionRow& option) { return option.key == key; }) > 0;
-}
-
-ModifierOptionRow* ModifierGroupEditorState::row(int key)
-{
-    for (ModifierOptionRow& option : m_options) {
-        if (option.key == key)
-            return &option;
-    }
-    return nullptr;
+    return m_options.remove(key);
 }
 
 void ModifierGroupEditorState::setOptionName(int key, const QString& name)
 {
-    if (ModifierOptionRow* option = row(key))
+    if (ModifierOptionRow* option = m_options.find(key))
         option->name = name;
 }
 
 void ModifierGroupEditorState::setOptionPriceDelta(int key, Money priceDelta)
 {
-    if (ModifierOptionRow* option = row(key))
+    if (ModifierOptionRow* option = m_options.find(key))
         option->priceDelta = priceDelta;
 }
 
 std::optional<UserError> ModifierGroupEditorState::validate() const
 {
-    if (auto error = checkRequiredName(m_names.defaultText()))
+    if (auto error = m_names.error())
         return error;
-    for (const QString& text : m_names.translationTexts()) {
-        if (auto error = checkOptionalName(text))
-            return error;
-    }
     if (showsLimits()) {
         if (auto error = selectionCountError(m_minimumText))
             return error;
         if (auto error = selectionCountError(m_maximumText))
             return error;
     }
-    for (const ModifierOptionRow& option : m_options) {
+    for (const ModifierOptionRow& option : m_options.rows()) {
         if (auto error = checkOptionalName(option.name))
             return error;
     }
@@ -108,7 +94,7 @@ ModifierGroupsCompanion ModifierGroupEditorState::changes() const
 QList<ModifierOptionEntry> ModifierGroupEditorState::optionEntries() const
 {
     QList<ModifierOptionEntry> entries;
-    for (const ModifierOptionRow& option : m_options) {
+    for (const ModifierOptionRow& option : m_options.rows()) {
         const QString name = option.name.trimmed();
         if (!name.isEmpty())
             entries.append(ModifierOptionEntry{option.id, name, option.priceDelta});

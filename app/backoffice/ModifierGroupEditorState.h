@@ -3,6 +3,7 @@
 // What the modifier-group editor holds while it is open, without its widgets. The minimum and
 // maximum texts survive a switch to "CHOICE" and back; a "CHOICE" group saves 1 and 1. There is
 // always at least one option row.
+#include "backoffice/EditableRows.h"
 #include "backoffice/ModifierOptionEntry.h"
 #include "backoffice/TranslatedNameController.h"
 #include "core/errors/Result.h"
@@ -43,7 +44,7 @@ public:
     [[nodiscard]] const QString& maximumText() const { return m_maximumText; }
     void setMaximumText(const QString& text) { m_maximumText = text; }
 
-    [[nodiscard]] const QList<ModifierOptionRow>& options() const { return m_options; }
+    [[nodiscard]] const QList<ModifierOptionRow>& options() const { return m_options.rows(); }
     int addOption();
     // Refused (false) for the only row left.
     bool removeOption(int key);
@@ -57,15 +58,12 @@ public:
     [[nodiscard]] QList<ModifierOptionEntry> optionEntries() const;
 
 private:
-    ModifierOptionRow* row(int key);
-
     std::optional<ModifierGroup> m_group;
     TranslatedNameController m_names;
     QString m_type;
     QString m_minimumText;
     QString m_maximumText;
-    QList<ModifierOptionRow> m_options;
-    int m_nextKey = 1;
+    EditableRows<ModifierOptionRow> m_options;
 };
 
 // A selection limit as typed: none when it reads as a whole number (an optional sign and

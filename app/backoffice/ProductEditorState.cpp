@@ -29,7 +29,7 @@ ProductEditorState::ProductEditorState(std::optional<Product> product,
             initialCategoryId.value_or(m_categories.isEmpty() ? QString() : m_categories.first().id);
     }
     for (const ProductPortion& portion : portions)
-        m_portions.append(PortionRow{m_nextKey++, portion.id, portion.name, Money(portion.price)});
+        m_portions.append(PortionRow{0, portion.id, portion.name, Money(portion.price)});
 }
 
 const MenuCategory& ProductEditorState::currentCategory() const
@@ -44,33 +44,20 @@ const MenuCategory& ProductEditorState::currentCategory() const
 int ProductEditorState::addPortion()
 {
     const Money price = m_portions.isEmpty() ? m_singlePrice : Money::zero;
-    m_portions.append(PortionRow{m_nextKey, std::nullopt, QString(), price});
-    return m_nextKey++;
+    return m_portions.append(PortionRow{0, std::nullopt, QString(), price});
 }
 
-PortionRow* ProductEditorState::row(int key)
-{
-    for (PortionRow& portion : m_portions) {
-        if (portion.key == key)
-            return &portion;
-    }
-    return nullptr;
-}
-
-void ProductEditorState::removePortion(int key)
-{
-    m_portions.removeIf([key](const PortionRow& portion) { return portion.key == key; });
-}
+void ProductEditorState::removePortion(int key) { m_portions.remove(key); }
 
 void ProductEditorState::setPortionName(int key, const QString& name)
 {
-    if (PortionRow* portion = row(key))
+    if (PortionRow* portion = m_portions.find(key))
         portion->name = name;
 }
 
 void ProductEditorState::setPortionPrice(int key, Money price)
 {
-    if (PortionRow* portion = row(key))
+    if (PortionRow* portion = m_portions.find(key))
         portion->price = price;
 }
 
@@ -83,13 +70,9 @@ void ProductEditorState::setGroupSelected(const QString& id, bool selected)
 
 std::optional<UserError> ProductEditorState::validate() const
 {
-    if (auto error = checkRequiredName(m_names.defaultText()))
+    if (auto error = m_names.error())
         return error;
-    for (const QString& text : m_names.translationTexts()) {
-        if (auto error = checkOptionalName(text))
-            return error;
-    }
-    for (const PortionRow& portion : m_portions) {
+    for (const PortionRow& portion : m_portions.rows()) {
         if (auto error = checkRequiredName(portion.name))
             return error;
     }
@@ -113,7 +96,7 @@ ProductsCompanion ProductEditorState::changes() const
 QList<PortionEntry> ProductEditorState::portionEntries() const
 {
     QList<PortionEntry> entries;
-    for (const PortionRow& portion : m_portions) {
+    for (const PortionRow& portion : m_portions.rows()) {
         const QString name = portion.name.trimmed();
         if (!name.isEmpty())
             entries.append(PortionEntry{portion.id, name, portion.price});

@@ -4,6 +4,7 @@
 // the single price or the portion rows, VAT, barcode, linked groups and the active flag, and
 // how they turn into a save. Adding the first portion starts it at the single price, and the
 // single-price field comes back with its last value when the last portion is removed.
+#include "backoffice/EditableRows.h"
 #include "backoffice/PortionEntry.h"
 #include "backoffice/TranslatedNameController.h"
 #include "core/errors/Result.h"
@@ -63,7 +64,7 @@ public:
     [[nodiscard]] bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
 
-    [[nodiscard]] const QList<PortionRow>& portions() const { return m_portions; }
+    [[nodiscard]] const QList<PortionRow>& portions() const { return m_portions.rows(); }
     // Appends an empty row (the single price when it is the first) and returns its key.
     int addPortion();
     void removePortion(int key);
@@ -82,8 +83,6 @@ public:
     [[nodiscard]] QList<PortionEntry> portionEntries() const;
 
 private:
-    PortionRow* row(int key);
-
     std::optional<Product> m_product;
     QList<MenuCategory> m_categories;
     QList<ModifierGroup> m_groups;
@@ -93,8 +92,7 @@ private:
     std::optional<qint64> m_vatRateBp;
     QString m_barcode;
     bool m_active = true;
-    QList<PortionRow> m_portions;
-    int m_nextKey = 1;
+    EditableRows<PortionRow> m_portions;
     QStringList m_selectedGroupIds;
 };
 

@@ -4,8 +4,11 @@
 // language) and one text per other language, present for every translation stored when the
 // editor opened and for every language the user has switched to since.
 #include "backoffice/NameTranslations.h"
+#include "core/errors/Result.h"
 
 #include <QString>
+
+#include <optional>
 
 class TranslatedNameController
 {
@@ -23,6 +26,10 @@ public:
     // Every language's text as typed (trimmed when saved); languages no longer active keep
     // their stored text, so a save writes them back unchanged.
     [[nodiscard]] const NameTranslations& translationTexts() const { return m_texts; }
+
+    // The default-language text is required (also while another language is on screen, where
+    // its input is not); a translation may be empty; none may be overlong.
+    [[nodiscard]] std::optional<UserError> error() const;
 
 private:
     QString m_defaultText;
