@@ -14,14 +14,22 @@ constexpr int closingLingerMs = 5000;
 
 QByteArray refusalResponse(int status, QByteArrayView reason, QByteArrayView code)
 {
-    QByteArray body("{\"error\":\"");
-    body.append(code);
-    body.append("\"}");
+    // A method the server does not serve gets the router's plain "Not Found".
+    const bool notFound = status == 404;
+    QByteArray body;
+    if (notFound) {
+        body = "Not Found";
+    } else {
+        body = "{\"error\":\"";
+        body.append(code);
+        body.append("\"}");
+    }
     QByteArray out("HTTP/1.1 ");
     out.append(QByteArray::number(status));
     out.append(' ');
     out.append(reason);
-    out.append("\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: ");
+    out.append(notFound ? "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: "
+                        : "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: ");
     out.append(QByteArray::number(body.size()));
     out.append("\r\nConnection: close\r\n\r\n");
     out.append(body);
@@ -107,6 +115,9 @@ void ConnectionGuard::take(QByteArrayView data, bool fromRequestStart)
             return;
         case HeadStatus::malformed:
             refuse(400, "Bad Request", "BAD_REQUEST");
+            return;
+        case HeadStatus::unknownMethod:
+            refuse(404, "Not Found", {});
             return;
         case HeadStatus::complete:
             headArrived(head, headLength, before + data.size());

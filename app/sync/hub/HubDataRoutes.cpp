@@ -1,5 +1,6 @@
 // The routes of the hub server that carry the branch's data: health, push and pull, the change
 // socket, forwarded print jobs, incoming calls, cloud-relay credentials and ticket-edit locks.
+#include "core/errors/StateError.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
@@ -72,7 +73,16 @@ QCoro::Task<void> HubServer::handlePush(Call call)
     }
     const DeviceMode mode = enumByCode<DeviceMode>(call.device->mode);
     const std::shared_ptr<RemoteChangeApplier> applier = m_applier;
-    const PushResponse response = co_await applier->applyIncomingChanges(std::move(push.changes), mode);
+    PushResponse response;
+    try {
+        response = co_await applier->applyIncomingChanges(std::move(push.changes), mode);
+    } catch (const StateError& error) {
+        // The batch drove a state out of its range (a clock whose counter cannot go on): it is
+        // the batch that cannot be taken, not the hub that failed.
+        logWarning(QStringLiteral("Gönderilen değişiklikler uygulanamadı"), error.message());
+        call.responder->error(400, QLatin1StringView("BAD_REQUEST"));
+        co_return;
+    }
     call.responder->json(200, response.toJson());
 }
 

@@ -2,9 +2,17 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr int maxHeaderCount = 100;
+constexpr qsizetype maxLengthDigits = 18;
+
+constexpr std::array<QByteArrayView, 8> servedMethods{"GET",  "POST",    "PUT",   "DELETE",
+                                                      "HEAD", "OPTIONS", "PATCH", "TRACE"};
+constexpr std::array<QByteArrayView, 2> versions{"HTTP/1.1", "HTTP/1.0"};
 
 bool isTokenChar(unsigned char c)
 {
@@ -12,63 +20,31 @@ bool isTokenChar(unsigned char c)
         return true;
     if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
         return true;
-    switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
+    return QByteArrayView("!#$%&'*+-.^_`|~").contains(char(c));
 }
 
 bool isToken(QByteArrayView text)
 {
-    if (text.isEmpty())
-        return false;
-    for (char c : text) {
-        if (!isTokenChar(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return isTokenChar(static_cast<unsigned char>(c)); });
 }
 
 // Visible ASCII only: a target with a blank, a control or a byte above 0x7E is refused.
-bool isTarget(QByteArrayView text)
+bool isTargetChars(QByteArrayView text)
 {
-    if (text.isEmpty() || text.front() != '/')
-        return false;
-    for (char c : text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x21 || u > 0x7e)
-            return false;
-    }
-    return true;
+        return u >= 0x21 && u <= 0x7e;
+    });
 }
 
 // Blanks, tabs, visible ASCII and bytes from 0x80 up; no other control byte.
 bool isFieldValue(QByteArrayView text)
 {
-    for (char c : text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && u != '\t')
-            return false;
-        if (u == 0x7f)
-            return false;
-    }
-    return true;
+        return (u >= 0x20 || u == '\t') && u != 0x7f;
+    });
 }
 
 QByteArrayView trimmed(QByteArrayView text)
@@ -84,63 +60,116 @@ bool equalsNoCase(QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::
 
 bool hasConnectionOption(QByteArrayView value, QByteArrayView option)
 {
-    for (QByteArrayView part : QByteArray(value.data(), value.size()).split(',')) {
-        if (equalsNoCase(trimmed(part), option))
-            return true;
-    }
-    return false;
+    const QList<QByteArray> parts = QByteArray(value.data(), value.size()).split(',');
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const QByteArray& part) { return equalsNoCase(trimmed(part), option); });
 }
 
-// The end of the line starting at `from`: the index of its LF, or -1.
-qsizetype lineEnd(QByteArrayView data, qsizetype from) { return data.indexOf('\n', from); }
-
-QByteArrayView lineAt(QByteArrayView data, qsizetype from, qsizetype end)
+bool isPrefixOfAny(QByteArrayView text, const auto& candidates)
 {
-    QByteArrayView line = data.sliced(from, end - from);
-    if (!line.isEmpty() && line.back() == '\r')
-        line.chop(1);
-    return line;
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](QByteArrayView candidate) { return candidate.startsWith(text); });
 }
 
-bool readRequestLine(QByteArrayView line, RequestHead& head, bool& http10)
+// The request line, or as much of it as has come (`complete` false). The method is judged as
+// soon as its letters can no longer become a served method.
+HeadStatus checkRequestLine(QByteArrayView line, bool complete)
 {
     const qsizetype first = line.indexOf(' ');
-    if (first <= 0)
+    const QByteArrayView method = first < 0 ? line : line.first(first);
+    if (!isToken(method) || first == 0)
+        return HeadStatus::malformed;
+    const bool known =
+        first < 0 ? isPrefixOfAny(method, servedMethods)
+                  : std::find(servedMethods.begin(), servedMethods.end(), method) != servedMethods.end();
+    if (!known)
+        return HeadStatus::unknownMethod;
+    if (first < 0)
+        return complete ? HeadStatus::malformed : HeadStatus::incomplete;
+
+    const QByteArrayView rest = line.sliced(first + 1);
+    const qsizetype second = rest.indexOf(' ');
+    const QByteArrayView target = second < 0 ? rest : rest.first(second);
+    if (!target.isEmpty() && target.front() != '/')
+        return HeadStatus::malformed;
+    if (!isTargetChars(target))
+        return HeadStatus::malformed;
+    if (second < 0)
+        return complete ? HeadStatus::malformed : HeadStatus::incomplete;
+    if (target.isEmpty())
+        return HeadStatus::malformed;
+    const QByteArrayView version = rest.sliced(second + 1);
+    if (complete ? std::find(versions.begin(), versions.end(), version) == versions.end()
+                 : !isPrefixOfAny(version, versions))
+        return HeadStatus::malformed;
+    return complete ? HeadStatus::complete : HeadStatus::incomplete;
+}
+
+struct HeadState
+{
+    bool sawAuthorization = false;
+    bool sawUpgrade = false;
+    bool keepAliveAsked = false;
+    bool closeAsked = false;
+    int count = 0;
+};
+
+// A header line, or as much of it as has come. A second length, or a length with anything but
+// digits, is refused at its first byte, as the HTTP parser would refuse it.
+bool checkHeaderLine(QByteArrayView line, bool complete, RequestHead& head, HeadState& state)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return !complete && isToken(line);
+    const QByteArrayView name = line.first(colon);
+    const QByteArrayView rawValue = line.sliced(colon + 1);
+    if (name.isEmpty() || !isToken(name) || !isFieldValue(rawValue))
         return false;
-    const qsizetype second = line.indexOf(' ', first + 1);
-    if (second < 0 || line.indexOf(' ', second + 1) >= 0)
+    const QByteArrayView value = trimmed(rawValue);
+    if (equalsNoCase(name, "content-length")) {
+        if (head.contentLength || value.size() > maxLengthDigits ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        if (!complete)
+            return true;
+        if (value.isEmpty())
+            return false;
+        qint64 length = 0;
+        for (char c : value)
+            length = length * 10 + (c - '0');
+        head.contentLength = length;
+        return true;
+    }
+    if (!complete)
+        return true;
+    if (++state.count > maxHeaderCount)
         return false;
-    const QByteArrayView method = line.first(first);
-    const QByteArrayView target = line.sliced(first + 1, second - first - 1);
-    const QByteArrayView version = line.sliced(second + 1);
-    if (!isToken(method) || !isTarget(target))
-        return false;
-    if (version == "HTTP/1.0")
-        http10 = true;
-    else if (version != "HTTP/1.1")
-        return false;
-    head.method = method.toByteArray();
-    head.target = target.toByteArray();
-    const qsizetype question = target.indexOf('?');
-    head.path = (question < 0 ? target : target.first(question)).toByteArray();
-    head.query = question < 0 ? QByteArray() : target.sliced(question + 1).toByteArray();
+    if (equalsNoCase(name, "transfer-encoding")) {
+        head.hasTransferEncoding = true;
+    } else if (equalsNoCase(name, "authorization")) {
+        if (std::exchange(state.sawAuthorization, true))
+            return false;
+        head.authorization = value.toByteArray();
+    } else if (equalsNoCase(name, "upgrade")) {
+        if (std::exchange(state.sawUpgrade, true))
+            return false;
+        head.upgrade = value.toByteArray();
+    } else if (equalsNoCase(name, "connection")) {
+        state.closeAsked = state.closeAsked || hasConnectionOption(value, "close");
+        state.keepAliveAsked = state.keepAliveAsked || hasConnectionOption(value, "keep-alive");
+    }
     return true;
 }
 
-bool readContentLength(QByteArrayView value, RequestHead& head)
+void readRequestLine(QByteArrayView line, RequestHead& head)
 {
-    if (value.isEmpty() || value.size() > 18)
-        return false;
-    qint64 length = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            return false;
-        length = length * 10 + (c - '0');
-    }
-    if (head.contentLength && *head.contentLength != length)
-        return false;
-    head.contentLength = length;
-    return true;
+    const qsizetype first = line.indexOf(' ');
+    const qsizetype second = line.indexOf(' ', first + 1);
+    head.method = line.first(first).toByteArray();
+    head.target = line.sliced(first + 1, second - first - 1).toByteArray();
+    const qsizetype question = head.target.indexOf('?');
+    head.path = question < 0 ? head.target : head.target.first(question);
+    head.query = question < 0 ? QByteArray() : head.target.sliced(question + 1);
 }
 
 } // namespace
@@ -148,73 +177,35 @@ bool readContentLength(QByteArrayView value, RequestHead& head)
 HeadStatus parseRequestHead(QByteArrayView data, qsizetype maxBytes, RequestHead& head, qsizetype& headLength)
 {
     const QByteArrayView window = data.first(std::min(data.size(), maxBytes));
-    // Where the head ends: an empty line.
-    qsizetype position = 0;
-    qsizetype end = -1;
-    while (true) {
-        const qsizetype lf = lineEnd(window, position);
-        if (lf < 0)
-            break;
-        if (position > 0 && lineAt(window, position, lf).isEmpty()) {
-            end = lf + 1;
-            break;
-        }
-        position = lf + 1;
-    }
-    if (end < 0) {
-        // Empty lines before a request are tolerated by parsers; a head never starts with one here.
-        if (!window.isEmpty() && (window.front() == '\r' || window.front() == '\n'))
-            return HeadStatus::malformed;
-        return data.size() >= maxBytes ? HeadStatus::tooLarge : HeadStatus::incomplete;
-    }
-
     head = RequestHead();
+    HeadState state;
     bool http10 = false;
-    qsizetype lf = lineEnd(window, 0);
-    if (!readRequestLine(lineAt(window, 0, lf), head, http10))
-        return HeadStatus::malformed;
-
-    bool keepAliveAsked = false;
-    bool closeAsked = false;
-    bool sawAuthorization = false;
-    bool sawUpgrade = false;
-    int count = 0;
-    for (position = lf + 1; position < end;) {
-        lf = lineEnd(window, position);
-        const QByteArrayView line = lineAt(window, position, lf);
-        position = lf + 1;
-        if (line.isEmpty())
-            break;
-        if (++count > maxHeaderCount)
+    qsizetype position = 0;
+    for (int lineIndex = 0;; ++lineIndex) {
+        const qsizetype lf = window.indexOf('\n', position);
+        const bool complete = lf >= 0;
+        QByteArrayView line = complete ? window.sliced(position, lf - position) : window.sliced(position);
+        if (complete && !line.isEmpty() && line.back() == '\r')
+            line.chop(1);
+        else if (!complete && !line.isEmpty() && line.back() == '\r')
+            line.chop(1); // the line's end has begun to arrive
+        if (lineIndex == 0) {
+            const HeadStatus status = checkRequestLine(line, complete);
+            if (status != HeadStatus::complete && status != HeadStatus::incomplete)
+                return status;
+            if (complete) {
+                readRequestLine(line, head);
+                http10 = line.endsWith("HTTP/1.0");
+            }
+        } else if (complete && line.isEmpty()) {
+            head.keepAlive = !state.closeAsked && (!http10 || state.keepAliveAsked);
+            headLength = lf + 1;
+            return HeadStatus::complete;
+        } else if (!checkHeaderLine(line, complete, head, state)) {
             return HeadStatus::malformed;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            return HeadStatus::malformed;
-        const QByteArrayView name = line.first(colon);
-        const QByteArrayView value = trimmed(line.sliced(colon + 1));
-        if (!isToken(name) || !isFieldValue(value))
-            return HeadStatus::malformed;
-        if (equalsNoCase(name, "content-length")) {
-            if (!readContentLength(value, head))
-                return HeadStatus::malformed;
-        } else if (equalsNoCase(name, "transfer-encoding")) {
-            head.hasTransferEncoding = true;
-        } else if (equalsNoCase(name, "authorization")) {
-            if (sawAuthorization)
-                return HeadStatus::malformed;
-            sawAuthorization = true;
-            head.authorization = value.toByteArray();
-        } else if (equalsNoCase(name, "upgrade")) {
-            if (sawUpgrade)
-                return HeadStatus::malformed;
-            sawUpgrade = true;
-            head.upgrade = value.toByteArray();
-        } else if (equalsNoCase(name, "connection")) {
-            closeAsked = closeAsked || hasConnectionOption(value, "close");
-            keepAliveAsked = keepAliveAsked || hasConnectionOption(value, "keep-alive");
         }
+        if (!complete)
+            return data.size() >= maxBytes ? HeadStatus::tooLarge : HeadStatus::incomplete;
+        position = lf + 1;
     }
-    head.keepAlive = !closeAsked && (!http10 || keepAliveAsked);
-    headLength = end;
-    return HeadStatus::complete;
 }

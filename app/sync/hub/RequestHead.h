@@ -2,7 +2,9 @@
 
 // The head of one HTTP/1.x request as it arrives on a connection, read before the HTTP server
 // sees the request so that a request too large or malformed is refused before it is buffered.
-// The reading is strict: what it lets through, any HTTP parser frames the same way.
+// The reading is strict, and it judges every byte as it comes, also of a line not yet complete:
+// whatever it lets through, the HTTP server's parser takes and frames the same way, so every
+// request it would drop gets an answer here instead.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -23,14 +25,17 @@ struct RequestHead
 
 enum class HeadStatus
 {
-    incomplete, // no end of the head yet
+    incomplete, // no end of the head yet, and nothing wrong so far
     complete,
     malformed,
-    tooLarge, // no end of the head within the allowed bytes
+    unknownMethod, // a method the server does not serve
+    tooLarge,      // no end of the head within the allowed bytes
 };
 
 // Reads the head at the start of `data` (lines end with CRLF or a bare LF; the head with an empty
-// line). On `complete`, `head` holds it and `headLength` its bytes including the empty line.
+// line). On `complete`, `head` holds it and `headLength` its bytes including the empty line. The
+// methods served are GET, POST, PUT, DELETE, HEAD, OPTIONS, PATCH and TRACE; the target is a path
+// of visible ASCII; the version HTTP/1.0 or HTTP/1.1.
 [[nodiscard]] HeadStatus parseRequestHead(QByteArrayView data,
                                           qsizetype maxBytes,
                                           RequestHead& head,

@@ -6,6 +6,7 @@
 #include "support/AwaitTask.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -13,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QPair>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -114,7 +116,22 @@ inline HttpAnswer readAnswer(QTcpSocket& socket)
         answer.body = buffer.sliced(headEnd + 4, length);
         return true;
     };
-    if (!waitUntil([&] { return complete() || socket.state() == QAbstractSocket::UnconnectedState; }))
+    // Woken by the socket itself: an answer is read as soon as it is there.
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto check = [&] {
+        if (complete() || socket.state() == QAbstractSocket::UnconnectedState)
+            loop.quit();
+    };
+    QObject::connect(&socket, &QIODevice::readyRead, &loop, check);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, &loop, check);
+    if (!complete() && socket.state() != QAbstractSocket::UnconnectedState) {
+        deadline.start(20'000);
+        loop.exec();
+    }
+    if (answer.status == 0 && socket.state() != QAbstractSocket::UnconnectedState)
         return {};
     if (answer.status == 0)
         complete();
