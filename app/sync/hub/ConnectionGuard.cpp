@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(Q_OS_LINUX)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 // How long a peer has to read the last answer before the closing connection is cut.
@@ -78,6 +84,7 @@ void ConnectionGuard::onReadyRead()
     // The HTTP server reads each request inside a socket transaction that it commits once the
     // request is complete. Outside a transaction the unread bytes therefore begin at a request's
     // first byte; inside one they are only what arrived since the server last read.
+    acknowledgeAtOnce();
     const bool fromRequestStart = !m_socket->isTransactionStarted();
     const QByteArray data = m_socket->peek(m_socket->bytesAvailable());
     if (data.isEmpty())
@@ -209,6 +216,15 @@ void ConnectionGuard::close()
     m_socket->disconnectFromHost();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_timer.start(closingLingerMs);
+}
+
+void ConnectionGuard::acknowledgeAtOnce()
+{
+#if defined(Q_OS_LINUX)
+    // The kernel turns quick acknowledgement off again by itself, so it is asked for on every read.
+    const int on = 1;
+    setsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
 }
 
 void ConnectionGuard::startIdle()

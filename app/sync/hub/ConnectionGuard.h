@@ -51,6 +51,10 @@ private:
     void timedOut();
     void refuse(int status, QByteArrayView reason, QByteArrayView code);
     void startIdle();
+    // A device sends a request's head and body in separate writes and holds the body back until
+    // the head is acknowledged (Nagle); a delayed acknowledgement would stall every push by tens
+    // of milliseconds. Where the system allows, each read is acknowledged at once.
+    void acknowledgeAtOnce();
     // Closes after the written answer has gone out (or a short linger has passed).
     void close();
 

@@ -47,6 +47,8 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // Answers go out at once, not held back waiting for the peer's acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_sockets.insert(socket, socket);
     ++m_perAddress[address];
     auto* guard = new ConnectionGuard(socket, m_limits, m_policy);

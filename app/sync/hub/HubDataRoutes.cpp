@@ -12,6 +12,7 @@
 #include "sync/hub/HubResponder.h"
 #include "sync/hub/HubServer.h"
 #include "sync/hub/OutboxFeed.h"
+#include "sync/hub/PushRequestReader.h"
 #include "sync/hub/detail/JsonMembers.h"
 #include "sync/locks/TicketLockTable.h"
 
@@ -66,7 +67,7 @@ QCoro::Task<void> HubServer::handleHealth(Call call)
 
 QCoro::Task<void> HubServer::handlePush(Call call)
 {
-    PushRequest push = PushRequest::fromJson(readJsonBody(call.request));
+    PushRequest push = readPushRequest(utf8Body(call.request));
     if (push.deviceId != call.device->deviceId) {
         call.responder->error(403, QLatin1StringView("DEVICE_MISMATCH"));
         co_return;

@@ -52,16 +52,18 @@ HubRequest HubRequest::copyOf(const QHttpServerRequest& request)
 
 std::optional<QString> HubRequest::deviceToken() const { return deviceTokenFrom(authorization, query); }
 
-QJsonObject readJsonBody(const HubRequest& request)
+QByteArray utf8Body(const HubRequest& request)
 {
     const QByteArray charset = charsetOf(request.contentType);
     if (charset.isEmpty() || charset == "utf-8" || charset == "utf8")
-        return readJsonObject(request.body); // the JSON reader refuses broken UTF-8 itself
+        return request.body; // the JSON readers refuse broken UTF-8 themselves
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
         throw FormatError(QStringLiteral("Bilinmeyen karakter kümesi"), QString::fromLatin1(charset));
     const QString text = decoder.decode(request.body);
     if (decoder.hasError())
         throw FormatError(QStringLiteral("Metin olarak okunamayan gövde"), QString::fromLatin1(charset));
-    return readJsonObject(text.toUtf8());
+    return text.toUtf8();
 }
+
+QJsonObject readJsonBody(const HubRequest& request) { return readJsonObject(utf8Body(request)); }

@@ -26,7 +26,10 @@ struct HubRequest
     [[nodiscard]] std::optional<QString> deviceToken() const;
 };
 
-// The body as one JSON object: decoded as text in the charset of the content type (UTF-8 when
-// none is named), then as JSON. An empty body, bytes that are no text in that charset, broken
-// JSON or another top-level value throw FormatError.
+// The body as UTF-8 text: as it is when the content type names no charset or UTF-8, else decoded
+// in the named one. Bytes that are no text in that charset throw FormatError.
+[[nodiscard]] QByteArray utf8Body(const HubRequest& request);
+
+// The body as one JSON object (`utf8Body`, then JSON). An empty body, broken JSON or another
+// top-level value throw FormatError.
 [[nodiscard]] QJsonObject readJsonBody(const HubRequest& request);
