@@ -28,6 +28,9 @@ int serve(const QString& folder)
     HubLimits limits;
     limits.headTimeoutMs = 100; // requests whose length lies wait this long
     limits.pairingFirstDelayMs = 0;
+    // The run is about what the hub makes of requests, not about its caps: connections the
+    // driver has closed but the hub has not yet seen go must not count against it.
+    limits.maxConnectionsPerAddress = 1024;
     hubbench::LoopbackHub hub(folder, limits);
     const QByteArray callerPairing = "{\"code\":\"" + hub.server.currentPairingCode().toUtf8() +
                                      "\",\"deviceId\":\"" + newId().toUtf8() +
@@ -90,6 +93,7 @@ private:
     {
         QTcpSocket* socket = nullptr;
         QByteArray buffer;
+        QByteArray request;
         QTimer deadline;
         int generation = 0;
         bool busy = false;
@@ -147,11 +151,13 @@ private:
                 finish();
             return;
         }
-        ++m_issued;
+        if (++m_issued % 20'000 == 0)
+            std::fprintf(stderr, "  %d requests, %.0f s\n", m_issued, m_clock.elapsed() / 1000.0);
         lane.busy = true;
         lane.buffer.clear();
         lane.generation = m_generation;
         const QByteArray bytes = m_requests->next();
+        lane.request = bytes;
         lane.socket = new QTcpSocket(this);
         QTcpSocket* socket = lane.socket;
         connect(socket, &QTcpSocket::connected, this, [socket, bytes] { socket->write(bytes); });
@@ -196,13 +202,12 @@ private:
             ++lostToCrash;
         } else {
             ++statuses[status];
-            if (status == 0)
-                ++noAnswer;
+            if (status == 0 && ++noAnswer <= 3)
+                std::fprintf(stderr, "no answer to: %s\n",
+                             lane.request.left(300).toPercentEncoding(" {}\":,[]/=;-").constData());
             if (!HubFuzzRequests::isSpecifiedStatus(status))
                 ++outside;
         }
-        if (m_issued % 10'000 == 0 && m_issued > 0 && status != -3)
-            std::fprintf(stderr, "  %d requests, %.0f s\n", m_issued, m_clock.elapsed() / 1000.0);
         QTimer::singleShot(0, this, [this, &lane] {
             if (!lane.busy)
                 next(lane);

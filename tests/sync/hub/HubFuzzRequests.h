@@ -49,15 +49,28 @@ public:
         }
     }
 
-    // The bytes of one request.
+    // The bytes of one request; never none.
     QByteArray next()
     {
+        QByteArray bytes;
+        while (bytes.isEmpty())
+            bytes = make();
+        return bytes;
+    }
+
+private:
+    QByteArray make()
+    {
+        if (chance(0.01))
+            return socketUpgrade();
         const QByteArray path = pick(paths());
         QByteArray method = methodFor(path);
         QByteArray target = targetFor(path);
         QByteArray body = bodyFor(path);
         if (chance(0.25))
             body = mutate(body);
+        if (chance(0.005))
+            body = QByteArray(70 * 1024, ' ') + body; // beyond the small routes' limit
         QList<QByteArray> headers{"Host: 127.0.0.1"};
         addAuthorization(headers, target);
         if (chance(0.8))
@@ -86,7 +99,19 @@ public:
         return out;
     }
 
-private:
+    QByteArray socketUpgrade()
+    {
+        QByteArray out = "GET /sync/ws" +
+                         QByteArray(chance(0.2) ? "?token=" + m_identity.deviceToken.toLatin1() : "") +
+                         " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+        QList<QByteArray> headers;
+        addAuthorization(headers, {});
+        for (const QByteArray& header : std::as_const(headers))
+            out += header + "\r\n";
+        return out + "\r\n";
+    }
+
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_random) < p; }
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     template <typename T> const T& pick(const QList<T>& list)
