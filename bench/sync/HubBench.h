@@ -1,10 +1,7 @@
 #pragma once
 
 // What the hub benchmarks share: a hub on 127.0.0.1 over a fresh database with one paired
-// terminal, HTTP calls that return as soon as the answer is in, and batches of whole product rows
-// as a terminal would push them.
-#include "core/time/HlcTimestamp.h"
-#include "core/time/SystemClock.h"
+// terminal, and HTTP calls that return as soon as the answer is in.
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "support/AwaitTask.h"
@@ -108,35 +105,5 @@ struct LoopbackHub : HubDatabase
     QString token;
     QNetworkAccessManager network;
 };
-
-// `count` new products as whole rows, stamped by `device` a second ago.
-inline QList<ChangeRecord> productChanges(int count, const QString& device)
-{
-    const QString branch = newId();
-    const qint64 now = SystemClock().nowMs();
-    QList<ChangeRecord> changes;
-    for (int i = 0; i < count; ++i) {
-        const QString id = newId();
-        const QString hlc = HlcTimestamp(now - 1000, i % 1000, device).toString();
-        ValueMap data{{QStringLiteral("id"), id},
-                      {QStringLiteral("branch_id"), branch},
-                      {QStringLiteral("created_at"), now},
-                      {QStringLiteral("updated_at"), now},
-                      {QStringLiteral("hlc"), hlc},
-                      {QStringLiteral("origin_device_id"), device},
-                      {QStringLiteral("deleted_at"), SqlValue()},
-                      {QStringLiteral("category_id"), QStringLiteral("cat-1")},
-                      {QStringLiteral("name"), QStringLiteral("Ürün %1").arg(i)},
-                      {QStringLiteral("barcode"), SqlValue()},
-                      {QStringLiteral("image_path"), SqlValue()},
-                      {QStringLiteral("base_price"), 100 + i},
-                      {QStringLiteral("kdv_rate_bp"), 1000},
-                      {QStringLiteral("is_active"), true},
-                      {QStringLiteral("sort_order"), 0}};
-        changes.append(ChangeRecord{newId(), QStringLiteral("products"), id, QStringLiteral("UPSERT"), hlc,
-                                    data, std::nullopt});
-    }
-    return changes;
-}
 
 } // namespace hubbench

@@ -4,6 +4,7 @@
 // answers fell outside the statuses the hub specifies (goal: 0 and 0), and checks every database
 // with PRAGMA integrity_check.
 #include "HubBench.h"
+#include "core/time/SystemClock.h"
 #include "sync/hub/HubFuzzRequests.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,8 @@
 // over loopback HTTP next to the same read and JSON encoding without HTTP, in the same run (goal:
 // HTTP at most 2x).
 #include "HubBench.h"
+#include "core/time/HlcTimestamp.h"
+#include "core/time/SystemClock.h"
 #include "data/Connection.h"
 #include "sync/hub/OutboxFeed.h"
 

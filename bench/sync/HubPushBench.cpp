@@ -2,6 +2,7 @@
 // to its change applier taking the same batches directly, in the same run (goal: HTTP at least
 // 70 % of the applier alone).
 #include "HubBench.h"
+#include "ProductChanges.h"
 #include "sync/PushRequest.h"
 #include "sync/RemoteChangeApplier.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     qint64 httpNs = 0;
     QElapsedTimer timer;
     for (int round = 0; round < rounds + warmUpRounds; ++round) {
-        const QList<ChangeRecord> batch = hubbench::productChanges(batchSize, hub.terminalId);
+        const QList<ChangeRecord> batch = productChanges(batchSize, hub.terminalId);
         const QByteArray body = PushRequest{hub.terminalId, batch}.toJson();
 
         timer.start();

@@ -49,10 +49,12 @@ bool HubServer::acceptPairingCode(const QString& presented, const QString& peer)
     return false;
 }
 
-void HubServer::pairingCodeUsed(const QString& peer)
+HubServer::IssuedToken HubServer::grantPairing(const QString& peer)
 {
     m_pairingThrottle.recordSuccess(peer);
-    newPairingCode();
+    newPairingCode(); // the code pairs one device only, whatever happens next
+    const QString token = makeDeviceToken();
+    return {token, hashDeviceToken(token)};
 }
 
 QCoro::Task<void> HubServer::handlePair(Call call)
@@ -80,11 +82,8 @@ QCoro::Task<void> HubServer::handlePair(Call call)
         call.responder->error(403, QLatin1StringView("INVALID_CODE"));
         co_return;
     }
-    pairingCodeUsed(peer);
-
+    const auto [token, tokenHash] = grantPairing(peer);
     QPointer<HubServer> self(this);
-    const QString token = makeDeviceToken();
-    const QString tokenHash = hashDeviceToken(token);
     const QString prefix = co_await m_store.registerDevice(request.deviceId, request.deviceName, request.mode,
                                                            tokenHash, m_clock->nowMs());
     if (!self)
@@ -109,11 +108,8 @@ QCoro::Task<void> HubServer::handleCallerPair(Call call)
         call.responder->error(403, QLatin1StringView("INVALID_CODE"));
         co_return;
     }
-    pairingCodeUsed(peer);
-
+    const auto [token, tokenHash] = grantPairing(peer);
     QPointer<HubServer> self(this);
-    const QString token = makeDeviceToken();
-    const QString tokenHash = hashDeviceToken(token);
     co_await m_store.registerCaller(*deviceId, name, tokenHash, m_clock->nowMs());
     if (!self)
         co_return;

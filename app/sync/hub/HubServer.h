@@ -154,9 +154,15 @@ private:
     QCoro::Task<void> handleLockAcquire(Call call);
     QCoro::Task<void> handleLockRelease(Call call);
 
+    struct IssuedToken
+    {
+        QString token;
+        QString hash;
+    };
     // Whether a pairing code from `peer` is right; counts and logs a wrong one.
     bool acceptPairingCode(const QString& presented, const QString& peer);
-    void pairingCodeUsed(const QString& peer);
+    // After a right code: a new code stands, and the new device's token is made.
+    IssuedToken grantPairing(const QString& peer);
     [[nodiscard]] std::optional<UpgradeRefusal> checkSocketUpgrade(const HubRequest& request) const;
 
     void takeWebSockets();

@@ -1,5 +1,4 @@
 #include "core/time/SystemClock.h"
-#include "sync/CloudRelayLink.h"
 #include "sync/hub/DeviceToken.h"
 #include "sync/hub/HubServerFixture.h"
 #include "sync/hub/PairResponse.h"
@@ -252,19 +251,6 @@ TEST_F(HubPairingTest, CallerPhonesPairWithoutADeviceRow)
     EXPECT_EQ(prefixOf(terminalId), "K2");
 }
 
-class RecordingRelayLink final : public CloudRelayLink
-{
-public:
-    QCoro::Task<std::optional<RelayCredentials>> linkDevice(PairedDevice) override { co_return std::nullopt; }
-    QCoro::Task<void> unlinkDevice(QString deviceId) override
-    {
-        unlinked.append(deviceId);
-        throw std::runtime_error("relay unreachable");
-        co_return;
-    }
-    QStringList unlinked;
-};
-
 class HubUnpairTest : public HubPairingTest
 {
 protected:
@@ -274,13 +260,14 @@ protected:
         services.cloudLink = m_relay;
         return services;
     }
-    std::shared_ptr<RecordingRelayLink> m_relay = std::make_shared<RecordingRelayLink>();
+    std::shared_ptr<FakeRelayLink> m_relay = std::make_shared<FakeRelayLink>();
 };
 
 TEST_F(HubUnpairTest, UnpairingRevokesEvenWhenTheRelayFailsAndPairingAgainRestores)
 {
     const QString token = pair(terminalId);
     ASSERT_EQ(m_client->get(QStringLiteral("/sync/pull"), token).status, 200);
+    m_relay->mode = FakeRelayLink::Mode::fails;
     m_clock->advance(5);
     awaitTask(m_server->unpairDevice(terminalId));
     EXPECT_EQ(m_relay->unlinked, QStringList{terminalId});

@@ -3,11 +3,44 @@
 // A running hub on 127.0.0.1 (a free port) over a real database file, on a hand-driven clock,
 // with its own `devices` row "K1" as the first-run seed writes it; and helpers that pair devices
 // through the real route.
+#include "sync/CloudRelayLink.h"
 #include "sync/SyncDbFixture.h"
 #include "sync/hub/HubServer.h"
 #include "sync/hub/HubTestClient.h"
 
 #include <QJsonDocument>
+
+// The cloud relay as the hub sees it: links as told, and notes every link and unlink.
+class FakeRelayLink final : public CloudRelayLink
+{
+public:
+    enum class Mode
+    {
+        noCloud,
+        fails,
+        links
+    };
+    QCoro::Task<std::optional<RelayCredentials>> linkDevice(PairedDevice device) override
+    {
+        linked.append(device.deviceId);
+        if (mode == Mode::fails)
+            throw std::runtime_error("cloud down");
+        if (mode == Mode::noCloud)
+            co_return std::nullopt;
+        co_return RelayCredentials{QStringLiteral("https://bulut.example"), QStringLiteral("relay-token"),
+                                   QStringLiteral("b1"), 42};
+    }
+    QCoro::Task<void> unlinkDevice(QString deviceId) override
+    {
+        unlinked.append(deviceId);
+        if (mode == Mode::fails)
+            throw std::runtime_error("cloud down");
+        co_return;
+    }
+    Mode mode = Mode::noCloud;
+    QStringList linked;
+    QStringList unlinked;
+};
 
 class HubServerFixture : public SyncDbFixture
 {

@@ -2,7 +2,6 @@
 // pushes over real sockets.
 #include "core/time/HlcTimestamp.h"
 #include "sync/CallerRingHandler.h"
-#include "sync/CloudRelayLink.h"
 #include "sync/PullResponse.h"
 #include "sync/hub/HubServerFixture.h"
 #include "sync/locks/LocalTicketLockService.h"
@@ -33,30 +32,6 @@ public:
                                                         : std::nullopt;
     }
     QList<Ring> rings;
-};
-
-class FakeRelayLink final : public CloudRelayLink
-{
-public:
-    enum class Mode
-    {
-        none,
-        fails,
-        links
-    };
-    QCoro::Task<std::optional<RelayCredentials>> linkDevice(PairedDevice device) override
-    {
-        linked.append(device.deviceId);
-        if (mode == Mode::fails)
-            throw std::runtime_error("cloud down");
-        if (mode == Mode::none)
-            co_return std::nullopt;
-        co_return RelayCredentials{QStringLiteral("https://bulut.example"), QStringLiteral("relay-token"),
-                                   QStringLiteral("b1"), 42};
-    }
-    QCoro::Task<void> unlinkDevice(QString) override { co_return; }
-    Mode mode = Mode::none;
-    QStringList linked;
 };
 
 class HubSyncRoutesTest : public HubServerFixture
@@ -355,7 +330,7 @@ TEST_F(HubSyncRoutesTest, CloudLinkAnswersByWhatTheRelayGives)
         QByteArray answer;
     };
     for (const Case& c :
-         {Case{FakeRelayLink::Mode::none, 404, R"({"error":"CLOUD_UNAVAILABLE"})"},
+         {Case{FakeRelayLink::Mode::noCloud, 404, R"({"error":"CLOUD_UNAVAILABLE"})"},
           Case{FakeRelayLink::Mode::fails, 503, R"({"error":"CLOUD_ERROR"})"},
           Case{FakeRelayLink::Mode::links, 200,
                R"({"baseUrl":"https://bulut.example","token":"relay-token","branchId":"b1","cursor":42})"}}) {
