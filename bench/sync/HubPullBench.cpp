@@ -1,6 +1,7 @@
 // Prints the time to serve a 500-change page of the change feed from an outbox of 100 000 rows
 // over loopback HTTP next to the same read and JSON encoding without HTTP, in the same run (goal:
-// HTTP at most 2x).
+// HTTP at most 2x). The hub is called by a lean client, which shows the hub's own share, and by the
+// general client library a device uses. They take turns page by page, and the medians are compared.
 #include "HubBench.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -10,9 +11,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,12 @@ constexpr int outboxRows = 100'000;
 constexpr int pageSize = 500;
 constexpr int pages = 200;
 constexpr int warmUpPages = 10;
+
+qint64 median(std::vector<qint64> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 void fillOutbox(AppDatabase& database)
 {
@@ -61,8 +70,10 @@ int main(int argc, char** argv)
 
     std::mt19937 random(7);
     std::uniform_int_distribution<qint64> start(0, highest - pageSize);
-    qint64 directNs = 0;
-    qint64 httpNs = 0;
+    hubbench::LeanClient lean(hub.port);
+    std::vector<qint64> directNs;
+    std::vector<qint64> httpNs;
+    std::vector<qint64> libraryNs;
     qint64 bytes = 0;
     QElapsedTimer timer;
     for (int page = 0; page < pages + warmUpPages; ++page) {
@@ -76,27 +87,37 @@ int main(int argc, char** argv)
         const QByteArray directJson = pullResponseJson(direct, SystemClock().nowMs());
         const qint64 pageDirectNs = timer.nsecsElapsed();
 
+        const QString target = QStringLiteral("/sync/pull?since=%1&limit=%2").arg(since).arg(pageSize);
         timer.start();
-        const hubbench::Answer answer = hubbench::call(
-            hub.network, "GET",
-            hub.url(QStringLiteral("/sync/pull?since=%1&limit=%2").arg(since).arg(pageSize)), {}, hub.token);
+        const hubbench::Answer answer = lean.send("GET", target, {}, hub.token);
         const qint64 pageHttpNs = timer.nsecsElapsed();
 
-        if (answer.status != 200 || direct.count != pageSize || answer.body.size() < directJson.size() - 32) {
+        timer.start();
+        const hubbench::Answer byLibrary = hubbench::call(hub.network, "GET", hub.url(target), {}, hub.token);
+        const qint64 pageLibraryNs = timer.nsecsElapsed();
+
+        if (answer.status != 200 || byLibrary.status != 200 || direct.count != pageSize ||
+            answer.body.size() < directJson.size() - 32) {
             std::fprintf(stderr, "a page came out wrong (status %d)\n", answer.status);
             return 1;
         }
         if (page >= warmUpPages) {
-            directNs += pageDirectNs;
-            httpNs += pageHttpNs;
+            directNs.push_back(pageDirectNs);
+            httpNs.push_back(pageHttpNs);
+            libraryNs.push_back(pageLibraryNs);
             bytes += answer.body.size();
         }
     }
     std::printf("%d pages of %d changes from an outbox of %d rows (%.0f KiB a page)\n", pages, pageSize,
                 outboxRows, double(bytes) / pages / 1024);
-    std::printf("  SELECT and JSON, no HTTP:  %8.2f ms a page\n", double(directNs) / pages / 1e6);
-    std::printf("  GET /sync/pull over HTTP:  %8.2f ms a page\n", double(httpNs) / pages / 1e6);
-    std::printf("  HTTP / no HTTP:            %8.2f x (goal: at most 2x)\n",
-                double(httpNs) / double(directNs));
+    const qint64 direct = median(directNs);
+    const qint64 overHttp = median(httpNs);
+    const qint64 overLibrary = median(libraryNs);
+    std::printf("  SELECT and JSON, no HTTP:                %6.2f ms a page (median)\n",
+                double(direct) / 1e6);
+    std::printf("  GET /sync/pull, lean client:             %6.2f ms a page  %5.2f x (goal: at most 2x)\n",
+                double(overHttp) / 1e6, double(overHttp) / double(direct));
+    std::printf("  GET /sync/pull, QNetworkAccessManager:   %6.2f ms a page  %5.2f x\n",
+                double(overLibrary) / 1e6, double(overLibrary) / double(direct));
     return 0;
 }

@@ -65,9 +65,20 @@ QCoro::Task<void> HubServer::handleHealth(Call call)
     co_return;
 }
 
+void HubServer::readPush(Call& call)
+{
+    try {
+        call.push = readPushRequest(utf8Body(call.request));
+    } catch (const FormatError&) {
+        call.bodyError = std::current_exception();
+    }
+}
+
 QCoro::Task<void> HubServer::handlePush(Call call)
 {
-    PushRequest push = readPushRequest(utf8Body(call.request));
+    if (call.bodyError)
+        std::rethrow_exception(call.bodyError);
+    PushRequest push = std::move(*call.push);
     if (push.deviceId != call.device->deviceId) {
         call.responder->error(403, QLatin1StringView("DEVICE_MISMATCH"));
         co_return;

@@ -176,7 +176,7 @@ HubRouter HubServer::buildRouter()
     addRoute(router, Method::Post, QStringLiteral("/cloud/link"), RouteAccess::anyDevice, small,
              &HubServer::handleCloudLink);
     addRoute(router, Method::Post, QStringLiteral("/sync/push"), RouteAccess::device, m_limits.pushBodyBytes,
-             &HubServer::handlePush);
+             &HubServer::handlePush, &HubServer::readPush);
     addRoute(router, Method::Get, QStringLiteral("/sync/pull"), RouteAccess::device, small,
              &HubServer::handlePull);
     addRoute(router, Method::Get, QStringLiteral("/sync/ws"), RouteAccess::device, small,
@@ -195,17 +195,19 @@ void HubServer::addRoute(HubRouter& router,
                          const QString& path,
                          RouteAccess access,
                          qint64 bodyLimit,
-                         Handler handler)
+                         Handler handler,
+                         Preflight preflight)
 {
     HubRoute route;
     route.method = method;
     route.path = path;
     route.access = access;
     route.bodyLimit = bodyLimit;
-    route.handle = [this, path, access, handler](HubRequest request,
-                                                 std::shared_ptr<HubResponder> responder) {
+    route.handle = [this, path, access, handler, preflight](HubRequest request,
+                                                            std::shared_ptr<HubResponder> responder) {
         // Runs on by itself; it answers every failure.
-        runRoute(QPointer<HubServer>(this), path, access, handler, std::move(request), std::move(responder));
+        runRoute(QPointer<HubServer>(this), path, access, handler, preflight, std::move(request),
+                 std::move(responder));
     };
     if (handler == &HubServer::handleSyncSocket)
         route.checkUpgrade = [this](const HubRequest& request) { return checkSocketUpgrade(request); };
@@ -218,14 +220,19 @@ QCoro::Task<void> HubServer::runRoute(QPointer<HubServer> self,
                                       QString path,
                                       RouteAccess access,
                                       Handler handler,
+                                      Preflight preflight,
                                       HubRequest request,
                                       std::shared_ptr<HubResponder> responder)
 {
     try {
-        Call call{std::move(request), std::nullopt, responder};
+        Call call{std::move(request), std::nullopt, responder, std::nullopt, nullptr};
         if (access != RouteAccess::open) {
-            std::optional<PairedDevice> device =
-                co_await self->authenticateDevice(call.request.deviceToken(), call.request.remoteAddress);
+            // The lookup starts on the database worker; the preflight runs meanwhile.
+            QCoro::Task<std::optional<PairedDevice>> lookup =
+                self->authenticateDevice(call.request.deviceToken(), call.request.remoteAddress);
+            if (preflight)
+                preflight(call);
+            std::optional<PairedDevice> device = co_await std::move(lookup);
             if (!self)
                 co_return;
             if (!device) {

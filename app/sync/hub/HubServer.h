@@ -125,8 +125,14 @@ private:
         HubRequest request;
         std::optional<PairedDevice> device; // the authenticated sender
         std::shared_ptr<HubResponder> responder;
+        // A push read while its sender is being looked up, or why it could not be read.
+        std::optional<PushRequest> push;
+        std::exception_ptr bodyError;
     };
     using Handler = QCoro::Task<void> (HubServer::*)(Call);
+    // Work on the request that may run while the sender is looked up in the database; its
+    // failures are kept for the handler, so that an unknown sender still gets 401 first.
+    using Preflight = void (*)(Call&);
 
     HubRouter buildRouter();
     void addRoute(HubRouter& router,
@@ -134,11 +140,13 @@ private:
                   const QString& path,
                   RouteAccess access,
                   qint64 bodyLimit,
-                  Handler handler);
+                  Handler handler,
+                  Preflight preflight = nullptr);
     static QCoro::Task<void> runRoute(QPointer<HubServer> self,
                                       QString path,
                                       RouteAccess access,
                                       Handler handler,
+                                      Preflight preflight,
                                       HubRequest request,
                                       std::shared_ptr<HubResponder> responder);
 
@@ -147,6 +155,7 @@ private:
     QCoro::Task<void> handleCallerPair(Call call);
     QCoro::Task<void> handleCallerRing(Call call);
     QCoro::Task<void> handleCloudLink(Call call);
+    static void readPush(Call& call);
     QCoro::Task<void> handlePush(Call call);
     QCoro::Task<void> handlePull(Call call);
     QCoro::Task<void> handleSyncSocket(Call call);

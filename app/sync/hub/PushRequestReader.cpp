@@ -91,7 +91,7 @@ private:
         while (true) {
             if (peek() != '"')
                 fail(QStringLiteral("Geçersiz JSON"));
-            const QString name = string();
+            const QString name = memberName();
             expect(':');
             member(QStringView(name));
             const char next = peek();
@@ -298,6 +298,30 @@ private:
         return SqlValue(value);
     }
 
+    // A member name: the same few names recur in every change, so a plain one (no escapes) is
+    // taken from those already read instead of being decoded again.
+    QString memberName()
+    {
+        const qsizetype start = m_at + 1;
+        qsizetype end = start;
+        while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\\' &&
+               static_cast<unsigned char>(m_text[end]) >= 0x20)
+            ++end;
+        if (end >= m_text.size() || m_text[end] != '"')
+            return string();
+        const QByteArrayView raw = m_text.sliced(start, end - start);
+        for (const auto& [bytes, name] : m_names) {
+            if (bytes == raw) {
+                m_at = end + 1;
+                return name;
+            }
+        }
+        QString name = string();
+        if (m_names.size() < maxRememberedNames)
+            m_names.append({raw.toByteArray(), name});
+        return name;
+    }
+
     QString string()
     {
         ++m_at; // the opening quote
@@ -421,8 +445,11 @@ private:
         }
     }
 
+    static constexpr qsizetype maxRememberedNames = 96;
+
     QByteArrayView m_text;
     qsizetype m_at = 0;
+    QList<std::pair<QByteArray, QString>> m_names;
 };
 
 } // namespace
