@@ -17,6 +17,13 @@ namespace {
 
 // How long a peer has to read the last answer before the closing connection is cut.
 constexpr int closingLingerMs = 5000;
+// After a refusal the peer may still be sending what was refused; it is read and dropped while it
+// keeps coming (up to the rest of a declared body and a little more, for ten seconds at the most),
+// so that the peer reads the refusal instead of seeing its connection reset.
+constexpr int drainQuietMs = 250;
+constexpr qint64 maxDrainMs = 10'000;
+constexpr qint64 drainSlackBytes = 64 * 1024;
+constexpr qint64 maxDrainBytes = 64 * 1024 * 1024;
 
 QByteArray refusalResponse(int status, QByteArrayView reason, QByteArrayView code)
 {
@@ -79,6 +86,10 @@ void ConnectionGuard::responded()
 
 void ConnectionGuard::onReadyRead()
 {
+    if (m_state == State::draining) {
+        drain();
+        return;
+    }
     if (m_state == State::detached || m_state == State::closed)
         return;
     // The HTTP server reads each request inside a socket transaction that it commits once the
@@ -161,7 +172,7 @@ void ConnectionGuard::headArrived(const RequestHead& head, qsizetype headLength,
     }
     const qint64 length = head.contentLength.value_or(0);
     if (length > m_policy->bodyLimit(head)) {
-        refuse(413, "Payload Too Large", "PAYLOAD_TOO_LARGE");
+        refuse(413, "Payload Too Large", "PAYLOAD_TOO_LARGE", length - (received - headLength));
         return;
     }
     m_keepAlive = head.keepAlive;
@@ -188,6 +199,9 @@ void ConnectionGuard::timedOut()
         m_state = State::closed;
         m_socket->abort();
         return;
+    case State::draining: // the peer has gone quiet
+        close();
+        return;
     case State::closed:
         // The peer did not take its last answer.
         m_socket->abort();
@@ -198,15 +212,34 @@ void ConnectionGuard::timedOut()
     }
 }
 
-void ConnectionGuard::refuse(int status, QByteArrayView reason, QByteArrayView code)
+void ConnectionGuard::refuse(int status, QByteArrayView reason, QByteArrayView code, qint64 stillComing)
 {
-    m_state = State::closed;
+    m_state = State::draining;
+    m_timer.stop();
     m_head.clear();
-    // The HTTP server must never see the request: cut it off before its turn in this signal.
+    // The HTTP server must never see the request: cut it off before its turn in this signal, and
+    // drop what it has kept of it.
     if (m_reader)
         disconnect(m_socket, &QIODevice::readyRead, m_reader, nullptr);
+    if (m_socket->isTransactionStarted())
+        m_socket->commitTransaction();
     m_socket->write(refusalResponse(status, reason, code));
-    close();
+    m_drainLeft = std::min(std::max<qint64>(stillComing, 0), maxDrainBytes) + drainSlackBytes;
+    m_drainClock.start();
+    drain();
+}
+
+void ConnectionGuard::drain()
+{
+    const qint64 available = m_socket->bytesAvailable();
+    if (available > 0)
+        m_socket->skip(available);
+    m_drainLeft -= available;
+    if (m_drainLeft <= 0 || m_drainClock.elapsed() >= maxDrainMs) {
+        close();
+        return;
+    }
+    m_timer.start(drainQuietMs);
 }
 
 void ConnectionGuard::close()

@@ -41,6 +41,7 @@ private:
         head,
         body,
         awaitingAnswer,
+        draining, // refused: reading and dropping what the peer still sends
         detached,
         closed,
     };
@@ -49,7 +50,10 @@ private:
     void take(QByteArrayView data, bool fromRequestStart);
     void headArrived(const RequestHead& head, qsizetype headLength, qsizetype received);
     void timedOut();
-    void refuse(int status, QByteArrayView reason, QByteArrayView code);
+    // Answers `status` and closes once the peer has stopped sending; `stillComing` is what the
+    // peer declared it would still send.
+    void refuse(int status, QByteArrayView reason, QByteArrayView code, qint64 stillComing = 0);
+    void drain();
     void startIdle();
     // A device sends a request's head and body in separate writes and holds the body back until
     // the head is acknowledged (Nagle); a delayed acknowledgement would stall every push by tens
@@ -65,7 +69,9 @@ private:
     State m_state = State::idle;
     QByteArray m_head;            // the bytes of the current request's head so far
     qint64 m_bodyLeft = 0;        // bytes of the current body still to come
+    qint64 m_drainLeft = 0;       // bytes still to be dropped after a refusal
     bool m_keepAlive = true;      // the current request lets the connection stay open
     QElapsedTimer m_requestClock; // since the current request's first byte
+    QElapsedTimer m_drainClock;   // since the refusal
     QTimer m_timer;
 };

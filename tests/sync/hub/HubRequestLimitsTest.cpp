@@ -102,6 +102,16 @@ TEST_F(HubRequestLimitsTest, RequestsTheHubWillNotReadAreRefusedWithoutEffect)
     EXPECT_EQ(m_client->get(QStringLiteral("/health")).status, 200);
 }
 
+TEST_F(HubRequestLimitsTest, AClientStillSendingATooLargeBodyReadsTheRefusal)
+{
+    const QString token = pair(terminalId);
+    const QByteArray body = "{\"ticketId\":\"" + QByteArray(300 * 1024, 't') + "\"}";
+    const HttpAnswer answer = m_client->post(QStringLiteral("/locks/release"), body, token);
+    EXPECT_EQ(answer.status, 413);
+    EXPECT_EQ(answer.errorCode(), "PAYLOAD_TOO_LARGE");
+    EXPECT_EQ(m_client->get(QStringLiteral("/health")).status, 200);
+}
+
 TEST_F(HubRequestLimitsTest, ARequestSentByteByByteIsServed)
 {
     auto socket = connectSocket();
