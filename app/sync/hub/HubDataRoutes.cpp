@@ -14,6 +14,7 @@
 #include "sync/hub/OutboxFeed.h"
 #include "sync/hub/PushRequestReader.h"
 #include "sync/hub/detail/JsonMembers.h"
+#include "sync/locks/LockResultJson.h"
 #include "sync/locks/TicketLockTable.h"
 
 #include <algorithm>
@@ -189,7 +190,8 @@ QCoro::Task<void> HubServer::handleLockAcquire(Call call)
     const QString ticketId = json::requireString(body, QStringLiteral("ticketId"), {});
     const QString holderName =
         detail::optionalString(body, QStringLiteral("holderName")).value_or(call.device->name);
-    call.responder->json(200, m_lockTable->acquire(ticketId, call.device->deviceId, holderName).toJson());
+    call.responder->json(200,
+                         lockResultJson(m_lockTable->acquire(ticketId, call.device->deviceId, holderName)));
     co_return;
 }
 

@@ -1,7 +1,5 @@
 #include "sync/locks/LocalTicketLockService.h"
 
-#include "sync/locks/TicketLockTable.h"
-
 LocalTicketLockService::LocalTicketLockService(std::shared_ptr<TicketLockTable> table, QString deviceId)
     : m_table(std::move(table))
     , m_deviceId(std::move(deviceId))

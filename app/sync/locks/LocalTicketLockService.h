@@ -1,14 +1,13 @@
 #pragma once
 
+// The locks of a device that keeps them itself (the main register, or a device without a main
+// register): a lock table and this device's id.
 #include "sync/locks/TicketLockService.h"
+#include "sync/locks/TicketLockTable.h"
 
 #include <memory>
 
-class TicketLockTable;
-
-// Locks from a lock table in this process: the main register's own (shared with its hub server),
-// or a table of its own on a device that is paired with no hub.
-class LocalTicketLockService final : public TicketLockService
+class LocalTicketLockService : public TicketLockService
 {
 public:
     LocalTicketLockService(std::shared_ptr<TicketLockTable> table, QString deviceId);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -11,13 +9,9 @@
 struct LockResult
 {
     bool granted = false;
+    // The caller's own name when granted, the other holder's when refused.
     std::optional<QString> holderName;
-    std::optional<qint64> expiresAt;
-
-    // {"granted"[, "holderName"][, "expiresAt"]}.
-    [[nodiscard]] QByteArray toJson() const;
-    // "granted" a boolean; the others absent, null or of their type. FormatError otherwise.
-    [[nodiscard]] static LockResult fromJson(const QJsonObject& object);
+    std::optional<qint64> expiresAt; // epoch milliseconds
 
     bool operator==(const LockResult&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "sync/HubApi.h"
 #include "sync/HubException.h"
+#include "sync/locks/LockResultJson.h"
 
 RemoteTicketLockService::RemoteTicketLockService(std::shared_ptr<HubApi> normalClient,
                                                  std::shared_ptr<HubApi> fastClient,
@@ -32,7 +33,7 @@ QCoro::Task<LockResult> RemoteTicketLockService::acquire(QString ticketId, QStri
             throw;
         co_return LockResult{true, std::nullopt, std::nullopt};
     }
-    co_return LockResult::fromJson(answer);
+    co_return lockResultFromJson(answer);
 }
 
 QCoro::Task<void> RemoteTicketLockService::release(QString ticketId)

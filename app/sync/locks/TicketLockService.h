@@ -1,13 +1,13 @@
 #pragma once
 
+// Ticket-edit locks: while one device takes a payment on a ticket, splits, moves or merges it,
+// no other device of the branch may start such an action on it. The main register keeps the
+// locks; the screens see only this interface.
 #include "sync/locks/LockResult.h"
 
 #include <QCoroTask>
 #include <QString>
 
-// What the order screens use to keep two devices from paying, splitting, moving or merging the
-// same ticket at once: served by the main register's lock table on the main register, over the
-// hub API elsewhere.
 class TicketLockService
 {
 public:

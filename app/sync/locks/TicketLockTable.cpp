@@ -1,5 +1,7 @@
 #include "sync/locks/TicketLockTable.h"
 
+#include "core/time/Clock.h"
+
 TicketLockTable::TicketLockTable(std::shared_ptr<const Clock> clock)
     : m_clock(std::move(clock))
 {
@@ -11,22 +13,15 @@ LockResult TicketLockTable::acquire(const QString& ticketId,
 {
     const qint64 now = m_clock->nowMs();
     const auto existing = m_locks.constFind(ticketId);
-    if (existing != m_locks.cend() && existing->expiresAt > now && existing->holderDeviceId != deviceId)
-        return {false, existing->holderName, existing->expiresAt};
-    const qint64 expiresAt = now + leaseMs;
-    m_locks.insert(ticketId, Lock{deviceId, holderName, expiresAt});
-    return {true, holderName, expiresAt};
+    if (existing != m_locks.constEnd() && existing->expiresAt > now && existing->holderDeviceId != deviceId)
+        return LockResult{false, existing->holderName, existing->expiresAt};
+    m_locks.insert(ticketId, Lock{deviceId, holderName, now + leaseMs});
+    return LockResult{true, holderName, now + leaseMs};
 }
 
 void TicketLockTable::release(const QString& ticketId, const QString& deviceId)
 {
     const auto existing = m_locks.constFind(ticketId);
-    if (existing != m_locks.cend() && existing->holderDeviceId == deviceId)
+    if (existing != m_locks.constEnd() && existing->holderDeviceId == deviceId)
         m_locks.erase(existing);
-}
-
-const TicketLockTable::Lock* TicketLockTable::lockOf(const QString& ticketId) const
-{
-    const auto existing = m_locks.constFind(ticketId);
-    return existing == m_locks.cend() ? nullptr : &*existing;
 }

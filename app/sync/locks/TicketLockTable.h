@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/time/Clock.h"
+// The main register's locks, in memory: one per ticket, each for 60 s unless its holder takes
+// it again. An expired lock is anyone's.
 #include "sync/locks/LockResult.h"
 
 #include <QHash>
@@ -8,14 +9,22 @@
 
 #include <memory>
 
-// The main register's ticket-edit locks, in memory: one holder per ticket, a lease of 60 s that
-// the holder renews by acquiring again, released only by its holder. A lapsed lock no longer
-// blocks anyone; it stays until it is replaced or released.
+class Clock;
+
 class TicketLockTable
 {
 public:
     static constexpr qint64 leaseMs = 60'000;
 
+    explicit TicketLockTable(std::shared_ptr<const Clock> clock);
+
+    // Granted when the ticket has no lock, its lock has expired or `deviceId` holds it (which
+    // renews it and may rename the holder); otherwise the holder and expiry of the lock.
+    LockResult acquire(const QString& ticketId, const QString& deviceId, const QString& holderName);
+    // Removes the lock only when `deviceId` holds it, expired or not.
+    void release(const QString& ticketId, const QString& deviceId);
+
+private:
     struct Lock
     {
         QString holderDeviceId;
@@ -23,17 +32,6 @@ public:
         qint64 expiresAt = 0;
     };
 
-    explicit TicketLockTable(std::shared_ptr<const Clock> clock);
-
-    // Granted unless another device holds an unexpired lock on the ticket; a grant (new or
-    // renewed) runs 60 s from now under the given name.
-    LockResult acquire(const QString& ticketId, const QString& deviceId, const QString& holderName);
-    // Removes the ticket's lock when `deviceId` holds it (expired or not); otherwise nothing.
-    void release(const QString& ticketId, const QString& deviceId);
-
-    [[nodiscard]] const Lock* lockOf(const QString& ticketId) const;
-
-private:
     std::shared_ptr<const Clock> m_clock;
     QHash<QString, Lock> m_locks;
 };

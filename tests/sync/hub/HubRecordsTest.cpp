@@ -7,7 +7,7 @@
 #include "sync/hub/HubInfo.h"
 #include "sync/hub/PairRequest.h"
 #include "sync/hub/PairResponse.h"
-#include "sync/locks/LockResult.h"
+#include "sync/locks/LockResultJson.h"
 
 #include <QUrlQuery>
 
@@ -41,11 +41,11 @@ TEST(HubRecordsTest, WritesMembersInOrderAndLeavesAbsentOnesOut)
     EXPECT_TRUE(response.toJson().endsWith(R"(},"devicePrefix":"G1"})"));
     EXPECT_EQ(PairResponse::fromJson(readJsonObject(response.toJson())), response);
 
-    EXPECT_EQ((LockResult{true, std::nullopt, std::nullopt}.toJson()), R"({"granted":true})");
+    EXPECT_EQ(lockResultJson(LockResult{true, std::nullopt, std::nullopt}), R"({"granted":true})");
     const LockResult refused{false, QStringLiteral("Ali"), 60'000};
-    EXPECT_EQ(refused.toJson(), R"({"granted":false,"holderName":"Ali","expiresAt":60000})");
-    EXPECT_EQ(LockResult::fromJson(readJsonObject(refused.toJson())), refused);
-    EXPECT_EQ(LockResult::fromJson(readJsonObject(R"({"granted":true,"holderName":null,"expiresAt":null})")),
+    EXPECT_EQ(lockResultJson(refused), R"({"granted":false,"holderName":"Ali","expiresAt":60000})");
+    EXPECT_EQ(lockResultFromJson(readJsonObject(lockResultJson(refused))), refused);
+    EXPECT_EQ(lockResultFromJson(readJsonObject(R"({"granted":true,"holderName":null,"expiresAt":null})")),
               (LockResult{true, std::nullopt, std::nullopt}));
 }
 
@@ -67,8 +67,8 @@ TEST(HubRecordsTest, ReadingRefusesMissingAndMistypedMembers)
     EXPECT_THROW((void)PairRequest::fromJson(
                      readJsonObject(R"({"code":"1","deviceId":"d","deviceName":"n","mode":"X"})")),
                  InvalidArgument);
-    EXPECT_THROW((void)LockResult::fromJson(readJsonObject(R"({"granted":"yes"})")), FormatError);
-    EXPECT_THROW((void)LockResult::fromJson(readJsonObject(R"({"granted":true,"expiresAt":"1"})")),
+    EXPECT_THROW((void)lockResultFromJson(readJsonObject(R"({"granted":"yes"})")), FormatError);
+    EXPECT_THROW((void)lockResultFromJson(readJsonObject(R"({"granted":true,"expiresAt":"1"})")),
                  FormatError);
 }
 

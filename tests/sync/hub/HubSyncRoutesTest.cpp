@@ -5,6 +5,7 @@
 #include "sync/PullResponse.h"
 #include "sync/hub/HubServerFixture.h"
 #include "sync/locks/LocalTicketLockService.h"
+#include "sync/locks/LockResultJson.h"
 #include "sync/locks/TicketLockTable.h"
 
 #include <QSignalSpy>
@@ -350,7 +351,7 @@ TEST_F(HubSyncRoutesTest, LocksOverTheApiShareTheHubsTable)
     const auto acquire = [&](const QString& token, const QByteArray& body) {
         const HttpAnswer answer = m_client->post(QStringLiteral("/locks/acquire"), body, token);
         EXPECT_EQ(answer.status, 200);
-        return LockResult::fromJson(answer.json());
+        return lockResultFromJson(answer.json());
     };
 
     const LockResult granted = acquire(terminal, R"({"ticketId":"t1"})");

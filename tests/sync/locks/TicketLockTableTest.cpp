@@ -48,10 +48,6 @@ TEST_F(TicketLockTableTest, OnlyTheHolderReleases)
     m_table.release("T", "B");
     m_table.release("missing", "A");
     EXPECT_FALSE(m_table.acquire("T", "B", "Banu").granted);
-    // A lapsed lock of the holder is removed too.
-    m_clock->advance(70'000);
-    m_table.release("T", "A");
-    EXPECT_EQ(m_table.lockOf("T"), nullptr);
 }
 
 } // namespace

@@ -1,25 +1,25 @@
-#include "sync/locks/LockResult.h"
+#include "sync/locks/LockResultJson.h"
 
 #include "core/json/JsonReader.h"
 #include "data/JsonText.h"
 
-QByteArray LockResult::toJson() const
+QByteArray lockResultJson(const LockResult& result)
 {
     QByteArray out("{\"granted\":");
-    out.append(granted ? "true" : "false");
-    if (holderName) {
+    out.append(result.granted ? "true" : "false");
+    if (result.holderName) {
         out.append(",\"holderName\":");
-        appendJsonString(out, *holderName);
+        appendJsonString(out, *result.holderName);
     }
-    if (expiresAt) {
+    if (result.expiresAt) {
         out.append(",\"expiresAt\":");
-        out.append(QByteArray::number(*expiresAt));
+        out.append(QByteArray::number(*result.expiresAt));
     }
     out.append('}');
     return out;
 }
 
-LockResult LockResult::fromJson(const QJsonObject& object)
+LockResult lockResultFromJson(const QJsonObject& object)
 {
     LockResult result;
     result.granted = json::requireBool(object, QStringLiteral("granted"), {});
