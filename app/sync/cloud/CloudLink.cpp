@@ -11,7 +11,7 @@ CloudLink::CloudLink(const Preferences& prefs, const TokenStore& tokens, std::sh
 {
 }
 
-QCoro::Task<std::optional<QJsonObject>> CloudLink::linkDevice(PairedDevice device)
+QCoro::Task<std::optional<RelayCredentials>> CloudLink::linkDevice(PairedDevice device)
 {
     const CloudSettings settings(m_prefs, m_tokens);
     const std::unique_ptr<CloudClient> client = settings.makeClient(m_scheduler);
@@ -20,10 +20,7 @@ QCoro::Task<std::optional<QJsonObject>> CloudLink::linkDevice(PairedDevice devic
     const QString baseUrl = client->baseUrl();
     const RelayRegistration registration =
         co_await registerRelayDevice(*client, device.deviceId, device.name, device.mode);
-    co_return QJsonObject{{QStringLiteral("baseUrl"), baseUrl},
-                          {QStringLiteral("token"), registration.token},
-                          {QStringLiteral("branchId"), registration.branchId},
-                          {QStringLiteral("cursor"), registration.cursor}};
+    co_return RelayCredentials{baseUrl, registration.token, registration.branchId, registration.cursor};
 }
 
 QCoro::Task<void> CloudLink::unlinkDevice(QString deviceId)

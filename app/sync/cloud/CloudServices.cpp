@@ -3,6 +3,7 @@
 #include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
+#include "sync/StoredPrintJobs.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudSettings.h"
 #include "sync/cloud/CloudSyncService.h"
@@ -42,9 +43,12 @@ void CloudServices::start()
             Qt::QueuedConnection);
 
     if (m_context.hub) {
+        std::shared_ptr<PrintJobHandler> printHandler = m_context.printHandler;
+        if (!printHandler)
+            printHandler = std::make_shared<StoredPrintJobs>(*m_context.database, m_context.clock);
         m_relayInbox =
             new RelayInbox(settings.makeClient(m_context.scheduler), *m_context.prefs, *m_context.hub,
-                           m_context.enqueuePrintJob, m_context.ringCaller, m_context.scheduler, this);
+                           std::move(printHandler), m_context.callerRingHandler, m_context.scheduler, this);
         connect(m_relayInbox, &RelayInbox::credentialsRefused, this, &CloudServices::dropCredentials,
                 Qt::QueuedConnection);
     }

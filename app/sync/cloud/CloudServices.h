@@ -4,7 +4,6 @@
 #include "core/enums/DeviceMode.h"
 #include "core/time/Clock.h"
 #include "core/time/Scheduler.h"
-#include "sync/cloud/RelayMailboxHost.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -16,7 +15,10 @@
 #include <optional>
 
 class AppDatabase;
+class CallerRingHandler;
 class CloudSyncService;
+class HubServer;
+class PrintJobHandler;
 class Preferences;
 class RealtimeChannel;
 class RelayInbox;
@@ -33,9 +35,10 @@ struct CloudServicesContext
     Preferences* prefs = nullptr;
     TokenStore* tokens = nullptr;
     // The hub server; null when it does not run (then there is no relay mailbox reader).
-    RelayMailboxHost* hub = nullptr;
-    EnqueuePrintJob enqueuePrintJob;
-    RingCaller ringCaller; // may be empty
+    HubServer* hub = nullptr;
+    // Where relayed print jobs go; none: they wait in `print_jobs`, as the hub server's do.
+    std::shared_ptr<PrintJobHandler> printHandler;
+    std::shared_ptr<CallerRingHandler> callerRingHandler; // none: relayed calls are ignored
     // The online-order service's refresh, for the realtime "online-order" event; may be empty.
     std::function<void()> refreshOnlineOrders;
     std::shared_ptr<const Clock> clock;

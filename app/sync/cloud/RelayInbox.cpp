@@ -5,9 +5,12 @@
 #include "core/errors/InvalidArgument.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
+#include "sync/CallerRingHandler.h"
+#include "sync/PrintJobHandler.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudException.h"
 #include "sync/cloud/RelayApi.h"
+#include "sync/hub/HubServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +20,6 @@ namespace {
 const QString pushType = QStringLiteral("sync.push");
 const QString printType = QStringLiteral("print");
 const QString callType = QStringLiteral("call");
-const QString callerMode = QStringLiteral("CALLER");
 
 QCoro::Task<void> runDetached(QCoro::Task<int> pass) { co_await std::move(pass); }
 
@@ -50,19 +52,20 @@ bool isMalformed(const std::exception_ptr& error)
 
 RelayInbox::RelayInbox(std::unique_ptr<CloudClient> client,
                        Preferences& prefs,
-                       RelayMailboxHost& host,
-                       EnqueuePrintJob enqueuePrintJob,
-                       RingCaller ringCaller,
+                       HubServer& hub,
+                       std::shared_ptr<PrintJobHandler> printHandler,
+                       std::shared_ptr<CallerRingHandler> ringHandler,
                        std::shared_ptr<Scheduler> scheduler,
                        QObject* parent)
     : QObject(parent)
     , m_client(std::move(client))
     , m_prefs(prefs)
-    , m_host(host)
-    , m_enqueuePrintJob(std::move(enqueuePrintJob))
-    , m_ringCaller(std::move(ringCaller))
+    , m_hub(hub)
+    , m_printHandler(std::move(printHandler))
+    , m_ringHandler(std::move(ringHandler))
     , m_scheduler(std::move(scheduler))
 {
+    Q_ASSERT(m_printHandler);
 }
 
 RelayInbox::~RelayInbox() { stop(); }
@@ -157,13 +160,12 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
     try {
         if (!message.senderId)
             co_return Outcome::done;
-        const std::optional<PairedDevice> sender = co_await m_host.findActivePairedDevice(*message.senderId);
+        const std::optional<PairedDevice> sender = co_await m_hub.findActivePairedDevice(*message.senderId);
         if (!self || !sender)
             co_return Outcome::done;
         if (message.type == pushType) {
             PushRequest push = PushRequest::fromJson(message.payload);
-            const PushResponse response =
-                co_await m_host.applyRelayedPush(std::move(push), *message.senderId);
+            const PushResponse response = co_await m_hub.applyRelayedPush(std::move(push), *message.senderId);
             if (!self)
                 co_return Outcome::done;
             // The device took the message as sent: a change refused for drift would be lost.
@@ -187,11 +189,14 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             std::optional<QString> printerId = optionalText(message.payload, QStringLiteral("printerId"));
             std::optional<QString> jobId =
                 optionalText(message.payload, QStringLiteral("jobId")).value_or(message.id);
-            co_await m_enqueuePrintJob(std::move(jobKind), std::move(jobPayload), std::move(routeId),
-                                       std::move(printerId), std::move(jobId));
+            // The handler is held by the frame, so the job completes even if the reader goes.
+            const std::shared_ptr<PrintJobHandler> handler = m_printHandler;
+            co_await handler->enqueuePrintJob(std::move(jobKind), std::move(jobPayload), std::move(routeId),
+                                              std::move(printerId), std::move(jobId));
         } else if (message.type == callType) {
             const QString phone = message.payload.value(QStringLiteral("phone")).toString().trimmed();
-            if (digitCount(phone) < 3 || !m_ringCaller)
+            const std::shared_ptr<CallerRingHandler> handler = m_ringHandler;
+            if (digitCount(phone) < 3 || !handler)
                 co_return Outcome::done;
             const QJsonValue at = message.payload.value(QStringLiteral("at"));
             // Only a time a double holds exactly; anything else is no time.
@@ -200,7 +205,7 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
                 usable ? std::optional<qint64>(qint64(at.toDouble())) : std::nullopt;
             std::optional<QString> callId =
                 optionalText(message.payload, QStringLiteral("id")).value_or(message.id);
-            (void)co_await m_ringCaller(phone, sender->name, std::move(callId), atMs);
+            (void)co_await handler->ring(phone, sender->name, std::move(callId), atMs);
         }
         co_return Outcome::done;
     } catch (...) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/time/Scheduler.h"
-#include "sync/cloud/RelayMailboxHost.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,8 +9,11 @@
 #include <memory>
 #include <optional>
 
+class CallerRingHandler;
 class CloudClient;
+class HubServer;
 class Preferences;
+class PrintJobHandler;
 struct RelayMessage;
 
 // The main register's relay mailbox reader. Every 10 s, and at once on the realtime "relay"
@@ -26,7 +28,7 @@ struct RelayMessage;
 // so the next pass handles it again; handling twice is safe because change ids and print job
 // ids are deduplicated. After failed passes the reader skips 1, 3, 7, 15, then 30 ticks.
 //
-// The host, the preferences and the handlers must outlive the reader.
+// The hub server and the preferences must outlive the reader.
 class RelayInbox : public QObject
 {
     Q_OBJECT
@@ -36,9 +38,9 @@ public:
 
     RelayInbox(std::unique_ptr<CloudClient> client,
                Preferences& prefs,
-               RelayMailboxHost& host,
-               EnqueuePrintJob enqueuePrintJob,
-               RingCaller ringCaller, // may be empty
+               HubServer& hub,
+               std::shared_ptr<PrintJobHandler> printHandler,
+               std::shared_ptr<CallerRingHandler> ringHandler, // none: calls are ignored
                std::shared_ptr<Scheduler> scheduler,
                QObject* parent = nullptr);
     ~RelayInbox() override;
@@ -74,9 +76,9 @@ private:
 
     std::unique_ptr<CloudClient> m_client;
     Preferences& m_prefs;
-    RelayMailboxHost& m_host;
-    EnqueuePrintJob m_enqueuePrintJob;
-    RingCaller m_ringCaller;
+    HubServer& m_hub;
+    std::shared_ptr<PrintJobHandler> m_printHandler;
+    std::shared_ptr<CallerRingHandler> m_ringHandler;
     std::shared_ptr<Scheduler> m_scheduler;
 
     std::unique_ptr<ScheduledTimer> m_timer;

@@ -1,6 +1,6 @@
 #include "sync/cloud/CloudLink.h"
 
-#include "CloudFixture.h"
+#include "HubSide.h"
 #include "core/errors/FormatError.h"
 #include "sync/cloud/CloudException.h"
 
@@ -32,12 +32,12 @@ TEST_F(CloudLinkTest, RegistersTheDeviceAndHandsItTheRelayCredentials)
     other->writeProduct(QStringLiteral("Çay"));
     (void)awaitTask(otherOrigin()->push(PushRequest{otherId, outboxChanges(*other)}));
 
-    const std::optional<QJsonObject> answer = awaitTask(m_link->linkDevice(m_device));
+    const std::optional<RelayCredentials> answer = awaitTask(m_link->linkDevice(m_device));
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->value("baseUrl").toString(), m_cloud.baseUrl());
-    EXPECT_EQ(answer->value("token").toString(), m_cloud.relayTokenOf(deviceAId));
-    EXPECT_EQ(answer->value("branchId").toString(), m_cloud.branchId());
-    EXPECT_EQ(answer->value("cursor").toInteger(), 1); // starts after what the cloud already holds
+    EXPECT_EQ(answer->baseUrl, m_cloud.baseUrl());
+    EXPECT_EQ(answer->token, m_cloud.relayTokenOf(deviceAId));
+    EXPECT_EQ(answer->branchId, m_cloud.branchId());
+    EXPECT_EQ(answer->cursor, 1); // starts after what the cloud already holds
     const QJsonObject registered = m_cloud.dumpState().value("relayDevices").toArray().at(0).toObject();
     EXPECT_EQ(registered.value("name").toString(), QStringLiteral("Garson 1"));
     EXPECT_EQ(registered.value("mode").toString(), QStringLiteral("WAITER"));
@@ -49,7 +49,7 @@ TEST_F(CloudLinkTest, RegistersTheDeviceAndHandsItTheRelayCredentials)
 TEST_F(CloudLinkTest, AnAnswerWithoutCursorStartsAtZeroAndAFailedRegistrationReachesTheCaller)
 {
     m_cloud.answerNextRaw(200, R"({"token":"t","branchId":"b"})", 1, QStringLiteral("/relay/devices"));
-    EXPECT_EQ(awaitTask(m_link->linkDevice(m_device))->value("cursor").toInteger(), 0);
+    EXPECT_EQ(awaitTask(m_link->linkDevice(m_device))->cursor, 0);
 
     m_cloud.answerNextRaw(200, R"({"branchId":"b"})", 1, QStringLiteral("/relay/devices"));
     EXPECT_THROW((void)awaitTask(m_link->linkDevice(m_device)), FormatError);
@@ -63,4 +63,29 @@ TEST_F(CloudLinkTest, WithoutACloudThereIsNothingToLink)
     EXPECT_FALSE(awaitTask(m_link->linkDevice(m_device)));
     awaitTask(m_link->unlinkDevice(deviceAId));
     EXPECT_TRUE(m_cloud.requests().isEmpty());
+}
+
+TEST_F(CloudLinkTest, TheHubServersCloudLinkRouteAnswersWithItAndUnpairingUnlinks)
+{
+    HubSide hubSide(*m_hub, m_clock, m_scheduler);
+    const QString token = hubSide.pair(deviceAId, QStringLiteral("WAITER"));
+
+    const HttpAnswer linked = hubSide.cloudLink(token);
+    ASSERT_EQ(linked.status, 200) << linked.body.constData();
+    EXPECT_EQ(linked.json().value("baseUrl").toString(), m_cloud.baseUrl());
+    EXPECT_EQ(linked.json().value("token").toString(), m_cloud.relayTokenOf(deviceAId));
+    EXPECT_EQ(linked.json().value("branchId").toString(), m_cloud.branchId());
+    EXPECT_EQ(linked.json().value("cursor").toInteger(), 0);
+
+    m_cloud.failNext(503, {}, 1, QStringLiteral("/relay/devices"));
+    EXPECT_EQ(hubSide.cloudLink(token).errorCode(), QStringLiteral("CLOUD_ERROR"));
+
+    awaitTask(hubSide.server->unpairDevice(deviceAId));
+    EXPECT_FALSE(m_cloud.relayTokenOf(deviceAId));
+
+    const QString other = hubSide.pair(otherId);
+    awaitTask(m_hub->tokens->writeToken(QString::fromLatin1(TokenStore::cloudToken), std::nullopt));
+    const HttpAnswer unavailable = hubSide.cloudLink(other);
+    EXPECT_EQ(unavailable.status, 404);
+    EXPECT_EQ(unavailable.errorCode(), QStringLiteral("CLOUD_UNAVAILABLE"));
 }

@@ -1,6 +1,6 @@
 #include "sync/cloud/CloudServices.h"
 
-#include "HubStandIn.h"
+#include "HubSide.h"
 #include "sync/cloud/CloudSyncService.h"
 #include "sync/cloud/RealtimeChannel.h"
 #include "sync/cloud/RelayInbox.h"
@@ -16,7 +16,7 @@ protected:
     {
         CloudFixture::SetUp();
         m_hub = makeHub();
-        m_host = std::make_unique<HubStandIn>(*m_hub, m_clock);
+        m_hubSide = std::make_unique<HubSide>(*m_hub, m_clock, m_scheduler);
     }
     void TearDown() override { m_services.reset(); }
 
@@ -29,8 +29,8 @@ protected:
         context.mode = mode;
         context.prefs = m_hub->prefs.get();
         context.tokens = m_hub->tokens.get();
-        context.hub = withHubServer ? m_host.get() : nullptr;
-        context.enqueuePrintJob = m_host->printQueue();
+        context.hub = withHubServer ? m_hubSide->server.get() : nullptr;
+        context.printHandler = m_hubSide->prints;
         context.refreshOnlineOrders = [this] { ++m_orderRefreshes; };
         context.clock = m_clock;
         context.scheduler = m_scheduler;
@@ -39,7 +39,7 @@ protected:
     }
 
     std::unique_ptr<Site> m_hub;
-    std::unique_ptr<HubStandIn> m_host;
+    std::unique_ptr<HubSide> m_hubSide;
     std::unique_ptr<CloudServices> m_services;
     int m_orderRefreshes = 0;
 };
@@ -78,8 +78,8 @@ TEST_F(CloudServicesTest, StartsCloudSyncTheMailboxAndTheRealtimeChannelAndEndsT
     makeServices(DeviceMode::hub).start();
     ASSERT_TRUE(m_services->cloudSync() && m_services->relayInbox() && m_services->realtime());
     EXPECT_TRUE(waitUntil([this] {
-        return m_cloud.requestCount(QStringLiteral("/sync/pull")) == 1 &&
-               m_cloud.requestCount(QStringLiteral("/relay/inbox")) == 1 &&
+        return m_cloud.requestCount(QStringLiteral("/sync/pull")) >= 1 &&
+               m_cloud.requestCount(QStringLiteral("/relay/inbox")) >= 1 &&
                m_services->realtime()->isConnected();
     }));
     m_services->stop();

@@ -1,7 +1,7 @@
 #include "sync/cloud/RelayInbox.h"
 
-#include "HubStandIn.h"
-#include "sync/cloud/CloudLink.h"
+#include "HubSide.h"
+#include "sync/CallerRingHandler.h"
 #include "sync/cloud/RelayApi.h"
 
 #include <QJsonDocument>
@@ -16,15 +16,20 @@ struct Ring
     std::optional<qint64> at;
 };
 
-QCoro::Task<std::optional<QString>> recordRing(QList<Ring>* rings,
-                                               QString phone,
-                                               std::optional<QString> source,
-                                               std::optional<QString> callId,
-                                               std::optional<qint64> at)
+// The caller-ID subsystem as the mailbox sees it: notes every ring.
+class RecordingRings final : public CallerRingHandler
 {
-    rings->append({phone, source, callId, at});
-    co_return std::nullopt;
-}
+public:
+    QCoro::Task<std::optional<QString>> ring(QString phone,
+                                             std::optional<QString> sourceName,
+                                             std::optional<QString> callId,
+                                             std::optional<qint64> atMs) override
+    {
+        rings.append({phone, sourceName, callId, atMs});
+        co_return std::nullopt;
+    }
+    QList<Ring> rings;
+};
 
 class RelayInboxTest : public CloudFixture
 {
@@ -33,24 +38,21 @@ protected:
     {
         CloudFixture::SetUp();
         m_hub = makeHub();
-        m_host = std::make_unique<HubStandIn>(*m_hub, m_clock);
-        m_inbox = std::make_unique<RelayInbox>(
-            hubClient(), *m_hub->prefs, *m_host, m_host->printQueue(),
-            [this](QString phone, std::optional<QString> source, std::optional<QString> callId,
-                   std::optional<qint64> at) { return recordRing(&m_rings, phone, source, callId, at); },
-            m_scheduler);
+        m_hubSide = std::make_unique<HubSide>(*m_hub, m_clock, m_scheduler);
+        m_inbox = std::make_unique<RelayInbox>(hubClient(), *m_hub->prefs, *m_hubSide->server,
+                                               m_hubSide->prints, m_rings, m_scheduler);
         m_device = makeSite(QStringLiteral("device"), deviceAId, false);
     }
 
-    // Pairs the device with the main register, links it to the relay and returns its client.
+    // Pairs the device with the main register, links it to the relay through "/cloud/link" and
+    // returns its relay client.
     std::unique_ptr<CloudClient> linkDevice(const QString& deviceId,
                                             const QString& mode = QStringLiteral("TERMINAL"))
     {
-        m_host->pair(deviceId, mode);
-        CloudLink link(*m_hub->prefs, *m_hub->tokens, m_scheduler);
-        const std::optional<QJsonObject> answer = awaitTask(link.linkDevice(m_host->paired(deviceId)));
-        return std::make_unique<CloudClient>(answer->value("baseUrl").toString(),
-                                             answer->value("token").toString(), QStringLiteral("tr"),
+        const HttpAnswer answer = m_hubSide->cloudLink(m_hubSide->pair(deviceId, mode));
+        EXPECT_EQ(answer.status, 200);
+        return std::make_unique<CloudClient>(answer.json().value("baseUrl").toString(),
+                                             answer.json().value("token").toString(), QStringLiteral("tr"),
                                              m_scheduler);
     }
     void send(CloudClient& client, const QString& id, const QString& type, const QJsonObject& payload)
@@ -64,10 +66,10 @@ protected:
     int process() { return awaitTask(m_inbox->process()); }
 
     std::unique_ptr<Site> m_hub;
-    std::unique_ptr<HubStandIn> m_host;
+    std::unique_ptr<HubSide> m_hubSide;
     std::unique_ptr<RelayInbox> m_inbox;
     std::unique_ptr<Site> m_device;
-    QList<Ring> m_rings;
+    std::shared_ptr<RecordingRings> m_rings = std::make_shared<RecordingRings>();
 };
 
 } // namespace
@@ -96,11 +98,11 @@ TEST_F(RelayInboxTest, CarriesOutMessagesOfAPairedDeviceAndStoresThePosition)
     EXPECT_EQ(jobs[0].value(u"id").text(), QStringLiteral("job-1"));
     EXPECT_EQ(jobs[0].value(u"route_id").text(), QStringLiteral("route-1"));
     EXPECT_EQ(jobs[0].value(u"payload_json").text(), QStringLiteral(R"({"lines":2})"));
-    ASSERT_EQ(m_rings.size(), 1);
-    EXPECT_EQ(m_rings[0].phone, QStringLiteral("+90 (532) 000"));
-    EXPECT_EQ(m_rings[0].source, m_host->paired(deviceAId).name);
-    EXPECT_EQ(m_rings[0].callId, QStringLiteral("call-1"));
-    EXPECT_EQ(m_rings[0].at, 1234);
+    ASSERT_EQ(m_rings->rings.size(), 1);
+    EXPECT_EQ(m_rings->rings[0].phone, QStringLiteral("+90 (532) 000"));
+    EXPECT_EQ(m_rings->rings[0].source, m_hubSide->paired(deviceAId).name);
+    EXPECT_EQ(m_rings->rings[0].callId, QStringLiteral("call-1"));
+    EXPECT_EQ(m_rings->rings[0].at, 1234);
     EXPECT_EQ(m_inbox->cursor(), 3);
     EXPECT_EQ(process(), 0);
 }
@@ -110,11 +112,14 @@ TEST_F(RelayInboxTest, SkipsWhatItMayNotCarryOutAndStillStoresItsPosition)
     auto paired = linkDevice(deviceAId);
     auto caller = linkDevice(QStringLiteral("caller-phone"), QStringLiteral("CALLER"));
     auto revoked = linkDevice(QStringLiteral("revoked-device"));
-    m_host->revoke(QStringLiteral("revoked-device"));
-    // Known to the relay, no longer paired with the main register.
-    auto stranger = linkDevice(QStringLiteral("unpaired"));
-    awaitTask(
-        m_hub->database->execute(QStringLiteral("DELETE FROM paired_devices WHERE device_id = 'unpaired'")));
+    // Known to the relay, never paired with this main register.
+    PairedDevice unknown;
+    unknown.deviceId = QStringLiteral("unpaired");
+    unknown.name = QStringLiteral("Yabancı");
+    unknown.mode = QStringLiteral("TERMINAL");
+    const RelayCredentials strangers = *awaitTask(m_hubSide->link->linkDevice(unknown));
+    auto stranger =
+        std::make_unique<CloudClient>(strangers.baseUrl, strangers.token, QStringLiteral("tr"), m_scheduler);
 
     m_device->writeProduct(QStringLiteral("Çay"));
     const QJsonObject push = pushOf(*m_device);
@@ -128,12 +133,13 @@ TEST_F(RelayInboxTest, SkipsWhatItMayNotCarryOutAndStillStoresItsPosition)
     send(*paired, QStringLiteral("m7"), QStringLiteral("print"), {{"payload", QJsonObject()}}); // no kind
     send(*caller, QStringLiteral("m8"), QStringLiteral("sync.push"), push); // refused by the hub's checks
     send(*paired, QStringLiteral("m9"), QStringLiteral("print"), {{"kind", "BILL"}});
+    awaitTask(m_hubSide->server->unpairDevice(QStringLiteral("revoked-device"))); // after it sent
 
     EXPECT_EQ(process(), 9);
     EXPECT_EQ(m_inbox->cursor(), 9);
     EXPECT_EQ(m_inbox->failureCount(), 0);
     EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM products")), 0);
-    EXPECT_TRUE(m_rings.isEmpty());
+    EXPECT_TRUE(m_rings->rings.isEmpty());
     // Only the last print job, under the message id since it names no job id.
     const QList<ResultRow> jobs = m_hub->rows(QStringLiteral("SELECT id FROM print_jobs"));
     ASSERT_EQ(jobs.size(), 1);
@@ -142,35 +148,28 @@ TEST_F(RelayInboxTest, SkipsWhatItMayNotCarryOutAndStillStoresItsPosition)
 
 TEST_F(RelayInboxTest, AMessageWhoseHandlingFailsIsHandledAgainAndNothingIsLost)
 {
-    struct Case
-    {
-        const char* name;
-        int HubStandIn::*fault;
-    };
-    for (const Case& c : {Case{"relayed push fails", &HubStandIn::failPushes},
-                          Case{"print enqueue fails", &HubStandIn::failPrints}}) {
-        SCOPED_TRACE(c.name);
-        auto client = linkDevice(deviceAId);
-        const QString product = m_device->writeProduct(QStringLiteral("Çay"));
-        const QString id = QString::fromLatin1(c.name);
-        send(*client, id + QStringLiteral("-push"), QStringLiteral("sync.push"), pushOf(*m_device));
-        send(*client, id + QStringLiteral("-print"), QStringLiteral("print"),
-             {{"kind", "BILL"}, {"jobId", id}});
+    auto client = linkDevice(deviceAId);
+    for (const QString& failing : {QStringLiteral("products"), QStringLiteral("print_jobs")}) {
+        SCOPED_TRACE(failing.toStdString());
+        const QString product = m_device->writeProduct(failing);
+        send(*client, failing + QStringLiteral("-push"), QStringLiteral("sync.push"), pushOf(*m_device));
+        send(*client, failing + QStringLiteral("-print"), QStringLiteral("print"),
+             {{"kind", "BILL"}, {"jobId", failing}});
         const qint64 before = m_inbox->cursor();
 
-        (*m_host).*c.fault = 1;
+        m_hubSide->failInserts(failing, true); // the main register's disk is full
         const int handled = process();
         EXPECT_LT(handled, 2);
         EXPECT_EQ(m_inbox->cursor(), before + handled); // the failed message's position is not stored
         EXPECT_EQ(m_inbox->failureCount(), 1);
         EXPECT_EQ(m_inbox->ticksToSkip(), 1);
 
+        m_hubSide->failInserts(failing, false);
         EXPECT_EQ(process(), 2 - handled);
         EXPECT_EQ(m_inbox->cursor(), before + 2);
         EXPECT_EQ(m_inbox->failureCount(), 0);
-        EXPECT_EQ(m_hub->productName(product), QStringLiteral("Çay"));
-        EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE id = ?"), {id}), 1);
-        awaitTask(m_hub->database->execute(QStringLiteral("DELETE FROM paired_devices")));
+        EXPECT_EQ(m_hub->productName(product), failing);
+        EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE id = ?"), {failing}), 1);
     }
 }
 

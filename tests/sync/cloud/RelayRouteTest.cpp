@@ -1,10 +1,10 @@
 #include "sync/cloud/RelayRoute.h"
 
-#include "HubStandIn.h"
+#include "HubSide.h"
 #include "sync/ClockDriftRefusal.h"
+#include "sync/RemoteChangeApplier.h"
 #include "sync/SyncCursors.h"
 #include "sync/cloud/CloudException.h"
-#include "sync/cloud/CloudLink.h"
 #include "sync/cloud/CloudSyncService.h"
 #include "sync/cloud/RelayApi.h"
 #include "sync/cloud/RelayInbox.h"
@@ -12,8 +12,8 @@
 
 namespace {
 
-// A main register with its cloud sync and mailbox reader, and a paired terminal that reaches
-// it only through the relay: there is no hub server listening at all.
+// A main register with its hub server, cloud sync and mailbox reader, and a paired terminal that
+// gets its relay credentials from the hub server once and then reaches it through the relay.
 class RelayRouteTest : public CloudFixture
 {
 protected:
@@ -21,11 +21,11 @@ protected:
     {
         CloudFixture::SetUp();
         m_hub = makeHub();
-        m_host = std::make_unique<HubStandIn>(*m_hub, m_clock);
+        m_hubSide = std::make_unique<HubSide>(*m_hub, m_clock, m_scheduler);
         m_hubSync = std::make_unique<CloudSyncService>(*m_hub->database, *m_hub->context, hubClient(), hubId,
                                                        m_clock, m_scheduler);
-        m_inbox = std::make_unique<RelayInbox>(hubClient(), *m_hub->prefs, *m_host, m_host->printQueue(),
-                                               RingCaller(), m_scheduler);
+        m_inbox = std::make_unique<RelayInbox>(hubClient(), *m_hub->prefs, *m_hubSide->server,
+                                               m_hubSide->prints, nullptr, m_scheduler);
 
         m_device = makeSite(QStringLiteral("device"), deviceAId, false);
         m_store = std::make_unique<RelayConfigStore>(*m_device->prefs, *m_device->tokens);
@@ -36,12 +36,12 @@ protected:
             deviceAId, m_clock);
     }
 
-    // What the device does with the main register's answer to "/cloud/link".
+    // Pairs the device and does what it does with the main register's answer to "/cloud/link".
     void link()
     {
-        m_host->pair(deviceAId);
-        CloudLink cloudLink(*m_hub->prefs, *m_hub->tokens, m_scheduler);
-        const QJsonObject answer = *awaitTask(cloudLink.linkDevice(m_host->paired(deviceAId)));
+        const HttpAnswer linked = m_hubSide->cloudLink(m_hubSide->pair(deviceAId));
+        ASSERT_EQ(linked.status, 200);
+        const QJsonObject answer = linked.json();
         awaitTask(
             seedSyncCursor(*m_device->database, QStringLiteral("CLOUD"), answer.value("cursor").toInteger()));
         awaitTask(
@@ -71,7 +71,7 @@ protected:
     }
 
     std::unique_ptr<Site> m_hub;
-    std::unique_ptr<HubStandIn> m_host;
+    std::unique_ptr<HubSide> m_hubSide;
     std::unique_ptr<CloudSyncService> m_hubSync;
     std::unique_ptr<RelayInbox> m_inbox;
     std::unique_ptr<Site> m_device;
@@ -85,6 +85,8 @@ protected:
 TEST_F(RelayRouteTest, ADeviceOffTheLocalNetworkSyncsWithTheMainRegisterThroughTheRelay)
 {
     link();
+    m_hubSide->server->stop(); // the main register's LAN port is closed from here on
+    EXPECT_EQ(m_hubSide->client->get(QStringLiteral("/health")).status, 0);
     m_cloud.setHubOnline(true);
     const QString fromDevice = m_device->writeProduct(QStringLiteral("Çay"));
     addPrintJob(QStringLiteral("job-1"));
@@ -104,11 +106,14 @@ TEST_F(RelayRouteTest, ADeviceOffTheLocalNetworkSyncsWithTheMainRegisterThroughT
     EXPECT_EQ(m_device->productName(fromHub), QStringLiteral("Kahve"));
     EXPECT_EQ(awaitTask(readSyncCursor(*m_device->database, QStringLiteral("CLOUD"))), m_cloud.lastSeq());
 
-    // Nothing comes back: each change stands once in the cloud and once in each outbox.
+    // Nothing comes back: another round adds nothing anywhere, and each change stands once.
+    const qsizetype inCloud = m_cloud.changes().size();
+    const qint64 atHub = m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
     ASSERT_TRUE(awaitTask(m_hubSync->syncNow()));
     deviceSync();
-    EXPECT_EQ(m_cloud.changes().size(), 2);
-    EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), 2);
+    EXPECT_EQ(m_cloud.changes().size(), inCloud);
+    EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), atHub);
+    EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(DISTINCT change_id) FROM outbox")), atHub);
     EXPECT_EQ(m_device->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), 1);
     EXPECT_EQ(m_cloud.messages().size(), 2);
 }
@@ -137,8 +142,7 @@ TEST_F(RelayRouteTest, ARevokedRelayTokenDropsTheCredentials)
 {
     link();
     m_device->writeProduct(QStringLiteral("Çay"));
-    CloudLink cloudLink(*m_hub->prefs, *m_hub->tokens, m_scheduler);
-    awaitTask(cloudLink.unlinkDevice(deviceAId)); // the device was unpaired
+    awaitTask(m_hubSide->server->unpairDevice(deviceAId)); // which also removes it from the relay
 
     const CloudException revoked = deviceFailure();
     EXPECT_EQ(revoked.code(), QStringLiteral("DEVICE_REVOKED"));
@@ -196,7 +200,12 @@ TEST_F(RelayRouteTest, APulledChangeRefusedForDriftWaitsWithTheCursorBeforeIt)
     EXPECT_THROW(deviceSync(), ClockDriftRefusal);
     EXPECT_EQ(m_device->productName(first), QStringLiteral("Çay"));
     EXPECT_TRUE(m_device->productName(second).isEmpty());
-    EXPECT_EQ(awaitTask(readSyncCursor(*m_device->database, QStringLiteral("CLOUD"))), 1);
+    qint64 firstSeq = 0;
+    for (const QJsonValue& change : m_cloud.changes()) {
+        if (change.toObject().value("rowId").toString() == first)
+            firstSeq = change.toObject().value("seq").toInteger();
+    }
+    EXPECT_EQ(awaitTask(readSyncCursor(*m_device->database, QStringLiteral("CLOUD"))), firstSeq);
     EXPECT_TRUE(m_route->linked());
 
     m_clock->advance(100'000);
