@@ -1,5 +1,6 @@
 #include "sync/cloud/RelayRoute.h"
 
+#include "sync/HubException.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudException.h"
 #include "sync/cloud/RelayApi.h"
@@ -42,7 +43,7 @@ CloudClient& RelayRoute::client()
 {
     const std::optional<RelayConfig> config = m_store.get();
     if (!config)
-        throw CloudException(QStringLiteral("CLOUD_NOT_LINKED"));
+        throw HubException(QStringLiteral("CLOUD_NOT_LINKED"));
     if (!m_client || m_clientConfig != config) {
         m_client =
             std::make_unique<CloudClient>(config->url, config->token, QStringLiteral("tr"), m_scheduler);

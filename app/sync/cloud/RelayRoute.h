@@ -35,7 +35,8 @@ public:
     [[nodiscard]] bool hubOnline() const { return m_hubOnline; }
 
     // One pass of this route through `transfers`: push, forward print jobs, pull. Without
-    // credentials it fails at once with "CLOUD_NOT_LINKED" (no status) and makes no call.
+    // credentials it fails at once with HubException "CLOUD_NOT_LINKED" (no status, so the
+    // pass tries its next route) and makes no call.
     QCoro::Task<void> syncOnce(SyncTransfers& transfers, std::function<void(qint64)> onServerTime = {});
     // Asks the relay whether the main register is online; false without credentials. A refusal
     // of the credentials drops them; other failures propagate.
@@ -49,7 +50,7 @@ public:
     QCoro::Task<PullResponse> pull(qint64 since) override;
 
 private:
-    // The client for the stored credentials; throws "CLOUD_NOT_LINKED" without them.
+    // The client for the stored credentials; throws HubException "CLOUD_NOT_LINKED" without them.
     CloudClient& client();
     // Drops the credentials when `error` refuses them.
     QCoro::Task<void> dropIfRefused(std::exception_ptr error);

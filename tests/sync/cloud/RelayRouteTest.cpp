@@ -2,6 +2,7 @@
 
 #include "HubSide.h"
 #include "sync/ClockDriftRefusal.h"
+#include "sync/HubException.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncCursors.h"
 #include "sync/cloud/CloudException.h"
@@ -166,9 +167,13 @@ TEST_F(RelayRouteTest, ARevokedRelayTokenDropsTheCredentials)
 TEST_F(RelayRouteTest, WithoutCredentialsThePassFailsAtOnceWithoutACall)
 {
     m_device->writeProduct(QStringLiteral("Çay"));
-    const CloudException notLinked = deviceFailure();
-    EXPECT_EQ(notLinked.code(), QStringLiteral("CLOUD_NOT_LINKED"));
-    EXPECT_FALSE(notLinked.status());
+    try {
+        deviceSync();
+        ADD_FAILURE() << "the pass succeeded";
+    } catch (const HubException& notLinked) {
+        EXPECT_EQ(notLinked.code(), QStringLiteral("CLOUD_NOT_LINKED"));
+        EXPECT_FALSE(notLinked.status());
+    }
     EXPECT_FALSE(awaitTask(m_route->checkHubOnline()));
     EXPECT_TRUE(m_cloud.requests().isEmpty());
 }
