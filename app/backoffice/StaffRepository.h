@@ -1,9 +1,12 @@
 #pragma once
 
+#include "backoffice/ApproverMatch.h"
 #include "backoffice/AuditLogDetails.h"
 #include "backoffice/Permission.h"
 #include "backoffice/PermissionSet.h"
 #include "backoffice/PinHasher.h"
+#include "backoffice/StaffSession.h"
+#include "core/errors/Result.h"
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
 
@@ -44,12 +47,26 @@ public:
     // Active live users holding the permission, by sort order, then name (the approver list).
     [[nodiscard]] QCoro::Task<QList<User>> usersWithPermission(Permission permission);
     [[nodiscard]] QCoro::Task<bool> verifyUserPin(User user, QString pin);
+    // Checks the PIN against every active live user (only `onlyUserId` when given), always all
+    // of them, on a pool thread. Two or more matches are ambiguous; a single match counts only
+    // when that user holds the permission.
+    [[nodiscard]] QCoro::Task<ApproverMatch> findApproverByPin(QString pin,
+                                                               Permission permission,
+                                                               std::optional<QString> onlyUserId);
+    // The user with this id while it is live and active, with its effective permissions; none
+    // otherwise. Delivered again after every change to users, roles, role grants or overrides,
+    // wherever the change was made. The live query is a child of `receiver`.
+    LiveQuery* watchActiveMember(const QString& userId,
+                                 QObject* receiver,
+                                 std::function<void(const std::optional<StaffSession>&)> onResult);
 
     // Writes the present columns of `changes` under `id` (a new id when none). With a PIN its
-    // hash is added; without one the stored hash stays. Returns the id.
-    QCoro::Task<QString> saveStaffMember(UsersCompanion changes,
-                                         std::optional<QString> id,
-                                         std::optional<QString> pin);
+    // hash is added; without one the stored hash stays. Returns the id, or "PIN_TAKEN" (nothing
+    // written) when another active member already signs in with that PIN: a shared PIN would
+    // let one member act as the other, and approval by PIN could not tell them apart.
+    QCoro::Task<Result<QString>> saveStaffMember(UsersCompanion changes,
+                                                 std::optional<QString> id,
+                                                 std::optional<QString> pin);
     QCoro::Task<void> removeStaffMember(QString id);
     // In one transaction: writes the role, keeps unchanged grants, marks dropped (and unknown)
     // ones deleted and adds new ones. Returns the role id.
@@ -62,6 +79,9 @@ public:
     QCoro::Task<QString> writeAuditLog(QString action,
                                        std::optional<QString> userId,
                                        AuditLogDetails details = {});
+
+    // "This PIN is already used by another staff member".
+    [[nodiscard]] static UserError pinTakenError();
 
 private:
     AppDatabase& m_database;

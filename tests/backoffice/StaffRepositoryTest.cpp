@@ -237,7 +237,7 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     created.roleId = role;
     created.avatarColor = std::optional<QString>(QStringLiteral("#7367F0"));
     const QString id =
-        awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("9517")));
+        awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("9517"))).value();
     const User first = user(id);
     EXPECT_EQ(first.pinHash.size(), 89);
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(first, QStringLiteral("9517"))));
@@ -246,7 +246,7 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     UsersCompanion renamed;
     renamed.name = QStringLiteral("Ayşe K.");
     renamed.isActive = false;
-    EXPECT_EQ(awaitTask(m_repository->saveStaffMember(renamed, id, std::nullopt)), id);
+    EXPECT_EQ(awaitTask(m_repository->saveStaffMember(renamed, id, std::nullopt)).value(), id);
     const User second = user(id);
     EXPECT_EQ(second.name, QStringLiteral("Ayşe K."));
     EXPECT_FALSE(second.isActive);
@@ -256,7 +256,8 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     // A hash written with another count stays valid; a new PIN is stored at the current count.
     const QString older = addUser(QStringLiteral("Eski"), role);
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(user(older), QStringLiteral("1234"))));
-    awaitTask(m_repository->saveStaffMember(UsersCompanion(), older, QStringLiteral("1234")));
+    EXPECT_TRUE(
+        awaitTask(m_repository->saveStaffMember(UsersCompanion(), older, QStringLiteral("1234"))).ok());
     EXPECT_TRUE(user(older).pinHash.startsWith(QStringLiteral("pbkdf2-sha256$20000$")));
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(user(older), QStringLiteral("1234"))));
 
@@ -264,7 +265,7 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     UsersCompanion noPin;
     noPin.name = QStringLiteral("Pinsiz");
     noPin.roleId = role;
-    EXPECT_ANY_THROW(awaitTask(m_repository->saveStaffMember(noPin, std::nullopt, std::nullopt)));
+    EXPECT_ANY_THROW((void)awaitTask(m_repository->saveStaffMember(noPin, std::nullopt, std::nullopt)));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM users")), 2);
 }
 
@@ -307,9 +308,10 @@ TEST_F(StaffRepositoryTest, WatchStaffFollowsChangesInListOrder)
 
 TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
 {
-    const QString id = awaitTask(m_repository->writeAuditLog(
-        QStringLiteral("item.void"), QStringLiteral("u1"),
-        AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"), QStringLiteral("t1"), std::nullopt}));
+    const QString id = awaitTask(
+        m_repository->writeAuditLog(QStringLiteral("item.void"), QStringLiteral("u1"),
+                                    AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"),
+                                                    QStringLiteral("t1"), std::nullopt, std::nullopt}));
     const auto row =
         awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {id}));
     ASSERT_TRUE(row.has_value());
@@ -332,4 +334,86 @@ TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
     ASSERT_TRUE(bare.has_value());
     EXPECT_FALSE(bare->approverId.has_value());
     EXPECT_FALSE(bare->entityId.has_value());
+}
+
+TEST_F(StaffRepositoryTest, APinAnotherActiveMemberHasIsRefusedWhereverItIsSaved)
+{
+    const QString role = addRole(QStringLiteral("Garson"), {});
+    const QString holder = addUser(QStringLiteral("Ali"), role); // PIN 1234
+    const QString other = addUser(QStringLiteral("Veli"), role, 0, false);
+    const qint64 outbox = count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+
+    UsersCompanion created;
+    created.name = QStringLiteral("Yeni");
+    created.roleId = role;
+    const Result<QString> refused =
+        awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("1234")));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, QStringLiteral("PIN_TAKEN"));
+    // An edit of another member is refused the same way; nothing is written either time.
+    EXPECT_FALSE(
+        awaitTask(m_repository->saveStaffMember(UsersCompanion(), other, QStringLiteral("1234"))).ok());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox")), outbox);
+
+    // The holder may keep their own PIN; an inactive member's PIN does not block anyone.
+    EXPECT_TRUE(
+        awaitTask(m_repository->saveStaffMember(UsersCompanion(), holder, QStringLiteral("1234"))).ok());
+    EXPECT_TRUE(
+        awaitTask(m_repository->saveStaffMember(UsersCompanion(), other, QStringLiteral("5678"))).ok());
+    EXPECT_TRUE(awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("5678"))).ok());
+}
+
+TEST_F(StaffRepositoryTest, ApproverLookupComparesEveryActiveMemberAndNeedsThePermission)
+{
+    const QString managerRole = addRole(QStringLiteral("Yönetici"), {Permission::ticketMerge});
+    const QString waiterRole = addRole(QStringLiteral("Garson"), {Permission::ticketOpen});
+    const QString manager = addUser(QStringLiteral("Mert"), managerRole); // every fixture user has 1234
+    auto find = [this](const QString& pin, std::optional<QString> only) {
+        return awaitTask(m_repository->findApproverByPin(pin, Permission::ticketMerge, std::move(only)));
+    };
+
+    ApproverMatch match = find(QStringLiteral("1234"), std::nullopt);
+    ASSERT_TRUE(match.user.has_value());
+    EXPECT_EQ(match.user->id, manager);
+    match = find(QStringLiteral("0000"), std::nullopt);
+    EXPECT_FALSE(match.ambiguous || match.user);
+
+    // Shared with a waiter: ambiguous, although only the manager holds the permission.
+    const QString waiter = addUser(QStringLiteral("Gül"), waiterRole);
+    addUser(QStringLiteral("Eski"), managerRole, 0, false); // inactive: never a candidate
+    match = find(QStringLiteral("1234"), std::nullopt);
+    EXPECT_TRUE(match.ambiguous);
+    EXPECT_FALSE(match.user);
+
+    // A chosen member: only their PIN counts, and only when they hold the permission.
+    match = find(QStringLiteral("1234"), manager);
+    EXPECT_FALSE(match.ambiguous);
+    ASSERT_TRUE(match.user.has_value());
+    EXPECT_EQ(match.user->id, manager);
+    match = find(QStringLiteral("1234"), waiter);
+    EXPECT_FALSE(match.ambiguous || match.user);
+}
+
+TEST_F(StaffRepositoryTest, TheActiveMemberFollowsRoleGrantsOverridesAndDeactivation)
+{
+    const QString role = addRole(QStringLiteral("Kasiyer"), {Permission::paymentTake});
+    const QString id = addUser(QStringLiteral("Ayşe"), role);
+    QObject receiver;
+    std::optional<std::optional<StaffSession>> last;
+    m_repository->watchActiveMember(id, &receiver, [&](const std::optional<StaffSession>& s) { last = s; });
+    ASSERT_TRUE(
+        waitUntil([&] { return last && *last && (*last)->permissions.has(Permission::paymentTake); }));
+
+    awaitTask(
+        m_repository->saveRole(role, QStringLiteral("Kasiyer"), {Permission::reportView}, std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return (*last)->permissions.has(Permission::reportView); }));
+    EXPECT_FALSE((*last)->permissions.has(Permission::paymentTake));
+
+    addOverride(id, QStringLiteral("report.view"), false, QStringLiteral("001800000000000-00000-dev"));
+    EXPECT_TRUE(waitUntil([&] { return !(*last)->permissions.has(Permission::reportView); }));
+
+    UsersCompanion off;
+    off.isActive = false;
+    awaitTask(m_writer->recordUpsert(m_database->users(), off, id));
+    EXPECT_TRUE(waitUntil([&] { return !last->has_value(); }));
 }
