@@ -74,5 +74,6 @@ extern "C" Q_DECL_EXPORT QWidget* brevanoAppStart(const AppStartArguments& start
         std::fprintf(stderr, "brevano: start-up failed: %s\n", failure.toLocal8Bit().constData());
         return nullptr;
     }
+    context->audio = start.plugins->audioPlayback;
     return new AppRoot(std::move(*context));
 }

@@ -1,0 +1,99 @@
+#include "shell/ui/EmptyState.h"
+
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/StaggeredEntrance.h"
+#include "shell/ui/Widgets.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+class IconCircle final : public QWidget
+{
+public:
+    IconCircle(AppIcon icon, QWidget* parent)
+        : QWidget(parent)
+        , m_icon(icon)
+    {
+        setFixedSize(36 + 2 * 20, 36 + 2 * 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme theme = AppTheme::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.primaryContainer());
+        painter.drawEllipse(rect());
+        painter.drawPixmap(20, 20, iconPixmap(m_icon, theme.primary(), 36, devicePixelRatioF()));
+    }
+
+private:
+    AppIcon m_icon;
+};
+
+} // namespace
+
+EmptyState::EmptyState(AppIcon icon,
+                       const QString& title,
+                       const std::optional<QString>& message,
+                       QWidget* action,
+                       QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("emptyState"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(0);
+    layout->addStretch();
+    auto* circle = new IconCircle(icon, this);
+    new StaggeredEntrance(circle, 0);
+    layout->addWidget(circle, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    auto* heading = makeLabel(title, TextStyle::titleMedium, this);
+    heading->setObjectName(QStringLiteral("emptyStateTitle"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    if (message) {
+        layout->addSpacing(8);
+        auto* text = makeLabel(*message, TextStyle::bodyMedium, this);
+        text->setObjectName(QStringLiteral("emptyStateMessage"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setFixedWidth(420);
+        setMuted(text);
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+    }
+    if (action) {
+        layout->addSpacing(24);
+        action->setParent(this);
+        layout->addWidget(action, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+}
+
+void EmptyState::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A wrapped text needs its width fixed to know its height: at most 420, within the insets.
+    if (auto* text = findChild<QLabel*>(QStringLiteral("emptyStateMessage")))
+        text->setFixedWidth(std::clamp(width() - 64, 120, 420));
+}
+
+QString EmptyState::title() const
+{
+    const auto* label = findChild<QLabel*>(QStringLiteral("emptyStateTitle"));
+    return label ? label->text() : QString();
+}
+
+QString EmptyState::message() const
+{
+    const auto* label = findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
+    return label ? label->text() : QString();
+}
