@@ -162,3 +162,27 @@ TEST_F(BrevanoProgramTest, AMissingSeedFileEndsTheFirstStartVisiblyAndLeavesTheD
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM branches")), 0);
     db.close();
 }
+
+// The program as a newcomer meets it: the first start shows the first-run page, then the login
+// with the seeded manager, and the manager's seed PIN opens the signed-in shell.
+TEST_F(BrevanoProgramTest, ANewcomerReachesTheLoginAndTheSeedPinSignsIn)
+{
+    writeSeedPins();
+    QProcess driver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/bus"));
+    driver.setProcessEnvironment(environment);
+    driver.start(QStringLiteral(LOGIN_DRIVER_PATH),
+                 {QStringLiteral(APP_LIBRARY_PATH), QStringLiteral("5860")});
+    ASSERT_TRUE(driver.waitForFinished(120000));
+    const QString steps = QString::fromUtf8(driver.readAllStandardOutput());
+    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    EXPECT_EQ(steps, QStringLiteral("SETUP_SHOWN\nLOGIN_SHOWN\nSIGNED_IN\n"));
+    EXPECT_TRUE(read(logFile()).contains(QStringLiteral(" INFO    Brevano 1.0.0 başlatıldı (linux)")));
+}

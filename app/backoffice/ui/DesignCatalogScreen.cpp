@@ -183,6 +183,7 @@ QWidget* DesignCatalogScreen::makeShowcase(QWidget* parent)
     card->setObjectName(QStringLiteral("showcase"));
     card->setProperty("card", true);
     auto* flow = new FlowLayout(card, 32, 24);
+    flow->setItemsAlignedTop(true);
     flow->setContentsMargins(20, 20, 20, 20);
 
     auto* buttons = new QWidget;

@@ -81,6 +81,8 @@ AppDialog::AppDialog(QWidget* host, AppDialogOptions options)
     }
     contentLayout->addStretch();
     scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false); // the panel's surface shows through
     layout->addWidget(scroll, 1);
 
     if (!m_options.hideFooter) {

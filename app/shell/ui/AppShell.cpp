@@ -262,12 +262,20 @@ void AppShell::rebuildNavigation()
 void AppShell::applyWidth()
 {
     const bool rail = width() >= railFrom;
-    if (m_rail)
-        m_rail->setVisible(rail);
-    if (m_railDivider)
-        m_railDivider->setVisible(rail);
-    if (m_bottomBar)
-        m_bottomBar->setVisible(!rail);
+    // What goes away is hidden first: for a moment both would ask for their room, and a window
+    // that is exactly wide enough would be made wider.
+    QList<QWidget*> hide{m_bottomBar};
+    QList<QWidget*> show{m_rail, m_railDivider};
+    if (!rail)
+        std::swap(hide, show);
+    for (QWidget* widget : hide) {
+        if (widget)
+            widget->hide();
+    }
+    for (QWidget* widget : show) {
+        if (widget)
+            widget->show();
+    }
 }
 
 void AppShell::resizeEvent(QResizeEvent* event)

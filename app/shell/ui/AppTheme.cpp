@@ -149,6 +149,7 @@ QString AppTheme::styleSheet() const
         " color: @text; }\n"
         "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
         " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid @primary; }\n"
+        "QComboBox::drop-down { border: none; width: 24px; }\n"
         "QToolTip { background: @text; color: @page; border: none; padding: 6px 8px; }\n");
     const std::pair<const char*, QColor> colours[] = {
         {"@surface", t.surface},       {"@outline", t.outline}, {"@text", t.text},

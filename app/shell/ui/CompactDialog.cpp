@@ -16,6 +16,7 @@ CompactDialog* CompactDialog::open(QWidget* context,
     dialog->m_content = builder(dialog);
     dialog->m_content->setParent(dialog->m_scroll);
     dialog->m_scroll->setWidget(dialog->m_content);
+    dialog->m_content->setAutoFillBackground(false); // the dialog's rounded surface shows through
     dialog->m_overlay = new ModalOverlay(host, ModalOverlay::Placement::centered, dialog, maxWidth);
     connect(dialog->m_overlay, &ModalOverlay::backdropPressed, dialog, &CompactDialog::dismiss);
     connect(dialog->m_overlay, &ModalOverlay::escapePressed, dialog, &CompactDialog::dismiss);

@@ -41,6 +41,7 @@ DataPanel::DataPanel(const std::optional<QString>& title,
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
         m_layout->addWidget(m_scroll, 1);
     }
     m_bodyIndex = m_layout->count() - (m_scroll ? 1 : 0);
@@ -63,6 +64,7 @@ void DataPanel::setBody(QWidget* body)
     if (m_scroll) {
         m_scroll->takeWidget();
         m_scroll->setWidget(body);
+        body->setAutoFillBackground(false); // the card's surface shows through
     } else {
         body->setParent(this);
         m_layout->insertWidget(m_bodyIndex, body, 1);

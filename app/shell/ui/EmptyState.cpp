@@ -4,9 +4,9 @@
 #include "shell/ui/StaggeredEntrance.h"
 #include "shell/ui/Widgets.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,9 +66,15 @@ EmptyState::EmptyState(AppIcon icon,
         text->setObjectName(QStringLiteral("emptyStateMessage"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        text->setFixedWidth(420);
+        text->setMaximumWidth(420);
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setMuted(text);
-        layout->addWidget(text, 0, Qt::AlignHCenter);
+        // Centred, as wide as it may be (420): a wrapped label learns its height from its width.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(text, 100);
+        row->addStretch(1);
+        layout->addLayout(row);
     }
     if (action) {
         layout->addSpacing(24);
@@ -76,14 +82,6 @@ EmptyState::EmptyState(AppIcon icon,
         layout->addWidget(action, 0, Qt::AlignHCenter);
     }
     layout->addStretch();
-}
-
-void EmptyState::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // A wrapped text needs its width fixed to know its height: at most 420, within the insets.
-    if (auto* text = findChild<QLabel*>(QStringLiteral("emptyStateMessage")))
-        text->setFixedWidth(std::clamp(width() - 64, 120, 420));
 }
 
 QString EmptyState::title() const

@@ -23,7 +23,4 @@ public:
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString message() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 };

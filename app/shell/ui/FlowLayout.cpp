@@ -107,7 +107,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         for (QLayoutItem* item : row.items) {
             const QSize hint = item->sizeHint();
             if (apply)
-                item->setGeometry(QRect(QPoint(x, y + (row.height - hint.height()) / 2), hint));
+                item->setGeometry(QRect(QPoint(x, m_itemsTop ? y : y + (row.height - hint.height()) / 2),
+                                        QSize(std::min(hint.width(), area.width()), hint.height())));
             x += hint.width() + m_horizontalSpacing;
         }
         y += row.height + m_verticalSpacing;

@@ -13,6 +13,8 @@ public:
     ~FlowLayout() override;
 
     void setRowAlignment(Qt::Alignment alignment) { m_rowAlignment = alignment; }
+    // Items of a row are centred vertically unless told to align to the row's top.
+    void setItemsAlignedTop(bool top) { m_itemsTop = top; }
 
     void addItem(QLayoutItem* item) override;
     [[nodiscard]] int count() const override { return int(m_items.size()); }
@@ -32,4 +34,5 @@ private:
     int m_horizontalSpacing;
     int m_verticalSpacing;
     Qt::Alignment m_rowAlignment = Qt::AlignLeft;
+    bool m_itemsTop = false;
 };

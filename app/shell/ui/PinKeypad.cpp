@@ -6,27 +6,31 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/TextStyle.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 
 namespace {
 
-// One key: corner radius 16, a 1 px border in the outline-variant colour.
-class KeypadKey final : public QPushButton
+// One key: corner radius 16, a 1 px border in the outline-variant colour. Drawn here, so the
+// theme's button rules (their minimum sizes) do not apply.
+class KeypadKey final : public QAbstractButton
 {
 public:
     KeypadKey(const QString& label, QColor fill, int height, QWidget* parent)
-        : QPushButton(label, parent)
+        : QAbstractButton(parent)
         , m_fill(std::move(fill))
     {
+        setText(label);
         setFixedHeight(height);
-        setMinimumWidth(48);
+        setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(Qt::NoFocus);
         setFont(textFont(TextStyle::headlineSmall));
     }
+
+    [[nodiscard]] QSize sizeHint() const override { return QSize(72, height()); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -70,7 +74,7 @@ PinKeypad::PinKeypad(Actions actions, int keyHeight, QWidget* parent)
         const QChar digit = digits[i];
         auto* key = new KeypadKey(QString(digit), theme.surface(), keyHeight, this);
         key->setObjectName(QStringLiteral("pinKey-") + digit);
-        connect(key, &QPushButton::clicked, this, [this, digit] { m_actions.digit(digit); });
+        connect(key, &QAbstractButton::clicked, this, [this, digit] { m_actions.digit(digit); });
         grid->addWidget(key, i / 3, i % 3);
     }
     if (m_actions.decimalMark) {
@@ -78,18 +82,18 @@ PinKeypad::PinKeypad(Actions actions, int keyHeight, QWidget* parent)
             AppLocalizations::of(parent).isTurkish() ? QStringLiteral(",") : QStringLiteral(".");
         auto* key = new KeypadKey(mark, theme.surface(), keyHeight, this);
         key->setObjectName(QStringLiteral("pinKey-decimal"));
-        connect(key, &QPushButton::clicked, this, [this] { m_actions.decimalMark(); });
+        connect(key, &QAbstractButton::clicked, this, [this] { m_actions.decimalMark(); });
         grid->addWidget(key, 3, 0);
     }
     auto* zero = new KeypadKey(QStringLiteral("0"), theme.surface(), keyHeight, this);
     zero->setObjectName(QStringLiteral("pinKey-0"));
-    connect(zero, &QPushButton::clicked, this, [this] { m_actions.digit(QLatin1Char('0')); });
+    connect(zero, &QAbstractButton::clicked, this, [this] { m_actions.digit(QLatin1Char('0')); });
     grid->addWidget(zero, 3, 1);
     auto* back = new KeypadKey(QString(), AppColors::of(parent).subtleSurface, keyHeight, this);
     back->setObjectName(QStringLiteral("pinKey-backspace"));
     back->setIcon(appIcon(AppIcon::backspace, theme.onSurface()));
     back->setIconSize(QSize(26, 26));
-    connect(back, &QPushButton::clicked, this, [this] { m_actions.backspace(); });
+    connect(back, &QAbstractButton::clicked, this, [this] { m_actions.backspace(); });
     grid->addWidget(back, 3, 2);
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
