@@ -1,5 +1,6 @@
 #include "backoffice/StaffRepository.h"
 
+#include "StaffFixture.h"
 #include "backoffice/DefaultRolePermissions.h"
 #include "core/DeviceIdentity.h"
 #include "core/time/UuidV7Generator.h"
@@ -22,23 +23,9 @@ const QString olderHash = QStringLiteral(
 
 QList<Permission> cashierDefaults() { return defaultRolePermissions().at(1).permissions; }
 
-class StaffRepositoryTest : public ::testing::Test
+class StaffRepositoryTest : public StaffFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_database = std::make_unique<AppDatabase>(m_dir.path());
-        m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{newId(), newId()},
-                                                      QStringLiteral("CLOUD"));
-        m_repository = std::make_unique<StaffRepository>(*m_database, *m_writer);
-    }
-
-    QString addRole(const QString& name, const QList<Permission>& permissions)
-    {
-        return awaitTask(m_repository->saveRole(std::nullopt, name, permissions, std::nullopt));
-    }
-
     // Written with a stored hash, so fixtures pay for no key derivation.
     QString addUser(const QString& name, const QString& roleId, qint64 sortOrder = 0, bool active = true)
     {
@@ -69,17 +56,10 @@ protected:
             [&db, row](Connection& c) { return c.insert(db.userPermissionOverrides(), row); }));
     }
 
-    User user(const QString& id) { return *awaitTask(m_repository->staffById(id)); }
-
     qint64 count(const QString& sql, SqlParams params = {})
     {
         return awaitTask(m_database->queryValue(sql, std::move(params))).toInteger();
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppDatabase> m_database;
-    std::unique_ptr<SyncWriteContext> m_writer;
-    std::unique_ptr<StaffRepository> m_repository;
 };
 
 } // namespace

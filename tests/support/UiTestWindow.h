@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
@@ -62,4 +63,20 @@ inline void clickKey(const QObject* root, const QString& key)
     QWidget* widget = findVisible(root, key);
     ASSERT_TRUE(widget) << "no visible widget " << key.toStdString();
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+// Types the PIN into the visible PIN entry with this key and presses Enter.
+inline void typePinInto(const QObject* root, const QString& entryKey, const QString& pin)
+{
+    QWidget* entry = findVisible(root, entryKey);
+    ASSERT_TRUE(entry) << "no PIN entry " << entryKey.toStdString();
+    QTest::keyClicks(entry, pin);
+    QTest::keyClick(entry, Qt::Key_Return);
+}
+
+// The text of the visible label with this key; empty when there is none.
+inline QString visibleText(const QObject* root, const QString& labelKey)
+{
+    QLabel* label = findVisible<QLabel>(root, labelKey);
+    return label ? label->text() : QString();
 }

@@ -7,37 +7,15 @@
 #include "shell/ui/CompactDialog.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/IconCircle.h"
 #include "shell/ui/PinEntryView.h"
 
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-
-class ApprovalBadge final : public QWidget
-{
-public:
-    explicit ApprovalBadge(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(72, 72);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.primaryContainer());
-        painter.drawEllipse(rect());
-        painter.drawPixmap(18, 18, iconPixmap(AppIcon::shield, theme.primary(), 36, devicePixelRatioF()));
-    }
-};
 
 // The chips that choose the approver: "By PIN" (none), then each approver.
 QWidget* makeApproverSelector(const QList<User>& approvers,
@@ -101,7 +79,7 @@ QCoro::Task<std::optional<User>> requireApproval(QWidget* context,
             auto* column = new QVBoxLayout(header);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(12);
-            column->addWidget(new ApprovalBadge(header), 0, Qt::AlignHCenter);
+            column->addWidget(new IconCircle(AppIcon::shield, 36, 18, header), 0, Qt::AlignHCenter);
             if (approvers.size() >= 2)
                 column->addWidget(makeApproverSelector(approvers, selection, l10n, header));
             return header;

@@ -73,6 +73,15 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override { return QSize(80, 64); }
 
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        setFont(textFont(TextStyle::labelMedium, selected ? 600 : 500));
+        update();
+    }
+
 protected:
     void resizeEvent(QResizeEvent*) override
     {
@@ -172,7 +181,16 @@ void AppShell::setContent(QWidget* page, const QString& location)
 void AppShell::setLocation(const QString& location)
 {
     m_location = location;
-    rebuildNavigation();
+    if (!m_rail) {
+        rebuildNavigation();
+        return;
+    }
+    // Only the marked entry follows the location; the entries themselves stay.
+    const ShellSection selected = selectedSection();
+    for (const auto& [section, entry] : m_entries) {
+        if (entry)
+            static_cast<NavEntry*>(entry.data())->setSelected(section == selected);
+    }
 }
 
 ShellSection AppShell::selectedSection() const { return selectedShellSection(m_location, m_visible); }
@@ -194,12 +212,14 @@ void AppShell::rebuildNavigation()
     }
     delete layout();
 
+    m_entries.clear();
     auto entryFor = [this, selected, &l10n](ShellSection section, QWidget* parent) {
         auto* entry = new NavEntry(shellSectionLabel(section, l10n.isTurkish()), iconOf(section), nullptr,
                                    section == selected, parent);
         entry->setObjectName(QStringLiteral("nav-") + shellSectionName(section));
         const QString path = shellSectionPath(section);
         connect(entry, &QAbstractButton::clicked, this, [this, path] { m_router.go(path); });
+        m_entries.append({section, entry});
         return entry;
     };
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppRouter;
+class QAbstractButton;
 class ProviderContainer;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -57,6 +58,8 @@ private:
     AppRouter& m_router;
     QString m_location;
     QList<ShellSection> m_visible;
+    // The entries of the rail and of the bottom bar, to mark the selected one.
+    QList<std::pair<ShellSection, QPointer<QAbstractButton>>> m_entries;
     QHash<QString, QString> m_roleNames;
     QWidget* m_rail = nullptr;
     QWidget* m_railDivider = nullptr;

@@ -1,43 +1,12 @@
 #include "shell/ui/EmptyState.h"
 
-#include "shell/ui/AppTheme.h"
+#include "shell/ui/IconCircle.h"
 #include "shell/ui/StaggeredEntrance.h"
 #include "shell/ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-class IconCircle final : public QWidget
-{
-public:
-    IconCircle(AppIcon icon, QWidget* parent)
-        : QWidget(parent)
-        , m_icon(icon)
-    {
-        setFixedSize(36 + 2 * 20, 36 + 2 * 20);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.primaryContainer());
-        painter.drawEllipse(rect());
-        painter.drawPixmap(20, 20, iconPixmap(m_icon, theme.primary(), 36, devicePixelRatioF()));
-    }
-
-private:
-    AppIcon m_icon;
-};
-
-} // namespace
 
 EmptyState::EmptyState(AppIcon icon,
                        const QString& title,
@@ -51,7 +20,7 @@ EmptyState::EmptyState(AppIcon icon,
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(0);
     layout->addStretch();
-    auto* circle = new IconCircle(icon, this);
+    auto* circle = new IconCircle(icon, 36, 20, this);
     new StaggeredEntrance(circle, 0);
     layout->addWidget(circle, 0, Qt::AlignHCenter);
     layout->addSpacing(16);

@@ -16,18 +16,8 @@ protected:
         return requireApproval(&m_window, m_scope.container(), permission, QString::fromLatin1(action),
                                QStringLiteral("ticket"), QStringLiteral("t-1"));
     }
-    void typePin(const QString& pin)
-    {
-        QWidget* entry = findVisible(&m_window, QStringLiteral("approvalSheet"));
-        ASSERT_TRUE(entry);
-        QTest::keyClicks(entry, pin);
-        QTest::keyClick(entry, Qt::Key_Return);
-    }
-    QString pinError()
-    {
-        QLabel* error = findVisible<QLabel>(&m_window, QStringLiteral("pinError"));
-        return error ? error->text() : QString();
-    }
+    void typePin(const QString& pin) { typePinInto(&m_window, QStringLiteral("approvalSheet"), pin); }
+    QString pinError() { return visibleText(&m_window, QStringLiteral("pinError")); }
     QList<AuditLog> audits(const QString& action)
     {
         return awaitTask(m_scope.database().select(m_scope.database().auditLogs(),

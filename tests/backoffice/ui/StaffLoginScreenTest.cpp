@@ -24,18 +24,8 @@ protected:
         return screen;
     }
     QString tileKey(const QString& name) { return QStringLiteral("staff-") + m_scope.user(name).id; }
-    void typePin(const QString& pin)
-    {
-        QWidget* entry = findVisible(&m_window, QStringLiteral("pinEntryView"));
-        ASSERT_TRUE(entry);
-        QTest::keyClicks(entry, pin);
-        QTest::keyClick(entry, Qt::Key_Return);
-    }
-    QString pinError()
-    {
-        QLabel* error = findVisible<QLabel>(&m_window, QStringLiteral("pinError"));
-        return error ? error->text() : QStringLiteral("<no sheet>");
-    }
+    void typePin(const QString& pin) { typePinInto(&m_window, QStringLiteral("pinEntryView"), pin); }
+    QString pinError() { return visibleText(&m_window, QStringLiteral("pinError")); }
 
     SeededScope m_scope;
     UiTestWindow m_window{AppLanguage::en};
