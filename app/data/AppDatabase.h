@@ -2,7 +2,8 @@
 
 // The one database of the process: the file "brevano.sqlite" (in the application-support folder
 // unless told otherwise), schema version 6, one object per table and index, and the open step
-// that creates a new file, upgrades an older one or refuses one written by a newer program.
+// that creates a new file, upgrades an older one or refuses one written by a newer program, one
+// it can't write, or one whose tables, columns or indexes are not those declared.
 #include "data/Database.h"
 #include "data/SchemaEntities.h"
 
@@ -41,7 +42,8 @@ public:
 
 private:
     AppDatabase(std::shared_ptr<const SchemaEntities> schema, const QString& location, QObject* parent);
-    static MigrationStrategy makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema);
+    static MigrationStrategy makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema,
+                                                   const QString& filePath);
 
     std::shared_ptr<const SchemaEntities> m_schema;
     MigrationStrategy m_migrationStrategy;

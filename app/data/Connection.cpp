@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 
+#include "data/DiskFull.h"
 #include "data/Utf8Text.h"
 
 #include <QHash>
@@ -198,7 +199,8 @@ Connection::~Connection()
 
 void Connection::throwError(int rc)
 {
-    throw DbError(rc & 0xff, sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DbError(rc & 0xff, sqlite3_extended_errcode(m_db),
+                  diskFullMessage(m_db, rc).value_or(QString::fromUtf8(sqlite3_errmsg(m_db))));
 }
 
 Connection::Statement& Connection::prepare(const QString& sql)
@@ -291,7 +293,7 @@ void Connection::finished(const Statement& statement)
 void Connection::failed(Statement& statement, int rc)
 {
     const int extended = sqlite3_extended_errcode(m_db);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const QString message = diskFullMessage(m_db, rc).value_or(QString::fromUtf8(sqlite3_errmsg(m_db)));
     sqlite3_reset(statement.handle);
     // A failure that ended the whole transaction takes its writes with it.
     if (sqlite3_get_autocommit(m_db)) {

@@ -9,6 +9,7 @@
 
 class AppDatabase;
 class AudioPlayback;
+class InstanceLock;
 class Preferences;
 class TokenStore;
 
@@ -16,6 +17,9 @@ class TokenStore;
 // two actions a reload runs again.
 struct AppContext
 {
+    // First, so it goes last: the data folder stays this process's until everything else of
+    // it is closed. None outside the program (tests).
+    std::shared_ptr<InstanceLock> instanceLock;
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<AppDatabase> database;
     DeviceIdentity identity;
