@@ -149,7 +149,8 @@ QString AppTheme::styleSheet() const
         " color: @text; }\n"
         "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
         " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid @primary; }\n"
-        "QComboBox::drop-down { border: none; width: 24px; }\n"
+        "QComboBox::drop-down { border: none; width: 28px; }\n"
+        "QComboBox::down-arrow { image: url(@arrow); width: 18px; height: 18px; }\n"
         "QToolTip { background: @text; color: @page; border: none; padding: 6px 8px; }\n");
     const std::pair<const char*, QColor> colours[] = {
         {"@surface", t.surface},       {"@outline", t.outline}, {"@text", t.text},
@@ -159,6 +160,8 @@ QString AppTheme::styleSheet() const
     };
     for (const auto& [name, colour] : colours)
         sheet.replace(QLatin1String(name), css(colour));
+    sheet.replace(QLatin1String("@arrow"), m_dark ? QStringLiteral(":/icons/expand_more-light.svg")
+                                                  : QStringLiteral(":/icons/expand_more.svg"));
     return sheet;
 }
 

@@ -18,10 +18,23 @@ protected:
         auto* screen = new StaffLoginScreen(m_scope.container(), &m_window);
         screen->resize(size);
         screen->show();
-        EXPECT_TRUE(
-            waitUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("loginTiles")) != nullptr; }));
-        QCoreApplication::processEvents();
+        // The staff and the role names arrive by two live queries, in either order.
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<QAbstractButton*> tiles = visibleTiles(screen);
+            return tiles.size() == 4 && !visibleText(tiles[0], QStringLiteral("staffTileRole")).isEmpty();
+        }));
         return screen;
+    }
+    static QList<QAbstractButton*> visibleTiles(const QWidget* screen)
+    {
+        UiTestWindow::settle();
+        QList<QAbstractButton*> tiles;
+        for (QAbstractButton* tile :
+             screen->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^staff-")))) {
+            if (tile->isVisible())
+                tiles.append(tile);
+        }
+        return tiles;
     }
     QString tileKey(const QString& name) { return QStringLiteral("staff-") + m_scope.user(name).id; }
     void typePin(const QString& pin) { typePinInto(&m_window, QStringLiteral("pinEntryView"), pin); }
@@ -36,8 +49,7 @@ protected:
 TEST_F(StaffLoginScreenTest, TilesForTheActiveStaffTwoToARowBelow600)
 {
     StaffLoginScreen* screen = showLogin();
-    QList<QAbstractButton*> tiles =
-        screen->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^staff-")));
+    const QList<QAbstractButton*> tiles = visibleTiles(screen);
     ASSERT_EQ(tiles.size(), 4);
     EXPECT_EQ(tiles[0]->objectName(), tileKey(QStringLiteral("Yönetici")));
     EXPECT_EQ(tiles[0]->width(), 200);
