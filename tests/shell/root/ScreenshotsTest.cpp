@@ -1,13 +1,14 @@
 // The login, the signed-in shell and the component gallery at the widths around each breakpoint,
 // in both themes and both languages. Every combination is laid out and drawn; with the
 // environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
-// <screen>-<theme>-<language>-<width>.png. The suite pins its fonts (FONTCONFIG_FILE), so the
-// pictures stay the same from run to run.
+// <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
+// stay the same from run to run.
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppShell.h"
 #include "support/SeededScope.h"
+#include "support/TestPaths.h"
 #include "support/UiTestWindow.h"
 
 #include <QDir>
@@ -15,6 +16,15 @@
 #include <QStackedWidget>
 
 namespace {
+
+// Set before main, and so before the fonts are first read: this suite draws with Inter and, for
+// what Inter lacks, DejaVu only.
+const bool fontsPinned = [] {
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
+        qputenv("FONTCONFIG_FILE",
+                sourcePath(QStringLiteral("tests/shell/root/fixtures/fonts.conf")).toLocal8Bit());
+    return true;
+}();
 
 const int widths[] = {599, 600, 959, 960, 1279, 1280};
 
@@ -28,6 +38,7 @@ struct Shot
 
 TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLanguages)
 {
+    ASSERT_TRUE(fontsPinned);
     const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
     if (!folder.isEmpty()) {
         ASSERT_TRUE(QDir().mkpath(folder));
