@@ -133,8 +133,7 @@ StaffLoginScreen::StaffLoginScreen(ProviderContainer& container, QWidget* parent
         m_roleNames.clear();
         for (const Role& role : roles)
             m_roleNames.insert(role.id, role.name);
-        if (m_staff)
-            showStaff();
+        showRoleNames();
     });
     showStaff();
 }
@@ -222,6 +221,19 @@ void StaffLoginScreen::showStaff()
         ++index;
     }
     area->addWidget(m_tiles);
+}
+
+void StaffLoginScreen::showRoleNames()
+{
+    // Only the labels change: the tiles (and their entrance) stay.
+    if (!m_tiles || !m_staff)
+        return;
+    for (const User& user : *m_staff) {
+        if (auto* tile = m_tiles->findChild<QWidget*>(QStringLiteral("staff-") + user.id)) {
+            if (auto* role = tile->findChild<QLabel*>(QStringLiteral("staffTileRole")))
+                role->setText(m_roleNames.value(user.roleId));
+        }
+    }
 }
 
 void StaffLoginScreen::startPinLogin(const User& user) { signInWithPin(user); }

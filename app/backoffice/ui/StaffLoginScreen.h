@@ -40,6 +40,7 @@ protected:
 
 private:
     void showStaff();
+    void showRoleNames();
     QCoro::Task<void> signInWithPin(User user);
 
     ProviderContainer& m_container;
