@@ -275,6 +275,7 @@ void Connection::bind(Statement& statement, const SqlValue* values, qsizetype co
 
 void Connection::finished(const Statement& statement)
 {
+    ++m_statementsRun;
     if (statement.isRollback) {
         m_pending.clear();
         m_lastWriter = nullptr;

@@ -174,6 +174,9 @@ public:
     [[nodiscard]] bool inTransaction() const;
 
     [[nodiscard]] qint64 lastInsertRowId() const;
+    // The statements run to their end on this connection since it opened (queries, writes,
+    // transaction steps): what a test counts to hold a read path to its number of queries.
+    [[nodiscard]] qint64 statementsRun() const { return m_statementsRun; }
     [[nodiscard]] int changes() const;
 
     // The tables written by transactions committed since the last call.
@@ -241,6 +244,7 @@ private:
     sqlite3* m_db = nullptr;
     std::unique_ptr<Cache> m_cache;
     int m_depth = 0;
+    qint64 m_statementsRun = 0;
     Statement* m_begin = nullptr;
     Statement* m_commit = nullptr;
     Statement* m_rollback = nullptr;

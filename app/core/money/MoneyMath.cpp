@@ -29,6 +29,12 @@ Money sumMoney(const QList<Money>& amounts)
     return sum;
 }
 
+Money mulDivMoney(Money amount, qint64 numerator, qint64 denominator)
+{
+    const detail::Int128 product = detail::Int128(amount.amountMinor()) * numerator;
+    return Money(detail::narrow(detail::divRoundHalfAwayFromZero128(product, denominator)));
+}
+
 TaxBreakdown splitVat(Money gross, qint64 rateBp)
 {
     if (rateBp == 0)

@@ -43,4 +43,8 @@
       "CREATE INDEX idx_incoming_calls_received ON incoming_calls (received_at)")                            \
     I(idxOutboxPending, "idx_outbox_pending",                                                                \
       "CREATE INDEX idx_outbox_pending ON outbox (target, status, seq)")                                     \
-    I(idxOutboxChange, "idx_outbox_change", "CREATE INDEX idx_outbox_change ON outbox (change_id)")
+    I(idxOutboxChange, "idx_outbox_change", "CREATE INDEX idx_outbox_change ON outbox (change_id)")          \
+    I(idxTicketDiscountsTicket, "idx_ticket_discounts_ticket",                                               \
+      "CREATE INDEX idx_ticket_discounts_ticket ON ticket_discounts (ticket_id)")                            \
+    I(idxPaymentAllocationsPayment, "idx_payment_allocations_payment",                                       \
+      "CREATE INDEX idx_payment_allocations_payment ON payment_item_allocations (payment_id)")
