@@ -1,5 +1,7 @@
 #include "backoffice/StaffRepository.h"
 
+#include "backoffice/FieldRules.h"
+#include "backoffice/RefusableTransaction.h"
 #include "data/AppDatabase.h"
 #include "sync/SyncWriteContext.h"
 
@@ -69,6 +71,55 @@ QCoro::Task<QList<User>> usersMatchingPinInBackground(QList<User> candidates, QS
 }
 
 } // namespace detail
+
+namespace {
+
+UserError lastAdminError()
+{
+    return UserError{
+        QStringLiteral("LAST_ADMIN"),
+        QStringLiteral("Personel ve rolleri yönetebilecek aktif kimse kalmaz; önce bu yetkiyi başka "
+                       "bir personele verin."),
+        QStringLiteral("No active staff member would be left who can manage staff and roles; give "
+                       "this permission to someone else first.")};
+}
+
+UserError rowDeletedError()
+{
+    return UserError{QStringLiteral("ROW_DELETED"), QStringLiteral("Bu kayıt başka bir cihazda silinmiş."),
+                     QStringLiteral("This record was deleted on another device.")};
+}
+
+template <typename Table> bool isLiveRow(Connection& connection, const Table& table, const QString& id)
+{
+    return connection.selectOne(table, u"WHERE id = ? AND deleted_at IS NULL", {id}).has_value();
+}
+
+int countActiveAdmins(Connection& connection, const AppDatabase& database)
+{
+    int admins = 0;
+    const auto users = connection.select(database.users(), u"WHERE deleted_at IS NULL AND is_active = 1");
+    for (const User& user : users) {
+        if (detail::readEffectivePermissions(connection, database, user).has(Permission::adminUsers))
+            ++admins;
+    }
+    return admins;
+}
+
+// Runs `write` and refuses it when it took the last active holder of adminUsers away: nobody
+// could then manage staff or roles again, on any device of the branch. A branch that has no
+// such holder yet (being set up) is not held to the rule.
+template <typename Write>
+auto keepingAnAdmin(Connection& connection, const AppDatabase& database, Write write)
+{
+    const int before = countActiveAdmins(connection, database);
+    auto result = write();
+    if (before > 0 && countActiveAdmins(connection, database) == 0)
+        throw Refusal(lastAdminError());
+    return result;
+}
+
+} // namespace
 
 StaffRepository::StaffRepository(AppDatabase& database, SyncWriteContext& writer, PinHasher pinHasher)
     : m_database(database)
@@ -196,80 +247,123 @@ LiveQuery* StaffRepository::watchActiveMember(
         receiver, std::move(onResult));
 }
 
+QCoro::Task<bool> StaffRepository::pinTakenByOther(QString pin, std::optional<QString> exceptId)
+{
+    QCoro::Task<QList<User>> reading = m_database.select(
+        m_database.users(), QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND id <> ?"),
+        {exceptId.value_or(QString())});
+    const QList<User> others = co_await std::move(reading);
+    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(others, std::move(pin));
+    co_return !(co_await std::move(matching)).isEmpty();
+}
+
 QCoro::Task<Result<QString>> StaffRepository::saveStaffMember(UsersCompanion changes,
                                                               std::optional<QString> id,
                                                               std::optional<QString> pin)
 {
-    if (pin) {
-        QCoro::Task<QList<User>> reading = m_database.select(
-            m_database.users(), QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND id <> ?"),
-            {id.value_or(QString())});
-        const QList<User> others = co_await std::move(reading);
-        QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(others, *pin);
-        if (!(co_await std::move(matching)).isEmpty())
-            co_return pinTakenError();
-        QCoro::Task<QString> hashing = hashPinInBackground(m_pinHasher, *pin);
+    if (!id && !changes.name.present())
+        co_return requiredFieldError();
+    if (changes.name.present()) {
+        if (const auto refused = checkRequiredName(changes.name.value()))
+            co_return *refused;
+        changes.name = changes.name.value().trimmed();
+    }
+    if (pin || !id) {
+        if (const auto refused = checkPinFormat(pin.value_or(QString()), true))
+            co_return *refused;
+        const QString typed = pin->trimmed();
+        QCoro::Task<bool> checking = pinTakenByOther(typed, id);
+        if (co_await std::move(checking))
+            co_return UserError{
+                QStringLiteral("DUPLICATE_PIN"),
+                QStringLiteral("Bu PIN başka bir personelde kayıtlı; başka bir PIN seçin."),
+                QStringLiteral("Another staff member already has this PIN; choose another one.")};
+        QCoro::Task<QString> hashing = hashPinInBackground(m_pinHasher, typed);
         changes.pinHash = co_await std::move(hashing);
     }
-    QCoro::Task<QString> saving = m_writer.recordUpsert(m_database.users(), changes, std::move(id));
-    co_return co_await std::move(saving);
-}
 
-UserError StaffRepository::pinTakenError()
-{
-    return {QStringLiteral("PIN_TAKEN"),
-            QStringLiteral("Bu PIN başka bir personelde kullanılıyor; farklı bir PIN seçin"),
-            QStringLiteral("This PIN is already used by another staff member; choose a different PIN")};
-}
-
-QCoro::Task<void> StaffRepository::removeStaffMember(QString id)
-{
-    QCoro::Task<QString> removing = m_writer.softDeleteRow(m_database.users(), std::move(id));
-    co_await std::move(removing);
-}
-
-QCoro::Task<QString> StaffRepository::saveRole(std::optional<QString> roleId,
-                                               QString name,
-                                               QList<Permission> permissions,
-                                               std::optional<QString> systemKey)
-{
-    AppDatabase& db = m_database;
+    const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return db.transaction([&db, &writer, roleId, name, permissions, systemKey](Connection& connection) {
-        RolesCompanion role;
-        role.name = name;
-        role.systemKey = systemKey;
-        const QString id = writer.recordUpsert(connection, db.roles(), role, roleId);
+    auto body = [&db, &writer, changes, id](Connection& connection) {
+        if (id && !isLiveRow(connection, db.users(), *id))
+            throw Refusal(rowDeletedError());
+        if (changes.roleId.present() && !isLiveRow(connection, db.roles(), changes.roleId.value()))
+            throw Refusal(UserError{
+                QStringLiteral("ROLE_DELETED"),
+                QStringLiteral("Seçilen rol başka bir cihazda silinmiş; başka bir rol seçin."),
+                QStringLiteral("The chosen role was deleted on another device; choose another role.")});
+        return keepingAnAdmin(connection, db,
+                              [&] { return writer.recordUpsert(connection, db.users(), changes, id); });
+    };
+    Result<QString> saved = co_await refusableTransaction(m_database, std::move(body));
+    co_return saved;
+}
 
-        // Only the differences are written: unchanged grants keep their rows.
-        QSet<QString> stored;
-        const auto rows = connection.select(db.rolePermissions(),
-                                            u"WHERE role_id = ? AND deleted_at IS NULL ORDER BY rowid", {id});
-        for (const RolePermission& row : rows) {
-            stored.insert(row.permission);
-            const std::optional<Permission> permission = permissionByKey(row.permission);
-            if (!permission || !permissions.contains(*permission))
-                writer.softDeleteRow(connection, db.rolePermissions(), row.id);
-        }
-        for (Permission permission : permissions) {
-            const QString key = permissionKey(permission);
-            if (stored.contains(key))
-                continue;
-            RolePermissionsCompanion grant;
-            grant.roleId = id;
-            grant.permission = key;
-            writer.recordUpsert(connection, db.rolePermissions(), grant);
-            stored.insert(key);
-        }
-        return id;
+QCoro::Task<Result<void>> StaffRepository::removeStaffMember(QString id)
+{
+    const AppDatabase& db = m_database;
+    SyncWriteContext& writer = m_writer;
+    return refusableTransaction(m_database, [&db, &writer, id](Connection& connection) {
+        keepingAnAdmin(connection, db, [&] { return writer.softDeleteRow(connection, db.users(), id); });
     });
 }
 
-QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
+QCoro::Task<Result<QString>> StaffRepository::saveRole(std::optional<QString> roleId,
+                                                       QString name,
+                                                       QList<Permission> permissions,
+                                                       std::optional<QString> systemKey)
 {
-    AppDatabase& db = m_database;
+    if (const auto refused = checkRequiredName(name))
+        co_return *refused;
+    const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return db.transaction([&db, &writer, roleId](Connection& connection) {
+    auto body = [&db, &writer, roleId, name = name.trimmed(), permissions,
+                 systemKey](Connection& connection) {
+        if (roleId && !isLiveRow(connection, db.roles(), *roleId))
+            throw Refusal(rowDeletedError());
+        return keepingAnAdmin(connection, db, [&] {
+            RolesCompanion role;
+            role.name = name;
+            role.systemKey = systemKey;
+            const QString id = writer.recordUpsert(connection, db.roles(), role, roleId);
+
+            // Only the differences are written: unchanged grants keep their rows.
+            QSet<QString> stored;
+            const auto rows = connection.select(
+                db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL ORDER BY rowid", {id});
+            for (const RolePermission& row : rows) {
+                stored.insert(row.permission);
+                const std::optional<Permission> permission = permissionByKey(row.permission);
+                if (!permission || !permissions.contains(*permission))
+                    writer.softDeleteRow(connection, db.rolePermissions(), row.id);
+            }
+            for (Permission permission : permissions) {
+                const QString key = permissionKey(permission);
+                if (stored.contains(key))
+                    continue;
+                RolePermissionsCompanion grant;
+                grant.roleId = id;
+                grant.permission = key;
+                writer.recordUpsert(connection, db.rolePermissions(), grant);
+                stored.insert(key);
+            }
+            return id;
+        });
+    };
+    Result<QString> saved = co_await refusableTransaction(m_database, std::move(body));
+    co_return saved;
+}
+
+QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
+{
+    const AppDatabase& db = m_database;
+    SyncWriteContext& writer = m_writer;
+    return refusableTransaction(m_database, [&db, &writer, roleId](Connection& connection) {
+        const std::optional<Role> role = connection.selectOne(db.roles(), u"WHERE id = ?", {roleId});
+        if (role && role->systemKey && !role->systemKey->isEmpty())
+            throw Refusal(UserError{QStringLiteral("SYSTEM_ROLE"),
+                                    QStringLiteral("Sistem rolleri silinemez."),
+                                    QStringLiteral("System roles cannot be deleted.")});
         const qint64 holders =
             connection
                 .queryValue(
@@ -277,13 +371,15 @@ QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
                     {roleId})
                 .toInteger();
         if (holders > 0)
-            return false;
+            throw Refusal(UserError{
+                QStringLiteral("ROLE_IN_USE"),
+                QStringLiteral("Bu role atanmış personel var; önce personelin rolünü değiştirin."),
+                QStringLiteral("Staff members are assigned to this role; change their role first.")});
         const auto grants =
             connection.select(db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL", {roleId});
         for (const RolePermission& grant : grants)
             writer.softDeleteRow(connection, db.rolePermissions(), grant.id);
         writer.softDeleteRow(connection, db.roles(), roleId);
-        return true;
     });
 }
 

@@ -61,29 +61,35 @@ public:
                                  std::function<void(const std::optional<StaffSession>&)> onResult);
 
     // Writes the present columns of `changes` under `id` (a new id when none). With a PIN its
-    // hash is added; without one the stored hash stays. Returns the id, or "PIN_TAKEN" (nothing
-    // written) when another active member already signs in with that PIN: a shared PIN would
-    // let one member act as the other, and approval by PIN could not tell them apart.
+    // hash is added; without one the stored hash stays. Returns the id. Refused, writing nothing:
+    // a blank or overlong name, a PIN that is not 4 to 6 digits, a new member without a PIN, a
+    // PIN that another active member already has (an approval or a sign-in could not tell who
+    // acted), a role or a member deleted meanwhile on another device, and a change that leaves
+    // no active member able to manage staff and roles.
     QCoro::Task<Result<QString>> saveStaffMember(UsersCompanion changes,
                                                  std::optional<QString> id,
                                                  std::optional<QString> pin);
-    QCoro::Task<void> removeStaffMember(QString id);
+    // Refused when it would leave no active member able to manage staff and roles.
+    QCoro::Task<Result<void>> removeStaffMember(QString id);
     // In one transaction: writes the role, keeps unchanged grants, marks dropped (and unknown)
-    // ones deleted and adds new ones. Returns the role id.
-    QCoro::Task<QString> saveRole(std::optional<QString> roleId,
-                                  QString name,
-                                  QList<Permission> permissions,
-                                  std::optional<QString> systemKey);
-    // False, changing nothing, while any live user (active or not) holds the role.
-    [[nodiscard]] QCoro::Task<bool> deleteRole(QString roleId);
+    // ones deleted and adds new ones. Returns the role id. Refused, writing nothing: a blank or
+    // overlong name, a role deleted meanwhile, and a save that leaves no active member able to
+    // manage staff and roles.
+    QCoro::Task<Result<QString>> saveRole(std::optional<QString> roleId,
+                                          QString name,
+                                          QList<Permission> permissions,
+                                          std::optional<QString> systemKey);
+    // Refused, changing nothing, for a system role and while any live user (active or not)
+    // holds the role.
+    QCoro::Task<Result<void>> deleteRole(QString roleId);
     QCoro::Task<QString> writeAuditLog(QString action,
                                        std::optional<QString> userId,
                                        AuditLogDetails details = {});
 
-    // "This PIN is already used by another staff member".
-    [[nodiscard]] static UserError pinTakenError();
-
 private:
+    // Whether an active live member other than `exceptId` signs in with this PIN.
+    QCoro::Task<bool> pinTakenByOther(QString pin, std::optional<QString> exceptId);
+
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
     PinHasher m_pinHasher;

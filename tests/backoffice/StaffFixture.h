@@ -33,7 +33,7 @@ protected:
 
     QString addRole(const QString& name, const QList<Permission>& permissions)
     {
-        return awaitTask(m_repository->saveRole(std::nullopt, name, permissions, std::nullopt));
+        return awaitTask(m_repository->saveRole(std::nullopt, name, permissions, std::nullopt)).value();
     }
 
     QString addUser(const QString& name, const QString& roleId, const QString& pin, qint64 sortOrder = 0)

@@ -111,8 +111,9 @@ TEST_F(StaffSessionNotifierTest, RemoteChangesRefreshTheSessionAndDeactivationSi
     QSignalSpy permissions(m_session.get(), &StaffSessionNotifier::permissionsChanged);
     QSignalSpy users(m_session.get(), &StaffSessionNotifier::signedInUserChanged);
 
-    awaitTask(m_repository->saveRole(m_cashierRole, QStringLiteral("Kasiyer"), {Permission::paymentTake},
-                                     std::nullopt));
+    ASSERT_TRUE(awaitTask(m_repository->saveRole(m_cashierRole, QStringLiteral("Kasiyer"),
+                                                 {Permission::paymentTake}, std::nullopt))
+                    .ok());
     ASSERT_TRUE(waitUntil([&] { return !m_session->hasPermission(Permission::reportView); }));
     EXPECT_TRUE(m_session->session().has_value());
     EXPECT_GE(permissions.count(), 1);
@@ -132,7 +133,7 @@ TEST_F(StaffSessionNotifierTest, RefreshSessionRereadsTheRowAndSignsOutADeletedM
     awaitTask(m_session->refreshSession());
     EXPECT_EQ(m_session->session()->user.name, QStringLiteral("Ayşe K."));
 
-    awaitTask(m_repository->removeStaffMember(m_ayse));
+    ASSERT_TRUE(awaitTask(m_repository->removeStaffMember(m_ayse)).ok());
     awaitTask(m_session->refreshSession());
     EXPECT_FALSE(m_session->session().has_value());
     awaitTask(m_session->refreshSession()); // nobody signed in: nothing to do

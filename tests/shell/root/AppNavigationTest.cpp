@@ -165,13 +165,15 @@ TEST_F(AppNavigationTest, AWaiterDeviceOffersTablesAndSettingsAndKeepsQuickSales
 TEST_F(AppNavigationTest, APermissionRemovedElsewhereSendsTheMemberAwayAndDeactivationSignsOut)
 {
     m_scope.signIn(QStringLiteral("Yönetici"), QStringLiteral("5860"));
-    m_router->go(QStringLiteral("/settings/users"));
-    ASSERT_EQ(location(), QStringLiteral("/settings/users"));
+    m_router->go(QStringLiteral("/settings/printers"));
+    ASSERT_EQ(location(), QStringLiteral("/settings/printers"));
     StaffRepository& staff = m_scope.container().read(staffRepositoryProvider);
     const User manager = m_scope.user(QStringLiteral("Yönetici"));
     QList<Permission> kept = allPermissions();
-    kept.removeAll(Permission::adminUsers);
-    awaitTask(staff.saveRole(manager.roleId, QStringLiteral("Yönetici"), kept, QStringLiteral("manager")));
+    kept.removeAll(Permission::adminPrinters);
+    ASSERT_TRUE(
+        awaitTask(staff.saveRole(manager.roleId, QStringLiteral("Yönetici"), kept, QStringLiteral("manager")))
+            .ok());
     EXPECT_TRUE(waitUntil([&] { return location() == QStringLiteral("/settings"); }));
 
     UsersCompanion off;
