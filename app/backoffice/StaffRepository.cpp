@@ -1,6 +1,9 @@
 #include "backoffice/StaffRepository.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/AuditLogsTable.h"
+#include "data/tables/RolePermissionsTable.h"
+#include "data/tables/UserPermissionOverridesTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QHash>
@@ -61,7 +64,7 @@ LiveQuery* StaffRepository::watchStaff(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("users")},
+        {db.users()},
         [&db, onlyActive](Connection& connection) {
             return connection.select(
                 db.users(), onlyActive
@@ -75,7 +78,7 @@ LiveQuery* StaffRepository::watchRoles(QObject* receiver, std::function<void(con
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("roles")},
+        {db.roles()},
         [&db](Connection& connection) {
             return connection.select(db.roles(), u"WHERE deleted_at IS NULL ORDER BY name");
         },

@@ -4,6 +4,7 @@
 #include "core/config/TokenStore.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/BranchesTable.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/setup/SeedPins.h"
 #include "sync/SyncWriteContext.h"

@@ -50,9 +50,8 @@ void insertOutboxRow(Connection& connection,
                      const QString* status)
 {
     const bool withStatus = status != nullptr;
-    connection.runKeyed(
-        detail::StatementKey{&statementScope, nullptr, withStatus ? 1u : 0u, 0},
-        [withStatus] {
+    Statement& statement = connection.cachedStatement(
+        StatementKey{&statementScope, nullptr, withStatus ? 1u : 0u, 0}, [withStatus] {
             return withStatus
                        ? QStringLiteral(
                              R"(INSERT INTO "outbox" ("change_id", "table_name", "row_id", "op", "hlc", )"
@@ -62,19 +61,17 @@ void insertOutboxRow(Connection& connection,
                              R"(INSERT INTO "outbox" ("change_id", "table_name", "row_id", "op", "hlc", )"
                              R"("payload_json", "target", "created_at") )"
                              R"(VALUES (?, ?, ?, ?, ?, ?, ?, ?))");
-        },
-        [&](detail::ParameterBinder& binder) {
-            int index = 0;
-            binder.bindText(++index, changeId);
-            binder.bindText(++index, tableName);
-            binder.bindText(++index, rowId);
-            binder.bindText(++index, op);
-            binder.bindText(++index, hlc);
-            binder.bindUtf8(++index, payloadJson);
-            binder.bindText(++index, target);
-            if (status)
-                binder.bindText(++index, *status);
-            binder.bindInteger(++index, createdAt);
-        },
-        [](const RowCursor&) {});
+        });
+    int index = 0;
+    statement.bindText(++index, changeId);
+    statement.bindText(++index, tableName);
+    statement.bindText(++index, rowId);
+    statement.bindText(++index, op);
+    statement.bindText(++index, hlc);
+    statement.bindUtf8(++index, payloadJson);
+    statement.bindText(++index, target);
+    if (status)
+        statement.bindText(++index, *status);
+    statement.bindInteger(++index, createdAt);
+    connection.run(statement);
 }

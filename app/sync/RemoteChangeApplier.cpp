@@ -7,6 +7,8 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/SqlText.h"
+#include "data/tables/AllTables.h"
 #include "sync/OutboxEntry.h"
 #include "sync/RowPayload.h"
 #include "sync/SyncWriteContext.h"
@@ -132,7 +134,7 @@ std::optional<QString> RemoteChangeApplier::applyOne(Connection& connection,
     if (!dataId || dataId->kind() != SqlValue::Kind::Text || dataId->text() != change.rowId)
         throw FormatError(QStringLiteral("Satır kimliği uyuşmuyor"),
                           change.table + QLatin1Char('/') + change.rowId);
-    const detail::TableLayout& layout = table->layout();
+    const TableLayout& layout = table->layout();
     RowValues values(layout.columnCount, nullptr);
     declaredColumns(*table, change.data, values);
 
@@ -222,20 +224,19 @@ std::optional<ValueMap> RemoteChangeApplier::selectRowById(Connection& connectio
 {
     std::optional<ValueMap> found;
     const QString& tableName = table.actualTableName();
-    connection.runKeyed(
-        detail::StatementKey{&statementScope, &table.layout(), 0, RowById},
-        [&tableName] {
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &table.layout(), 0, RowById}, [&tableName] {
             return QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(quoteIdentifier(tableName));
-        },
-        [&rowId](detail::ParameterBinder& binder) { binder.bindText(1, rowId); },
-        [&found](const RowCursor& cursor) {
-            if (found)
-                return;
-            ValueMap map;
-            for (int i = 0; i < cursor.columnCount(); ++i)
-                map.append(cursor.name(i), cursor.value(i));
-            found = std::move(map);
         });
+    statement.bindText(1, rowId);
+    connection.forEachRow(statement, [&found](const RowCursor& cursor) {
+        if (found)
+            return;
+        ValueMap map;
+        for (int i = 0; i < cursor.columnCount(); ++i)
+            map.append(cursor.name(i), cursor.value(i));
+        found = std::move(map);
+    });
     return found;
 }
 
@@ -244,35 +245,34 @@ bool RemoteChangeApplier::selectHlcById(Connection& connection,
                                         const QString& rowId,
                                         std::optional<QString>& hlc)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     if (layout.indexOf(hlcColumn) < 0) {
         const std::optional<ValueMap> local = selectRowById(connection, table, rowId);
         hlc = textOf(local, hlcColumn);
         return local.has_value();
     }
     bool found = false;
-    connection.runKeyed(
-        detail::StatementKey{&statementScope, &layout, 0, ClockById},
-        [&layout] {
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, ClockById}, [&layout] {
             return QStringLiteral("SELECT \"hlc\" FROM %1 WHERE id = ?").arg(quoteIdentifier(layout.sqlName));
-        },
-        [&rowId](detail::ParameterBinder& binder) { binder.bindText(1, rowId); },
-        [&found, &hlc](const RowCursor& cursor) {
-            if (found)
-                return;
-            found = true;
-            if (cursor.isNull(0))
-                hlc.reset();
-            else
-                hlc = cursor.value(0).toText();
         });
+    statement.bindText(1, rowId);
+    connection.forEachRow(statement, [&found, &hlc](const RowCursor& cursor) {
+        if (found)
+            return;
+        found = true;
+        if (cursor.isNull(0))
+            hlc.reset();
+        else
+            hlc = cursor.value(0).toText();
+    });
     return found;
 }
 
 ValueMap RemoteChangeApplier::declaredColumns(const TableDefinition& table, const ValueMap& data) const
 {
     // In the table's column order, so the payload forwarded on reads like one the write path made.
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     for (const auto& [name, value] : data) {
         if (layout.indexOf(name) < 0)
             throw FormatError(QStringLiteral("Bilinmeyen sütun"),
@@ -290,7 +290,7 @@ void RemoteChangeApplier::declaredColumns(const TableDefinition& table,
                                           const ValueMap& data,
                                           RowValues& values) const
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     int hint = 0;
     for (const auto& [name, value] : data) {
         const int index = layout.indexOf(name, hint);
@@ -307,23 +307,22 @@ void RemoteChangeApplier::writeRawRow(Connection& connection,
                                       const TableDefinition& table,
                                       const RowValues& values)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     quint64 mask = 0;
     for (int i = 0; i < layout.columnCount; ++i) {
         if (values[i])
             mask |= quint64(1) << i;
     }
-    connection.runKeyed(
-        detail::StatementKey{&statementScope, &layout, mask, RawRowWrite},
-        [&table, mask] { return insertStatement(table, mask, QLatin1StringView("INSERT OR REPLACE")); },
-        [&values](detail::ParameterBinder& binder) {
-            int index = 0;
-            for (const SqlValue* value : values) {
-                if (value)
-                    binder.bindValue(++index, *value); // booleans bind as 1 or 0
-            }
-        },
-        [](const RowCursor&) {});
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &layout, mask, RawRowWrite}, [&table, mask] {
+            return insertStatement(table, mask, QLatin1StringView("INSERT OR REPLACE"));
+        });
+    int index = 0;
+    for (const SqlValue* value : values) {
+        if (value)
+            statement.bindValue(++index, *value); // booleans bind as 1 or 0
+    }
+    connection.run(statement);
 }
 
 void RemoteChangeApplier::writeRawRow(Connection& connection,

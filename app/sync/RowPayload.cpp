@@ -1,6 +1,7 @@
 #include "sync/RowPayload.h"
 
 #include "data/JsonText.h"
+#include "data/SqlText.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -10,7 +11,7 @@
 
 ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     ValueMap payload;
     const bool sameOrder = row.size() == layout.columnCount && row.columnNames() == layout.sqlNames;
     for (int i = 0; i < layout.columnCount; ++i) {
@@ -24,7 +25,7 @@ ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row)
 
 void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const RowCursor& cursor)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     Q_ASSERT(cursor.columnCount() == layout.columnCount);
     out.append('{');
     for (int i = 0; i < layout.columnCount; ++i) {
@@ -73,7 +74,7 @@ QString quotedColumnList(const TableDefinition& table)
 
 QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1StringView verb)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     QStringList columns;
     QStringList marks;
     for (int i = 0; i < layout.columnCount; ++i) {
@@ -85,11 +86,4 @@ QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1Strin
     return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
         .arg(verb, quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")),
              marks.join(QStringLiteral(", ")));
-}
-
-QString quoteIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

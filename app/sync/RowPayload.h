@@ -25,6 +25,3 @@ void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const R
 // "<verb> INTO "t" ("a", "c") VALUES (?, ?)" for the columns whose bits are set in `mask`, in
 // declared order; `verb` is "INSERT" or "INSERT OR REPLACE".
 [[nodiscard]] QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1StringView verb);
-
-// A name as a double-quoted SQL identifier. Only names the schema declares are ever quoted.
-[[nodiscard]] QString quoteIdentifier(const QString& name);

@@ -1,6 +1,8 @@
 #include "sync/SettingsStore.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/SettingsTable.h"
 #include "sync/SyncWriteContext.h"
 
 namespace {
@@ -66,7 +68,7 @@ LiveQuery* SettingsStore::watchBoolSetting(QString key,
 {
     AppDatabase* database = &m_database;
     return m_database.watch(
-        {QStringLiteral("settings")},
+        {m_database.settings()},
         [database, key](Connection& connection) {
             return connection.selectOne(database->settings(), u"WHERE key = ? AND deleted_at IS NULL LIMIT 1",
                                         {key});

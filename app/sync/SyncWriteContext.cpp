@@ -6,6 +6,8 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/InvalidDataError.h"
+#include "data/SqlText.h"
+#include "data/tables/AllTables.h"
 #include "sync/OutboxEntry.h"
 #include "sync/RowPayload.h"
 
@@ -41,15 +43,16 @@ const QString persistClockSql =
 // Only the last clock a transaction stores survives it, so it is written once, as the transaction
 // commits, rather than after every change (see DeferredWrite). Outside a transaction it is
 // written at once.
-struct StoredClock final : detail::DeferredWrite
+struct StoredClock final : DeferredWrite
 {
     std::optional<QString> waiting; // set while registered with the running transaction
 
     static void write(Connection& connection, const QString& text)
     {
-        connection.runKeyed(
-            detail::StatementKey{&statementScope, nullptr, 0, -1}, [] { return persistClockSql; },
-            [&text](detail::ParameterBinder& binder) { binder.bindText(1, text); }, [](const RowCursor&) {});
+        Statement& statement = connection.cachedStatement(StatementKey{&statementScope, nullptr, 0, -1},
+                                                          [] { return persistClockSql; });
+        statement.bindText(1, text);
+        connection.run(statement);
     }
 
     void store(Connection& connection, const QString& text, const std::shared_ptr<StoredClock>& self)
@@ -104,9 +107,9 @@ ValueMap envelopedRow(const ValueMap& values,
 using ColumnSlots = QVarLengthArray<const SqlValue*, 64>;
 
 // The present values in column order, as the integrity check and the statement take them.
-detail::PresentValues presentOf(const ColumnSlots& byColumn)
+PresentValues presentOf(const ColumnSlots& byColumn)
 {
-    detail::PresentValues present;
+    PresentValues present;
     for (int i = 0; i < int(byColumn.size()); ++i) {
         if (byColumn[i])
             present.add(i, *byColumn[i]);
@@ -136,10 +139,10 @@ struct SyncWriteContext::State
     // Touched only on the database worker, one transaction at a time.
     std::optional<HlcClock> hlc;
     std::shared_ptr<StoredClock> storedClock = std::make_shared<StoredClock>();
-    QHash<const detail::TableLayout*, EnvelopeColumns> envelopes;
+    QHash<const TableLayout*, EnvelopeColumns> envelopes;
     QByteArray payload; // the payload being written, kept for its capacity
 
-    const EnvelopeColumns& envelopeOf(const detail::TableLayout& layout)
+    const EnvelopeColumns& envelopeOf(const TableLayout& layout)
     {
         auto it = envelopes.constFind(&layout);
         if (it == envelopes.constEnd()) {
@@ -154,7 +157,7 @@ struct SyncWriteContext::State
     // Upsert or UPDATE of the masked columns, returning the whole row in declared order.
     static QString writeSql(const TableDefinition& table, quint64 mask, WriteKind kind)
     {
-        const detail::TableLayout& layout = table.layout();
+        const TableLayout& layout = table.layout();
         QString sql;
         if (kind == WriteKind::Upsert) {
             QStringList sets;
@@ -183,25 +186,21 @@ struct SyncWriteContext::State
     // Runs the write and keeps the payload of the row it returns; returns the number of rows.
     int runWrite(Connection& connection,
                  const TableDefinition& table,
-                 const detail::PresentValues& present,
+                 const PresentValues& present,
                  WriteKind kind,
                  const QString* whereId)
     {
         payload.resize(0);
-        return connection.runKeyed(
-            detail::StatementKey{&statementScope, &table.layout(), present.mask, int(kind)},
-            [&] { return writeSql(table, present.mask, kind); },
-            [&](detail::ParameterBinder& binder) {
-                int index = 0;
-                for (const SqlValue& value : present.values)
-                    binder.bindValue(++index, value);
-                if (whereId)
-                    binder.bindText(++index, *whereId);
-            },
-            [&](const RowCursor& cursor) {
-                if (payload.isEmpty())
-                    appendRowPayloadJson(payload, table, cursor);
-            });
+        Statement& statement = connection.cachedStatement(
+            StatementKey{&statementScope, &table.layout(), present.mask, int(kind)},
+            [&] { return writeSql(table, present.mask, kind); });
+        statement.bindAll(present.values.constData(), present.values.size());
+        if (whereId)
+            statement.bindText(int(present.values.size()) + 1, *whereId);
+        return connection.forEachRow(statement, [&](const RowCursor& cursor) {
+            if (payload.isEmpty())
+                appendRowPayloadJson(payload, table, cursor);
+        });
     }
 
     QString writeChange(Connection& connection,
@@ -246,7 +245,7 @@ const std::shared_ptr<const Clock>& SyncWriteContext::clock() const { return m_s
 
 void requireSyncedTable(const TableDefinition& table)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     const int id = layout.indexOf(idColumn);
     if (!table.isReplicated() || id < 0 || layout.columns[id].sqlType != SqlType::Text)
         throw InvalidArgument(QStringLiteral("table"),
@@ -356,7 +355,7 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
     const HlcTimestamp stamp = loadHlcClock(connection).send();
     const QString stampText = stamp.toString();
     const qint64 now = clock->nowMs();
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
 
     // The caller's values by column. A name the table does not declare is refused, so outside
     // names never reach the SQL text; of a repeated name the first counts, as in a map lookup.
@@ -404,7 +403,7 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
         insert[envelope.branchId] = &branchValue;
     if (envelope.createdAt >= 0)
         insert[envelope.createdAt] = &nowValue;
-    const detail::PresentValues inserted = presentOf(insert);
+    const PresentValues inserted = presentOf(insert);
     VerificationResult check = table.validatePresent(inserted, true);
     const auto insertText = [&] {
         ValueMap map = envelopedRow(values, rowId, now, stampText, identity.deviceId);
@@ -420,7 +419,7 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
     } else {
         ColumnSlots update = row;
         update[envelope.id] = nullptr;
-        const detail::PresentValues updated = presentOf(update);
+        const PresentValues updated = presentOf(update);
         VerificationResult updateCheck = table.validatePresent(updated, false);
         if (!updateCheck.isValid()) {
             ValueMap map = envelopedRow(values, rowId, now, stampText, identity.deviceId);

@@ -2,6 +2,7 @@
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
 #include "data/AppDatabase.h"
+#include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/ProductsTable.h"
 #include "sync/ChangeRecord.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncWriteContext.h"
@@ -58,7 +59,7 @@ QString preparedFile(const QTemporaryDir& dir, const char* name)
     const QString path = folder(dir, name);
     AppDatabase database(path);
     run(database.queryValue(QStringLiteral("SELECT 1")));
-    database.close();
+    run(database.close());
     return AppDatabase::resolveFilePath(path);
 }
 

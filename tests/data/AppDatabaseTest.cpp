@@ -2,6 +2,7 @@
 // must leave the file as it was, and statements issued before the open step finished.
 #include "data/AppDatabase.h"
 
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,6 @@
 // Starts the real program, as a user would on a new machine, with its own home folder.
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "support/TestPaths.h"
 

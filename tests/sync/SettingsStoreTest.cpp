@@ -1,6 +1,7 @@
 #include "sync/SettingsStore.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 

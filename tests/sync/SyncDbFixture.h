@@ -4,6 +4,7 @@
 // device of one branch.
 #include "data/AppDatabase.h"
 #include "data/ResultRow.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "sync/SyncWriteContext.h"

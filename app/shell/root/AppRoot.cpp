@@ -113,7 +113,11 @@ QCoro::Task<bool> AppRoot::reloadApp()
     delete oldView;
     // No screen of the old container is left to read from the database being replaced.
     m_container.reset();
-    m_database->close();
+    // The file is closed on the database worker; the UI goes on meanwhile.
+    std::shared_ptr<AppDatabase> closing = m_database;
+    co_await closing->close();
+    if (!self)
+        co_return true;
     std::shared_ptr<AppDatabase> database = co_await m_context.openDb();
     const DeviceIdentity identity = co_await m_context.bootstrapIdentity(*database);
     if (self) {

@@ -5,6 +5,7 @@
 #include "core/errors/StateError.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
