@@ -2,6 +2,7 @@
 // 200 per transaction) next to raw sqlite3 running the same statements (row upsert, outbox
 // insert, clock upsert) in the same transactions; and changes applied per second from batches of
 // 200 next to raw INSERT OR REPLACE of the same rows.
+#include "../support/ProcessHeap.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
 #include "core/time/UuidV7Generator.h"
@@ -282,6 +283,7 @@ double rawApplied(const QTemporaryDir& dir, const char* name, const QList<Change
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
