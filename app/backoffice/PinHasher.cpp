@@ -11,7 +11,7 @@
 #include <array>
 #include <optional>
 
-namespace detail {
+namespace {
 
 const QLatin1String pinHashScheme("pbkdf2-sha256");
 constexpr char pinHashSeparator = '$';
@@ -44,7 +44,7 @@ std::optional<int> parseIterations(const QString& text)
     return iterations;
 }
 
-} // namespace detail
+} // namespace
 
 QByteArray derivePinKey(const QString& pin, const QByteArray& salt, int iterations)
 {
@@ -69,20 +69,19 @@ QString hashPin(const PinHasher& pinHasher, const QString& pin)
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray salt(reinterpret_cast<const char*>(words.data()), PinHasher::saltLength);
     const QByteArray key = derivePinKey(pin, salt, pinHasher.iterations());
-    return detail::pinHashScheme + QLatin1Char(detail::pinHashSeparator) +
-           QString::number(pinHasher.iterations()) + QLatin1Char(detail::pinHashSeparator) +
-           QString::fromLatin1(salt.toBase64()) + QLatin1Char(detail::pinHashSeparator) +
-           QString::fromLatin1(key.toBase64());
+    return pinHashScheme + QLatin1Char(pinHashSeparator) + QString::number(pinHasher.iterations()) +
+           QLatin1Char(pinHashSeparator) + QString::fromLatin1(salt.toBase64()) +
+           QLatin1Char(pinHashSeparator) + QString::fromLatin1(key.toBase64());
 }
 
 bool verifyPin(const QString& pin, const QString& storedHash)
 {
-    const QList<QStringView> parts = QStringView(storedHash).split(QLatin1Char(detail::pinHashSeparator));
-    if (parts.size() != 4 || parts[0] != detail::pinHashScheme)
+    const QList<QStringView> parts = QStringView(storedHash).split(QLatin1Char(pinHashSeparator));
+    if (parts.size() != 4 || parts[0] != pinHashScheme)
         return false;
-    const auto iterations = detail::parseIterations(parts[1].toString());
-    const auto salt = detail::decodeCanonicalBase64(parts[2].toString());
-    const auto expected = detail::decodeCanonicalBase64(parts[3].toString());
+    const auto iterations = parseIterations(parts[1].toString());
+    const auto salt = decodeCanonicalBase64(parts[2].toString());
+    const auto expected = decodeCanonicalBase64(parts[3].toString());
     if (!iterations || !salt || !expected || salt->size() != PinHasher::saltLength ||
         expected->size() != PinHasher::keyLength)
         return false;

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace detail {
+namespace {
 
 QList<Permission> readRolePermissions(Connection& connection,
                                       const AppDatabase& database,
@@ -49,7 +49,7 @@ PermissionSet readEffectivePermissions(Connection& connection, const AppDatabase
     return PermissionSet(roleKeys, readOverrides(connection, database, user.id));
 }
 
-} // namespace detail
+} // namespace
 
 StaffRepository::StaffRepository(AppDatabase& database, SyncWriteContext& writer, PinHasher pinHasher)
     : m_database(database)
@@ -99,17 +99,15 @@ QCoro::Task<std::optional<User>> StaffRepository::staffById(QString id)
 QCoro::Task<QList<Permission>> StaffRepository::rolePermissions(QString roleId)
 {
     AppDatabase& db = m_database;
-    return db.run([&db, roleId](Connection& connection) {
-        return detail::readRolePermissions(connection, db, roleId);
-    });
+    return db.run(
+        [&db, roleId](Connection& connection) { return readRolePermissions(connection, db, roleId); });
 }
 
 QCoro::Task<PermissionSet> StaffRepository::effectivePermissions(User user)
 {
     AppDatabase& db = m_database;
-    return db.run([&db, user](Connection& connection) {
-        return detail::readEffectivePermissions(connection, db, user);
-    });
+    return db.run(
+        [&db, user](Connection& connection) { return readEffectivePermissions(connection, db, user); });
 }
 
 QCoro::Task<QList<User>> StaffRepository::usersWithPermission(Permission permission)
@@ -120,7 +118,7 @@ QCoro::Task<QList<User>> StaffRepository::usersWithPermission(Permission permiss
         const auto users = connection.select(
             db.users(), u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
         for (const User& user : users) {
-            if (detail::readEffectivePermissions(connection, db, user).has(permission))
+            if (readEffectivePermissions(connection, db, user).has(permission))
                 holders.append(user);
         }
         return holders;

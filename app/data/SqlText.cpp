@@ -127,6 +127,12 @@ QString deleteAllSql(const TableLayout& layout)
     return QStringLiteral("DELETE FROM ") + quoteIdentifier(layout.sqlName);
 }
 
+QString deleteByKeySql(const TableLayout& layout)
+{
+    return deleteAllSql(layout) + QStringLiteral(" WHERE ") + layout.quotedNames[layout.primaryKeyIndex] +
+           QStringLiteral(" = ?");
+}
+
 QString createTableSql(const TableLayout& layout, QStringView name)
 {
     QString sql =

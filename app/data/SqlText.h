@@ -40,6 +40,8 @@ enum class InsertConflict
 [[nodiscard]] QString updateSql(const TableLayout& layout, quint64 mask, QStringView where);
 // DELETE FROM "table".
 [[nodiscard]] QString deleteAllSql(const TableLayout& layout);
+// DELETE FROM "table" WHERE "key" = ?.
+[[nodiscard]] QString deleteByKeySql(const TableLayout& layout);
 
 // CREATE TABLE IF NOT EXISTS "name" (...); with the declared columns and key.
 [[nodiscard]] QString createTableSql(const TableLayout& layout, QStringView name);

@@ -46,6 +46,10 @@ inline constexpr bool TableKindLocal = false;
 #define BREVANO_DETAIL_COL_INDEX(f, s, T, N, D) f,
 #define BREVANO_DETAIL_COL_NAME(f, s, T, N, D) s,
 
+namespace dataDetail {
+inline constexpr const char* envelopeNames[] = {BREVANO_SYNC_ENVELOPE(BREVANO_DETAIL_COL_NAME)};
+} // namespace dataDetail
+
 // Where the envelope columns stand in every replicated table: EnvelopeColumn::hlc, ...
 struct EnvelopeColumn
 {
@@ -53,11 +57,12 @@ struct EnvelopeColumn
     {
         BREVANO_SYNC_ENVELOPE(BREVANO_DETAIL_COL_INDEX) count
     };
+
+    // The SQL name of one of them.
+    static QString sqlName(int column) { return QString::fromLatin1(dataDetail::envelopeNames[column]); }
 };
 
 namespace dataDetail {
-inline constexpr const char* envelopeNames[] = {BREVANO_SYNC_ENVELOPE(BREVANO_DETAIL_COL_NAME)};
-
 template <std::size_t N> constexpr bool beginsWithEnvelope(const ColumnLayout (&columns)[N])
 {
     if (N < EnvelopeColumn::count)

@@ -50,7 +50,7 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         branchId = newId();
         // Read before anything is written, so a missing seed file leaves the database empty.
         SeedPins pins = SeedPins::load(appDataFolder);
-        SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, QStringLiteral("CLOUD"));
+        SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, OutboxTarget::cloud);
         DatabaseSeeder seeder(database, writer, deviceId, branchId, std::move(pins));
         if (prefs.boolValue(QStringLiteral("device.setupCompleted")).value_or(false))
             co_await seeder.seedAllData();

@@ -1,10 +1,8 @@
 #include "sync/RowPayload.h"
 
 #include "data/JsonText.h"
-#include "data/SqlText.h"
 
 #include <QLocale>
-#include <QStringList>
 
 #include <charconv>
 #include <cmath>
@@ -65,25 +63,4 @@ void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const R
         }
     }
     out.append('}');
-}
-
-QString quotedColumnList(const TableDefinition& table)
-{
-    return table.layout().quotedNames.join(QStringLiteral(", "));
-}
-
-QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1StringView verb)
-{
-    const TableLayout& layout = table.layout();
-    QStringList columns;
-    QStringList marks;
-    for (int i = 0; i < layout.columnCount; ++i) {
-        if (mask & (quint64(1) << i)) {
-            columns << layout.quotedNames[i];
-            marks << QStringLiteral("?");
-        }
-    }
-    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-        .arg(verb, quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")),
-             marks.join(QStringLiteral(", ")));
 }

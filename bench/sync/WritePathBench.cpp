@@ -119,7 +119,7 @@ ProductsCompanion product(int i)
 double writePath(const QTemporaryDir& dir, const char* name, int perTransaction)
 {
     AppDatabase database(folder(dir, name));
-    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("CLOUD"));
+    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, OutboxTarget::cloud);
     run(database.queryValue(QStringLiteral("SELECT 1")));
     const TableDefinition& products = database.products();
     QElapsedTimer timer;
@@ -190,10 +190,10 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
     return totalWrites * 1000.0 / double(timer.elapsed());
 }
 
-QList<ChangeRecord> incomingChanges()
+// Changes of the receiving device's own branch, as its main register sends them.
+QList<ChangeRecord> incomingChanges(const QString& branch)
 {
     const QString device = newId();
-    const QString branch = newId();
     const qint64 now = SystemClock().nowMs();
     QList<ChangeRecord> changes;
     for (int i = 0; i < totalWrites; ++i) {
@@ -220,17 +220,28 @@ QList<ChangeRecord> incomingChanges()
     return changes;
 }
 
-double applied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
+double applied(const QTemporaryDir& dir,
+               const char* name,
+               const QString& branch,
+               const QList<ChangeRecord>& changes)
 {
     AppDatabase database(folder(dir, name));
-    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"));
+    SyncWriteContext context(database, DeviceIdentity{newId(), branch}, OutboxTarget::hub);
     RemoteChangeApplier applier(database, context, false, SystemClock::shared());
     run(database.queryValue(QStringLiteral("SELECT 1")));
     QElapsedTimer timer;
     timer.start();
     for (qsizetype done = 0; done < changes.size(); done += batchSize)
         run(applier.applyIncomingChanges(changes.mid(done, batchSize)));
-    return double(changes.size()) * 1000.0 / double(timer.elapsed());
+    const double rate = double(changes.size()) * 1000.0 / double(timer.elapsed());
+    // A figure only counts when every change was written.
+    qint64 stored = 0;
+    run([](AppDatabase& db, qint64* count) -> QCoro::Task<void> {
+        *count = (co_await db.queryValue(QStringLiteral("SELECT COUNT(*) FROM products"))).toInteger();
+    }(database, &stored));
+    if (stored != changes.size())
+        throw std::runtime_error("the applier did not write every change");
+    return rate;
 }
 
 double rawApplied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
@@ -295,8 +306,9 @@ int main(int argc, char** argv)
         std::printf("  %3d per transaction: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
                     perTransaction, ours, raw, 100.0 * ours / raw);
     }
-    const QList<ChangeRecord> changes = incomingChanges();
-    const double ours = applied(dir, "a", changes);
+    const QString branch = newId();
+    const QList<ChangeRecord> changes = incomingChanges(branch);
+    const double ours = applied(dir, "a", branch, changes);
     const double raw = rawApplied(dir, "ra", changes);
     std::printf("%lld incoming changes in batches of %d\n", static_cast<long long>(changes.size()),
                 batchSize);

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{newId(), newId()},
-                                                      QStringLiteral("CLOUD"));
+                                                      OutboxTarget::cloud);
         m_repository = std::make_unique<StaffRepository>(*m_database, *m_writer);
     }
 

@@ -23,7 +23,7 @@ struct Device
         : database(std::make_unique<AppDatabase>(folder))
         , context(std::make_unique<SyncWriteContext>(*database,
                                                      DeviceIdentity{id, branch},
-                                                     hub ? QStringLiteral("CLOUD") : QStringLiteral("HUB"),
+                                                     hub ? OutboxTarget::cloud : OutboxTarget::hub,
                                                      clock))
         , applier(std::make_unique<RemoteChangeApplier>(*database, *context, hub, clock))
     {

@@ -35,7 +35,7 @@
 #include <optional>
 #include <utility>
 
-namespace detail {
+namespace {
 
 struct SeedPinHashes
 {
@@ -482,7 +482,7 @@ QCoro::Task<void> runSeedTransaction(AppDatabase& database, SyncWriteContext& wr
     });
 }
 
-} // namespace detail
+} // namespace
 
 DatabaseSeeder::DatabaseSeeder(AppDatabase& database,
                                SyncWriteContext& writer,
@@ -509,13 +509,13 @@ QCoro::Task<void> DatabaseSeeder::seedDemoData() { return seed(false, true); }
 
 QCoro::Task<void> DatabaseSeeder::seed(bool base, bool demo)
 {
-    QFuture<detail::SeedPinHashes> hashing = detail::hashSeedPins(m_pinHasher, m_seedPins, base, demo);
-    detail::SeedPlan plan;
+    QFuture<SeedPinHashes> hashing = hashSeedPins(m_pinHasher, m_seedPins, base, demo);
+    SeedPlan plan;
     plan.deviceId = m_deviceId;
     plan.branchId = m_branchId;
     plan.hashes = co_await hashing;
     plan.base = base;
     plan.demo = demo;
-    QCoro::Task<void> seeding = detail::runSeedTransaction(m_database, m_writer, plan);
+    QCoro::Task<void> seeding = runSeedTransaction(m_database, m_writer, plan);
     co_await std::move(seeding);
 }

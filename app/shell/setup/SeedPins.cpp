@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace detail {
+namespace {
 
 constexpr std::array<const char*, 4> seedPinRoles{"manager", "cashier", "firstWaiter", "secondWaiter"};
 // A seed file is four short fields; anything much larger is not one.
@@ -43,7 +43,7 @@ void validate(const std::array<QString, 4>& pins, const QString& path)
     }
 }
 
-} // namespace detail
+} // namespace
 
 QString SeedPins::filePath(const QString& appDataFolder)
 {
@@ -55,32 +55,30 @@ SeedPins SeedPins::load(const QString& appDataFolder)
     const QString path = filePath(appDataFolder);
     QFile file(path);
     if (!file.exists())
-        throw SeedPinsError(detail::describe(
+        throw SeedPinsError(describe(
             path,
             QStringLiteral("missing. The installer writes it before the first start (scripts/seed-pins.sh); "
                            "without it no staff can be created.")));
     if (!file.open(QIODevice::ReadOnly))
-        throw SeedPinsError(
-            detail::describe(path, QStringLiteral("cannot be read: %1").arg(file.errorString())));
-    if (file.size() > detail::maxSeedFileSize)
-        throw SeedPinsError(detail::describe(path, QStringLiteral("too large to be a seed PIN file")));
+        throw SeedPinsError(describe(path, QStringLiteral("cannot be read: %1").arg(file.errorString())));
+    if (file.size() > maxSeedFileSize)
+        throw SeedPinsError(describe(path, QStringLiteral("too large to be a seed PIN file")));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw SeedPinsError(detail::describe(path, QStringLiteral("not a JSON object")));
+        throw SeedPinsError(describe(path, QStringLiteral("not a JSON object")));
 
     const QJsonObject object = document.object();
     std::array<QString, 4> pins;
     for (std::size_t i = 0; i < pins.size(); ++i) {
-        const QString role = QString::fromLatin1(detail::seedPinRoles[i]);
+        const QString role = QString::fromLatin1(seedPinRoles[i]);
         const QJsonValue value = object.value(role);
         if (!value.isString())
-            throw SeedPinsError(
-                detail::describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
+            throw SeedPinsError(describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
         pins[i] = value.toString();
     }
-    detail::validate(pins, path);
+    validate(pins, path);
     return SeedPins(pins[0], pins[1], pins[2], pins[3]);
 }
 
@@ -90,5 +88,5 @@ SeedPins::SeedPins(QString manager, QString cashier, QString firstWaiter, QStrin
     , m_firstWaiter(std::move(firstWaiter))
     , m_secondWaiter(std::move(secondWaiter))
 {
-    detail::validate({m_manager, m_cashier, m_firstWaiter, m_secondWaiter}, QString());
+    validate({m_manager, m_cashier, m_firstWaiter, m_secondWaiter}, QString());
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+// The outbox, the queue from which the sync services push changes: one writer for the write path
+// and the change applier alike, its statement built from the `outbox` table's declaration. Runs
+// on the database worker, inside the caller's transaction.
+#include "sync/ChangeOp.h"
+#include "sync/OutboxStatus.h"
+#include "sync/OutboxTarget.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+class Connection;
+
+// One row to append; `seq` and `attempts` come from the table's defaults.
+struct OutboxAppend
+{
+    const QString& changeId;
+    const QString& tableName;
+    const QString& rowId;
+    ChangeOp op;
+    const QString& hlc;
+    QByteArrayView payloadJson; // UTF-8
+    OutboxTarget target;
+    OutboxStatus status = OutboxStatus::pending;
+    qint64 createdAt = 0;
+};
+
+void appendToOutbox(Connection& connection, const OutboxAppend& row);
+
+// Whether an outbox row carries that change id (a change applied before).
+[[nodiscard]] bool outboxHoldsChange(Connection& connection, const QString& changeId);
