@@ -185,11 +185,11 @@ QCoro::Task<QString> StaffRepository::saveRole(std::optional<QString> roleId,
     });
 }
 
-QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
+QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
 {
     AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return db.transaction([&db, &writer, roleId](Connection& connection) {
+    return db.transaction([&db, &writer, roleId](Connection& connection) -> Result<void> {
         const qint64 holders =
             connection
                 .queryValue(
@@ -197,13 +197,16 @@ QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
                     {roleId})
                 .toInteger();
         if (holders > 0)
-            return false;
+            return UserError{
+                QStringLiteral("ROLE_IN_USE"),
+                QStringLiteral("Bu role atanmış personel var; önce personelin rolünü değiştirin."),
+                QStringLiteral("Staff members are assigned to this role; change their role first.")};
         const auto grants =
             connection.select(db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL", {roleId});
         for (const RolePermission& grant : grants)
             writer.softDeleteRow(connection, db.rolePermissions(), grant.id);
         writer.softDeleteRow(connection, db.roles(), roleId);
-        return true;
+        return {};
     });
 }
 

@@ -4,6 +4,8 @@
 #include "backoffice/Permission.h"
 #include "backoffice/PermissionSet.h"
 #include "backoffice/PinHasher.h"
+#include "core/errors/Result.h"
+#include "data/DataFwd.h"
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
 
@@ -14,8 +16,6 @@
 #include <functional>
 #include <optional>
 
-class AppDatabase;
-class LiveQuery;
 class QObject;
 class SyncWriteContext;
 
@@ -57,8 +57,9 @@ public:
                                   QString name,
                                   QList<Permission> permissions,
                                   std::optional<QString> systemKey);
-    // False, changing nothing, while any live user (active or not) holds the role.
-    [[nodiscard]] QCoro::Task<bool> deleteRole(QString roleId);
+    // Refused with "ROLE_IN_USE", changing nothing, while any live user (active or not) holds the
+    // role; else the role and its grants are marked deleted in one transaction.
+    [[nodiscard]] QCoro::Task<Result<void>> deleteRole(QString roleId);
     QCoro::Task<QString> writeAuditLog(QString action,
                                        std::optional<QString> userId,
                                        AuditLogDetails details = {});

@@ -2,9 +2,9 @@
 
 // What the open step runs: create a new file's schema, upgrade an older one, and prepare the
 // connection on every open.
-#include <functional>
+#include "data/DataFwd.h"
 
-class Connection;
+#include <functional>
 
 struct MigrationStrategy
 {

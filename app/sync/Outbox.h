@@ -3,14 +3,13 @@
 // The outbox, the queue from which the sync services push changes: one writer for the write path
 // and the change applier alike, its statement built from the `outbox` table's declaration. Runs
 // on the database worker, inside the caller's transaction.
+#include "data/DataFwd.h"
 #include "sync/ChangeOp.h"
 #include "sync/OutboxStatus.h"
 #include "sync/OutboxTarget.h"
 
 #include <QByteArrayView>
 #include <QString>
-
-class Connection;
 
 // One row to append; `seq` and `attempts` come from the table's defaults.
 struct OutboxAppend

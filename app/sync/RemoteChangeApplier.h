@@ -13,6 +13,7 @@
 // written.
 #include "core/enums/DeviceMode.h"
 #include "core/time/Clock.h"
+#include "data/DataFwd.h"
 #include "sync/ChangeRecord.h"
 #include "sync/PushResponse.h"
 #include "sync/SyncRules.h"
@@ -22,7 +23,6 @@
 
 #include <memory>
 
-class AppDatabase;
 class SyncWriteContext;
 
 class RemoteChangeApplier

@@ -4,6 +4,7 @@
 // position, each slot empty or pointing at a value held elsewhere (the caller's column map, a
 // change's data, a stored row, an envelope value being stamped). Column names are matched to
 // positions here and nowhere else; statements, integrity checks and payloads read the slots.
+#include "data/DataFwd.h"
 #include "data/PresentValues.h"
 #include "data/SqlValue.h"
 #include "data/TableLayout.h"
@@ -14,9 +15,6 @@
 #include <QVarLengthArray>
 
 #include <optional>
-
-class Connection;
-class Statement;
 
 class RowValues
 {

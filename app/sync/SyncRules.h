@@ -5,6 +5,7 @@
 // shared tables (SyncRules::standard); a feature adds the rules of its own tables with add().
 // Tables without a rule are closed to waiter devices and not checked further.
 #include "core/enums/DeviceMode.h"
+#include "data/DataFwd.h"
 #include "sync/RejectReason.h"
 #include "sync/RowValues.h"
 
@@ -13,9 +14,7 @@
 
 #include <optional>
 
-class Connection;
 struct ChangeRecord;
-struct TableLayout;
 
 // A change under review on the main register, with the reads a check may make.
 class ChangeReview

@@ -16,6 +16,7 @@
 #include "core/time/Clock.h"
 #include "core/time/HlcClock.h"
 #include "core/time/SystemClock.h"
+#include "data/DataFwd.h"
 #include "data/TableDefinition.h"
 #include "data/ValueMap.h"
 #include "sync/ChangeOp.h"
@@ -26,9 +27,6 @@
 
 #include <memory>
 #include <optional>
-
-class AppDatabase;
-class Connection;
 
 class SyncWriteContext
 {

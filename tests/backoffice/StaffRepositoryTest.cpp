@@ -217,13 +217,17 @@ TEST_F(StaffRepositoryTest, DeleteRoleRefusesWhileAnyLiveUserHoldsIt)
     const QString holder = addUser(QStringLiteral("Cem"), role, 0, false);
     const qint64 outbox = count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
 
-    EXPECT_FALSE(awaitTask(m_repository->deleteRole(role)));
+    const Result<void> refused = awaitTask(m_repository->deleteRole(role));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, QStringLiteral("ROLE_IN_USE"));
+    EXPECT_EQ(refused.error().text(AppLanguage::en),
+              QStringLiteral("Staff members are assigned to this role; change their role first."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox")), outbox);
     EXPECT_EQ(awaitTask(m_repository->listRoles()).size(), 1);
 
     awaitTask(m_repository->removeStaffMember(holder));
     EXPECT_FALSE(awaitTask(m_repository->staffById(holder)).has_value());
-    EXPECT_TRUE(awaitTask(m_repository->deleteRole(role)));
+    EXPECT_TRUE(awaitTask(m_repository->deleteRole(role)).ok());
     EXPECT_TRUE(awaitTask(m_repository->listRoles()).isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE deleted_at IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE op = 'DELETE'")), 1 + 3);
