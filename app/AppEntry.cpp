@@ -7,48 +7,114 @@
 #include "shell/root/AppRoot.h"
 #include "shell/ui/AppTheme.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
-#include <optional>
 
 namespace {
 
-struct StartupOutcome
+// Holds off every request to close the window (the user's, or the host's on a stop signal)
+// while the application starts, so no seeding or first write is cut short, and passes it on
+// once the start-up has ended. After a failed start-up a close request ends the program as the
+// failure does, with exit code 1.
+class StartupCloseGuard final : public QObject
 {
-    std::optional<AppContext> context;
-    QString failure;
-    bool done = false;
-    QEventLoop* loop = nullptr;
+public:
+    explicit StartupCloseGuard(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    void started()
+    {
+        m_window->removeEventFilter(this);
+        if (m_closeRequested)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        deleteLater();
+    }
+    void failed() { m_failed = true; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        if (m_failed)
+            QCoreApplication::exit(1);
+        m_closeRequested = true;
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_closeRequested = false;
+    bool m_failed = false;
 };
 
-// Keeps its state in its parameters, which live in the coroutine frame.
-QCoro::Task<void> driveStartup(StartupOptions options, StartupOutcome* outcome)
+// Without a display (offscreen, minimal) nobody could dismiss a message box.
+bool hasDisplay()
 {
-    try {
-        outcome->context = co_await runStartupSequence(options);
-    } catch (...) {
-        outcome->failure = describeException(std::current_exception());
-    }
-    outcome->done = true;
-    if (outcome->loop)
-        outcome->loop->quit();
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-// Runs the start-up to its end before the entry returns: the host starts its event loop only
-// afterwards, so this loop is the only one running and re-enters nothing. A stop request
-// meanwhile lets the start-up finish, so no seeding is cut short; the host then ends the program.
-StartupOutcome runStartup(const StartupOptions& options)
+// The reason goes to the log and to stderr and, on a display, into a message box; the program
+// then ends with exit code 1: at once, or when the box is dismissed.
+void reportStartupFailure(const QString& reason, QWidget* parent)
 {
-    StartupOutcome outcome;
-    QEventLoop loop;
-    outcome.loop = &loop;
-    QCoro::Task<void> driver = driveStartup(options, &outcome);
-    while (!outcome.done)
-        loop.exec();
-    outcome.loop = nullptr;
-    return outcome;
+    logError(QStringLiteral("Yakalanmamış hata"), reason);
+    if (const auto logger = appLogger())
+        logger->waitUntilWritten();
+    std::fprintf(stderr, "brevano: start-up failed: %s\n", reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!parent || !hasDisplay()) {
+        // Queued: the host may not have entered its event loop yet, and exit() is lost before.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Brevano"),
+                                QStringLiteral("Brevano başlatılamadı.\nBrevano could not start."),
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("startupFailureBox"));
+    box->setInformativeText(reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    box->open();
+}
+
+// Drives the start-up on the host's event loop and hands its result to the root. A free
+// coroutine: what it needs after a suspension lives in its frame, and the root is guarded.
+QCoro::Task<void> startApplication(StartupOptions options,
+                                   QPointer<AppRoot> root,
+                                   QPointer<StartupCloseGuard> guard)
+{
+    // Begins once the host runs its event loop, with the root in the window.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(&turn, &QTimer::timeout);
+    try {
+        AppContext context = co_await runStartupSequence(std::move(options));
+        if (!root)
+            co_return;
+        root->showApplication(std::move(context));
+        if (guard)
+            guard->started();
+    } catch (...) {
+        if (guard)
+            guard->failed();
+        reportStartupFailure(describeException(std::current_exception()), root);
+    }
 }
 
 } // namespace
@@ -64,15 +130,10 @@ extern "C" Q_DECL_EXPORT QWidget* brevanoAppStart(const AppStartArguments& start
     options.window = start.plugins->windowManagement;
     options.secureStore = start.plugins->secureStore;
 
-    StartupOutcome outcome = runStartup(options);
-    std::optional<AppContext>& context = outcome.context;
-    const QString& failure = outcome.failure;
-    if (!context) {
-        logError(QStringLiteral("Yakalanmamış hata"), failure);
-        if (const auto logger = appLogger())
-            logger->waitUntilWritten();
-        std::fprintf(stderr, "brevano: start-up failed: %s\n", failure.toLocal8Bit().constData());
-        return nullptr;
-    }
-    return new AppRoot(std::move(*context));
+    // The root is returned at once, showing the progress screen; the start-up goes on on the
+    // host's event loop and shows the application when it is done.
+    auto* root = new AppRoot();
+    auto* guard = new StartupCloseGuard(start.window);
+    detachTask(startApplication(std::move(options), root, guard));
+    return root;
 }

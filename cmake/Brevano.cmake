@@ -33,9 +33,14 @@ function(brevano_library target folder)
     endif()
 endfunction()
 
-# One test executable per folder of tests/: every *Test.cpp below it.
+# One test executable per folder of tests/: every *Test.cpp below it. TEST_FILTER (a gtest
+# filter) keeps cases out of the listing that a test of their own runs in a prepared
+# environment, so they are neither listed as skipped nor run where they can't work.
 function(brevano_test_suite name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_FILTER" "DEPENDS;ENVIRONMENT" ${ARGN})
+    if(NOT ARG_TEST_FILTER)
+        set(ARG_TEST_FILTER "*")
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     if(NOT sources)
         return()
@@ -45,6 +50,7 @@ function(brevano_test_suite name)
     brevano_warnings(${name}_tests)
     gtest_discover_tests(${name}_tests
         DISCOVERY_MODE PRE_TEST
+        TEST_FILTER "${ARG_TEST_FILTER}"
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" TIMEOUT 300)
 endfunction()

@@ -8,9 +8,10 @@ namespace HostPlatform {
 // Called first: prepares the process.
 void prepareProcess();
 // Ends the event loop cleanly when the session or a service manager asks the program to stop
-// (SIGTERM, SIGINT, SIGHUP), so the application closes its database as on a window close.
-// A request that arrives while the application is still starting is kept:
-// `terminationRequested()` tells the host not to enter the event loop at all.
+// (SIGTERM, SIGINT, SIGHUP), so the application closes its database as on a window close. The
+// request reaches the loop as a quit, which closes the windows first: an application that is
+// still starting holds the close and quits once its start-up is over. `terminationRequested()`
+// tells whether a request has been taken.
 void quitOnTerminationRequest();
 bool terminationRequested();
 // Called last.

@@ -11,8 +11,20 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
+
+// The database worker allocates and frees a few hundred kilobytes per transaction. With glibc's
+// default trim threshold (128 KiB) the heap hands those pages back to the kernel after each one
+// and faults them in again on the next, which costs more than the queries themselves. Keeping up
+// to 32 MiB of free heap removes that churn; larger blocks still go straight to mmap. Process-wide,
+// so the program sets it, before any thread starts.
+void tuneAllocator()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+}
 
 int fail(const QString& reason)
 {
@@ -24,6 +36,7 @@ int fail(const QString& reason)
 
 int main(int argc, char** argv)
 {
+    tuneAllocator();
     HostPlatform::prepareProcess();
     // Taken before QApplication, which removes the options it recognises.
     const QStringList arguments = commandLineArguments(argc, argv);

@@ -1,5 +1,8 @@
 #include "data/AppDatabase.h"
 
+#include "data/DatabaseFileCheck.h"
+#include "data/DbError.h"
+#include "data/SchemaCheck.h"
 #include "data/schema/SchemaUpgrade.h"
 
 #include <QDir>
@@ -7,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -41,14 +45,47 @@ QString AppDatabase::resolveFilePath(const QString& location)
     return folderOrFile;
 }
 
-MigrationStrategy AppDatabase::makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema)
+namespace {
+
+// Refuses a file whose schema is not the declared one; inside the creation or upgrade
+// transaction when there is one, so that nothing of a refused file is changed.
+void requireWholeSchema(Connection& connection, const SchemaEntities& schema, const QString& filePath)
 {
+    const QStringList faults = schemaFaults(connection, schema);
+    if (faults.isEmpty())
+        return;
+    throw DbError(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                  QStringLiteral("The database file %1 does not hold the tables of schema version %2 (%3); "
+                                 "it was left untouched. Restore a backup.")
+                      .arg(QDir::toNativeSeparators(filePath))
+                      .arg(AppDatabase::schemaVersion)
+                      .arg(faults.join(QStringLiteral("; "))));
+}
+
+} // namespace
+
+MigrationStrategy AppDatabase::makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema,
+                                                     const QString& filePath)
+{
+    // Set by a creation or upgrade that has checked the schema already in this open.
+    auto checked = std::make_shared<bool>(false);
     MigrationStrategy strategy;
-    strategy.onCreate = [schema](Connection& connection) { schema->createAllEntities(connection); };
-    strategy.onUpgrade = [schema](Connection& connection, int from, int to) {
-        upgradeSchema(connection, *schema, from, to);
+    strategy.checkFile = &checkDatabaseFileWritable;
+    strategy.onCreate = [schema, filePath, checked](Connection& connection) {
+        schema->createAllEntities(connection);
+        // A file without a version may still hold tables of its own that "IF NOT EXISTS" kept.
+        requireWholeSchema(connection, *schema, filePath);
+        *checked = true;
     };
-    strategy.prepareConnection = [](Connection& connection) {
+    strategy.onUpgrade = [schema, filePath, checked](Connection& connection, int from, int to) {
+        upgradeSchema(connection, *schema, from, to);
+        requireWholeSchema(connection, *schema, filePath);
+        *checked = true;
+    };
+    strategy.prepareConnection = [schema, filePath, checked](Connection& connection) {
+        // Before the pragmas, so a refused file is not even switched to the write-ahead log.
+        if (!std::exchange(*checked, false))
+            requireWholeSchema(connection, *schema, filePath);
         connection.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         connection.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     };
@@ -71,9 +108,12 @@ AppDatabase::AppDatabase(const QString& location, QObject* parent)
 AppDatabase::AppDatabase(std::shared_ptr<const SchemaEntities> schema,
                          const QString& location,
                          QObject* parent)
-    : Database(resolveFilePath(location), schemaVersion, makeMigrationStrategy(schema), parent)
+    : Database(resolveFilePath(location),
+               schemaVersion,
+               makeMigrationStrategy(schema, resolveFilePath(location)),
+               parent)
     , m_schema(std::move(schema))
-    , m_migrationStrategy(makeMigrationStrategy(m_schema))
+    , m_migrationStrategy(makeMigrationStrategy(m_schema, filePath()))
 {
 }
 

@@ -2,8 +2,9 @@
 
 // The one database of the process: the file "brevano.sqlite" (in the application-support folder
 // unless told otherwise), schema version 6, one object per table and index, and the open step
-// that creates a new file, upgrades an older one or refuses one written by a newer program. The
-// table accessors return declared-only types: include the table headers you use.
+// that creates a new file, upgrades an older one or refuses one written by a newer program, one
+// it can't write, or one whose tables, columns or indexes are not those declared. The table
+// accessors return declared-only types: include the table headers you use.
 #include "data/Database.h"
 #include "data/SchemaEntities.h"
 #include "data/SchemaEntity.h"
@@ -43,7 +44,8 @@ public:
 
 private:
     AppDatabase(std::shared_ptr<const SchemaEntities> schema, const QString& location, QObject* parent);
-    static MigrationStrategy makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema);
+    static MigrationStrategy makeMigrationStrategy(const std::shared_ptr<const SchemaEntities>& schema,
+                                                   const QString& filePath);
 
     std::shared_ptr<const SchemaEntities> m_schema;
     MigrationStrategy m_migrationStrategy;

@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/DeferredWrites.h"
+#include "data/DiskFull.h"
 #include "data/IndexDefinition.h"
 #include "data/SqlText.h"
 #include "data/StatementCache.h"
@@ -129,7 +130,8 @@ Connection& Connection::operator=(Connection&& other) noexcept
 void Connection::throwError(int rc) const
 {
     sqlite3* db = m_db.get();
-    throw DbError(rc & 0xff, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    throw DbError(rc & 0xff, sqlite3_extended_errcode(db),
+                  diskFullMessage(db, rc).value_or(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 Statement Connection::compile(QStringView sql, bool persistent, QStringView* rest)
@@ -238,7 +240,8 @@ void Connection::finished(const Statement& statement)
 void Connection::failed(Statement& statement, int rc)
 {
     const int extended = sqlite3_extended_errcode(m_db.get());
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db.get()));
+    const QString message =
+        diskFullMessage(m_db.get(), rc).value_or(QString::fromUtf8(sqlite3_errmsg(m_db.get())));
     sqlite3_reset(statement.handle());
     // A failure that ended the whole transaction takes its writes with it.
     if (sqlite3_get_autocommit(m_db.get()))

@@ -157,6 +157,8 @@ Connection* Database::openConnection(std::exception_ptr& error)
                 throw DbError(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
                               QStringLiteral("no folder for the database file"));
             QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+            if (m_strategy.checkFile)
+                m_strategy.checkFile(m_filePath);
             auto connection = std::make_unique<Connection>(m_filePath);
             openStep(*connection);
             connection->takeCommittedTables();

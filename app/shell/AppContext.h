@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppDatabase;
+class InstanceLock;
 class Preferences;
 class TokenStore;
 
@@ -15,6 +16,9 @@ class TokenStore;
 // two actions a reload runs again.
 struct AppContext
 {
+    // First, so it goes last: the data folder stays this process's until everything else of
+    // it is closed. None outside the program (tests).
+    std::shared_ptr<InstanceLock> instanceLock;
     std::shared_ptr<Preferences> prefs;
     std::shared_ptr<AppDatabase> database;
     DeviceIdentity identity;

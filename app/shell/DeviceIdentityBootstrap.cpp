@@ -2,17 +2,61 @@
 
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
+#include "core/errors/FormatError.h"
+#include "core/logging/FileLogger.h"
+#include "core/time/HlcTimestamp.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/DbError.h"
 #include "data/tables/BranchesTable.h"
+#include "data/tables/HlcStateTable.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/setup/SeedPins.h"
 #include "sync/SyncWriteContext.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <sqlite3.h>
 
 namespace {
 
 const QString deviceIdKey = QStringLiteral("device.id");
 const QString branchIdKey = QStringLiteral("device.branchId");
+
+// The node of the clock that this database stored last: the id of the device that wrote it,
+// since merging a remote clock keeps the local node. Empty when there is no usable clock.
+QCoro::Task<QString> storedClockNode(AppDatabase& database)
+{
+    const QList<HlcStateRow> rows = co_await database.select(database.hlcState());
+    if (rows.isEmpty())
+        co_return QString();
+    try {
+        co_return HlcTimestamp::parse(rows.first().lastHlc).nodeId();
+    } catch (const FormatError&) {
+        co_return QString();
+    }
+}
+
+// The tables of `tables` that hold no row at all, deleted rows included.
+QCoro::Task<QStringList> emptyTables(AppDatabase& database, QList<const TableDefinition*> tables)
+{
+    QStringList empty;
+    for (const TableDefinition* table : tables) {
+        const SqlValue found = co_await database.queryValue(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")").arg(table->actualTableName()));
+        if (found.toInteger() == 0)
+            empty.append(table->actualTableName());
+    }
+    co_return empty;
+}
+
+[[noreturn]] void refuseDamaged(const AppDatabase& database, const QString& problem)
+{
+    throw DbError(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                  QStringLiteral("The database file %1 %2; it was left untouched. Restore a backup.")
+                      .arg(QDir::toNativeSeparators(database.filePath()), problem));
+}
 
 } // namespace
 
@@ -23,7 +67,15 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
 {
     QString deviceId = prefs.stringValue(deviceIdKey).value_or(QString());
     if (deviceId.isEmpty()) {
-        deviceId = newId();
+        // Lost preferences must not make this a new device: its rows, outbox and clock carry
+        // its id, which the clock state keeps.
+        deviceId = co_await storedClockNode(database);
+        if (deviceId.isEmpty())
+            deviceId = newId();
+        else
+            logWarning(
+                QStringLiteral("Cihaz kimliği tercihlerde yoktu; veritabanının saatinden geri alındı: ") +
+                deviceId);
         prefs.setString(deviceIdKey, deviceId);
     }
 
@@ -39,14 +91,27 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
     if (paired && hasStoredBranch)
         co_return DeviceIdentity{deviceId, *storedBranch};
 
+    // Every branch of its own holds the base seed, and the program never removes those rows; a
+    // database without them was damaged outside the program, and seeding it again would mix
+    // two branches.
+    const QStringList unseeded = co_await emptyTables(database, DatabaseSeeder::baseTables(database));
     QString branchId;
     if (!branches.isEmpty()) {
+        if (!unseeded.isEmpty())
+            refuseDamaged(database,
+                          QStringLiteral("has lost the rows that every branch starts with (no rows in %1)")
+                              .arg(unseeded.join(QStringLiteral(", "))));
         for (const Branch& branch : branches) {
             if (hasStoredBranch && branch.id == *storedBranch)
                 co_return DeviceIdentity{deviceId, branch.id};
         }
         branchId = branches.first().id;
     } else {
+        if (unseeded.size() != DatabaseSeeder::baseTables(database).size())
+            refuseDamaged(database, QStringLiteral("holds data but no live branch"));
+        if (hasStoredBranch)
+            logWarning(QStringLiteral("Veritabanı boş; %1 şubesinin verileri kayboldu, yeni şube kuruluyor")
+                           .arg(*storedBranch));
         branchId = newId();
         // Read before anything is written, so a missing seed file leaves the database empty.
         SeedPins pins = SeedPins::load(appDataFolder);

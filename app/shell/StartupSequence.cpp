@@ -3,15 +3,20 @@
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/config/SecureTokenStore.h"
+#include "core/files/PrivateFiles.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
+#include "plugins/api/SecureCredentialStore.h"
 #include "plugins/api/WindowManagement.h"
 #include "shell/AppPaths.h"
 #include "shell/DeviceIdentityBootstrap.h"
+#include "shell/InstanceLock.h"
+#include "shell/setup/SeedPins.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 
 namespace {
 
@@ -26,7 +31,31 @@ QString platformName()
 #endif
 }
 
+const QString secureStoreWarning =
+    QStringLiteral("İşletim sisteminin güvenli deposu kullanılamıyor; anahtarlar korumalı dosyada tutulacak");
+
 } // namespace
+
+void protectDataFolder(const QString& appDataFolder)
+{
+    const QStringList secrets = {FileTokenStore::filePathIn(appDataFolder),
+                                 SeedPins::filePath(appDataFolder)};
+    for (const QString& secret : secrets) {
+        if (PrivateFiles::restrictToOwner(secret))
+            logWarning(QStringLiteral("Başka kullanıcılar okuyabiliyordu; yalnız sahibine açıldı: ") +
+                       QDir::toNativeSeparators(secret));
+    }
+    // Earlier versions made the database, the logs and the preferences readable by everyone.
+    int opened = 0;
+    QDirIterator entries(appDataFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        if (PrivateFiles::restrictToOwner(entries.next()))
+            ++opened;
+    }
+    if (opened > 0)
+        logInfo(QStringLiteral("Veri klasöründe %1 dosya yalnız sahibine açıldı").arg(opened));
+}
 
 QString startLogMessage()
 {
@@ -61,36 +90,48 @@ void applyKioskMode(WindowManagement& window, bool enabled)
 
 QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder)
 {
-    if (!QDir().mkpath(appDataFolder))
-        throw std::runtime_error("Uygulama klasörü oluşturulamadı: " + appDataFolder.toStdString());
+    PrivateFiles::makePrivateFolder(appDataFolder);
     co_return std::make_shared<AppDatabase>(AppPaths::databaseFile(appDataFolder));
 }
 
 QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
 {
+    // Owner-only from the first file on, whatever the umask of the session.
+    PrivateFiles::restrictNewFiles();
+    PrivateFiles::makePrivateFolder(options.appDataFolder);
     createAppLogger(options.appDataFolder);
     installErrorHooks();
     logInfo(startLogMessage());
 
+    AppContext context;
+    // Before anything reads or writes the folder's files: a second copy stops here.
+    context.instanceLock = InstanceLock::acquire(options.appDataFolder);
+    protectDataFolder(options.appDataFolder);
+
     if (options.window)
         prepareMainWindow(*options.window);
 
-    if (!QDir().mkpath(options.appDataFolder))
-        throw std::runtime_error("Uygulama klasörü oluşturulamadı: " + options.appDataFolder.toStdString());
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(options.appDataFolder));
+    const QString prefsFile = Preferences::filePathIn(options.appDataFolder);
+    const QString setAside = Preferences::setAsideIfDamaged(prefsFile);
+    if (!setAside.isEmpty())
+        logWarning(QStringLiteral("Tercih dosyası okunamadı; kenara alındı, yenisiyle başlanıyor"),
+                   QDir::toNativeSeparators(setAside));
+    auto prefs = std::make_shared<Preferences>(prefsFile);
     if (options.window && prefs->boolValue(QStringLiteral("device.kiosk")).value_or(false))
         applyKioskMode(*options.window, true);
 
     const QString tokenFile = FileTokenStore::filePathIn(options.appDataFolder);
-    std::shared_ptr<TokenStore> tokens =
-        co_await loadSecureTokenStore(options.secureStore, *prefs, tokenFile);
+    std::shared_ptr<TokenStore> tokens;
+    const std::optional<QString> unusable = options.secureStore
+                                                ? options.secureStore->unavailableReason()
+                                                : std::optional<QString>(QStringLiteral("no secure store"));
+    if (!unusable)
+        tokens = co_await loadSecureTokenStore(options.secureStore, *prefs, tokenFile);
     if (!tokens) {
-        logWarning(QStringLiteral(
-            "İşletim sisteminin güvenli deposu kullanılamıyor; anahtarlar korumalı dosyada tutulacak"));
+        logWarning(secureStoreWarning, unusable);
         tokens = FileTokenStore::load(tokenFile, *prefs);
     }
 
-    AppContext context;
     context.prefs = prefs;
     context.tokenStore = tokens;
     const QString folder = options.appDataFolder;

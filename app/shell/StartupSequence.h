@@ -18,11 +18,18 @@ struct StartupOptions
     SecureCredentialStore* secureStore = nullptr; // the host's secure-store plug-in
 };
 
-// The start-up of the application, in order: the logger (pruning old files beside the rest),
-// the error hooks, the start line, the main window, the preferences, kiosk mode, the token
-// store, the database and the device identity. The token store comes before the identity,
-// which asks it whether this device is paired. Any failure ends the sequence with that error.
+// The start-up of the application, in order: the data folder made private, the logger (pruning
+// old files beside the rest), the error hooks, the start line, the lock of the data folder
+// (InstanceLockError when another copy holds it), the folder's files made private, the main
+// window, the preferences (a damaged file set aside), kiosk mode, the token store, the database
+// and the device identity. The token store comes before the identity, which asks it whether
+// this device is paired. Any failure ends the sequence with that error. Files and folders the
+// process creates from here on are owner-only (umask 077).
 QCoro::Task<AppContext> runStartupSequence(StartupOptions options);
+
+// Takes group and other permissions away from everything in the data folder; warns about the
+// two files of secrets (tokens and seed PINs) when others could read them.
+void protectDataFolder(const QString& appDataFolder);
 
 // "Brevano 1.0.0 başlatıldı (linux)".
 [[nodiscard]] QString startLogMessage();

@@ -35,6 +35,29 @@ public:
     }
 };
 
+// Watches the root for the app view, which it adds once the start-up has finished.
+class StartWatcher final : public QObject
+{
+public:
+    explicit StartWatcher(QObject* paintWatcher)
+        : m_paintWatcher(paintWatcher)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Polished before its first paint, and by then fully built (and named).
+        if (event->type() == QEvent::ChildPolished) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->objectName() == QLatin1String("appView"))
+                child->installEventFilter(m_paintWatcher);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QObject* m_paintWatcher;
+};
+
 int runAsHost(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -58,9 +81,10 @@ int runAsHost(int argc, char** argv)
         return 3;
     layout->addWidget(root);
     PaintWatcher watcher;
-    // The app view covers the root and paints opaquely: its first paint is the first frame.
-    QWidget* view = root->findChild<QWidget*>(QStringLiteral("appView"));
-    (view ? view : root)->installEventFilter(&watcher);
+    // The root shows its progress screen until the start-up is done and the app view exists;
+    // the app view covers the root and paints opaquely: its first paint is the first frame.
+    StartWatcher started(&watcher);
+    root->installEventFilter(&started);
     window.show();
     return QApplication::exec();
 }

@@ -1,9 +1,18 @@
 #include "plugins/KeychainCredentialStore.h"
 
+#include "plugins/SessionBus.h"
+
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
 namespace {
+
+SecureCredentialStore::Result refused(const QString& reason)
+{
+    SecureCredentialStore::Result result;
+    result.error = reason;
+    return result;
+}
 
 template <typename JobType> QCoro::Task<SecureCredentialStore::Result> finish(JobType* job)
 {
@@ -33,8 +42,12 @@ KeychainCredentialStore::KeychainCredentialStore(QString service)
 {
 }
 
+std::optional<QString> KeychainCredentialStore::unavailableReason() const { return missingSessionBus(); }
+
 QCoro::Task<SecureCredentialStore::Result> KeychainCredentialStore::read(const QString& key)
 {
+    if (const std::optional<QString> reason = unavailableReason())
+        co_return refused(*reason);
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     co_return co_await finish(job);
@@ -43,6 +56,8 @@ QCoro::Task<SecureCredentialStore::Result> KeychainCredentialStore::read(const Q
 QCoro::Task<SecureCredentialStore::Result> KeychainCredentialStore::write(const QString& key,
                                                                           const QString& value)
 {
+    if (const std::optional<QString> reason = unavailableReason())
+        co_return refused(*reason);
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
@@ -51,6 +66,8 @@ QCoro::Task<SecureCredentialStore::Result> KeychainCredentialStore::write(const 
 
 QCoro::Task<SecureCredentialStore::Result> KeychainCredentialStore::remove(const QString& key)
 {
+    if (const std::optional<QString> reason = unavailableReason())
+        co_return refused(*reason);
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     co_return co_await finish(job);

@@ -6,11 +6,13 @@
 #include "support/AwaitTask.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -20,6 +22,14 @@ QByteArray fileDigest(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A file at the current version with the whole schema.
+void createWholeFile(const QString& path)
+{
+    AppDatabase db(path);
+    (void)awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
+    db.close();
 }
 
 QStringList objectNames(Connection& connection, const QString& type)
@@ -65,9 +75,10 @@ TEST(AppDatabaseTest, CurrentFileIsNeitherCreatedNorUpgradedButGetsItsPragmas)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("brevano.sqlite"));
+    createWholeFile(path);
     {
         Connection raw(path);
-        raw.executeScript(QStringLiteral("CREATE TABLE keep (x); PRAGMA user_version = 6;"));
+        raw.executeScript(QStringLiteral("PRAGMA journal_mode = DELETE; CREATE TABLE keep (x);"));
     }
     AppDatabase db(path);
     const auto [tables, journal, synchronous] = awaitTask(db.run([](Connection& c) {
@@ -75,9 +86,131 @@ TEST(AppDatabaseTest, CurrentFileIsNeitherCreatedNorUpgradedButGetsItsPragmas)
                                c.queryValue(QStringLiteral("PRAGMA journal_mode")).toText(),
                                c.queryValue(QStringLiteral("PRAGMA synchronous")).toInteger());
     }));
-    EXPECT_EQ(tables, QStringList{QStringLiteral("keep")});
+    EXPECT_EQ(tables.size(), db.schema().tables().size() + 1);
+    EXPECT_EQ(tables.last(), QStringLiteral("keep"));
     EXPECT_EQ(journal, QStringLiteral("wal"));
     EXPECT_EQ(synchronous, 1) << "NORMAL";
+}
+
+TEST(AppDatabaseTest, AFileWhoseSchemaLostSomethingIsRefusedWithWhatItLost)
+{
+    const struct
+    {
+        const char* what;
+        const char* damage;
+        const char* fault;
+    } cases[] = {
+        {"a lost table", "DROP TABLE outbox", "table outbox is missing"},
+        {"another lost table", "DROP TABLE users", "table users is missing"},
+        {"a lost column", "ALTER TABLE users DROP COLUMN pin_hash", "users.pin_hash is missing"},
+        {"a column of another type",
+         "ALTER TABLE roles DROP COLUMN system_key; ALTER TABLE roles ADD COLUMN system_key INTEGER",
+         "roles.system_key is not declared as expected"},
+        {"a lost index", "DROP INDEX idx_settings_key", "index idx_settings_key is missing"},
+        {"an index on other columns",
+         "DROP INDEX idx_languages_code; CREATE UNIQUE INDEX idx_languages_code ON languages (name)",
+         "index idx_languages_code differs"},
+        {"an index of its own", "CREATE INDEX idx_extra ON users (name)",
+         "index idx_extra is not part of the schema"},
+        {"a trigger", "CREATE TRIGGER wipe AFTER INSERT ON tickets BEGIN DELETE FROM payments; END",
+         "trigger wipe is not part of the schema"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("brevano.sqlite"));
+        createWholeFile(path);
+        {
+            Connection raw(path);
+            raw.executeScript(QStringLiteral("PRAGMA journal_mode = DELETE; ") +
+                              QString::fromLatin1(c.damage));
+        }
+        const QByteArray before = fileDigest(path);
+        {
+            AppDatabase db(path);
+            try {
+                awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
+                ADD_FAILURE() << "a damaged schema must be refused";
+            } catch (const DbError& error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("The database file ") + path))
+                    << error.what();
+                EXPECT_TRUE(error.message().contains(QString::fromLatin1(c.fault))) << error.what();
+            }
+        }
+        EXPECT_EQ(fileDigest(path), before) << "not even switched to the write-ahead log";
+    }
+}
+
+TEST(AppDatabaseTest, AnUpgradeThatWouldLeaveATableMissingIsRolledBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("brevano.sqlite"));
+    createWholeFile(path);
+    {
+        // A version 5 file (before invoices and expenses) that has lost its users.
+        Connection raw(path);
+        raw.executeScript(QStringLiteral("DROP TABLE invoices; DROP TABLE expenses; DROP TABLE users; "
+                                         "PRAGMA user_version = 5;"));
+    }
+    {
+        AppDatabase db(path);
+        EXPECT_THROW(awaitTask(db.queryValue(QStringLiteral("SELECT 1"))), DbError);
+    }
+    Connection raw(path);
+    EXPECT_EQ(raw.queryValue(QStringLiteral("PRAGMA user_version")).toInteger(), 5);
+    EXPECT_FALSE(objectNames(raw, QStringLiteral("table")).contains(QStringLiteral("invoices")));
+}
+
+TEST(AppDatabaseTest, AFileItCouldNotWriteIsRefusedBeforeSqliteTouchesIt)
+{
+    const struct
+    {
+        const char* what;
+        const char* file; // made read-only
+        const char* reason;
+    } cases[] = {
+        {"a read-only database", "brevano.sqlite", "is read-only (mode 0444)"},
+        {"a read-only log", "brevano.sqlite-wal", "has a read-only -wal file (mode 0444)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("brevano.sqlite"));
+        createWholeFile(path);
+        const QString target = dir.filePath(QString::fromLatin1(c.file));
+        if (!QFile::exists(target)) {
+            QFile make(target);
+            ASSERT_TRUE(make.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        const QByteArray digest = fileDigest(path);
+        {
+            AppDatabase db(path);
+            try {
+                awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
+                ADD_FAILURE() << "a file that can't be written must be refused";
+            } catch (const DbError& error) {
+                EXPECT_EQ(error.code(), SQLITE_READONLY);
+                EXPECT_EQ(error.message(), QStringLiteral("The database file %1 %2; it was left untouched.")
+                                               .arg(path, QString::fromLatin1(c.reason)));
+            }
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no -wal or -shm left behind";
+        EXPECT_EQ(fileDigest(path), digest);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("brevano.sqlite-shm")));
+    AppDatabase db(dir.path());
+    try {
+        awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
+        ADD_FAILURE() << "a folder is no shared-memory file";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("has a -shm file that is not a regular file")))
+            << error.what();
+    }
 }
 
 TEST(AppDatabaseTest, NewerFileIsRefusedAndLeftUntouched)

@@ -8,10 +8,12 @@
 #include "shell/RootProviders.h"
 #include "support/AwaitTask.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,7 @@ TEST_F(AppRootTest, AReloadReopensTheDatabaseAndRebuildsEveryService)
     ASSERT_TRUE(reload);
     auto running = reload();
     EXPECT_TRUE(root.isReloading());
-    EXPECT_FALSE(root.findChild<QWidget*>(QStringLiteral("reloadingIndicator"))->isHidden());
+    EXPECT_FALSE(root.findChild<QWidget*>(QStringLiteral("progressIndicator"))->isHidden());
     EXPECT_TRUE(awaitTask(std::move(running)));
 
     EXPECT_FALSE(root.isReloading());
@@ -92,6 +94,57 @@ TEST_F(AppRootTest, AReloadReopensTheDatabaseAndRebuildsEveryService)
     EXPECT_NE(root.scopeKey(), firstKey);
     EXPECT_FALSE(firstView);
     EXPECT_NE(&root.container()->read(clockTickProvider), firstTick);
+}
+
+TEST_F(AppRootTest, ShowsTheProgressUntilTheStartUpHandsOverItsObjects)
+{
+    AppRoot root;
+    EXPECT_EQ(root.state(), AppRoot::State::Starting);
+    EXPECT_FALSE(root.container());
+    EXPECT_FALSE(root.appView());
+    auto* stack = root.findChild<QWidget*>(QStringLiteral("progressScreen"));
+    ASSERT_TRUE(stack);
+    EXPECT_FALSE(stack->isHidden());
+
+    int rebuilds = 0;
+    QObject::connect(&root, &AppRoot::rebuilt, [&] { ++rebuilds; });
+    root.showApplication(context());
+    EXPECT_EQ(root.state(), AppRoot::State::Showing);
+    EXPECT_EQ(rebuilds, 1);
+    ASSERT_TRUE(root.appView());
+    EXPECT_FALSE(root.appView()->isHidden());
+    EXPECT_TRUE(stack->isHidden());
+    EXPECT_EQ(&root.container()->read(sharedPreferencesProvider), m_prefs.get());
+}
+
+TEST_F(AppRootTest, ARootThatGoesAwayDuringAReloadIsNotTouchedAgain)
+{
+    AppContext c = context();
+    // The reopened database arrives only after the root is gone.
+    const QString folder = m_dir.path();
+    c.openDb = [folder]() -> QCoro::Task<std::shared_ptr<AppDatabase>> {
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(20);
+        co_await qCoro(&later, &QTimer::timeout);
+        co_return std::make_shared<AppDatabase>(folder);
+    };
+    bool bootstrapped = false;
+    auto bootstrap = c.bootstrapIdentity;
+    c.bootstrapIdentity = [bootstrap, &bootstrapped](AppDatabase& db) {
+        bootstrapped = true;
+        return bootstrap(db);
+    };
+    auto root = std::make_unique<AppRoot>(std::move(c));
+    QCoro::Task<bool> reload = root->reloadApp();
+    QTimer gone;
+    gone.setSingleShot(true);
+    QObject::connect(&gone, &QTimer::timeout, [&root] { root.reset(); });
+    gone.start(5);
+    EXPECT_TRUE(awaitTask(std::move(reload)));
+    EXPECT_FALSE(root);
+    // It went on with the actions it had taken, on nothing of the root.
+    EXPECT_TRUE(bootstrapped);
 }
 
 TEST_F(AppRootTest, AnIdentityRefreshSwapsTheContainerOnTheOpenDatabase)

@@ -1,5 +1,6 @@
-// The token store against the real desktop keyring (a private session bus and keyring daemon
-// that this test starts for itself) and against a secure store that can't be reached.
+// The token store against the real desktop keyring and against a secure store that can't be
+// reached. The keyring cases run in the ctest "SecureTokenStoreInKeyringTest", which starts them
+// under a private session bus and keyring daemon (tests/support/run-in-keyring.sh).
 #include "core/config/SecureTokenStore.h"
 
 #include "core/config/FileTokenStore.h"
@@ -7,10 +8,7 @@
 #include "plugins/KeychainCredentialStore.h"
 #include "support/AwaitTask.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +18,6 @@ namespace {
 const QString cloud = QString::fromLatin1(TokenStore::cloudToken);
 const QString relay = QString::fromLatin1(TokenStore::relayToken);
 const QString hub = QString::fromLatin1(TokenStore::hubToken);
-constexpr const char* childMarker = "BREVANO_KEYRING_CHILD";
 
 QString fileText(const QString& path)
 {
@@ -28,48 +25,16 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool inKeyringChild() { return qEnvironmentVariableIsSet(childMarker); }
-
 } // namespace
-
-// Runs the InKeyring cases in a child of this executable under dbus-run-session with an
-// unlocked gnome-keyring-daemon; both end with the child.
-TEST(SecureTokenStoreTest, RunsTheKeyringCasesUnderAPrivateKeyring)
-{
-    if (inKeyringChild())
-        GTEST_SKIP() << "inside the keyring session";
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
-        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    environment.insert(QStringLiteral("PASS"), QStringLiteral("keyring-test"));
-    environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("dbus-run-session"),
-                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral(
-                     "printf %s \"$PASS\" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; "
-                     "exec \"$0\" --gtest_filter='SecureTokenStoreInKeyringTest.*'"),
-                 QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 3 tests"))) << output.toStdString();
-}
 
 class SecureTokenStoreInKeyringTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!inKeyringChild())
-            GTEST_SKIP() << "needs the keyring session of RunsTheKeyringCasesUnderAPrivateKeyring";
+        // Outside that session the real keyring of whoever runs the tests would be used.
+        ASSERT_TRUE(qEnvironmentVariableIsSet("BREVANO_KEYRING_SESSION"))
+            << "run through ctest -R SecureTokenStoreInKeyringTest";
         for (const QString& key : TokenStore::keys())
             ASSERT_TRUE(awaitTask(m_keyring.remove(key)).ok);
     }
@@ -134,14 +99,16 @@ TEST_F(SecureTokenStoreInKeyringTest, KeepsTheKeyringsOwnValueWhenNothingElseHol
 
 TEST(SecureTokenStoreUnusableTest, YieldsNoneWhenTheKeyringCannotBeReachedAndLeavesThePreferences)
 {
-    if (inKeyringChild())
-        GTEST_SKIP() << "the keyring is reachable here";
-    // No session bus: the real plug-in fails the way it does on a desktop without a keyring.
+    // A bus address whose socket is not there: the plug-in says so before starting anything.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brevano-test-bus");
     QTemporaryDir dir;
     Preferences prefs(Preferences::filePathIn(dir.path()));
     prefs.setString(cloud, QStringLiteral("legacy"));
     KeychainCredentialStore keyring(QStringLiteral("Brevano"));
+    EXPECT_TRUE(keyring.unavailableReason().has_value());
+    const SecureCredentialStore::Result read = awaitTask(keyring.read(cloud));
+    EXPECT_FALSE(read.ok);
+    EXPECT_TRUE(read.error.contains(QStringLiteral("session bus"))) << read.error.toStdString();
 
     auto store = awaitTask(loadSecureTokenStore(&keyring, prefs, FileTokenStore::filePathIn(dir.path())));
     EXPECT_FALSE(store);

@@ -2,6 +2,7 @@
 
 #include "core/config/Preferences.h"
 #include "core/config/TokenStoreError.h"
+#include "core/files/PrivateFiles.h"
 #include "core/logging/FileLogger.h"
 
 #include <QDir>
@@ -15,6 +16,9 @@ namespace {
 
 std::string fileText(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
+// Three tokens of a few hundred bytes each; a larger file is not one of ours.
+constexpr qint64 maxFileBytes = 64 * 1024;
+
 } // namespace
 
 QString FileTokenStore::filePathIn(const QString& appDataFolder)
@@ -24,13 +28,16 @@ QString FileTokenStore::filePathIn(const QString& appDataFolder)
 
 QHash<QString, QString> FileTokenStore::readFile(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.exists())
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = PrivateFiles::readRegularFile(filePath, maxFileBytes);
+    } catch (const PrivateFiles::ReadError& error) {
+        throw TokenStoreError("Anahtar dosyası okunamıyor: " + std::string(error.what()));
+    }
+    if (!bytes)
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw TokenStoreError("Anahtar dosyası okunamıyor: " + fileText(filePath));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw TokenStoreError("Anahtar dosyası bozuk: " + fileText(filePath));
     QHash<QString, QString> tokens;

@@ -1,16 +1,63 @@
 #include "core/config/Preferences.h"
 
+#include "core/files/PrivateFiles.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
 std::string describe(const QString& key) { return key.toStdString(); }
+
+// Far above any preferences file of ours; a larger one is not one.
+constexpr qint64 maxPreferencesFileBytes = 1024 * 1024;
+
+bool isDamaged(const QString& filePath)
+{
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = PrivateFiles::readRegularFile(filePath, maxPreferencesFileBytes);
+    } catch (const PrivateFiles::ReadError&) {
+        return true;
+    }
+    // Every write leaves at least one key, so an empty file is one that a crash or a full disk
+    // cut short.
+    if (!bytes)
+        return false;
+    if (bytes->isEmpty() || bytes->contains('\0'))
+        return true;
+    // Our file is UTF-8 text; anything else is a file that something overwrote.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)utf8.decode(*bytes);
+    if (utf8.hasError())
+        return true;
+    // QSettings would rewrite a file it can't parse, losing what is left in it.
+    const QSettings probe(filePath, QSettings::IniFormat);
+    return probe.status() != QSettings::NoError;
+}
 
 } // namespace
 
 QString Preferences::filePathIn(const QString& appDataFolder)
 {
     return QDir(appDataFolder).filePath(QStringLiteral("preferences.ini"));
+}
+
+QString Preferences::setAsideIfDamaged(const QString& filePath)
+{
+    if (!QFileInfo(filePath).exists() && !QFileInfo(filePath).isSymLink())
+        return {};
+    if (!isDamaged(filePath))
+        return {};
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = filePath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = filePath + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(filePath, target))
+        throw PreferencesWriteError("Bozuk tercih dosyası kenara alınamadı: " + filePath.toStdString());
+    return target;
 }
 
 Preferences::Preferences(const QString& filePath)

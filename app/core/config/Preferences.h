@@ -18,6 +18,13 @@ public:
     // folder.
     [[nodiscard]] static QString filePathIn(const QString& appDataFolder);
 
+    // When the file at `filePath` exists but can't be read as preferences (empty, not a file,
+    // unreadable, or not INI text), renames it to "<name>.damaged-<yyyyMMdd-HHmmss>" so a fresh
+    // file takes its place and the bad one stays for inspection. Returns the new name, or an
+    // empty text when the file was sound or absent; throws PreferencesWriteError when it can't be
+    // moved.
+    [[nodiscard]] static QString setAsideIfDamaged(const QString& filePath);
+
     explicit Preferences(const QString& filePath);
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;

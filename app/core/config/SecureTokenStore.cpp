@@ -40,7 +40,7 @@ QCoro::Task<std::unique_ptr<SecureTokenStore>> loadSecureTokenStore(SecureCreden
                                                                     Preferences& prefs,
                                                                     QString fallbackFilePath)
 {
-    if (!store)
+    if (!store || store->unavailableReason())
         co_return std::unique_ptr<SecureTokenStore>();
     QHash<QString, QString> fileTokens;
     try {

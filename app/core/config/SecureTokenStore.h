@@ -28,8 +28,8 @@ private:
 // Loads the tokens from the secure store and moves into it every token still kept in the
 // preferences or in the fallback file of an earlier run (the secure store's own value wins;
 // then the file's; then the preferences'), removing those copies. Yields null when the secure
-// store can't be used, which the caller logs once before serving tokens from the fallback
-// file.
+// store can't be used (without calling it at all when it says so beforehand), which the caller
+// logs once before serving tokens from the fallback file.
 QCoro::Task<std::unique_ptr<SecureTokenStore>> loadSecureTokenStore(SecureCredentialStore* store,
                                                                     Preferences& prefs,
                                                                     QString fallbackFilePath);

@@ -14,16 +14,18 @@
 
 namespace {
 
-QWidget* makeReloadingScreen(QWidget* parent)
+// A white screen with a busy indicator in its centre: shown while the application starts and
+// while a reload replaces the database.
+QWidget* makeProgressScreen(QWidget* parent)
 {
     auto* screen = new QWidget(parent);
-    screen->setObjectName(QStringLiteral("reloadingScreen"));
+    screen->setObjectName(QStringLiteral("progressScreen"));
     QPalette white = screen->palette();
     white.setColor(QPalette::Window, Qt::white);
     screen->setPalette(white);
     screen->setAutoFillBackground(true);
     auto* indicator = new QProgressBar(screen);
-    indicator->setObjectName(QStringLiteral("reloadingIndicator"));
+    indicator->setObjectName(QStringLiteral("progressIndicator"));
     indicator->setRange(0, 0); // busy, no figure
     indicator->setTextVisible(false);
     indicator->setFixedWidth(160);
@@ -34,7 +36,8 @@ QWidget* makeReloadingScreen(QWidget* parent)
     return screen;
 }
 
-// Lets the event loop run once, so widgets scheduled for deletion are gone.
+// Lets the event loop run once, so that events still queued for a retired screen are handled
+// while it exists.
 QCoro::Task<void> nextFrame()
 {
     QTimer timer;
@@ -45,26 +48,24 @@ QCoro::Task<void> nextFrame()
 
 } // namespace
 
-AppRoot::AppRoot(AppContext context, QWidget* parent)
+AppRoot::AppRoot(QWidget* parent)
     : QWidget(parent)
-    , m_context(std::move(context))
-    , m_database(m_context.database)
-    , m_identity(m_context.identity)
     , m_stack(new QStackedLayout(this))
-    , m_reloadingScreen(makeReloadingScreen(this))
+    , m_progressScreen(makeProgressScreen(this))
 {
     setObjectName(QStringLiteral("appRoot"));
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->addWidget(m_reloadingScreen);
-    buildContainer();
+    m_stack->addWidget(m_progressScreen);
+    setState(State::Starting);
 }
 
-AppRoot::~AppRoot()
+AppRoot::AppRoot(AppContext context, QWidget* parent)
+    : AppRoot(parent)
 {
-    // Screens and services go before the objects they were handed.
-    delete m_view;
-    m_container.reset();
+    showApplication(std::move(context));
 }
+
+AppRoot::~AppRoot() = default;
 
 AppRoot* AppRoot::of(const QWidget* screen)
 {
@@ -77,6 +78,21 @@ AppRoot* AppRoot::of(const QWidget* screen)
 
 QString AppRoot::scopeKey() const { return m_container ? m_container->scopeKey() : QString(); }
 
+void AppRoot::showApplication(AppContext context)
+{
+    Q_ASSERT(m_state == State::Starting);
+    m_context = std::move(context);
+    m_database = m_context.database;
+    m_identity = m_context.identity;
+    buildContainer();
+}
+
+void AppRoot::setState(State state)
+{
+    m_state = state;
+    m_stack->setCurrentWidget(state == State::Showing && m_view ? m_view.get() : m_progressScreen);
+}
+
 void AppRoot::buildContainer()
 {
     m_container = std::make_unique<ProviderContainer>();
@@ -85,46 +101,52 @@ void AppRoot::buildContainer()
         m_container->overrideWith(tokenStoreProvider, m_context.tokenStore);
     m_container->overrideWith(appDatabaseProvider, m_database);
     m_container->overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(m_identity));
-    m_view = new AppView(*m_container, this);
-    m_stack->addWidget(m_view);
-    m_stack->setCurrentWidget(m_view);
+    m_view = std::make_unique<AppView>(*m_container, this);
+    m_stack->addWidget(m_view.get());
+    setState(State::Showing);
     emit rebuilt();
 }
 
-void AppRoot::retireView()
+std::unique_ptr<AppView> AppRoot::takeView()
 {
-    if (!m_view)
-        return;
-    m_stack->removeWidget(m_view);
-    m_view->hide();
-    m_view->deleteLater();
+    std::unique_ptr<AppView> view = std::move(m_view);
+    if (view) {
+        m_stack->removeWidget(view.get());
+        view->hide();
+        view->setParent(nullptr);
+    }
+    return view;
 }
 
 QCoro::Task<bool> AppRoot::reloadApp()
 {
     QPointer<AppRoot> self(this);
-    m_reloading = true;
-    m_stack->setCurrentWidget(m_reloadingScreen);
-    QPointer<AppView> oldView = m_view;
-    retireView();
+    // Taken now: after a suspension the root may be gone.
+    const auto openDb = m_context.openDb;
+    const auto bootstrapIdentity = m_context.bootstrapIdentity;
+    std::shared_ptr<AppDatabase> oldDatabase = m_database;
+    // The view goes before the container whose services it was handed.
+    std::unique_ptr<ProviderContainer> oldContainer = std::move(m_container);
+    std::unique_ptr<AppView> oldView = takeView();
+    setState(State::Reloading);
     co_await nextFrame();
-    if (!self)
-        co_return true;
-    delete oldView;
-    // No screen of the old container is left to read from the database being replaced.
-    m_container.reset();
+    // No screen or service of the old container is left to read from the database being
+    // replaced.
+    oldView.reset();
+    oldContainer.reset();
+    // A root that went away during the frame ends the reload once the file is closed; one that
+    // goes while it closes does not stop what has begun.
+    const bool shown = !self.isNull();
     // The file is closed on the database worker; the UI goes on meanwhile.
-    std::shared_ptr<AppDatabase> closing = m_database;
-    co_await closing->close();
-    if (!self)
+    co_await oldDatabase->close();
+    if (!shown)
         co_return true;
-    std::shared_ptr<AppDatabase> database = co_await m_context.openDb();
-    const DeviceIdentity identity = co_await m_context.bootstrapIdentity(*database);
+    std::shared_ptr<AppDatabase> database = co_await openDb();
+    const DeviceIdentity identity = co_await bootstrapIdentity(*database);
     if (self) {
-        m_database = std::move(database);
-        m_identity = identity;
-        m_reloading = false;
-        buildContainer();
+        self->m_database = std::move(database);
+        self->m_identity = identity;
+        self->buildContainer();
     }
     co_return true;
 }
@@ -133,18 +155,17 @@ QCoro::Task<void> AppRoot::refreshDeviceIdentity()
 {
     QPointer<AppRoot> self(this);
     std::shared_ptr<AppDatabase> database = m_database;
-    const DeviceIdentity identity = co_await m_context.bootstrapIdentity(*database);
-    if (!self || m_reloading)
+    const auto bootstrapIdentity = m_context.bootstrapIdentity;
+    const DeviceIdentity identity = co_await bootstrapIdentity(*database);
+    if (!self || self->m_state != State::Showing)
         co_return;
     m_identity = identity;
     // The new container is shown at once; the old one goes once its screens, which may have
-    // asked for this refresh, are off the stack.
-    std::unique_ptr<ProviderContainer> old = std::move(m_container);
-    QPointer<AppView> oldView = m_view;
-    retireView();
+    // asked for this refresh, are off the stack (the view first, then the container).
+    std::unique_ptr<ProviderContainer> oldContainer = std::move(m_container);
+    std::unique_ptr<AppView> oldView = takeView();
     buildContainer();
     co_await nextFrame();
-    delete oldView;
 }
 
 namespace {

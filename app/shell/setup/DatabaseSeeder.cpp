@@ -507,15 +507,25 @@ QCoro::Task<void> DatabaseSeeder::seedAllData() { return seed(true, true); }
 
 QCoro::Task<void> DatabaseSeeder::seedDemoData() { return seed(false, true); }
 
+QList<const TableDefinition*> DatabaseSeeder::baseTables(const AppDatabase& database)
+{
+    return {&database.devices(),         &database.languages(), &database.roles(),
+            &database.rolePermissions(), &database.users(),     &database.paymentMethods()};
+}
+
 QCoro::Task<void> DatabaseSeeder::seed(bool base, bool demo)
 {
+    // Everything the seeding needs is taken before the first suspension, so nothing of the
+    // seeder itself is read after it.
+    AppDatabase& database = m_database;
+    SyncWriteContext& writer = m_writer;
     QFuture<SeedPinHashes> hashing = hashSeedPins(m_pinHasher, m_seedPins, base, demo);
     SeedPlan plan;
     plan.deviceId = m_deviceId;
     plan.branchId = m_branchId;
-    plan.hashes = co_await hashing;
     plan.base = base;
     plan.demo = demo;
-    QCoro::Task<void> seeding = runSeedTransaction(m_database, m_writer, plan);
+    plan.hashes = co_await hashing;
+    QCoro::Task<void> seeding = runSeedTransaction(database, writer, plan);
     co_await std::move(seeding);
 }

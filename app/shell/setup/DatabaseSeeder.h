@@ -4,10 +4,12 @@
 #include "shell/setup/SeedPins.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 class AppDatabase;
 class SyncWriteContext;
+class TableDefinition;
 
 // Fills a new database. A plain service: its callers (the identity bootstrap and the setup
 // wizard) decide when it runs and guarantee an empty branch or an empty menu. Each operation
@@ -25,6 +27,10 @@ public:
                    QString branchId,
                    SeedPins seedPins,
                    PinHasher pinHasher = PinHasher());
+
+    // The tables besides `branches` that the base part always fills; the program never
+    // removes their rows, so a branch without them has been damaged.
+    [[nodiscard]] static QList<const TableDefinition*> baseTables(const AppDatabase& database);
 
     // What every branch needs before anyone can sign in.
     QCoro::Task<void> seedBaseData();

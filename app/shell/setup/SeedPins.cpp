@@ -1,7 +1,9 @@
 #include "shell/setup/SeedPins.h"
 
+#include "core/files/PrivateFiles.h"
+#include "core/json/DuplicateJsonKey.h"
+
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -27,7 +29,9 @@ std::string describe(const QString& path, const QString& problem)
 // Never echoes a PIN back: the messages reach logs and screens.
 void validate(const std::array<QString, 4>& pins, const QString& path)
 {
-    static const QRegularExpression pinPattern(QStringLiteral("^[0-9]{4,6}$"));
+    // Anchored to the whole text: with "^...$" a PIN followed by a line break would pass.
+    static const QRegularExpression pinPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4,6}")));
     QSet<QString> seen;
     for (std::size_t i = 0; i < pins.size(); ++i) {
         const QString role = QString::fromLatin1(seedPinRoles[i]);
@@ -53,21 +57,27 @@ QString SeedPins::filePath(const QString& appDataFolder)
 SeedPins SeedPins::load(const QString& appDataFolder)
 {
     const QString path = filePath(appDataFolder);
-    QFile file(path);
-    if (!file.exists())
+    std::optional<QByteArray> bytes;
+    try {
+        // Only a regular file of a few bytes is read: a FIFO or a device in its place would
+        // otherwise hold the start-up for good.
+        bytes = PrivateFiles::readRegularFile(path, maxSeedFileSize);
+    } catch (const PrivateFiles::ReadError& error) {
+        throw SeedPinsError(
+            QStringLiteral("Seed PIN file %1").arg(QString::fromUtf8(error.what())).toStdString());
+    }
+    if (!bytes)
         throw SeedPinsError(describe(
             path,
             QStringLiteral("missing. The installer writes it before the first start (scripts/seed-pins.sh); "
                            "without it no staff can be created.")));
-    if (!file.open(QIODevice::ReadOnly))
-        throw SeedPinsError(describe(path, QStringLiteral("cannot be read: %1").arg(file.errorString())));
-    if (file.size() > maxSeedFileSize)
-        throw SeedPinsError(describe(path, QStringLiteral("too large to be a seed PIN file")));
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw SeedPinsError(describe(path, QStringLiteral("not a JSON object")));
+    if (const std::optional<QString> twice = duplicateJsonKey(*bytes))
+        throw SeedPinsError(describe(path, QStringLiteral("\"%1\" is given twice").arg(*twice)));
 
     const QJsonObject object = document.object();
     std::array<QString, 4> pins;

@@ -18,6 +18,10 @@ public:
 
     virtual ~SecureCredentialStore() = default;
 
+    // Why the store can't be used at all on this machine (no desktop session, say), or none
+    // when it may be tried. A store that can't be used starts nothing on any call.
+    [[nodiscard]] virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
+
     virtual QCoro::Task<Result> read(const QString& key) = 0;
     virtual QCoro::Task<Result> write(const QString& key, const QString& value) = 0;
     // Removing a key that is not there succeeds.

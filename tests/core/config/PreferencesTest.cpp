@@ -69,3 +69,43 @@ TEST_F(PreferencesTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_THROW(prefs.setString(QStringLiteral("device.id"), QStringLiteral("x")), PreferencesWriteError);
     EXPECT_EQ(prefs.stringValue(QStringLiteral("device.id")), QStringLiteral("x"));
 }
+
+TEST_F(PreferencesTest, ADamagedFileIsSetAsideWholeAndASoundOneIsLeftAlone)
+{
+    QByteArray noise(300, Qt::Uninitialized);
+    quint32 state = 12345; // the same bytes on every run
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    const struct
+    {
+        const char* what;
+        QByteArray content;
+    } damaged[] = {{"empty", QByteArray()}, {"zero bytes", QByteArray(64, '\0')}, {"noise", noise}};
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = Preferences::filePathIn(dir.path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.content);
+        out.close();
+        const QString aside = Preferences::setAsideIfDamaged(file);
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_TRUE(aside.startsWith(file + QStringLiteral(".damaged-"))) << aside.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.content);
+    }
+
+    {
+        Preferences prefs(path());
+        prefs.setString(QStringLiteral("device.id"), QStringLiteral("d1"));
+    }
+    EXPECT_EQ(Preferences::setAsideIfDamaged(path()), QString());
+    EXPECT_EQ(Preferences(path()).stringValue(QStringLiteral("device.id")), QStringLiteral("d1"));
+    QTemporaryDir empty;
+    EXPECT_EQ(Preferences::setAsideIfDamaged(Preferences::filePathIn(empty.path())), QString());
+}

@@ -10,8 +10,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +85,13 @@ TEST(SeedPinsTest, MalformedFilesAreRefusedWithoutShowingAPin)
          R"({"manager": " 5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629"})"},
         {"two equal",
          R"({"manager": "5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "9517"})"},
+        {"a line break after the digits", "{\"manager\": \"5860\\n\", \"cashier\": \"9517\", "
+                                          "\"firstWaiter\": \"7485\", \"secondWaiter\": \"4629\"}"},
+        {"a role given twice",
+         R"({"manager": "5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629", "manager": "1111"})"},
+        {"a role given twice, once escaped",
+         R"({"manager": "5860", "cashier": "9517", "firstWaiter": "7485", "secondWaiter": "4629", "m\u0061nager": "1111"})"},
+        {"larger than a seed file", QByteArray(8192, ' ') + R"({"manager": "5860"})"},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -95,6 +104,28 @@ TEST(SeedPinsTest, MalformedFilesAreRefusedWithoutShowingAPin)
         EXPECT_NE(message.find(SeedPins::filePath(dir.path()).toStdString()), std::string::npos) << message;
         EXPECT_EQ(message.find("9517"), std::string::npos) << message;
         EXPECT_EQ(message.find("7485"), std::string::npos) << message;
+    }
+}
+
+TEST(SeedPinsTest, OnlyARegularFileIsReadSoAFifoOrAFolderCannotHoldTheStart)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<int(const QByteArray&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO without a writer", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
+        {"a folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_EQ(c.make(QFile::encodeName(SeedPins::filePath(dir.path()))), 0);
+        const std::string message = loadError(dir.path()); // returns at once: no writer is awaited
+        EXPECT_NE(message.find(SeedPins::filePath(dir.path()).toStdString() + " is not a regular file"),
+                  std::string::npos)
+            << message;
     }
 }
 
