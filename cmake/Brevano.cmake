@@ -37,7 +37,7 @@ endfunction()
 # filter) keeps cases out of the listing that a test of their own runs in a prepared
 # environment, so they are neither listed as skipped nor run where they can't work.
 function(brevano_test_suite name)
-    cmake_parse_arguments(ARG "" "TEST_FILTER" "DEPENDS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_FILTER" "DEPENDS" ${ARGN})
     if(NOT ARG_TEST_FILTER)
         set(ARG_TEST_FILTER "*")
     endif()
@@ -48,9 +48,11 @@ function(brevano_test_suite name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE brevano_test_support ${ARG_DEPENDS})
     brevano_warnings(${name}_tests)
+    # One variable only: the discovered tests' properties cannot carry a list. A suite that
+    # needs more sets them itself.
     gtest_discover_tests(${name}_tests
         DISCOVERY_MODE PRE_TEST
         TEST_FILTER "${ARG_TEST_FILTER}"
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}" TIMEOUT 300)
+        PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 endfunction()

@@ -83,6 +83,7 @@ struct Connection::State
     DeferredWrites deferred;
     QByteArray scratch; // UTF-8 of the text being bound
     int depth = 0;
+    qint64 statementsRun = 0;
 };
 
 void Connection::Close::operator()(sqlite3* db) const noexcept
@@ -234,6 +235,7 @@ bool Connection::StatementRun::next()
 
 void Connection::finished(const Statement& statement)
 {
+    ++m_state->statementsRun;
     m_state->written.statementFinished(statement, sqlite3_get_autocommit(m_db.get()) != 0);
 }
 
@@ -406,6 +408,8 @@ void Connection::addColumn(const TableDefinition& table, QStringView column)
 bool Connection::inTransaction() const { return !sqlite3_get_autocommit(m_db.get()); }
 
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db.get()); }
+
+qint64 Connection::statementsRun() const { return m_state->statementsRun; }
 
 int Connection::changes() const { return sqlite3_changes(m_db.get()); }
 

@@ -168,6 +168,9 @@ public:
     [[nodiscard]] bool inTransaction() const;
 
     [[nodiscard]] qint64 lastInsertRowId() const;
+    // The statements run to their end on this connection since it opened (queries, writes,
+    // transaction steps): what a test counts to hold a read path to its number of queries.
+    [[nodiscard]] qint64 statementsRun() const;
     [[nodiscard]] int changes() const;
 
     // The tables written by transactions committed since the last call.

@@ -29,6 +29,12 @@ Money sumMoney(const QList<Money>& amounts)
     return sum;
 }
 
+Money mulDivMoney(Money amount, qint64 numerator, qint64 denominator)
+{
+    const coreDetail::Int128 product = coreDetail::Int128(amount.amountMinor()) * numerator;
+    return Money(coreDetail::narrow(coreDetail::divRoundHalfAwayFromZero128(product, denominator)));
+}
+
 TaxBreakdown splitVat(Money gross, qint64 rateBp)
 {
     if (rateBp == 0)

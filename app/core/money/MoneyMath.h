@@ -10,6 +10,11 @@
 // Money::zero for an empty list.
 [[nodiscard]] Money sumMoney(const QList<Money>& amounts);
 
+// amount x numerator / denominator, rounded half away from zero, computed on 128 bits so that the
+// product cannot overflow (a share of a line, a percentage of an amount). A denominator of 0
+// throws std::domain_error; a result beyond 64 bits std::overflow_error.
+[[nodiscard]] Money mulDivMoney(Money amount, qint64 numerator, qint64 denominator);
+
 // Splits a VAT-inclusive amount at a rate in basis points (1000 is 10 %); rate 0 keeps the gross
 // amount as net.
 [[nodiscard]] TaxBreakdown splitVat(Money gross, qint64 rateBp);

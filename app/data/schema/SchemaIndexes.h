@@ -31,4 +31,7 @@
     I(idxOnlineOrdersBackend, "idx_online_orders_backend", Unique, OnlineOrdersTable, "backend_order_id")    \
     I(idxIncomingCallsReceived, "idx_incoming_calls_received", Plain, IncomingCallsTable, "received_at")     \
     I(idxOutboxPending, "idx_outbox_pending", Plain, OutboxTable, "target", "status", "seq")                 \
-    I(idxOutboxChange, "idx_outbox_change", Plain, OutboxTable, "change_id")
+    I(idxOutboxChange, "idx_outbox_change", Plain, OutboxTable, "change_id")                                 \
+    I(idxTicketDiscountsTicket, "idx_ticket_discounts_ticket", Plain, TicketDiscountsTable, "ticket_id")     \
+    I(idxPaymentAllocationsPayment, "idx_payment_allocations_payment", Plain, PaymentItemAllocationsTable,   \
+      "payment_id")

@@ -46,4 +46,10 @@ void upgradeSchema(Connection& connection, const SchemaEntities& schema, int fro
         connection.createTable(schema.expenses());
         connection.createIndex(schema.idxExpensesSpent());
     }
+    if (from < 7) {
+        // Every ticket load reads its discounts and its payments' allocations: without these two
+        // indexes each load scanned both tables whole, which grow with every day of service.
+        connection.createIndex(schema.idxTicketDiscountsTicket());
+        connection.createIndex(schema.idxPaymentAllocationsPayment());
+    }
 }

@@ -70,6 +70,30 @@ TEST(MoneyMathTest, AllocateByLargestRemainder)
     }
 }
 
+TEST(MoneyMathTest, MulDivRoundsHalfAwayFromZeroOn128Bits)
+{
+    struct Case
+    {
+        qint64 amount, numerator, denominator, result;
+    };
+    const Case cases[] = {
+        {1000, 1, 3, 333},
+        {1000, 2, 3, 667},
+        {1000, 1000, 10000, 100},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {1999, 1500, 1000, 2999},
+        // The product leaves 64 bits; the quotient does not.
+        {std::numeric_limits<qint64>::max(), 3, 3, std::numeric_limits<qint64>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " x " << c.numerator << " / " << c.denominator);
+        EXPECT_EQ(mulDivMoney(Money(c.amount), c.numerator, c.denominator), Money(c.result));
+    }
+    EXPECT_THROW((void)mulDivMoney(Money(1), 1, 0), std::domain_error);
+    EXPECT_THROW((void)mulDivMoney(Money(std::numeric_limits<qint64>::max()), 2, 1), std::overflow_error);
+}
+
 TEST(MoneyMathTest, AllocateRefusesUnusableRatios)
 {
     struct Case

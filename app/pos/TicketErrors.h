@@ -1,0 +1,36 @@
+#pragma once
+
+// The refusals of the ticket and floor operations, with their stable codes and texts.
+#include "core/errors/Result.h"
+#include "core/money/Quantity.h"
+
+#include <QString>
+
+namespace ticketErrors {
+
+[[nodiscard]] UserError ticketNotFound();
+[[nodiscard]] UserError ticketNotActive();
+[[nodiscard]] UserError itemNotFound();
+[[nodiscard]] UserError invalidQuantity();
+[[nodiscard]] UserError productNotFound();
+[[nodiscard]] UserError portionNotFound();
+[[nodiscard]] UserError modifierNotFound();
+[[nodiscard]] UserError invalidPrice();
+[[nodiscard]] UserError invalidDiscount();
+[[nodiscard]] UserError invalidVatRate();
+[[nodiscard]] UserError invalidGuestCount();
+[[nodiscard]] UserError invalidSelection();
+[[nodiscard]] UserError nothingToMove();
+[[nodiscard]] UserError correctionRange(Quantity remaining);
+[[nodiscard]] UserError itemAlreadySent();
+[[nodiscard]] UserError ticketHasPayments();
+[[nodiscard]] UserError sameTable();
+[[nodiscard]] UserError tableNotFound();
+[[nodiscard]] UserError sectionNotFound();
+[[nodiscard]] UserError customerNotFound();
+[[nodiscard]] UserError tableHasActiveTicket();
+[[nodiscard]] UserError sectionHasActiveTicket();
+// Another device holds the ticket-edit lock; `holderName` is "—" when unknown.
+[[nodiscard]] UserError ticketLocked(const QString& holderName);
+
+} // namespace ticketErrors

@@ -1,0 +1,9 @@
+#include "printing/PreviewOutput.h"
+
+void PrintPreviewStore::add(PreviewOutput output)
+{
+    m_outputs.prepend(std::move(output));
+    while (m_outputs.size() > maxOutputs)
+        m_outputs.removeLast();
+    emit outputsChanged();
+}

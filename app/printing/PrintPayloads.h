@@ -1,0 +1,70 @@
+#pragma once
+
+// The payloads of the print job kinds other than kitchen tickets, written with their keys in
+// order, and the forwarded form in which a device that does not print hands a job over.
+#include "printing/OnlinePlatformFigures.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// BILL and RECEIPT: {"ticketId"} and "locale" only when the user chose the document's language.
+[[nodiscard]] QByteArray ticketPrintPayload(const QString& ticketId,
+                                            const std::optional<QString>& locale = {});
+// ACCOUNT_STATEMENT: {"customerId"}.
+[[nodiscard]] QByteArray customerPrintPayload(const QString& customerId);
+// Z_REPORT: {"workPeriodId"}.
+[[nodiscard]] QByteArray workPeriodPrintPayload(const QString& workPeriodId);
+
+// The figures of a sales summary that its printout needs (money in minor units, quantities in
+// thousandths), filled by the reports from their summary of a range.
+struct SalesSummaryPrintInput
+{
+    struct Channel
+    {
+        qint64 tickets = 0;
+        qint64 revenue = 0;
+    };
+    using Platform = OnlinePlatformFigures;
+    struct Product
+    {
+        QString name;
+        qint64 quantity = 0;
+        qint64 revenue = 0;
+    };
+
+    qint64 revenue = 0;
+    qint64 tickets = 0;
+    Channel dineIn;
+    Channel takeaway;
+    Channel delivery;
+    Channel online;
+    qint64 onlineReceived = 0;
+    qint64 onlineRefused = 0;
+    QList<Platform> platforms;
+    QList<Product> products;
+};
+
+// SALES_SUMMARY: {"from", "to", "printedAt", "revenue", "tickets", "channels" (all four),
+// "onlineReceived", "onlineRefused", "platforms", "products"}.
+[[nodiscard]] QByteArray salesSummaryPrintPayload(const SalesSummaryPrintInput& summary,
+                                                  qint64 from,
+                                                  qint64 to,
+                                                  qint64 printedAt);
+
+// A job as another device forwards it: {kind, routeId, printerId, payload, jobId}.
+struct ForwardedPrintJob
+{
+    QString kind;
+    std::optional<QString> routeId;
+    std::optional<QString> printerId;
+    QByteArray payloadJson; // "{}" when the payload is absent
+    std::optional<QString> jobId;
+};
+
+// Reads a forwarded job: "kind" a non-empty text, the ids texts or null, "payload" an object or
+// absent. Anything else throws FormatError, and nothing is stored.
+[[nodiscard]] ForwardedPrintJob forwardedPrintJobFromJson(const QJsonObject& object);

@@ -1,0 +1,240 @@
+#include "printing/PrintQueueRunner.h"
+
+#include "core/errors/StateError.h"
+#include "core/logging/ErrorHooks.h"
+#include "core/logging/FileLogger.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/PrintersTable.h"
+#include "printing/EscPosEncoder.h"
+#include "printing/PrintJobCodes.h"
+#include "printing/PrintingRepository.h"
+#include "printing/PrintoutLayout.h"
+
+namespace {
+
+const QString unknownPrinter = QStringLiteral("—");
+
+// The text a job's `last_error` keeps: a transport's Turkish message, else the error's text.
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PrinterTransportException& transport) {
+        return transport.message();
+    } catch (const StateError& state) {
+        return state.message();
+    } catch (...) {
+        return describeException(error);
+    }
+}
+
+// The status changes of a burst of jobs written together.
+constexpr qsizetype maxPendingChanges = 32;
+
+bool noticeWhenSkipped(const QString& kind)
+{
+    return kind == PrintJobKind::kitchen || kind == PrintJobKind::bill || kind == PrintJobKind::receipt;
+}
+
+} // namespace
+
+PrintQueueRunner::PrintQueueRunner(PrintingRepository& repository,
+                                   PrintJobRenderer& renderer,
+                                   TransportFactory transportFor,
+                                   PreviewSink addPreview,
+                                   std::shared_ptr<const Clock> clock,
+                                   int maxAttempts,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_repository(repository)
+    , m_renderer(renderer)
+    , m_transportFor(std::move(transportFor))
+    , m_addPreview(std::move(addPreview))
+    , m_clock(std::move(clock))
+    , m_maxAttempts(maxAttempts)
+{
+}
+
+PrintQueueRunner::~PrintQueueRunner() { *m_alive = false; }
+
+PrintQueueRunner::TransportFactory PrintQueueRunner::defaultTransports()
+{
+    return [](const Printer& printer) { return transportForPrinter(printer.address, printer.connection); };
+}
+
+std::chrono::milliseconds PrintQueueRunner::retryDelay(int attempts)
+{
+    if (attempts <= 0)
+        return std::chrono::milliseconds(0);
+    const qint64 seconds = attempts > 5 ? 60 : qMin<qint64>(qint64(5) << (attempts - 1), 60);
+    return std::chrono::seconds(seconds);
+}
+
+QCoro::Task<void> PrintQueueRunner::start()
+{
+    if (m_timer)
+        co_return;
+    m_timer = std::make_unique<QTimer>();
+    QTimer* timer = m_timer.get();
+    const std::shared_ptr<bool> alive = m_alive;
+    const QList<PrintJob> interrupted = co_await m_repository.jobsWithStatus(PrintJobStatus::printing);
+    for (const PrintJob& job : interrupted) {
+        co_await m_repository.updateJobStatus(job.id, PrintJobStatus::pending, int(job.attempts));
+    }
+    // Stopped (or gone) while the interrupted jobs were put back.
+    if (!*alive || m_timer.get() != timer)
+        co_return;
+    timer->setInterval(tickInterval);
+    connect(timer, &QTimer::timeout, this, [this] {
+        detachTask([](PrintQueueRunner* runner) -> QCoro::Task<void> { co_await runner->drain(); }(this));
+    });
+    timer->start();
+    kick();
+}
+
+void PrintQueueRunner::stop() { m_timer.reset(); }
+
+void PrintQueueRunner::kick()
+{
+    if (!m_timer)
+        return;
+    detachTask([](PrintQueueRunner* runner) -> QCoro::Task<void> { co_await runner->drain(); }(this));
+}
+
+QCoro::Task<int> PrintQueueRunner::drain()
+{
+    if (m_running) {
+        m_rerunRequested = true;
+        co_return 0;
+    }
+    m_running = true;
+    const std::shared_ptr<bool> alive = m_alive;
+    int processed = 0;
+    try {
+        do {
+            m_rerunRequested = false;
+            const qint64 now = m_clock->nowMs();
+            const QList<PrintJob> pending = co_await m_repository.jobsWithStatus(PrintJobStatus::pending);
+            for (const PrintJob& job : pending) {
+                if (!*alive)
+                    co_return processed;
+                // A job waiting for its retry holds back no younger job.
+                if (job.attempts > 0 && now - job.updatedAt < retryDelay(int(job.attempts)).count())
+                    continue;
+                co_await processJob(job);
+                ++processed;
+                if (*alive && m_statusChanges.size() >= maxPendingChanges)
+                    co_await flushWrites();
+            }
+            if (*alive)
+                co_await flushWrites();
+        } while (*alive && m_rerunRequested);
+    } catch (...) {
+        if (*alive)
+            m_running = false;
+        throw;
+    }
+    if (*alive)
+        m_running = false;
+    co_return processed;
+}
+
+QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await processJob(std::move(job));
+    // Inside a pass the pass writes the changes; alone, the job's change is written now.
+    if (*alive && !m_running)
+        co_await flushWrites();
+}
+
+QCoro::Task<void> PrintQueueRunner::processJob(PrintJob job)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<RenderOutcome> outcome;
+    std::exception_ptr renderError;
+    try {
+        outcome = co_await m_renderer.renderJob(job);
+    } catch (...) {
+        renderError = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    if (renderError) {
+        record(job.id, PrintJobStatus::failed, int(job.attempts) + 1, failureText(renderError));
+        if (*alive)
+            emit printFailed(unknownPrinter);
+        co_return;
+    }
+    if (const auto* skipped = std::get_if<SkippedJob>(&*outcome)) {
+        record(job.id, PrintJobStatus::skipped, std::nullopt, noPrinterError);
+        // A kitchen ticket, bill or receipt meant for a printer that is gone must not vanish
+        // unnoticed while the screen said it was sent.
+        if (*alive && skipped->unavailablePrinter && noticeWhenSkipped(job.kind))
+            emit printFailed(*skipped->unavailablePrinter);
+        co_return;
+    }
+    RenderedJob rendered = std::get<RenderedJob>(std::move(*outcome));
+    if (isPreviewConnection(rendered.printer.connection)) {
+        const PrintOptions options = printOptionsFor(rendered.printer);
+        PreviewOutput output;
+        output.jobId = job.id;
+        output.printerName = rendered.printer.name;
+        output.kind = job.kind;
+        output.at = m_clock->nowMs();
+        output.charsPerLine = charsPerLine(options.paper);
+        output.lines = layoutPrintout(rendered.printout, options);
+        output.copies = rendered.copies;
+        output.openDrawer = rendered.printout.openDrawer;
+        if (m_addPreview)
+            m_addPreview(std::move(output));
+        record(job.id, PrintJobStatus::done, int(job.attempts) + 1);
+        co_return;
+    }
+    record(job.id, PrintJobStatus::printing, int(job.attempts));
+    co_await sendJob(std::move(job), std::move(rendered));
+}
+
+void PrintQueueRunner::record(const QString& id,
+                              const QString& status,
+                              std::optional<int> attempts,
+                              std::optional<QString> lastError)
+{
+    m_statusChanges.append(
+        PrintingRepository::JobStatusChange{id, status, attempts, std::move(lastError), m_clock->nowMs()});
+}
+
+QCoro::Task<void> PrintQueueRunner::flushWrites()
+{
+    if (m_statusChanges.isEmpty())
+        co_return;
+    QList<PrintingRepository::JobStatusChange> changes = std::exchange(m_statusChanges, {});
+    co_await m_repository.updateJobStatuses(std::move(changes));
+}
+
+QCoro::Task<void> PrintQueueRunner::sendJob(PrintJob job, RenderedJob rendered)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    std::exception_ptr sendError;
+    try {
+        const QByteArray bytes = encodePrintout(rendered.printout, printOptionsFor(rendered.printer));
+        const std::unique_ptr<PrinterTransport> transport = m_transportFor(rendered.printer);
+        for (int copy = 0; copy < qMax(1, rendered.copies); ++copy)
+            co_await transport->send(bytes);
+    } catch (...) {
+        sendError = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    const int attempts = int(job.attempts) + 1;
+    if (!sendError) {
+        record(job.id, PrintJobStatus::done, attempts);
+        co_return;
+    }
+    const QString text = failureText(sendError);
+    logWarning(QStringLiteral("Yazdırma başarısız (") + rendered.printer.name + QLatin1Char(')'), text);
+    const bool givenUp = attempts >= m_maxAttempts;
+    record(job.id, givenUp ? PrintJobStatus::failed : PrintJobStatus::pending, attempts, text);
+    if (*alive && (attempts == 1 || givenUp))
+        emit printFailed(rendered.printer.name);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The print worker of a device that prints (the main register, or a device not paired to one):
+// every 3 s, and whenever a print is asked for, one pass over the pending jobs, oldest first and
+// strictly one at a time. Each job is rendered, encoded for its printer and sent copies times;
+// a failed send is retried 5, 10, 20 and 40 s later and given up after the 5th attempt. On other
+// devices the worker is never started and kicks do nothing: their jobs wait for the sync engine
+// to forward them.
+#include "core/time/Clock.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/PrintersTable.h"
+#include "printing/PreviewOutput.h"
+#include "printing/PrintRenderOutcome.h"
+#include "printing/PrinterTransport.h"
+#include "printing/PrintingRepository.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class PrintQueueRunner : public QObject
+{
+    Q_OBJECT
+public:
+    using TransportFactory = std::function<std::unique_ptr<PrinterTransport>(const Printer&)>;
+    using PreviewSink = std::function<void(PreviewOutput)>;
+
+    static constexpr int defaultMaxAttempts = 5;
+    static constexpr std::chrono::milliseconds tickInterval{3000};
+
+    PrintQueueRunner(PrintingRepository& repository,
+                     PrintJobRenderer& renderer,
+                     TransportFactory transportFor,
+                     PreviewSink addPreview,
+                     std::shared_ptr<const Clock> clock,
+                     int maxAttempts = defaultMaxAttempts,
+                     QObject* parent = nullptr);
+    ~PrintQueueRunner() override;
+
+    // The transport of a printer row by its connection (transportForPrinter).
+    [[nodiscard]] static TransportFactory defaultTransports();
+
+    // Starts the worker once: jobs left PRINTING by an earlier run go back to PENDING with their
+    // attempts, the periodic tick starts and one pass runs at once. Nothing when started.
+    QCoro::Task<void> start();
+    // Stops the tick; later kicks do nothing until the next start.
+    void stop();
+    [[nodiscard]] bool isStarted() const { return m_timer != nullptr; }
+    // One pass now, not awaited, when started; otherwise nothing.
+    void kick();
+
+    // One single-flight pass; a call while one runs only asks for one more pass and answers 0.
+    // Answers the number of jobs processed (by every repetition).
+    QCoro::Task<int> drain();
+    // Prints one job (see the file comment); never throws for a failure of the job itself.
+    QCoro::Task<void> processPrintJob(PrintJob job);
+
+    // The wait before a job that has failed `attempts` times is tried again.
+    [[nodiscard]] static std::chrono::milliseconds retryDelay(int attempts);
+
+signals:
+    // A printer failed (its name, or "—" when the job failed before a printer was known); the
+    // shell shows a notice for each.
+    void printFailed(const QString& printerName);
+
+private:
+    QCoro::Task<void> processJob(PrintJob job);
+    QCoro::Task<void> sendJob(PrintJob job, RenderedJob rendered);
+    void record(const QString& id,
+                const QString& status,
+                std::optional<int> attempts,
+                std::optional<QString> lastError = std::nullopt);
+    // Writes the recorded status changes.
+    QCoro::Task<void> flushWrites();
+
+    PrintingRepository& m_repository;
+    PrintJobRenderer& m_renderer;
+    TransportFactory m_transportFor;
+    PreviewSink m_addPreview;
+    std::shared_ptr<const Clock> m_clock;
+    int m_maxAttempts;
+    std::unique_ptr<QTimer> m_timer;
+    bool m_running = false;
+    bool m_rerunRequested = false;
+    // Status changes are written in groups, in order, in one transaction: after every 32 jobs,
+    // when a pass has gone through the queue (before it reads it again or ends), and after a job
+    // processed outside a pass. Were the program to end before a group is written, a printed job
+    // would still read PENDING and print once more: nothing is lost.
+    QList<PrintingRepository::JobStatusChange> m_statusChanges;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
