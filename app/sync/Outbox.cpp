@@ -13,7 +13,9 @@ const char statementScope = 0; // the address keys this file's statements
 enum StatementKind
 {
     Append,
-    HoldsChange
+    HoldsChange,
+    PendingCount,
+    Mark
 };
 
 using Column = OutboxTable::Meta::Idx;
@@ -60,4 +62,35 @@ bool outboxHoldsChange(Connection& connection, const QString& changeId)
         });
     statement.bindText(1, changeId);
     return connection.forEachRow(statement, [](const RowCursor&) {}) > 0;
+}
+
+qint64 countPendingOutbox(Connection& connection, OutboxTarget target)
+{
+    const TableLayout& layout = OutboxTable::Meta::layout();
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, PendingCount}, [&layout] {
+            return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ?")
+                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[Column::target],
+                     layout.quotedNames[Column::status]);
+        });
+    statement.bindUtf8(1, enumEntry(target).code);
+    statement.bindUtf8(2, enumEntry(OutboxStatus::pending).code);
+    qint64 count = 0;
+    connection.forEachRow(statement, [&count](const RowCursor& row) { count = row.integer(0); });
+    return count;
+}
+
+void markOutboxRow(Connection& connection, qint64 seq, OutboxStatus status)
+{
+    const TableLayout& layout = OutboxTable::Meta::layout();
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, Mark}, [&layout] {
+            const QString& attempts = layout.quotedNames[Column::attempts];
+            return QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %4 = ?")
+                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[Column::status], attempts,
+                     layout.quotedNames[Column::seq]);
+        });
+    statement.bindUtf8(1, enumEntry(status).code);
+    statement.bindInteger(2, seq);
+    connection.run(statement);
 }

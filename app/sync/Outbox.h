@@ -29,3 +29,9 @@ void appendToOutbox(Connection& connection, const OutboxAppend& row);
 
 // Whether an outbox row carries that change id (a change applied before).
 [[nodiscard]] bool outboxHoldsChange(Connection& connection, const QString& changeId);
+
+// The pending rows addressed to `target`.
+[[nodiscard]] qint64 countPendingOutbox(Connection& connection, OutboxTarget target);
+
+// Sets the status of the row `seq` once its receiver has answered, counting one more attempt.
+void markOutboxRow(Connection& connection, qint64 seq, OutboxStatus status);

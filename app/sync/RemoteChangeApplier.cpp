@@ -1,6 +1,7 @@
 #include "sync/RemoteChangeApplier.h"
 
 #include "core/errors/FormatError.h"
+#include "core/logging/FileLogger.h"
 #include "core/time/ClockDriftException.h"
 #include "core/time/HlcCounterOverflow.h"
 #include "core/time/HlcTimestamp.h"
@@ -46,6 +47,22 @@ bool isLater(const std::optional<HlcTimestamp>& clock,
     return byClock != 0 ? byClock > 0 : rowId > otherRowId;
 }
 
+// How the changes of one batch or page are taken.
+struct Source
+{
+    bool reviewed = false; // device pushes on the main register pass the table rules
+    DeviceMode sender = DeviceMode::hub;
+    bool skipSeen = false;                 // a change id the outbox holds was applied before
+    std::optional<OutboxStatus> forwardAs; // each written change enters the outbox so
+};
+
+// What one change did, beyond its refusal.
+struct Tally
+{
+    bool written = false;
+    qint64 aheadMs = 0; // of a change refused for drift
+};
+
 } // namespace
 
 struct RemoteChangeApplier::State
@@ -73,9 +90,11 @@ struct RemoteChangeApplier::State
     QHash<const TableLayout*, QList<const IndexDefinition*>> uniqueKeys;
 
     PushResponse applyAll(Connection& connection, const QList<ChangeRecord>& changes, DeviceMode sender);
+    PulledPageResult applyPage(Connection& connection, const QList<ChangeRecord>& changes, PulledFeed feed);
     std::optional<RejectReason> applyOne(Connection& connection,
                                          const ChangeRecord& change,
-                                         DeviceMode sender);
+                                         const Source& source,
+                                         Tally& tally);
     std::optional<RejectReason> refusalOfValues(const ChangeRecord& change, const RowValues& values) const;
     bool settleUniqueKeys(Connection& connection,
                           const ChangeRecord& change,
@@ -100,7 +119,8 @@ struct RemoteChangeApplier::State
                         const QString& hlc,
                         ChangeOp op,
                         const QString& rowId,
-                        const QString& tableName);
+                        const QString& tableName,
+                        OutboxStatus status = OutboxStatus::pending);
     void recordConflict(Connection& connection,
                         const ChangeRecord& change,
                         const RowValues& incoming,
@@ -111,6 +131,13 @@ struct RemoteChangeApplier::State
                           const RowValues& incoming,
                           const RowValues* local);
 };
+
+void logRefusedChanges(const QString& feed, const QList<RejectedChange>& refused)
+{
+    for (const RejectedChange& change : refused)
+        logWarning(QStringLiteral("Değişiklik reddedildi (%1)").arg(feed),
+                   change.changeId + QStringLiteral(": ") + change.reason);
+}
 
 RemoteChangeApplier::RemoteChangeApplier(AppDatabase& database,
                                          SyncWriteContext& context,
@@ -136,14 +163,26 @@ QCoro::Task<PushResponse> RemoteChangeApplier::applyIncomingChanges(QList<Change
     co_return response;
 }
 
+PulledPageResult RemoteChangeApplier::applyPulledPage(Connection& connection,
+                                                      const QList<ChangeRecord>& changes,
+                                                      PulledFeed feed)
+{
+    return m_state->applyPage(connection, changes, feed);
+}
+
 PushResponse RemoteChangeApplier::State::applyAll(Connection& connection,
                                                   const QList<ChangeRecord>& changes,
                                                   DeviceMode sender)
 {
+    const Source source{.reviewed = hubMode,
+                        .sender = sender,
+                        .skipSeen = hubMode,
+                        .forwardAs = hubMode ? std::optional(OutboxStatus::pending) : std::nullopt};
     PushResponse response;
     response.accepted.reserve(changes.size());
     for (const ChangeRecord& change : changes) {
-        if (const std::optional<RejectReason> reason = applyOne(connection, change, sender))
+        Tally tally;
+        if (const std::optional<RejectReason> reason = applyOne(connection, change, source, tally))
             response.rejected.append(RejectedChange::of(change.changeId, *reason));
         else
             response.accepted.append(change.changeId);
@@ -152,14 +191,41 @@ PushResponse RemoteChangeApplier::State::applyAll(Connection& connection,
     return response;
 }
 
+PulledPageResult RemoteChangeApplier::State::applyPage(Connection& connection,
+                                                       const QList<ChangeRecord>& changes,
+                                                       PulledFeed feed)
+{
+    const bool fromCloud = feed == PulledFeed::cloud;
+    const Source source{.skipSeen = hubMode || fromCloud,
+                        .forwardAs = fromCloud ? std::optional(OutboxStatus::sent)
+                                     : hubMode ? std::optional(OutboxStatus::pending)
+                                               : std::nullopt};
+    PulledPageResult result;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        Tally tally;
+        const std::optional<RejectReason> reason = applyOne(connection, changes[i], source, tally);
+        if (reason == RejectReason::clockDrift) {
+            result.driftAt = i;
+            result.aheadMs = tally.aheadMs;
+            break;
+        }
+        if (reason)
+            result.refused.append(RejectedChange::of(changes[i].changeId, *reason));
+        else if (tally.written)
+            ++result.written;
+    }
+    return result;
+}
+
 std::optional<RejectReason> RemoteChangeApplier::State::applyOne(Connection& connection,
                                                                  const ChangeRecord& change,
-                                                                 DeviceMode sender)
+                                                                 const Source& source,
+                                                                 Tally& tally)
 {
     const TableDefinition* table = findSyncedTable(change.table);
     if (!table)
         return RejectReason::unknownTable;
-    if (hubMode && outboxHoldsChange(connection, change.changeId))
+    if (source.skipSeen && outboxHoldsChange(connection, change.changeId))
         return std::nullopt;
     const HlcTimestamp incoming = HlcTimestamp::parse(change.hlc);
     const TableLayout& layout = table->layout();
@@ -180,7 +246,8 @@ std::optional<RejectReason> RemoteChangeApplier::State::applyOne(Connection& con
         return refusal;
     try {
         (void)context.receiveRemoteHlc(connection, incoming);
-    } catch (const ClockDriftException&) {
+    } catch (const ClockDriftException& drift) {
+        tally.aheadMs = drift.aheadMs();
         return RejectReason::clockDrift;
     } catch (const HlcCounterOverflow&) {
         return RejectReason::clockOverflow;
@@ -188,12 +255,12 @@ std::optional<RejectReason> RemoteChangeApplier::State::applyOne(Connection& con
 
     std::optional<QString> localHlc;
     bool hasLocal = false;
-    if (hubMode) {
+    if (source.reviewed) {
         const std::optional<StoredRow> local = StoredRow::read(connection, layout, change.rowId);
         const RowValues localValues = local ? local->values() : RowValues(layout);
         const RowValues* localRow = local ? &localValues : nullptr;
         if (const std::optional<RejectReason> reason =
-                rules.review(ChangeReview(connection, change, values, localRow), sender)) {
+                rules.review(ChangeReview(connection, change, values, localRow), source.sender)) {
             recordConflict(connection, change, values, localRow, *reason);
             reemitLocalState(connection, change, values, localRow);
             return reason;
@@ -213,13 +280,15 @@ std::optional<RejectReason> RemoteChangeApplier::State::applyOne(Connection& con
     if (!settleUniqueKeys(connection, change, values, incoming))
         return std::nullopt;
     writeRow(connection, values);
-    if (hubMode) {
+    tally.written = true;
+    if (source.forwardAs) {
         // The op travels unchecked; what the row says decides one that is no op code.
         const ChangeOp op = enumByCodeOrNull<ChangeOp>(change.op).value_or(
             values[EnvelopeColumn::deletedAt] && !values[EnvelopeColumn::deletedAt]->isNull()
                 ? ChangeOp::delete_
                 : ChangeOp::upsert);
-        forwardToCloud(connection, change.changeId, values, change.hlc, op, change.rowId, change.table);
+        forwardToCloud(connection, change.changeId, values, change.hlc, op, change.rowId, change.table,
+                       *source.forwardAs);
     }
     return std::nullopt;
 }
@@ -360,7 +429,8 @@ void RemoteChangeApplier::State::forwardToCloud(Connection& connection,
                                                 const QString& hlc,
                                                 ChangeOp op,
                                                 const QString& rowId,
-                                                const QString& tableName)
+                                                const QString& tableName,
+                                                OutboxStatus status)
 {
     const QByteArray payload = values.toJson();
     appendToOutbox(connection, {.changeId = changeId,
@@ -370,7 +440,7 @@ void RemoteChangeApplier::State::forwardToCloud(Connection& connection,
                                 .hlc = hlc,
                                 .payloadJson = payload,
                                 .target = OutboxTarget::cloud,
-                                .status = OutboxStatus::pending,
+                                .status = status,
                                 .createdAt = clock->nowMs()});
 }
 

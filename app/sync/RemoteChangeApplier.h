@@ -25,6 +25,29 @@
 
 class SyncWriteContext;
 
+// Where a pulled page comes from.
+enum class PulledFeed
+{
+    mainRegister, // a device reads the main register's feed
+    cloud         // the main register reads the cloud's feed
+};
+
+// How far a pulled page got.
+struct PulledPageResult
+{
+    int written = 0; // the rows written
+    // The changes refused alone, with their reasons; the page went on after each.
+    QList<RejectedChange> refused;
+    // The position of the first change refused because its clock runs too far ahead: the changes
+    // before it are applied, it and those after it are not.
+    std::optional<qsizetype> driftAt;
+    qint64 aheadMs = 0;
+};
+
+// Logs each change of a pulled page that was refused alone, with its reason, as a warning naming
+// `feed`: nothing else keeps a trace of it.
+void logRefusedChanges(const QString& feed, const QList<RejectedChange>& refused);
+
 class RemoteChangeApplier
 {
 public:
@@ -45,6 +68,17 @@ public:
     // mode on the main register, hub for the main register's own feed.
     QCoro::Task<PushResponse> applyIncomingChanges(QList<ChangeRecord> changes,
                                                    DeviceMode senderMode = DeviceMode::hub);
+
+    // On the database worker, inside the caller's transaction: a pulled page, in page order, each
+    // change checked and refused alone as a pushed one is, but under no table rules (the feed's
+    // order wins whenever its clock is newer). The page stops at the first change whose clock runs
+    // too far ahead, so that the caller keeps its cursor before it and pulls it again once the
+    // clocks agree. From the cloud, a change id the outbox holds is skipped and each written change
+    // enters the outbox as already sent to the cloud: paired devices get it from the main
+    // register's feed and it is never pushed back. Malformed changes throw.
+    PulledPageResult applyPulledPage(Connection& connection,
+                                     const QList<ChangeRecord>& changes,
+                                     PulledFeed feed);
 
 private:
     struct State; // shared with the worker jobs
