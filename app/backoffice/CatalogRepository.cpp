@@ -5,6 +5,7 @@
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/TranslationRepository.h"
 #include "data/AppDatabase.h"
+#include "data/SqlText.h"
 #include "data/tables/ProductModifierGroupsTable.h"
 #include "sync/SyncWriteContext.h"
 
@@ -151,10 +152,12 @@ LiveQuery* CatalogRepository::watchProductCountByCategory(
     const AppDatabase& db = m_database;
     return m_database.watch(
         {db.products()},
-        [](Connection& connection) {
+        [&db](Connection& connection) {
             QHash<QString, int> counts;
-            const QList<ResultRow> rows = connection.query(QStringLiteral(
-                "SELECT category_id, COUNT(*) FROM products WHERE deleted_at IS NULL GROUP BY category_id"));
+            const QList<ResultRow> rows = connection.query(
+                QStringLiteral(
+                    "SELECT category_id, COUNT(*) FROM %1 WHERE deleted_at IS NULL GROUP BY category_id")
+                    .arg(quoteIdentifier(db.products().actualTableName())));
             for (const ResultRow& row : rows)
                 counts.insert(row.at(0).toText(), int(row.at(1).toInteger()));
             return counts;
@@ -356,9 +359,10 @@ QCoro::Task<Result<void>> CatalogRepository::deleteCategory(QString id)
     return refusableTransaction(m_database, [&db, &writer, id](Connection& connection) {
         const qint64 products =
             connection
-                .queryValue(QStringLiteral(
-                                "SELECT COUNT(*) FROM products WHERE category_id = ? AND deleted_at IS NULL"),
-                            {id})
+                .queryValue(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE category_id = ? AND deleted_at IS NULL")
+                        .arg(quoteIdentifier(db.products().actualTableName())),
+                    {id})
                 .toInteger();
         if (products > 0)
             throw Refusal(

@@ -3,6 +3,7 @@
 #include "backoffice/FieldRules.h"
 #include "backoffice/RefusableTransaction.h"
 #include "data/AppDatabase.h"
+#include "data/SqlText.h"
 #include "data/tables/AuditLogsTable.h"
 #include "data/tables/RolePermissionsTable.h"
 #include "data/tables/UserPermissionOverridesTable.h"
@@ -362,9 +363,9 @@ QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
                                     QStringLiteral("System roles cannot be deleted.")});
         const qint64 holders =
             connection
-                .queryValue(
-                    QStringLiteral("SELECT COUNT(*) FROM users WHERE role_id = ? AND deleted_at IS NULL"),
-                    {roleId})
+                .queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE role_id = ? AND deleted_at IS NULL")
+                                .arg(quoteIdentifier(db.users().actualTableName())),
+                            {roleId})
                 .toInteger();
         if (holders > 0)
             throw Refusal(UserError{

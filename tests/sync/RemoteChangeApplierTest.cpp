@@ -475,6 +475,59 @@ TEST_F(RemoteChangeApplierTest, HostileChangesAreRefusedAloneWhileTheirBatchAppl
     }
 }
 
+TEST_F(RemoteChangeApplierTest, APulledPageRefusesHostileChangesAloneAndStopsBeforeDrift)
+{
+    struct Case
+    {
+        const char* name;
+        PulledFeed feed;
+        bool hub;
+        const char* queuedAs; // the status of the written changes' outbox rows; none on a terminal
+    };
+    const Case cases[] = {
+        {"a terminal reading the main register", PulledFeed::mainRegister, false, nullptr},
+        {"the main register reading the cloud", PulledFeed::cloud, true, "SENT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = makeDevice(QString::fromLatin1(c.name).left(1) + QString::number(int(c.feed)), c.hub);
+        const auto product = [this](const QString& hlc) {
+            return change(QStringLiteral("products"), newId(), hlc, productData(QStringLiteral("Çay")));
+        };
+        ChangeRecord foreign = product(hlcAt(0));
+        foreign.data.insert(QStringLiteral("branch_id"), newId());
+        ChangeRecord restamped = product(hlcAt(0));
+        restamped.data.insert(QStringLiteral("hlc"), hlcAt(3600000));
+        const QList<ChangeRecord> page = {
+            product(hlcAt(0)),      foreign,          restamped, product(hlcAt(1)),
+            product(hlcAt(120000)), product(hlcAt(2))};
+
+        std::function<PulledPageResult(Connection&)> apply = [&device, &page,
+                                                              feed = c.feed](Connection& connection) {
+            return device->applier->applyPulledPage(connection, page, feed);
+        };
+        const PulledPageResult result = awaitTask(device->database->transaction(apply));
+        EXPECT_EQ(result.written, 2);
+        EXPECT_EQ(result.refused, (QList<RejectedChange>{
+                                      RejectedChange{foreign.changeId, QStringLiteral("WRONG_BRANCH")},
+                                      RejectedChange{restamped.changeId, QStringLiteral("CLOCK_MISMATCH")}}));
+        EXPECT_EQ(result.driftAt, std::optional<qsizetype>(4));
+        EXPECT_GT(result.aheadMs, 60000);
+        EXPECT_EQ(device->count(QStringLiteral("SELECT COUNT(*) FROM products")), 2);
+        const QList<ResultRow> queued =
+            device->rows(QStringLiteral("SELECT status, change_id FROM outbox ORDER BY seq"));
+        if (!c.queuedAs) {
+            EXPECT_TRUE(queued.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 2);
+        EXPECT_EQ(queued[0].at(0).text(), QString::fromLatin1(c.queuedAs));
+        EXPECT_EQ(queued[1].at(1).text(), page[3].changeId);
+        // The page read again writes nothing twice.
+        EXPECT_EQ(awaitTask(device->database->transaction(apply)).written, 0);
+    }
+}
+
 TEST_F(RemoteChangeApplierTest, AClockLeftAtTheEndOfItsCounterStopsNeitherWritesNorLaterChanges)
 {
     auto terminal = makeDevice(QStringLiteral("t"), false);
