@@ -98,7 +98,7 @@ QCoro::Task<void> SetupWizard::finishSetup()
             const SqlValue anyProduct =
                 co_await m_database.queryValue(QStringLiteral("SELECT 1 FROM products LIMIT 1"));
             if (anyProduct.isNull()) {
-                SyncWriteContext writer(m_database, m_identity, QStringLiteral("CLOUD"));
+                SyncWriteContext writer(m_database, m_identity, OutboxTarget::cloud);
                 DatabaseSeeder seeder(m_database, writer, m_identity.deviceId, m_identity.branchId,
                                       SeedPins::load(m_appDataFolder), m_pinHasher);
                 co_await seeder.seedDemoData();

@@ -3,6 +3,7 @@
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "data/LiveQuery.h"
+#include "data/tables/BranchesTable.h"
 #include "sync/discovery/DiscoveryResponder.h"
 
 #include <QNetworkInterface>
@@ -129,7 +130,7 @@ void HubRuntime::followBranchName()
 {
     AppDatabase& db = m_database;
     m_branchWatch = db.watch(
-        {QStringLiteral("branches")},
+        {db.branches()},
         [&db](Connection& connection) {
             return connection.select(db.branches(), u"WHERE deleted_at IS NULL LIMIT 1");
         },

@@ -134,7 +134,7 @@ HubDevicesPanel::HubDevicesPanel(ProviderContainer& container, QWidget* parent)
     connect(&m_runtime, &HubRuntime::stateChanged, this, &HubDevicesPanel::showHub);
     AppDatabase& db = container.read(appDatabaseProvider);
     db.watch(
-        {QStringLiteral("paired_devices")},
+        {db.pairedDevices()},
         [&db](Connection& connection) {
             return connection.select(db.pairedDevices(), u"WHERE revoked_at IS NULL ORDER BY rowid");
         },

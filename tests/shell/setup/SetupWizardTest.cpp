@@ -3,6 +3,8 @@
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/CategoriesTable.h"
+#include "data/tables/ProductsTable.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/setup/DatabaseSeeder.h"
@@ -27,7 +29,7 @@ struct FirstStart
         EXPECT_TRUE(pins.open(QIODevice::WriteOnly));
         pins.write(R"({"manager":"5860","cashier":"9517","firstWaiter":"7485","secondWaiter":"4629"})");
         pins.close();
-        SyncWriteContext writer(*database, identity, QStringLiteral("CLOUD"));
+        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
         DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
                               SeedPins::load(dir.path()), PinHasher(1000));
         awaitTask(seeder.seedBaseData());
@@ -110,7 +112,7 @@ TEST(SetupWizardDemoTest, LoadsTheSampleRestaurantOnlyIntoADatabaseThatNeverHeld
         SCOPED_TRACE(c.name);
         FirstStart start;
         if (c.deletedProductStored) {
-            SyncWriteContext writer(*start.database, start.identity, QStringLiteral("CLOUD"));
+            SyncWriteContext writer(*start.database, start.identity, OutboxTarget::cloud);
             ValueMap category;
             category.append(QStringLiteral("name"), QStringLiteral("Eski"));
             const QString categoryId = awaitTask(writer.recordUpsert(start.database->categories(), category));

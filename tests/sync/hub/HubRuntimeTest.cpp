@@ -1,5 +1,6 @@
 #include "sync/hub/HubRuntime.h"
 
+#include "data/tables/BranchesTable.h"
 #include "sync/SyncDbFixture.h"
 #include "sync/discovery/HubDiscovery.h"
 #include "sync/hub/HubTestClient.h"
