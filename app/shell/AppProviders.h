@@ -10,9 +10,14 @@
 #include "shell/AlertSoundPlayer.h"
 #include "shell/BackgroundService.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/NetworkServices.h"
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
 #include "sync/SyncWriteContext.h"
+#include "sync/device/ConnectionModeNotifier.h"
+#include "sync/device/HubPairing.h"
+#include "sync/device/SyncStatusFeed.h"
+#include "sync/hub/HubRuntime.h"
 
 inline const Provider<DeviceSettingsNotifier> deviceSettingsProvider{
     "deviceSettingsProvider", [](ProviderContainer& container) {
@@ -73,9 +78,6 @@ inline const Provider<ShellEvents> shellEventsProvider{
 BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
 // The update check at once and every 6 h.
 BREVANO_BACKGROUND_SERVICE(updateCheckSchedulerProvider)
-// The hub's HTTP server and discovery responder on the main register, the sync loop elsewhere;
-// the login page keeps it running too.
-BREVANO_BACKGROUND_SERVICE(networkServicesProvider)
 // Cloud link, cloud sync, relay mailbox and realtime channel when the cloud is configured.
 BREVANO_BACKGROUND_SERVICE(cloudServicesStarterProvider)
 // The backup check 60 s after start and then hourly, not on waiter devices.
@@ -83,6 +85,44 @@ BREVANO_BACKGROUND_SERVICE(autoBackupSchedulerProvider)
 // The removal of the vendor panel's test data every 30 s on the main register.
 BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 #undef BREVANO_BACKGROUND_SERVICE
+
+// Where the main register's hub listens; the root sets it from its start-up context.
+inline const Provider<HubEndpoints> hubEndpointsProvider{
+    "hubEndpointsProvider", [](ProviderContainer&) { return std::make_shared<HubEndpoints>(); }};
+
+// The main register's hub server and discovery responder, off until the network services
+// switch them on.
+inline const Provider<HubRuntime> hubRuntimeProvider{
+    "hubRuntimeProvider", [](ProviderContainer& container) {
+        return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
+                                            container.read(writeContextProvider), HubServer::Services{},
+                                            container.read(hubEndpointsProvider));
+    }};
+
+// The hub runtime on the main register, the sync loop elsewhere; the login page keeps it
+// running too.
+inline const Provider<BackgroundService> networkServicesProvider{
+    "networkServicesProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {
+        return std::make_shared<NetworkServices>(container.shared(hubRuntimeProvider),
+                                                 container.read(deviceSettingsProvider));
+    }};
+
+// How a terminal or waiter device pairs with its main register.
+inline const Provider<HubPairing> hubPairingProvider{"hubPairingProvider",
+                                                     [](ProviderContainer&) -> std::shared_ptr<HubPairing> {
+                                                         return std::make_shared<UnsupportedHubPairing>();
+                                                     }};
+
+// How a paired device reaches its main register.
+inline const Provider<ConnectionModeNotifier> connectionModeProvider{
+    "connectionModeProvider", [](ProviderContainer& container) {
+        return std::make_shared<ConnectionModeNotifier>(container.shared(sharedPreferencesProvider));
+    }};
+
+// The paired device's sync engine as the screens see it; null where none runs (the main register,
+// an unpaired device).
+inline const Provider<SyncStatusFeed> syncStatusFeedProvider{
+    "syncStatusFeedProvider", [](ProviderContainer&) { return std::shared_ptr<SyncStatusFeed>(); }};
 
 // In the order the shell starts them.
 [[nodiscard]] inline QList<const Provider<BackgroundService>*> shellBackgroundServices()

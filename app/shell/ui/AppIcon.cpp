@@ -67,6 +67,26 @@ const char* fileOf(AppIcon icon)
         return "tables";
     case AppIcon::wallet:
         return "wallet";
+    case AppIcon::wifi:
+        return "wifi";
+    case AppIcon::wifiOff:
+        return "wifi_off";
+    case AppIcon::refresh:
+        return "refresh";
+    case AppIcon::phone:
+        return "phone";
+    case AppIcon::pointOfSale:
+        return "point_of_sale";
+    case AppIcon::cloud:
+        return "cloud";
+    case AppIcon::warning:
+        return "warning";
+    case AppIcon::linkOff:
+        return "link_off";
+    case AppIcon::lan:
+        return "lan";
+    case AppIcon::waiter:
+        return "waiter";
     }
     return "error";
 }

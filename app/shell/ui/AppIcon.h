@@ -36,6 +36,16 @@ enum class AppIcon
     shield,
     tables,
     wallet,
+    wifi,
+    wifiOff,
+    refresh,
+    phone,
+    pointOfSale,
+    cloud,
+    warning,
+    linkOff,
+    lan,
+    waiter,
 };
 
 // The icon at `size` logical pixels in `colour`, sharp on high-density screens.

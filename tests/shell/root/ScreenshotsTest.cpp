@@ -1,6 +1,6 @@
-// The login, the signed-in shell and the component gallery at the widths around each breakpoint,
-// in both themes and both languages. Every combination is laid out and drawn; with the
-// environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
+// The login, the signed-in shell, the component gallery, the hub pages and the setup wizard at the widths
+// around each breakpoint, in both themes and both languages. Every combination is laid out and drawn; with
+// the environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
 // <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
 // stay the same from run to run.
 #include "shell/root/AppPages.h"
@@ -52,6 +52,13 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
              router.go(QStringLiteral("/reports"));
          }},
         {"gallery", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/design")); }},
+        {"hub-devices", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/lan")); }},
+        {"hub-connection",
+         [](SeededScope& scope, AppRouter& router) {
+             scope.container().read(deviceSettingsProvider).setDeviceMode(DeviceMode::terminal);
+             router.go(QStringLiteral("/reports"));
+             router.go(QStringLiteral("/settings/lan"));
+         }},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
@@ -89,6 +96,56 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
                             EXPECT_TRUE(
                                 list->grab().save(QDir(folder).filePath(QStringLiteral("list-") + name)));
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ScreenshotsTest, SetupWizardStepsAtEveryBreakpointInBothThemesAndLanguages)
+{
+    ASSERT_TRUE(fontsPinned);
+    const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    // Each step is reached by the wizard's own buttons.
+    const std::pair<const char*, QStringList> steps[] = {
+        {"setup-language", {}},
+        {"setup-role", {QStringLiteral("setup-next")}},
+        {"setup-start",
+         {QStringLiteral("setup-role-HUB"), QStringLiteral("setup-next"), QStringLiteral("setup-demo-yes")}},
+        {"setup-pair",
+         {QStringLiteral("setup-back"), QStringLiteral("setup-role-TERMINAL"), QStringLiteral("setup-next")}},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        for (const char* language : {"tr", "en"}) {
+            SeededScope scope(false);
+            scope.prefs().setString(QStringLiteral("device.themeMode"), QString::fromLatin1(theme));
+            scope.prefs().setString(QStringLiteral("device.language"), QString::fromLatin1(language));
+            setAnimationsEnabled(false);
+            AppView view(scope.container());
+            installAppNavigation(scope.container(), view);
+            view.resize(1280, 800);
+            view.show();
+            UiTestWindow::settle();
+            for (const auto& [screen, keys] : steps) {
+                for (const QString& key : keys)
+                    clickKey(&view, key);
+                for (int width : widths) {
+                    SCOPED_TRACE(testing::Message()
+                                 << screen << " " << theme << " " << language << " " << width);
+                    view.resize(width, 800);
+                    UiTestWindow::settle();
+                    const QImage picture = view.grab().toImage();
+                    ASSERT_EQ(picture.width(), width);
+                    if (!folder.isEmpty()) {
+                        const QString name =
+                            QStringLiteral("%1-%2-%3-%4.png")
+                                .arg(QLatin1String(screen), QLatin1String(theme), QLatin1String(language))
+                                .arg(width);
+                        EXPECT_TRUE(picture.save(QDir(folder).filePath(name)));
                     }
                 }
             }
