@@ -72,15 +72,16 @@ std::optional<CustomerAccount> loadCustomerAccount(Connection& connection,
         return std::nullopt;
     CustomerAccount account;
     account.customer = std::move(*customer);
-    account.transactions = connection.select(database.accountTransactions(),
-                                             u"WHERE customer_id = ? AND deleted_at IS NULL ORDER BY created_at, id",
-                                             {customerId});
+    account.transactions = connection.select(
+        database.accountTransactions(),
+        u"WHERE customer_id = ? AND deleted_at IS NULL ORDER BY created_at, id", {customerId});
     QList<LedgerEntry> entries;
     QStringList transactionIds;
     QStringList ticketIds;
     QSet<QString> seenTickets;
     for (const AccountTransaction& transaction : account.transactions) {
-        entries.append({transaction.id, isDebit(transaction), Money(transaction.amount), transaction.createdAt});
+        entries.append(
+            {transaction.id, isDebit(transaction), Money(transaction.amount), transaction.createdAt});
         transactionIds.append(transaction.id);
         if (transaction.ticketId && !seenTickets.contains(*transaction.ticketId)) {
             seenTickets.insert(*transaction.ticketId);
@@ -90,16 +91,17 @@ std::optional<CustomerAccount> loadCustomerAccount(Connection& connection,
     QList<LedgerAllocation> allocations;
     if (!transactionIds.isEmpty()) {
         for (const ResultRow& row : connection.query(
-                 QStringLiteral("SELECT credit_txn_id, debit_txn_id, amount FROM account_payment_allocations "
-                                "WHERE deleted_at IS NULL AND credit_txn_id IN (SELECT value FROM json_each(?))"),
+                 QStringLiteral(
+                     "SELECT credit_txn_id, debit_txn_id, amount FROM account_payment_allocations "
+                     "WHERE deleted_at IS NULL AND credit_txn_id IN (SELECT value FROM json_each(?))"),
                  {idArray(transactionIds)}))
             allocations.append({row.at(0).toText(), row.at(1).toText(), Money(row.at(2).toInteger())});
     }
     if (!ticketIds.isEmpty()) {
-        for (const ResultRow& row :
-             connection.query(QStringLiteral("SELECT id, ticket_no FROM tickets WHERE id IN (SELECT value FROM "
-                                             "json_each(?))"),
-                              {idArray(ticketIds)}))
+        for (const ResultRow& row : connection.query(
+                 QStringLiteral("SELECT id, ticket_no FROM tickets WHERE id IN (SELECT value FROM "
+                                "json_each(?))"),
+                 {idArray(ticketIds)}))
             account.ticketNumbers.insert(row.at(0).toText(), row.at(1).toText());
     }
     account.openCharges = computeOpenCharges(entries, allocations);
@@ -108,12 +110,13 @@ std::optional<CustomerAccount> loadCustomerAccount(Connection& connection,
 
 Money customerBalance(Connection& connection, const QString& customerId)
 {
-    return Money(connection
-                     .queryValue(QStringLiteral("SELECT COALESCE(SUM(CASE type WHEN 'DEBIT' THEN amount ELSE -amount "
-                                                "END), 0) AS b FROM account_transactions WHERE deleted_at IS NULL "
-                                                "AND customer_id = ?"),
-                                 {customerId})
-                     .toInteger());
+    return Money(
+        connection
+            .queryValue(QStringLiteral("SELECT COALESCE(SUM(CASE type WHEN 'DEBIT' THEN amount ELSE -amount "
+                                       "END), 0) AS b FROM account_transactions WHERE deleted_at IS NULL "
+                                       "AND customer_id = ?"),
+                        {customerId})
+            .toInteger());
 }
 
 bool exceedsCreditLimit(Money amount, Money balance, std::optional<Money> limit)

@@ -70,7 +70,8 @@ OpenCharges planAllocation(const OpenMap& open, Money amount, const QStringList&
         if (!copy.contains(id) || rest.amountMinor() <= 0 || left.amountMinor() <= 0)
             return;
         const Money portion = std::min(rest, left);
-        auto found = std::find_if(planned.begin(), planned.end(), [&id](const auto& p) { return p.first == id; });
+        auto found =
+            std::find_if(planned.begin(), planned.end(), [&id](const auto& p) { return p.first == id; });
         if (found == planned.end())
             planned.append({id, portion});
         else
@@ -103,9 +104,9 @@ void requireCollectionMethod(Connection& connection, const AppDatabase& database
 QHash<QString, Money> balancesOf(Connection& connection)
 {
     QHash<QString, Money> balances;
-    for (const ResultRow& row : connection.query(
-             QStringLiteral("SELECT customer_id, SUM(CASE type WHEN 'DEBIT' THEN amount ELSE -amount END) AS "
-                            "balance FROM account_transactions WHERE deleted_at IS NULL GROUP BY customer_id")))
+    for (const ResultRow& row : connection.query(QStringLiteral(
+             "SELECT customer_id, SUM(CASE type WHEN 'DEBIT' THEN amount ELSE -amount END) AS "
+             "balance FROM account_transactions WHERE deleted_at IS NULL GROUP BY customer_id")))
         balances.insert(row.at(0).toText(), Money(row.at(1).toInteger()));
     return balances;
 }
@@ -114,8 +115,8 @@ QList<CustomerWithBalance> customersWithBalances(Connection& connection, const A
 {
     const QHash<QString, Money> balances = balancesOf(connection);
     QList<CustomerWithBalance> list;
-    for (Customer& customer :
-         connection.select(database.customers(), u"WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE, id")) {
+    for (Customer& customer : connection.select(
+             database.customers(), u"WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE, id")) {
         const Money balance = balances.value(customer.id);
         list.append({std::move(customer), balance});
     }
@@ -149,14 +150,16 @@ QCoro::Task<QHash<QString, Money>> CustomerAccountRepository::customerBalances()
 
 QCoro::Task<Money> CustomerAccountRepository::queryCustomerBalance(QString customerId)
 {
-    return m_database.run([customerId](Connection& connection) { return customerBalance(connection, customerId); });
+    return m_database.run(
+        [customerId](Connection& connection) { return customerBalance(connection, customerId); });
 }
 
 QCoro::Task<std::optional<CustomerAccount>> CustomerAccountRepository::loadCustomerAccount(QString customerId)
 {
     const AppDatabase& db = m_database;
-    return m_database.run(
-        [&db, customerId](Connection& connection) { return ::loadCustomerAccount(connection, db, customerId); });
+    return m_database.run([&db, customerId](Connection& connection) {
+        return ::loadCustomerAccount(connection, db, customerId);
+    });
 }
 
 QCoro::Task<Result<Money>> CustomerAccountRepository::recordCollection(QString customerId,
@@ -259,9 +262,10 @@ QCoro::Task<bool> CustomerAccountRepository::deleteCustomer(QString customerId)
 
 QCoro::Task<QList<PaymentMethod>> CustomerAccountRepository::collectionMethods()
 {
-    return m_database.select(m_database.paymentMethods(),
-                             QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND kind <> 'ACCOUNT' "
-                                            "ORDER BY sort_order, name"));
+    return m_database.select(
+        m_database.paymentMethods(),
+        QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND kind <> 'ACCOUNT' "
+                       "ORDER BY sort_order, name"));
 }
 
 LiveQuery* CustomerAccountRepository::watchCustomersWithBalances(
@@ -281,10 +285,11 @@ LiveQuery* CustomerAccountRepository::watchCustomerAccount(
     std::function<void(const std::optional<CustomerAccount>&)> onAccount)
 {
     const AppDatabase& db = m_database;
-    return m_database.watch({QStringLiteral("customers"), QStringLiteral("account_transactions"),
-                             QStringLiteral("account_payment_allocations")},
-                            [&db, customerId](Connection& connection) {
-                                return ::loadCustomerAccount(connection, db, customerId);
-                            },
-                            receiver, std::move(onAccount));
+    return m_database.watch(
+        {QStringLiteral("customers"), QStringLiteral("account_transactions"),
+         QStringLiteral("account_payment_allocations")},
+        [&db, customerId](Connection& connection) {
+            return ::loadCustomerAccount(connection, db, customerId);
+        },
+        receiver, std::move(onAccount));
 }

@@ -73,11 +73,11 @@ QCoro::Task<Result<TenderSplit>> PaymentService::recordPayment(PaymentMethod met
                                                                std::optional<QString> userId,
                                                                PaymentOptions options)
 {
-    return m_tickets.perform<TenderSplit>(
-        [method = std::move(method), amount, ticketId = std::move(ticketId), userId = std::move(userId),
-         options = std::move(options)](TicketTransaction& transaction) {
-            return ::recordPayment(transaction, method, amount, ticketId, userId, options);
-        });
+    return m_tickets.perform<TenderSplit>([method = std::move(method), amount, ticketId = std::move(ticketId),
+                                           userId = std::move(userId),
+                                           options = std::move(options)](TicketTransaction& transaction) {
+        return ::recordPayment(transaction, method, amount, ticketId, userId, options);
+    });
 }
 
 TenderSplit recordPayment(TicketTransaction& transaction,

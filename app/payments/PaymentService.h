@@ -29,11 +29,11 @@ struct ForeignTender
 
 struct PaymentOptions
 {
-    ItemQuantities itemQuantities;      // the lines this payment pays for
-    std::optional<QString> splitGroup;  // "AMOUNT", "EQUAL:" + people, "ITEMS"
-    std::optional<QString> note;        // the description of an account charge
-    std::optional<Money> cap;           // the most this payment may settle
-    std::optional<QString> customerId;  // required for an account payment
+    ItemQuantities itemQuantities;     // the lines this payment pays for
+    std::optional<QString> splitGroup; // "AMOUNT", "EQUAL:" + people, "ITEMS"
+    std::optional<QString> note;       // the description of an account charge
+    std::optional<Money> cap;          // the most this payment may settle
+    std::optional<QString> customerId; // required for an account payment
     std::optional<ForeignTender> foreignTender;
 };
 

@@ -52,8 +52,9 @@ QStringList idsOf(const QList<WorkPeriod>& periods)
 // or drawer movement.
 bool isEmptyDay(const SalesSummary& summary, const QList<CashMovement>& movements)
 {
-    return summary.tickets == 0 && summary.paymentsByMethod.isEmpty() && summary.collectionsByMethod.isEmpty() &&
-           summary.adjustmentsByKind.isEmpty() && summary.onlineReceived == 0 && movements.isEmpty();
+    return summary.tickets == 0 && summary.paymentsByMethod.isEmpty() &&
+           summary.collectionsByMethod.isEmpty() && summary.adjustmentsByKind.isEmpty() &&
+           summary.onlineReceived == 0 && movements.isEmpty();
 }
 
 } // namespace
@@ -61,11 +62,28 @@ bool isEmptyDay(const SalesSummary& summary, const QList<CashMovement>& movement
 WorkPeriodBook::WorkPeriodBook(Connection& connection, const AppDatabase& database, SyncWriteContext& writer)
     : m_connection(connection)
     , m_database(database)
-    , m_writer(writer)
+    , m_writer(&writer)
+    , m_clock(writer.clock())
 {
 }
 
-qint64 WorkPeriodBook::now() const { return m_writer.clock()->nowMs(); }
+WorkPeriodBook::WorkPeriodBook(Connection& connection,
+                               const AppDatabase& database,
+                               std::shared_ptr<const Clock> clock)
+    : m_connection(connection)
+    , m_database(database)
+    , m_clock(std::move(clock))
+{
+}
+
+SyncWriteContext& WorkPeriodBook::writer() const
+{
+    if (!m_writer)
+        throw StateError(QStringLiteral("Yalnızca okuma için açılmış gün defterine yazılamaz"));
+    return *m_writer;
+}
+
+qint64 WorkPeriodBook::now() const { return m_clock->nowMs(); }
 
 std::optional<WorkPeriod> WorkPeriodBook::workPeriodById(const QString& id)
 {
@@ -74,15 +92,17 @@ std::optional<WorkPeriod> WorkPeriodBook::workPeriodById(const QString& id)
 
 std::optional<WorkPeriod> WorkPeriodBook::currentWorkPeriod()
 {
-    return m_connection.selectOne(m_database.workPeriods(),
-                                  u"WHERE deleted_at IS NULL AND closed_at IS NULL ORDER BY opened_at DESC, id DESC "
-                                  u"LIMIT 1");
+    return m_connection.selectOne(
+        m_database.workPeriods(),
+        u"WHERE deleted_at IS NULL AND closed_at IS NULL ORDER BY opened_at DESC, id DESC "
+        u"LIMIT 1");
 }
 
 QList<WorkPeriod> WorkPeriodBook::openPeriods()
 {
-    return m_connection.select(m_database.workPeriods(),
-                               u"WHERE deleted_at IS NULL AND closed_at IS NULL ORDER BY opened_at DESC, id DESC");
+    return m_connection.select(
+        m_database.workPeriods(),
+        u"WHERE deleted_at IS NULL AND closed_at IS NULL ORDER BY opened_at DESC, id DESC");
 }
 
 OpenDayResult WorkPeriodBook::openDay(const QString& userId, Money openingCash)
@@ -94,14 +114,14 @@ OpenDayResult WorkPeriodBook::openDay(const QString& userId, Money openingCash)
     WorkPeriodsCompanion period;
     period.openedAt = now();
     period.openedBy = userId;
-    const QString id = m_writer.recordUpsert(m_connection, m_database.workPeriods(), period);
+    const QString id = writer().recordUpsert(m_connection, m_database.workPeriods(), period);
     if (openingCash.amountMinor() > 0) {
         CashMovementsCompanion movement;
         movement.workPeriodId = id;
         movement.type = openingFloat;
         movement.amount = openingCash.amountMinor();
         movement.userId = userId;
-        m_writer.recordUpsert(m_connection, m_database.cashMovements(), movement);
+        writer().recordUpsert(m_connection, m_database.cashMovements(), movement);
     }
     std::optional<WorkPeriod> written = workPeriodById(id);
     if (!written)
@@ -128,14 +148,14 @@ QString WorkPeriodBook::addCashMovement(Money amount,
     movement.amount = amount.amountMinor();
     movement.reason = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
     movement.userId = userId;
-    return m_writer.recordUpsert(m_connection, m_database.cashMovements(), movement);
+    return writer().recordUpsert(m_connection, m_database.cashMovements(), movement);
 }
 
 qint64 WorkPeriodBook::lastCloseTime()
 {
     return m_connection
-        .queryValue(QStringLiteral(
-            "SELECT MAX(closed_at) AS m FROM work_periods WHERE deleted_at IS NULL AND closed_at IS NOT NULL"))
+        .queryValue(QStringLiteral("SELECT MAX(closed_at) AS m FROM work_periods WHERE deleted_at IS NULL "
+                                   "AND closed_at IS NOT NULL"))
         .toInteger();
 }
 
@@ -189,10 +209,11 @@ QList<CashMovement> WorkPeriodBook::movements(const QStringList& periodIds, cons
 ForeignCashTaken WorkPeriodBook::foreignCashTaken(const SummaryRange& range)
 {
     ForeignCashTaken taken;
-    const QString sql = QStringLiteral("SELECT rowid, payload_json FROM ticket_events WHERE deleted_at IS NULL AND "
-                                       "type = 'PAYMENT' AND payload_json LIKE '%\"currency\"%' AND %1 AND "
-                                       "rowid > ?4 ORDER BY rowid")
-                            .arg(countedCondition(u"created_at"));
+    const QString sql =
+        QStringLiteral("SELECT rowid, payload_json FROM ticket_events WHERE deleted_at IS NULL AND "
+                       "type = 'PAYMENT' AND payload_json LIKE '%\"currency\"%' AND %1 AND "
+                       "rowid > ?4 ORDER BY rowid")
+            .arg(countedCondition(u"created_at"));
     forEachPage(m_connection, sql, rangeParams(range), summaryPageSize, [&](const ResultRow& row) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(row.at(1).toText().toUtf8(), &error);
@@ -206,7 +227,8 @@ ForeignCashTaken WorkPeriodBook::foreignCashTaken(const SummaryRange& range)
         const QJsonValue paymentId = payload.value(QStringLiteral("paymentId"));
         if (!paymentId.isUndefined()) {
             const SqlValue live = m_connection.queryValue(
-                QStringLiteral("SELECT 1 FROM payments WHERE id = ? AND deleted_at IS NULL AND status = 'OK'"),
+                QStringLiteral(
+                    "SELECT 1 FROM payments WHERE id = ? AND deleted_at IS NULL AND status = 'OK'"),
                 {paymentId.toString()});
             if (live.isNull())
                 return;
@@ -269,13 +291,14 @@ ReceivedMarks WorkPeriodBook::receivedMarks(const SummaryRange& range,
     const QString counted = everything ? QStringLiteral("1") : countedCondition(u"created_at");
     const QString live = everything ? QStringLiteral("1") : QStringLiteral("deleted_at IS NULL");
     QString sql =
-        QStringLiteral("SELECT substr(h, 23), MAX(h) FROM ("
-                       "SELECT hlc AS h FROM payments WHERE %2 AND status = 'OK' AND (%1) "
-                       "UNION ALL SELECT hlc FROM account_transactions WHERE %2 AND type = 'CREDIT' AND (%1) "
-                       "UNION ALL SELECT hlc FROM ticket_items WHERE %2 AND kind IN ('VOID', 'GIFT', 'WASTE') AND "
-                       "(%1) "
-                       "UNION ALL SELECT hlc FROM ticket_events WHERE %2 AND type = 'PAYMENT' AND payload_json LIKE "
-                       "'%\"currency\"%' AND (%1)")
+        QStringLiteral(
+            "SELECT substr(h, 23), MAX(h) FROM ("
+            "SELECT hlc AS h FROM payments WHERE %2 AND status = 'OK' AND (%1) "
+            "UNION ALL SELECT hlc FROM account_transactions WHERE %2 AND type = 'CREDIT' AND (%1) "
+            "UNION ALL SELECT hlc FROM ticket_items WHERE %2 AND kind IN ('VOID', 'GIFT', 'WASTE') AND "
+            "(%1) "
+            "UNION ALL SELECT hlc FROM ticket_events WHERE %2 AND type = 'PAYMENT' AND payload_json LIKE "
+            "'%\"currency\"%' AND (%1)")
             .arg(counted, live);
     if (everything)
         sql += QStringLiteral(" UNION ALL SELECT hlc FROM cash_movements");
@@ -319,7 +342,8 @@ CloseDayResult WorkPeriodBook::closeDay(std::optional<Money> counted, const QStr
     const CashDrawer drawer = cashDrawer(summary, dayMovements, range, counted);
     const NameLookup names = loadNameLookup(m_connection);
     const qint64 zNo =
-        m_connection.queryValue(QStringLiteral("SELECT MAX(z_no) AS z FROM work_periods WHERE deleted_at IS NULL"))
+        m_connection
+            .queryValue(QStringLiteral("SELECT MAX(z_no) AS z FROM work_periods WHERE deleted_at IS NULL"))
             .toInteger() +
         1;
 
@@ -329,8 +353,9 @@ CloseDayResult WorkPeriodBook::closeDay(std::optional<Money> counted, const QStr
         for (const WorkPeriod& other : periods)
             shownFrom = std::min(shownFrom, other.openedAt);
     }
-    ZReport report = buildZReport(drawer, NameLookup::nameOr(names.userNames, userId), shownFrom, dayMovements,
-                                  names, NameLookup::nameOr(names.userNames, period.openedBy), summary, end, zNo);
+    ZReport report =
+        buildZReport(drawer, NameLookup::nameOr(names.userNames, userId), shownFrom, dayMovements, names,
+                     NameLookup::nameOr(names.userNames, period.openedBy), summary, end, zNo);
     // Without the previous close's marks (the first close, or one made before them) everything
     // held now counts as received.
     const bool knowsPrevious = range.lateAfter.has_value();
@@ -345,9 +370,9 @@ CloseDayResult WorkPeriodBook::closeDay(std::optional<Money> counted, const QStr
                 continue;
             CashMovementsCompanion moved;
             moved.workPeriodId = period.id;
-            m_writer.recordUpsert(m_connection, m_database.cashMovements(), moved, movement.id);
+            writer().recordUpsert(m_connection, m_database.cashMovements(), moved, movement.id);
         }
-        m_writer.softDeleteRow(m_connection, m_database.workPeriods(), periods[i].id);
+        writer().softDeleteRow(m_connection, m_database.workPeriods(), periods[i].id);
     }
 
     WorkPeriodsCompanion closed;
@@ -355,7 +380,7 @@ CloseDayResult WorkPeriodBook::closeDay(std::optional<Money> counted, const QStr
     closed.closedBy = std::optional<QString>(userId);
     closed.zNo = std::optional<qint64>(zNo);
     closed.totalsJson = std::optional<QString>(QString::fromUtf8(report.toJson()));
-    m_writer.recordUpsert(m_connection, m_database.workPeriods(), closed, period.id);
+    writer().recordUpsert(m_connection, m_database.workPeriods(), closed, period.id);
     std::optional<WorkPeriod> written = workPeriodById(period.id);
     if (!written)
         throw StateError(QStringLiteral("Kapatılan gün okunamadı: ") + period.id);

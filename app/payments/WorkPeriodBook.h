@@ -7,6 +7,7 @@
 // A day is the span between two closes. A close counts [previous close, close) and closes every
 // open period: devices that opened a day while apart from one another end up in one Z report.
 #include "core/money/Money.h"
+#include "core/time/Clock.h"
 #include "data/tables/CashMovementsTable.h"
 #include "data/tables/TicketsTable.h"
 #include "data/tables/WorkPeriodsTable.h"
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class AppDatabase;
@@ -31,6 +33,9 @@ class WorkPeriodBook
 {
 public:
     WorkPeriodBook(Connection& connection, const AppDatabase& database, SyncWriteContext& writer);
+    // Reads only (the live day): holds no reference to the write context, whose life a queued
+    // re-run of a live query may outlast.
+    WorkPeriodBook(Connection& connection, const AppDatabase& database, std::shared_ptr<const Clock> clock);
 
     [[nodiscard]] qint64 now() const;
 
@@ -77,9 +82,12 @@ private:
                                               const QList<CashMovement>& movements,
                                               bool everything);
 
+    [[nodiscard]] SyncWriteContext& writer() const;
+
     Connection& m_connection;
     const AppDatabase& m_database;
-    SyncWriteContext& m_writer;
+    SyncWriteContext* m_writer = nullptr;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 // The figures a close stores, from the day's drawer, summary, movements and names.

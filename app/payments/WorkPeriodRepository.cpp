@@ -10,10 +10,10 @@
 
 namespace {
 
-const QStringList dayTables{QStringLiteral("tickets"),         QStringLiteral("ticket_events"),
-                            QStringLiteral("ticket_items"),    QStringLiteral("payments"),
-                            QStringLiteral("account_transactions"), QStringLiteral("cash_movements"),
-                            QStringLiteral("work_periods"),    QStringLiteral("online_orders")};
+const QStringList dayTables{
+    QStringLiteral("tickets"),      QStringLiteral("ticket_events"),        QStringLiteral("ticket_items"),
+    QStringLiteral("payments"),     QStringLiteral("account_transactions"), QStringLiteral("cash_movements"),
+    QStringLiteral("work_periods"), QStringLiteral("online_orders")};
 const QStringList summaryTables{QStringLiteral("tickets"), QStringLiteral("ticket_items"),
                                 QStringLiteral("payments"), QStringLiteral("account_transactions"),
                                 QStringLiteral("online_orders")};
@@ -42,17 +42,19 @@ QCoro::Task<std::optional<WorkPeriod>> WorkPeriodRepository::currentWorkPeriod()
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return m_database.run(
-        [&db, &writer](Connection& connection) { return WorkPeriodBook(connection, db, writer).currentWorkPeriod(); });
+    return m_database.run([&db, &writer](Connection& connection) {
+        return WorkPeriodBook(connection, db, writer).currentWorkPeriod();
+    });
 }
 
 QCoro::Task<Result<OpenDayResult>> WorkPeriodRepository::openDay(QString userId, Money openingCash)
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return refusableTransaction<OpenDayResult>(m_database, [&db, &writer, userId, openingCash](Connection& c) {
-        return WorkPeriodBook(c, db, writer).openDay(userId, openingCash);
-    });
+    return refusableTransaction<OpenDayResult>(
+        m_database, [&db, &writer, userId, openingCash](Connection& c) {
+            return WorkPeriodBook(c, db, writer).openDay(userId, openingCash);
+        });
 }
 
 QCoro::Task<Result<QString>> WorkPeriodRepository::addCashMovement(Money amount,
@@ -62,37 +64,42 @@ QCoro::Task<Result<QString>> WorkPeriodRepository::addCashMovement(Money amount,
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return refusableTransaction<QString>(m_database, [&db, &writer, amount, reason, type, userId](Connection& c) {
-        return WorkPeriodBook(c, db, writer).addCashMovement(amount, reason, type, userId);
-    });
+    return refusableTransaction<QString>(
+        m_database, [&db, &writer, amount, reason, type, userId](Connection& c) {
+            return WorkPeriodBook(c, db, writer).addCashMovement(amount, reason, type, userId);
+        });
 }
 
 QCoro::Task<qint64> WorkPeriodRepository::lastCloseTime()
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return m_database.run(
-        [&db, &writer](Connection& connection) { return WorkPeriodBook(connection, db, writer).lastCloseTime(); });
+    return m_database.run([&db, &writer](Connection& connection) {
+        return WorkPeriodBook(connection, db, writer).lastCloseTime();
+    });
 }
 
 QCoro::Task<QList<Ticket>> WorkPeriodRepository::openTickets()
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return m_database.run(
-        [&db, &writer](Connection& connection) { return WorkPeriodBook(connection, db, writer).openTickets(); });
+    return m_database.run([&db, &writer](Connection& connection) {
+        return WorkPeriodBook(connection, db, writer).openTickets();
+    });
 }
 
-QCoro::Task<Result<CloseDayResult>> WorkPeriodRepository::closeDay(std::optional<Money> counted, QString userId)
+QCoro::Task<Result<CloseDayResult>> WorkPeriodRepository::closeDay(std::optional<Money> counted,
+                                                                   QString userId)
 {
     if (!m_closesDays)
         co_return Result<CloseDayResult>(paymentErrors::closeOnMainRegisterOnly());
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    co_return co_await refusableTransaction<CloseDayResult>(
-        m_database, [&db, &writer, counted, userId](Connection& c) {
-            return WorkPeriodBook(c, db, writer).closeDay(counted, userId);
-        });
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such a temporary twice.
+    std::function<CloseDayResult(Connection&)> close = [&db, &writer, counted, userId](Connection& c) {
+        return WorkPeriodBook(c, db, writer).closeDay(counted, userId);
+    };
+    co_return co_await refusableTransaction<CloseDayResult>(m_database, std::move(close));
 }
 
 QCoro::Task<CashDrawer> WorkPeriodRepository::computeCashDrawer(std::optional<WorkPeriod> period,
@@ -122,8 +129,9 @@ QCoro::Task<DayData> WorkPeriodRepository::loadDayData()
 {
     const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return m_database.run(
-        [&db, &writer](Connection& connection) { return WorkPeriodBook(connection, db, writer).loadDayData(); });
+    return m_database.run([&db, &writer](Connection& connection) {
+        return WorkPeriodBook(connection, db, writer).loadDayData();
+    });
 }
 
 LiveQuery* WorkPeriodRepository::watchDayData(QObject* receiver, std::function<void(const DayData&)> onDay)
@@ -132,7 +140,9 @@ LiveQuery* WorkPeriodRepository::watchDayData(QObject* receiver, std::function<v
     SyncWriteContext& writer = m_writer;
     return m_database.watch(
         dayTables,
-        [&db, &writer](Connection& connection) { return WorkPeriodBook(connection, db, writer).loadDayData(); },
+        [&db, &writer](Connection& connection) {
+            return WorkPeriodBook(connection, db, writer).loadDayData();
+        },
         receiver, std::move(onDay));
 }
 
@@ -154,6 +164,7 @@ LiveQuery* WorkPeriodRepository::watchSalesSummary(SummaryRange range,
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        summaryTables, [&db, range](Connection& connection) { return ::loadSalesSummary(connection, db, range); },
-        receiver, std::move(onSummary));
+        summaryTables,
+        [&db, range](Connection& connection) { return ::loadSalesSummary(connection, db, range); }, receiver,
+        std::move(onSummary));
 }

@@ -354,11 +354,14 @@ QCoro::Task<QString> PrintDocumentRenderer::defaultDocumentLanguage()
     co_return language;
 }
 
-QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase& database, QString customerId)
+QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase& database,
+                                                                     QString customerId)
 {
     const AppDatabase* db = &database;
-    co_return co_await database.run(
-        [db, customerId](Connection& connection) { return loadCustomerAccount(connection, *db, customerId); });
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such a temporary twice.
+    std::function<std::optional<CustomerAccount>(Connection&)> read =
+        [db, customerId](Connection& connection) { return loadCustomerAccount(connection, *db, customerId); };
+    co_return co_await database.run(std::move(read));
 }
 
 QCoro::Task<std::optional<ZReport>> loadZReportPrintData(AppDatabase& database, QString workPeriodId)

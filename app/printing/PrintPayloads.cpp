@@ -12,7 +12,6 @@ QByteArray singleKey(const char* key, const QString& value)
     return writer.take();
 }
 
-
 std::optional<QString> optionalId(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
@@ -42,10 +41,7 @@ QByteArray workPeriodPrintPayload(const QString& workPeriodId)
     return singleKey("workPeriodId", workPeriodId);
 }
 
-QByteArray salesSummaryPrintPayload(const SalesSummary& summary,
-                                    qint64 from,
-                                    qint64 to,
-                                    qint64 printedAt)
+QByteArray salesSummaryPrintPayload(const SalesSummary& summary, qint64 from, qint64 to, qint64 printedAt)
 {
     JsonWriter writer;
     writer.beginObject();

@@ -11,7 +11,11 @@
 // start after, and it ends in "ORDER BY rowid". The table is walked in storage order, so each
 // page starts where the last one stopped and the whole walk reads every row once.
 template <typename OnRow>
-void forEachPage(Connection& connection, const QString& sql, SqlParams params, qsizetype pageSize, OnRow&& onRow)
+void forEachPage(Connection& connection,
+                 const QString& sql,
+                 SqlParams params,
+                 qsizetype pageSize,
+                 OnRow&& onRow)
 {
     const QString paged = sql + QStringLiteral(" LIMIT ") + QString::number(pageSize);
     params.append(std::numeric_limits<qint64>::min());

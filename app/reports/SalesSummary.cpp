@@ -262,17 +262,19 @@ SalesSummary SalesSummaryBuilder::finish()
         waiter(userId).voids += count;
 
     SalesSummary& s = m_summary;
-    std::stable_sort(s.adjustmentLines.begin(), s.adjustmentLines.end(),
-                     [](const AdjustmentLine& a, const AdjustmentLine& b) { return a.createdAt > b.createdAt; });
+    std::stable_sort(
+        s.adjustmentLines.begin(), s.adjustmentLines.end(),
+        [](const AdjustmentLine& a, const AdjustmentLine& b) { return a.createdAt > b.createdAt; });
     std::stable_sort(s.days.begin(), s.days.end(),
                      [](const DaySales& a, const DaySales& b) { return a.date > b.date; });
-    std::stable_sort(s.platforms.begin(), s.platforms.end(), [](const PlatformSales& a, const PlatformSales& b) {
-        if (a.revenue != b.revenue)
-            return a.revenue > b.revenue;
-        if (a.received != b.received)
-            return a.received > b.received;
-        return a.name < b.name;
-    });
+    std::stable_sort(s.platforms.begin(), s.platforms.end(),
+                     [](const PlatformSales& a, const PlatformSales& b) {
+                         if (a.revenue != b.revenue)
+                             return a.revenue > b.revenue;
+                         if (a.received != b.received)
+                             return a.received > b.received;
+                         return a.name < b.name;
+                     });
     sortItems(s.products);
     sortItems(s.categories);
     std::stable_sort(s.waiters.begin(), s.waiters.end(),

@@ -116,12 +116,12 @@ struct SalesSummary
     qint64 guests = 0;
     Money discount;
     Money gift;
-    std::array<Money, 24> hourly{};  // by the local hour of the closing time
-    MoneyByKey paymentsByMethod;     // payment method id
-    MoneyByKey paymentsByKind;       // kind code; "" when no method row has the id
-    MoneyByKey collectionsByMethod;  // payment method id; "" for a collection without one
-    QList<ItemSales> products;       // by amount, then quantity, highest first
-    QList<ItemSales> categories;     // the same
+    std::array<Money, 24> hourly{}; // by the local hour of the closing time
+    MoneyByKey paymentsByMethod;    // payment method id
+    MoneyByKey paymentsByKind;      // kind code; "" when no method row has the id
+    MoneyByKey collectionsByMethod; // payment method id; "" for a collection without one
+    QList<ItemSales> products;      // by amount, then quantity, highest first
+    QList<ItemSales> categories;    // the same
     AdjustmentsByKind adjustmentsByKind;
     QList<AdjustmentLine> adjustmentLines; // newest first
     QList<WaiterSales> waiters;            // by revenue, highest first

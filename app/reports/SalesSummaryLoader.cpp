@@ -68,19 +68,22 @@ public:
 private:
     void readCatalog()
     {
-        for (const ResultRow& row : m_connection.query(QStringLiteral("SELECT id, category_id FROM products")))
+        for (const ResultRow& row :
+             m_connection.query(QStringLiteral("SELECT id, category_id FROM products")))
             m_productCategory.insert(row.at(0).toText(), nonEmpty(row.at(1)));
         for (const ResultRow& row : m_connection.query(QStringLiteral("SELECT id, name FROM categories")))
             m_categoryNames.insert(row.at(0).toText(), row.at(1).toText());
-        for (const ResultRow& row : m_connection.query(QStringLiteral("SELECT id, kind FROM payment_methods")))
+        for (const ResultRow& row :
+             m_connection.query(QStringLiteral("SELECT id, kind FROM payment_methods")))
             m_methodKinds.insert(row.at(0).toText(), row.at(1).toText());
     }
 
     void readPayments(SalesSummaryBuilder& builder)
     {
         const QString sql =
-            QStringLiteral("SELECT rowid, method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
-                           "AND status = 'OK' AND %2 AND rowid > ?4 ORDER BY rowid")
+            QStringLiteral(
+                "SELECT rowid, method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
+                "AND status = 'OK' AND %2 AND rowid > ?4 ORDER BY rowid")
                 .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
         forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
             const QString methodId = row.at(1).toText();
@@ -93,10 +96,11 @@ private:
 
     void readCollections(SalesSummaryBuilder& builder)
     {
-        const QString sql = QStringLiteral("SELECT rowid, method_id, amount, %1 FROM account_transactions WHERE "
-                                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 AND rowid > ?4 "
-                                           "ORDER BY rowid")
-                                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
+        const QString sql =
+            QStringLiteral("SELECT rowid, method_id, amount, %1 FROM account_transactions WHERE "
+                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 AND rowid > ?4 "
+                           "ORDER BY rowid")
+                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
         forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
             const QString methodId = row.at(1).toText();
             builder.addCollection({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()),
@@ -131,10 +135,11 @@ private:
         const QString sql = QStringLiteral(
             "SELECT rowid, unified_payload_json, platform, status, received_at FROM online_orders WHERE "
             "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2 AND rowid > ?3 ORDER BY rowid");
-        forEachPage(m_connection, sql, {m_range.from, m_range.to}, summaryPageSize, [&](const ResultRow& row) {
-            builder.addOnlineOrder({readPlatformName(row.at(1).toText(), row.at(2).toText()), row.at(3).toText(),
-                                    row.at(4).toInteger()});
-        });
+        forEachPage(m_connection, sql, {m_range.from, m_range.to}, summaryPageSize,
+                    [&](const ResultRow& row) {
+                        builder.addOnlineOrder({readPlatformName(row.at(1).toText(), row.at(2).toText()),
+                                                row.at(3).toText(), row.at(4).toInteger()});
+                    });
     }
 
     void readTickets(SalesSummaryBuilder& builder)
@@ -153,11 +158,12 @@ private:
                        false);
             rowids.clear();
         };
-        forEachPage(m_connection, sql, {m_range.from, m_range.to}, snapshotSliceSize, [&](const ResultRow& row) {
-            rowids.append(row.at(0).toInteger());
-            if (rowids.size() == snapshotSliceSize)
-                flush();
-        });
+        forEachPage(m_connection, sql, {m_range.from, m_range.to}, snapshotSliceSize,
+                    [&](const ResultRow& row) {
+                        rowids.append(row.at(0).toInteger());
+                        if (rowids.size() == snapshotSliceSize)
+                            flush();
+                    });
         flush();
 
         // Tickets closed in an earlier day whose payments arrived after that day was closed.
@@ -166,12 +172,13 @@ private:
         QStringList ids(m_lateTicketIds.begin(), m_lateTicketIds.end());
         ids.sort();
         for (qsizetype start = 0; start < ids.size(); start += snapshotSliceSize) {
-            addTickets(builder,
-                       m_connection.select(m_database.tickets(),
-                                           u"WHERE id IN (SELECT value FROM json_each(?)) AND deleted_at IS NULL "
-                                           u"AND status = 'CLOSED' AND closed_at < ? ORDER BY rowid",
-                                           {idArray(ids.mid(start, snapshotSliceSize)), m_range.from}),
-                       true);
+            addTickets(
+                builder,
+                m_connection.select(m_database.tickets(),
+                                    u"WHERE id IN (SELECT value FROM json_each(?)) AND deleted_at IS NULL "
+                                    u"AND status = 'CLOSED' AND closed_at < ? ORDER BY rowid",
+                                    {idArray(ids.mid(start, snapshotSliceSize)), m_range.from}),
+                true);
         }
     }
 
@@ -247,7 +254,8 @@ SalesChannel salesChannelOf(const Ticket& ticket)
         return SalesChannel::online;
     if (ticket.type == QLatin1String("DINE_IN"))
         return SalesChannel::dineIn;
-    if (ticket.type == QLatin1String("DELIVERY") || hasText(ticket.deliveryAddress) || hasText(ticket.deliveryPhone))
+    if (ticket.type == QLatin1String("DELIVERY") || hasText(ticket.deliveryAddress) ||
+        hasText(ticket.deliveryPhone))
         return SalesChannel::delivery;
     return SalesChannel::takeaway;
 }
@@ -260,7 +268,8 @@ SalesSummary loadSalesSummary(Connection& connection, const AppDatabase& databas
 NameLookup loadNameLookup(Connection& connection)
 {
     NameLookup names;
-    for (const ResultRow& row : connection.query(QStringLiteral("SELECT id, name, kind FROM payment_methods"))) {
+    for (const ResultRow& row :
+         connection.query(QStringLiteral("SELECT id, name, kind FROM payment_methods"))) {
         names.methodNames.insert(row.at(0).toText(), row.at(1).toText());
         names.methodKinds.insert(row.at(0).toText(), row.at(2).toText());
     }

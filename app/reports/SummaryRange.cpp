@@ -44,10 +44,7 @@ QString countedCondition(QStringView timeColumn, QStringView hlcColumn)
         .arg(clockNodeOffset + 1);
 }
 
-QString lateExpression(QStringView timeColumn)
-{
-    return QStringLiteral("(%1 < ?1)").arg(timeColumn);
-}
+QString lateExpression(QStringView timeColumn) { return QStringLiteral("(%1 < ?1)").arg(timeColumn); }
 
 QList<SqlValue> rangeParams(const SummaryRange& range)
 {

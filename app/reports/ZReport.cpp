@@ -13,12 +13,12 @@ namespace {
 const RecordReader reader(QStringLiteral("Hatalı Z raporu kaydı"));
 const QString noName = QStringLiteral("—");
 const QStringList adjustmentOrder{QStringLiteral("VOID"), QStringLiteral("GIFT"), QStringLiteral("WASTE")};
-const QStringList cashOrder{QStringLiteral("opening"),    QStringLiteral("sales"),   QStringLiteral("collections"),
-                            QStringLiteral("in"),         QStringLiteral("out"),     QStringLiteral("expected"),
-                            QStringLiteral("counted"),    QStringLiteral("difference"),
-                            QStringLiteral("foreignStore")};
-const QStringList channelOrder{QStringLiteral("dineIn"), QStringLiteral("takeaway"), QStringLiteral("delivery"),
-                               QStringLiteral("online")};
+const QStringList cashOrder{
+    QStringLiteral("opening"), QStringLiteral("sales"),      QStringLiteral("collections"),
+    QStringLiteral("in"),      QStringLiteral("out"),        QStringLiteral("expected"),
+    QStringLiteral("counted"), QStringLiteral("difference"), QStringLiteral("foreignStore")};
+const QStringList channelOrder{QStringLiteral("dineIn"), QStringLiteral("takeaway"),
+                               QStringLiteral("delivery"), QStringLiteral("online")};
 
 qint64 number(const QJsonObject& object, const QString& key, const QString& path)
 {
@@ -186,40 +186,46 @@ ZReport ZReport::fromJson(const QJsonObject& object)
     });
     const QString collections = QStringLiteral("collections");
     forEachObject(object, collections, [&](const QJsonObject& c) {
-        r.collections.append(
-            {text(c, QStringLiteral("name"), collections, noName), number(c, QStringLiteral("amount"), collections)});
+        r.collections.append({text(c, QStringLiteral("name"), collections, noName),
+                              number(c, QStringLiteral("amount"), collections)});
     });
 
-    const QJsonObject adjustments = reader.object(object.value(QStringLiteral("adjustments")), QStringLiteral("adjustments"));
+    const QJsonObject adjustments =
+        reader.object(object.value(QStringLiteral("adjustments")), QStringLiteral("adjustments"));
     for (const QString& kind : orderedKeys(adjustments, adjustmentOrder)) {
         const QString path = QStringLiteral("adjustments.") + kind;
         const QJsonObject a = reader.object(adjustments.value(kind), path);
-        r.adjustments.append({kind, number(a, QStringLiteral("count"), path), number(a, QStringLiteral("amount"), path)});
+        r.adjustments.append(
+            {kind, number(a, QStringLiteral("count"), path), number(a, QStringLiteral("amount"), path)});
     }
 
     const QJsonObject cash = reader.object(object.value(QStringLiteral("cash")), QStringLiteral("cash"));
     for (const QString& key : orderedKeys(cash, cashOrder)) {
         const QJsonValue value = cash.value(key);
         r.cash.append({key, value.isNull() ? std::nullopt
-                                           : std::optional<qint64>(reader.number(value, QStringLiteral("cash.") + key))});
+                                           : std::optional<qint64>(
+                                                 reader.number(value, QStringLiteral("cash.") + key))});
     }
 
     const QString movements = QStringLiteral("movements");
     forEachObject(object, movements, [&](const QJsonObject& m) {
         const QString reason = text(m, QStringLiteral("reason"), movements, QString());
         const QJsonValue stored = m.value(QStringLiteral("reason"));
-        r.movements.append({text(m, QStringLiteral("type"), movements, QString()),
-                            number(m, QStringLiteral("amount"), movements),
-                            stored.isUndefined() || stored.isNull() ? std::nullopt : std::optional<QString>(reason)});
+        r.movements.append(
+            {text(m, QStringLiteral("type"), movements, QString()),
+             number(m, QStringLiteral("amount"), movements),
+             stored.isUndefined() || stored.isNull() ? std::nullopt : std::optional<QString>(reason)});
     });
 
-    const QJsonObject channels = reader.object(object.value(QStringLiteral("channels")), QStringLiteral("channels"));
+    const QJsonObject channels =
+        reader.object(object.value(QStringLiteral("channels")), QStringLiteral("channels"));
     for (const QString& name : channelOrder) {
         if (!channels.contains(name))
             continue;
         const QString path = QStringLiteral("channels.") + name;
         const QJsonObject c = reader.object(channels.value(name), path);
-        r.channels.append({name, number(c, QStringLiteral("tickets"), path), number(c, QStringLiteral("revenue"), path)});
+        r.channels.append(
+            {name, number(c, QStringLiteral("tickets"), path), number(c, QStringLiteral("revenue"), path)});
     }
 
     const QString platforms = QStringLiteral("platforms");
@@ -231,14 +237,18 @@ ZReport ZReport::fromJson(const QJsonObject& object)
                             number(p, QStringLiteral("revenue"), platforms)});
     });
 
-    const QJsonObject foreign = reader.object(object.value(QStringLiteral("foreignCash")), QStringLiteral("foreignCash"));
+    const QJsonObject foreign =
+        reader.object(object.value(QStringLiteral("foreignCash")), QStringLiteral("foreignCash"));
     for (auto it = foreign.constBegin(); it != foreign.constEnd(); ++it)
-        r.foreignCash.append({it.key(), reader.number(it.value(), QStringLiteral("foreignCash.") + it.key())});
+        r.foreignCash.append(
+            {it.key(), reader.number(it.value(), QStringLiteral("foreignCash.") + it.key())});
 
     const QString lateKey = QStringLiteral("late");
     const QJsonObject late = reader.object(object.value(lateKey), lateKey);
-    r.late = {number(late, QStringLiteral("tickets"), lateKey), number(late, QStringLiteral("revenue"), lateKey),
-              number(late, QStringLiteral("payments"), lateKey), number(late, QStringLiteral("collections"), lateKey)};
+    r.late = {number(late, QStringLiteral("tickets"), lateKey),
+              number(late, QStringLiteral("revenue"), lateKey),
+              number(late, QStringLiteral("payments"), lateKey),
+              number(late, QStringLiteral("collections"), lateKey)};
 
     const QJsonValue marks = object.value(QStringLiteral("received"));
     if (!marks.isUndefined() && !marks.isNull()) {

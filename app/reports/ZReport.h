@@ -87,7 +87,7 @@ struct ZReport
     QList<Adjustment> adjustments;                         // VOID, GIFT, WASTE, then others by code
     QList<std::pair<QString, std::optional<qint64>>> cash; // a stored null stays, without value
     QList<Movement> movements;
-    QList<Channel> channels;                       // in channel order
+    QList<Channel> channels; // in channel order
     QList<Platform> platforms;
     QList<std::pair<QString, qint64>> foreignCash; // by currency code
     Late late;
