@@ -1,10 +1,15 @@
 #include "backoffice/StaffRepository.h"
 
+#include "backoffice/FieldRules.h"
+#include "backoffice/RefusableTransaction.h"
 #include "data/AppDatabase.h"
 #include "sync/SyncWriteContext.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -46,7 +51,75 @@ PermissionSet readEffectivePermissions(Connection& connection, const AppDatabase
     return PermissionSet(roleKeys, readOverrides(connection, database, user.id));
 }
 
+// The users whose stored hash the PIN matches, in list order; every hash is checked, so the time
+// taken does not depend on where a match sits.
+QList<User> usersMatchingPin(const QList<User>& candidates, const QString& pin)
+{
+    QList<User> matches;
+    for (const User& candidate : candidates) {
+        if (verifyPin(pin, candidate.pinHash))
+            matches.append(candidate);
+    }
+    return matches;
+}
+
+QCoro::Task<QList<User>> usersMatchingPinInBackground(QList<User> candidates, QString pin)
+{
+    QFuture<QList<User>> matching =
+        QtConcurrent::run([candidates, pin] { return usersMatchingPin(candidates, pin); });
+    co_return co_await matching;
+}
+
 } // namespace detail
+
+namespace {
+
+UserError lastAdminError()
+{
+    return UserError{
+        QStringLiteral("LAST_ADMIN"),
+        QStringLiteral("Personel ve rolleri yönetebilecek aktif kimse kalmaz; önce bu yetkiyi başka "
+                       "bir personele verin."),
+        QStringLiteral("No active staff member would be left who can manage staff and roles; give "
+                       "this permission to someone else first.")};
+}
+
+UserError rowDeletedError()
+{
+    return UserError{QStringLiteral("ROW_DELETED"), QStringLiteral("Bu kayıt başka bir cihazda silinmiş."),
+                     QStringLiteral("This record was deleted on another device.")};
+}
+
+template <typename Table> bool isLiveRow(Connection& connection, const Table& table, const QString& id)
+{
+    return connection.selectOne(table, u"WHERE id = ? AND deleted_at IS NULL", {id}).has_value();
+}
+
+int countActiveAdmins(Connection& connection, const AppDatabase& database)
+{
+    int admins = 0;
+    const auto users = connection.select(database.users(), u"WHERE deleted_at IS NULL AND is_active = 1");
+    for (const User& user : users) {
+        if (detail::readEffectivePermissions(connection, database, user).has(Permission::adminUsers))
+            ++admins;
+    }
+    return admins;
+}
+
+// Runs `write` and refuses it when it took the last active holder of adminUsers away: nobody
+// could then manage staff or roles again, on any device of the branch. A branch that has no
+// such holder yet (being set up) is not held to the rule.
+template <typename Write>
+auto keepingAnAdmin(Connection& connection, const AppDatabase& database, Write write)
+{
+    const int before = countActiveAdmins(connection, database);
+    auto result = write();
+    if (before > 0 && countActiveAdmins(connection, database) == 0)
+        throw Refusal(lastAdminError());
+    return result;
+}
+
+} // namespace
 
 StaffRepository::StaffRepository(AppDatabase& database, SyncWriteContext& writer, PinHasher pinHasher)
     : m_database(database)
@@ -129,66 +202,168 @@ QCoro::Task<bool> StaffRepository::verifyUserPin(User user, QString pin)
     return verifyPinInBackground(std::move(pin), user.pinHash);
 }
 
-QCoro::Task<QString> StaffRepository::saveStaffMember(UsersCompanion changes,
-                                                      std::optional<QString> id,
-                                                      std::optional<QString> pin)
+QCoro::Task<ApproverMatch> StaffRepository::findApproverByPin(QString pin,
+                                                              Permission permission,
+                                                              std::optional<QString> onlyUserId)
 {
-    if (pin) {
-        QCoro::Task<QString> hashing = hashPinInBackground(m_pinHasher, *pin);
-        changes.pinHash = co_await std::move(hashing);
-    }
-    QCoro::Task<QString> saving = m_writer.recordUpsert(m_database.users(), changes, std::move(id));
-    co_return co_await std::move(saving);
+    QCoro::Task<QList<User>> reading =
+        onlyUserId
+            ? m_database.select(m_database.users(),
+                                QStringLiteral("WHERE id = ? AND deleted_at IS NULL AND is_active = 1"),
+                                {*onlyUserId})
+            : m_database.select(m_database.users(),
+                                QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 "
+                                               "ORDER BY sort_order, name"));
+    const QList<User> candidates = co_await std::move(reading);
+    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(candidates, std::move(pin));
+    const QList<User> matches = co_await std::move(matching);
+    if (matches.size() > 1)
+        co_return ApproverMatch{true, std::nullopt};
+    if (matches.isEmpty())
+        co_return ApproverMatch{};
+    QCoro::Task<PermissionSet> readingPermissions = effectivePermissions(matches.front());
+    const PermissionSet permissions = co_await std::move(readingPermissions);
+    if (!permissions.has(permission))
+        co_return ApproverMatch{};
+    co_return ApproverMatch{false, matches.front()};
 }
 
-QCoro::Task<void> StaffRepository::removeStaffMember(QString id)
-{
-    QCoro::Task<QString> removing = m_writer.softDeleteRow(m_database.users(), std::move(id));
-    co_await std::move(removing);
-}
-
-QCoro::Task<QString> StaffRepository::saveRole(std::optional<QString> roleId,
-                                               QString name,
-                                               QList<Permission> permissions,
-                                               std::optional<QString> systemKey)
+LiveQuery* StaffRepository::watchActiveMember(
+    const QString& userId,
+    QObject* receiver,
+    std::function<void(const std::optional<StaffSession>&)> onResult)
 {
     AppDatabase& db = m_database;
-    SyncWriteContext& writer = m_writer;
-    return db.transaction([&db, &writer, roleId, name, permissions, systemKey](Connection& connection) {
-        RolesCompanion role;
-        role.name = name;
-        role.systemKey = systemKey;
-        const QString id = writer.recordUpsert(connection, db.roles(), role, roleId);
+    return db.watch(
+        {QStringLiteral("users"), QStringLiteral("roles"), QStringLiteral("role_permissions"),
+         QStringLiteral("user_permission_overrides")},
+        [&db, userId](Connection& connection) -> std::optional<StaffSession> {
+            const std::optional<User> user = connection.selectOne(
+                db.users(), u"WHERE id = ? AND deleted_at IS NULL AND is_active = 1", {userId});
+            if (!user)
+                return std::nullopt;
+            return StaffSession{*user, detail::readEffectivePermissions(connection, db, *user)};
+        },
+        receiver, std::move(onResult));
+}
 
-        // Only the differences are written: unchanged grants keep their rows.
-        QSet<QString> stored;
-        const auto rows = connection.select(db.rolePermissions(),
-                                            u"WHERE role_id = ? AND deleted_at IS NULL ORDER BY rowid", {id});
-        for (const RolePermission& row : rows) {
-            stored.insert(row.permission);
-            const std::optional<Permission> permission = permissionByKey(row.permission);
-            if (!permission || !permissions.contains(*permission))
-                writer.softDeleteRow(connection, db.rolePermissions(), row.id);
-        }
-        for (Permission permission : permissions) {
-            const QString key = permissionKey(permission);
-            if (stored.contains(key))
-                continue;
-            RolePermissionsCompanion grant;
-            grant.roleId = id;
-            grant.permission = key;
-            writer.recordUpsert(connection, db.rolePermissions(), grant);
-            stored.insert(key);
-        }
-        return id;
+QCoro::Task<bool> StaffRepository::pinTakenByOther(QString pin, std::optional<QString> exceptId)
+{
+    QCoro::Task<QList<User>> reading = m_database.select(
+        m_database.users(), QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND id <> ?"),
+        {exceptId.value_or(QString())});
+    const QList<User> others = co_await std::move(reading);
+    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(others, std::move(pin));
+    co_return !(co_await std::move(matching)).isEmpty();
+}
+
+QCoro::Task<Result<QString>> StaffRepository::saveStaffMember(UsersCompanion changes,
+                                                              std::optional<QString> id,
+                                                              std::optional<QString> pin)
+{
+    if (!id && !changes.name.present())
+        co_return requiredFieldError();
+    if (changes.name.present()) {
+        if (const auto refused = checkRequiredName(changes.name.value()))
+            co_return *refused;
+        changes.name = changes.name.value().trimmed();
+    }
+    if (pin || !id) {
+        if (const auto refused = checkPinFormat(pin.value_or(QString()), true))
+            co_return *refused;
+        const QString typed = pin->trimmed();
+        QCoro::Task<bool> checking = pinTakenByOther(typed, id);
+        if (co_await std::move(checking))
+            co_return UserError{
+                QStringLiteral("DUPLICATE_PIN"),
+                QStringLiteral("Bu PIN başka bir personelde kayıtlı; başka bir PIN seçin."),
+                QStringLiteral("Another staff member already has this PIN; choose another one.")};
+        QCoro::Task<QString> hashing = hashPinInBackground(m_pinHasher, typed);
+        changes.pinHash = co_await std::move(hashing);
+    }
+
+    const AppDatabase& db = m_database;
+    SyncWriteContext& writer = m_writer;
+    auto body = [&db, &writer, changes, id](Connection& connection) {
+        if (id && !isLiveRow(connection, db.users(), *id))
+            throw Refusal(rowDeletedError());
+        if (changes.roleId.present() && !isLiveRow(connection, db.roles(), changes.roleId.value()))
+            throw Refusal(UserError{
+                QStringLiteral("ROLE_DELETED"),
+                QStringLiteral("Seçilen rol başka bir cihazda silinmiş; başka bir rol seçin."),
+                QStringLiteral("The chosen role was deleted on another device; choose another role.")});
+        return keepingAnAdmin(connection, db,
+                              [&] { return writer.recordUpsert(connection, db.users(), changes, id); });
+    };
+    Result<QString> saved = co_await refusableTransaction(m_database, std::move(body));
+    co_return saved;
+}
+
+QCoro::Task<Result<void>> StaffRepository::removeStaffMember(QString id)
+{
+    const AppDatabase& db = m_database;
+    SyncWriteContext& writer = m_writer;
+    return refusableTransaction(m_database, [&db, &writer, id](Connection& connection) {
+        keepingAnAdmin(connection, db, [&] { return writer.softDeleteRow(connection, db.users(), id); });
     });
 }
 
-QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
+QCoro::Task<Result<QString>> StaffRepository::saveRole(std::optional<QString> roleId,
+                                                       QString name,
+                                                       QList<Permission> permissions,
+                                                       std::optional<QString> systemKey)
 {
-    AppDatabase& db = m_database;
+    if (const auto refused = checkRequiredName(name))
+        co_return *refused;
+    const AppDatabase& db = m_database;
     SyncWriteContext& writer = m_writer;
-    return db.transaction([&db, &writer, roleId](Connection& connection) {
+    auto body = [&db, &writer, roleId, name = name.trimmed(), permissions,
+                 systemKey](Connection& connection) {
+        if (roleId && !isLiveRow(connection, db.roles(), *roleId))
+            throw Refusal(rowDeletedError());
+        return keepingAnAdmin(connection, db, [&] {
+            RolesCompanion role;
+            role.name = name;
+            role.systemKey = systemKey;
+            const QString id = writer.recordUpsert(connection, db.roles(), role, roleId);
+
+            // Only the differences are written: unchanged grants keep their rows.
+            QSet<QString> stored;
+            const auto rows = connection.select(
+                db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL ORDER BY rowid", {id});
+            for (const RolePermission& row : rows) {
+                stored.insert(row.permission);
+                const std::optional<Permission> permission = permissionByKey(row.permission);
+                if (!permission || !permissions.contains(*permission))
+                    writer.softDeleteRow(connection, db.rolePermissions(), row.id);
+            }
+            for (Permission permission : permissions) {
+                const QString key = permissionKey(permission);
+                if (stored.contains(key))
+                    continue;
+                RolePermissionsCompanion grant;
+                grant.roleId = id;
+                grant.permission = key;
+                writer.recordUpsert(connection, db.rolePermissions(), grant);
+                stored.insert(key);
+            }
+            return id;
+        });
+    };
+    Result<QString> saved = co_await refusableTransaction(m_database, std::move(body));
+    co_return saved;
+}
+
+QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
+{
+    const AppDatabase& db = m_database;
+    SyncWriteContext& writer = m_writer;
+    return refusableTransaction(m_database, [&db, &writer, roleId](Connection& connection) {
+        const std::optional<Role> role = connection.selectOne(db.roles(), u"WHERE id = ?", {roleId});
+        if (role && role->systemKey && !role->systemKey->isEmpty())
+            throw Refusal(UserError{QStringLiteral("SYSTEM_ROLE"),
+                                    QStringLiteral("Sistem rolleri silinemez."),
+                                    QStringLiteral("System roles cannot be deleted.")});
         const qint64 holders =
             connection
                 .queryValue(
@@ -196,13 +371,15 @@ QCoro::Task<bool> StaffRepository::deleteRole(QString roleId)
                     {roleId})
                 .toInteger();
         if (holders > 0)
-            return false;
+            throw Refusal(UserError{
+                QStringLiteral("ROLE_IN_USE"),
+                QStringLiteral("Bu role atanmış personel var; önce personelin rolünü değiştirin."),
+                QStringLiteral("Staff members are assigned to this role; change their role first.")});
         const auto grants =
             connection.select(db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL", {roleId});
         for (const RolePermission& grant : grants)
             writer.softDeleteRow(connection, db.rolePermissions(), grant.id);
         writer.softDeleteRow(connection, db.roles(), roleId);
-        return true;
     });
 }
 
@@ -217,5 +394,6 @@ QCoro::Task<QString> StaffRepository::writeAuditLog(QString action,
     row.entityType = std::move(details.entityType);
     row.entityId = std::move(details.entityId);
     row.reason = std::move(details.reason);
+    row.payloadJson = std::move(details.payloadJson);
     return m_writer.recordUpsert(m_database.auditLogs(), row);
 }

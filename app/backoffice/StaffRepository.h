@@ -1,9 +1,12 @@
 #pragma once
 
+#include "backoffice/ApproverMatch.h"
 #include "backoffice/AuditLogDetails.h"
 #include "backoffice/Permission.h"
 #include "backoffice/PermissionSet.h"
 #include "backoffice/PinHasher.h"
+#include "backoffice/StaffSession.h"
+#include "core/errors/Result.h"
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
 
@@ -44,26 +47,49 @@ public:
     // Active live users holding the permission, by sort order, then name (the approver list).
     [[nodiscard]] QCoro::Task<QList<User>> usersWithPermission(Permission permission);
     [[nodiscard]] QCoro::Task<bool> verifyUserPin(User user, QString pin);
+    // Checks the PIN against every active live user (only `onlyUserId` when given), always all
+    // of them, on a pool thread. Two or more matches are ambiguous; a single match counts only
+    // when that user holds the permission.
+    [[nodiscard]] QCoro::Task<ApproverMatch> findApproverByPin(QString pin,
+                                                               Permission permission,
+                                                               std::optional<QString> onlyUserId);
+    // The user with this id while it is live and active, with its effective permissions; none
+    // otherwise. Delivered again after every change to users, roles, role grants or overrides,
+    // wherever the change was made. The live query is a child of `receiver`.
+    LiveQuery* watchActiveMember(const QString& userId,
+                                 QObject* receiver,
+                                 std::function<void(const std::optional<StaffSession>&)> onResult);
 
     // Writes the present columns of `changes` under `id` (a new id when none). With a PIN its
-    // hash is added; without one the stored hash stays. Returns the id.
-    QCoro::Task<QString> saveStaffMember(UsersCompanion changes,
-                                         std::optional<QString> id,
-                                         std::optional<QString> pin);
-    QCoro::Task<void> removeStaffMember(QString id);
+    // hash is added; without one the stored hash stays. Returns the id. Refused, writing nothing:
+    // a blank or overlong name, a PIN that is not 4 to 6 digits, a new member without a PIN, a
+    // PIN that another active member already has (an approval or a sign-in could not tell who
+    // acted), a role or a member deleted meanwhile on another device, and a change that leaves
+    // no active member able to manage staff and roles.
+    QCoro::Task<Result<QString>> saveStaffMember(UsersCompanion changes,
+                                                 std::optional<QString> id,
+                                                 std::optional<QString> pin);
+    // Refused when it would leave no active member able to manage staff and roles.
+    QCoro::Task<Result<void>> removeStaffMember(QString id);
     // In one transaction: writes the role, keeps unchanged grants, marks dropped (and unknown)
-    // ones deleted and adds new ones. Returns the role id.
-    QCoro::Task<QString> saveRole(std::optional<QString> roleId,
-                                  QString name,
-                                  QList<Permission> permissions,
-                                  std::optional<QString> systemKey);
-    // False, changing nothing, while any live user (active or not) holds the role.
-    [[nodiscard]] QCoro::Task<bool> deleteRole(QString roleId);
+    // ones deleted and adds new ones. Returns the role id. Refused, writing nothing: a blank or
+    // overlong name, a role deleted meanwhile, and a save that leaves no active member able to
+    // manage staff and roles.
+    QCoro::Task<Result<QString>> saveRole(std::optional<QString> roleId,
+                                          QString name,
+                                          QList<Permission> permissions,
+                                          std::optional<QString> systemKey);
+    // Refused, changing nothing, for a system role and while any live user (active or not)
+    // holds the role.
+    QCoro::Task<Result<void>> deleteRole(QString roleId);
     QCoro::Task<QString> writeAuditLog(QString action,
                                        std::optional<QString> userId,
                                        AuditLogDetails details = {});
 
 private:
+    // Whether an active live member other than `exceptId` signs in with this PIN.
+    QCoro::Task<bool> pinTakenByOther(QString pin, std::optional<QString> exceptId);
+
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
     PinHasher m_pinHasher;

@@ -3,13 +3,11 @@
 #include "data/AppDatabase.h"
 #include "sync/SyncWriteContext.h"
 
-namespace {
-
-void upsertSetting(Connection& connection,
-                   const AppDatabase& database,
-                   SyncWriteContext& writer,
-                   const QString& key,
-                   const QString& value)
+void SettingsStore::writeSetting(Connection& connection,
+                                 const AppDatabase& database,
+                                 SyncWriteContext& writer,
+                                 const QString& key,
+                                 const QString& value)
 {
     // The key is unique across deleted rows too, so a deleted row of the key is revived rather
     // than shadowed by a second row that the database would refuse.
@@ -23,8 +21,6 @@ void upsertSetting(Connection& connection,
     writer.recordUpsert(connection, database.settings(), changes,
                         existing ? std::optional<QString>(existing->id) : std::nullopt);
 }
-
-} // namespace
 
 SettingsStore::SettingsStore(AppDatabase& database, SyncWriteContext& writer)
     : m_database(database)
@@ -48,7 +44,7 @@ QCoro::Task<void> SettingsStore::setSetting(QString key, std::optional<QString> 
     SyncWriteContext* writer = &m_writer;
     const QString text = value.value_or(QString());
     auto body = [database, writer, key, text](Connection& connection) {
-        upsertSetting(connection, *database, *writer, key, text);
+        writeSetting(connection, *database, *writer, key, text);
     };
     QCoro::Task<void> writing = m_database.transaction(std::move(body));
     co_await std::move(writing);
@@ -82,7 +78,7 @@ QCoro::Task<void> SettingsStore::saveCurrencySetting(QString key, QString value)
     AppDatabase* database = &m_database;
     SyncWriteContext* writer = &m_writer;
     auto body = [database, writer, key, value](Connection& connection) {
-        upsertSetting(connection, *database, *writer, key, value);
+        writeSetting(connection, *database, *writer, key, value);
     };
     QCoro::Task<void> writing = m_database.run(std::move(body));
     co_await std::move(writing);

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppDatabase;
+class Connection;
 class LiveQuery;
 class SyncWriteContext;
 
@@ -36,6 +37,14 @@ public:
     QCoro::Task<void> saveCurrencySetting(QString key, QString value);
     // The `currency` of this device's branch row (deleted or not); "TRY" without one.
     QCoro::Task<QString> getStoreCurrency();
+
+    // Inside a transaction on the worker: the upsert of setSetting, so one transaction can
+    // write several keys.
+    static void writeSetting(Connection& connection,
+                             const AppDatabase& database,
+                             SyncWriteContext& writer,
+                             const QString& key,
+                             const QString& value);
 
 private:
     AppDatabase& m_database;

@@ -2,6 +2,7 @@
 // 200 per transaction) next to raw sqlite3 running the same statements (row upsert, outbox
 // insert, clock upsert) in the same transactions; and changes applied per second from batches of
 // 200 next to raw INSERT OR REPLACE of the same rows.
+#include "ProductChanges.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
 #include "core/time/UuidV7Generator.h"
@@ -188,35 +189,7 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
     return totalWrites * 1000.0 / double(timer.elapsed());
 }
 
-QList<ChangeRecord> incomingChanges()
-{
-    const QString device = newId();
-    const QString branch = newId();
-    const qint64 now = SystemClock().nowMs();
-    QList<ChangeRecord> changes;
-    for (int i = 0; i < totalWrites; ++i) {
-        const QString id = newId();
-        const QString hlc = HlcTimestamp(now - 1000, i, device).toString();
-        ValueMap data{{QStringLiteral("id"), id},
-                      {QStringLiteral("branch_id"), branch},
-                      {QStringLiteral("created_at"), now},
-                      {QStringLiteral("updated_at"), now},
-                      {QStringLiteral("hlc"), hlc},
-                      {QStringLiteral("origin_device_id"), device},
-                      {QStringLiteral("deleted_at"), SqlValue()},
-                      {QStringLiteral("category_id"), QStringLiteral("cat-1")},
-                      {QStringLiteral("name"), QStringLiteral("Ürün %1").arg(i)},
-                      {QStringLiteral("barcode"), SqlValue()},
-                      {QStringLiteral("image_path"), SqlValue()},
-                      {QStringLiteral("base_price"), 100 + i},
-                      {QStringLiteral("kdv_rate_bp"), 1000},
-                      {QStringLiteral("is_active"), true},
-                      {QStringLiteral("sort_order"), 0}};
-        changes.append(ChangeRecord{newId(), QStringLiteral("products"), id, QStringLiteral("UPSERT"), hlc,
-                                    data, std::nullopt});
-    }
-    return changes;
-}
+QList<ChangeRecord> incomingChanges() { return productChanges(totalWrites, newId()); }
 
 double applied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
 {

@@ -1,5 +1,6 @@
 #include "backoffice/StaffRepository.h"
 
+#include "StaffFixture.h"
 #include "backoffice/DefaultRolePermissions.h"
 #include "core/DeviceIdentity.h"
 #include "core/time/UuidV7Generator.h"
@@ -22,23 +23,9 @@ const QString olderHash = QStringLiteral(
 
 QList<Permission> cashierDefaults() { return defaultRolePermissions().at(1).permissions; }
 
-class StaffRepositoryTest : public ::testing::Test
+class StaffRepositoryTest : public StaffFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_database = std::make_unique<AppDatabase>(m_dir.path());
-        m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{newId(), newId()},
-                                                      QStringLiteral("CLOUD"));
-        m_repository = std::make_unique<StaffRepository>(*m_database, *m_writer);
-    }
-
-    QString addRole(const QString& name, const QList<Permission>& permissions)
-    {
-        return awaitTask(m_repository->saveRole(std::nullopt, name, permissions, std::nullopt));
-    }
-
     // Written with a stored hash, so fixtures pay for no key derivation.
     QString addUser(const QString& name, const QString& roleId, qint64 sortOrder = 0, bool active = true)
     {
@@ -69,17 +56,10 @@ protected:
             [&db, row](Connection& c) { return c.insert(db.userPermissionOverrides(), row); }));
     }
 
-    User user(const QString& id) { return *awaitTask(m_repository->staffById(id)); }
-
     qint64 count(const QString& sql, SqlParams params = {})
     {
         return awaitTask(m_database->queryValue(sql, std::move(params))).toInteger();
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppDatabase> m_database;
-    std::unique_ptr<SyncWriteContext> m_writer;
-    std::unique_ptr<StaffRepository> m_repository;
 };
 
 } // namespace
@@ -171,13 +151,15 @@ TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
     ASSERT_EQ(outboxOf("role_permissions"), 3);
 
     // Unchanged: only the roles row is written again.
-    EXPECT_EQ(awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"), selection, std::nullopt)), role);
+    EXPECT_EQ(
+        awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"), selection, std::nullopt)).value(),
+        role);
     EXPECT_EQ(outboxOf("role_permissions"), 3);
     EXPECT_EQ(outboxOf("roles"), 2);
 
     // One removed: exactly that row is marked deleted.
-    awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"),
-                                     {Permission::ticketOpen, Permission::reportView}, std::nullopt));
+    ASSERT_TRUE(awaitTask(m_repository->saveRole(
+        role, QStringLiteral("Kasa"), {Permission::ticketOpen, Permission::reportView}, std::nullopt)));
     EXPECT_EQ(outboxOf("role_permissions"), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE deleted_at IS NOT NULL AND "
                                    "permission = 'ticket.move'")),
@@ -189,9 +171,9 @@ TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
     stray.roleId = role;
     stray.permission = QStringLiteral("legacy.key");
     awaitTask(m_writer->recordUpsert(m_database->rolePermissions(), stray));
-    awaitTask(m_repository->saveRole(role, QStringLiteral("Kasa"),
-                                     {Permission::ticketOpen, Permission::reportView, Permission::cashDrawer},
-                                     std::nullopt));
+    ASSERT_TRUE(awaitTask(m_repository->saveRole(
+        role, QStringLiteral("Kasa"),
+        {Permission::ticketOpen, Permission::reportView, Permission::cashDrawer}, std::nullopt)));
     EXPECT_EQ(count(liveGrants, {SqlValue(role)}), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE deleted_at IS NULL AND "
                                    "permission = 'legacy.key'")),
@@ -200,14 +182,19 @@ TEST_F(StaffRepositoryTest, SavingARoleWritesOnlyTheDifferences)
               (QList<Permission>{Permission::ticketOpen, Permission::reportView, Permission::cashDrawer}));
 
     // A system role keeps its key through an edit.
-    const QString system = awaitTask(
-        m_repository->saveRole(std::nullopt, QStringLiteral("Garson"), {}, QStringLiteral("waiter")));
-    awaitTask(m_repository->saveRole(system, QStringLiteral("Servis"), {}, QStringLiteral("waiter")));
+    const QString system = awaitTask(m_repository->saveRole(std::nullopt, QStringLiteral("Garson"), {},
+                                                            QStringLiteral("waiter")))
+                               .value();
+    ASSERT_TRUE(
+        awaitTask(m_repository->saveRole(system, QStringLiteral("Servis"), {}, QStringLiteral("waiter"))));
     const QList<Role> roles = awaitTask(m_repository->listRoles());
     ASSERT_EQ(roles.size(), 2);
     EXPECT_EQ(roles[0].name, QStringLiteral("Kasa"));
     EXPECT_EQ(roles[1].name, QStringLiteral("Servis"));
     EXPECT_EQ(roles[1].systemKey, QStringLiteral("waiter"));
+    const Result<void> refused = awaitTask(m_repository->deleteRole(system));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, QStringLiteral("SYSTEM_ROLE"));
 }
 
 TEST_F(StaffRepositoryTest, DeleteRoleRefusesWhileAnyLiveUserHoldsIt)
@@ -216,11 +203,15 @@ TEST_F(StaffRepositoryTest, DeleteRoleRefusesWhileAnyLiveUserHoldsIt)
     const QString holder = addUser(QStringLiteral("Cem"), role, 0, false);
     const qint64 outbox = count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
 
-    EXPECT_FALSE(awaitTask(m_repository->deleteRole(role)));
+    const Result<void> refused = awaitTask(m_repository->deleteRole(role));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, QStringLiteral("ROLE_IN_USE"));
+    EXPECT_EQ(refused.error().english,
+              QStringLiteral("Staff members are assigned to this role; change their role first."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox")), outbox);
     EXPECT_EQ(awaitTask(m_repository->listRoles()).size(), 1);
 
-    awaitTask(m_repository->removeStaffMember(holder));
+    ASSERT_TRUE(awaitTask(m_repository->removeStaffMember(holder)));
     EXPECT_FALSE(awaitTask(m_repository->staffById(holder)).has_value());
     EXPECT_TRUE(awaitTask(m_repository->deleteRole(role)));
     EXPECT_TRUE(awaitTask(m_repository->listRoles()).isEmpty());
@@ -237,7 +228,7 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     created.roleId = role;
     created.avatarColor = std::optional<QString>(QStringLiteral("#7367F0"));
     const QString id =
-        awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("9517")));
+        awaitTask(m_repository->saveStaffMember(created, std::nullopt, QStringLiteral("9517"))).value();
     const User first = user(id);
     EXPECT_EQ(first.pinHash.size(), 89);
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(first, QStringLiteral("9517"))));
@@ -246,7 +237,7 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     UsersCompanion renamed;
     renamed.name = QStringLiteral("Ayşe K.");
     renamed.isActive = false;
-    EXPECT_EQ(awaitTask(m_repository->saveStaffMember(renamed, id, std::nullopt)), id);
+    EXPECT_EQ(awaitTask(m_repository->saveStaffMember(renamed, id, std::nullopt)).value(), id);
     const User second = user(id);
     EXPECT_EQ(second.name, QStringLiteral("Ayşe K."));
     EXPECT_FALSE(second.isActive);
@@ -256,7 +247,7 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     // A hash written with another count stays valid; a new PIN is stored at the current count.
     const QString older = addUser(QStringLiteral("Eski"), role);
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(user(older), QStringLiteral("1234"))));
-    awaitTask(m_repository->saveStaffMember(UsersCompanion(), older, QStringLiteral("1234")));
+    ASSERT_TRUE(awaitTask(m_repository->saveStaffMember(UsersCompanion(), older, QStringLiteral("1234"))));
     EXPECT_TRUE(user(older).pinHash.startsWith(QStringLiteral("pbkdf2-sha256$20000$")));
     EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(user(older), QStringLiteral("1234"))));
 
@@ -264,7 +255,10 @@ TEST_F(StaffRepositoryTest, SavingStaffHashesAGivenPinAndKeepsTheStoredOneOtherw
     UsersCompanion noPin;
     noPin.name = QStringLiteral("Pinsiz");
     noPin.roleId = role;
-    EXPECT_ANY_THROW(awaitTask(m_repository->saveStaffMember(noPin, std::nullopt, std::nullopt)));
+    const Result<QString> refused =
+        awaitTask(m_repository->saveStaffMember(noPin, std::nullopt, std::nullopt));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().english, QStringLiteral("PIN must be 4–6 digits"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM users")), 2);
 }
 
@@ -307,9 +301,10 @@ TEST_F(StaffRepositoryTest, WatchStaffFollowsChangesInListOrder)
 
 TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
 {
-    const QString id = awaitTask(m_repository->writeAuditLog(
-        QStringLiteral("item.void"), QStringLiteral("u1"),
-        AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"), QStringLiteral("t1"), std::nullopt}));
+    const QString id = awaitTask(
+        m_repository->writeAuditLog(QStringLiteral("item.void"), QStringLiteral("u1"),
+                                    AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"),
+                                                    QStringLiteral("t1"), std::nullopt, std::nullopt}));
     const auto row =
         awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {id}));
     ASSERT_TRUE(row.has_value());
@@ -332,4 +327,185 @@ TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
     ASSERT_TRUE(bare.has_value());
     EXPECT_FALSE(bare->approverId.has_value());
     EXPECT_FALSE(bare->entityId.has_value());
+}
+
+TEST_F(StaffRepositoryTest, TheLastActiveStaffAdministratorCannotBeTakenAway)
+{
+    const QString adminRole =
+        addRole(QStringLiteral("Yönetici"), {Permission::adminUsers, Permission::adminMenu});
+    const QString cashierRole = addRole(QStringLiteral("Kasiyer"), cashierDefaults());
+    const QString admin = addUser(QStringLiteral("Ayşe"), adminRole);
+    const QString cashier = addUser(QStringLiteral("Burak"), cashierRole);
+    qint64 outbox = count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+
+    auto expectLastAdmin = [&](const char* what, auto result) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, QStringLiteral("LAST_ADMIN"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox")), outbox);
+    };
+    UsersCompanion deactivate;
+    deactivate.isActive = false;
+    expectLastAdmin("deactivated", awaitTask(m_repository->saveStaffMember(deactivate, admin, std::nullopt)));
+    UsersCompanion demote;
+    demote.roleId = cashierRole;
+    expectLastAdmin("moved to another role",
+                    awaitTask(m_repository->saveStaffMember(demote, admin, std::nullopt)));
+    expectLastAdmin("deleted", awaitTask(m_repository->removeStaffMember(admin)));
+    expectLastAdmin("stripped from the role",
+                    awaitTask(m_repository->saveRole(adminRole, QStringLiteral("Yönetici"),
+                                                     {Permission::adminMenu}, std::nullopt)));
+    EXPECT_TRUE(user(admin).isActive);
+    EXPECT_EQ(awaitTask(m_repository->rolePermissions(adminRole)).size(), 2);
+
+    // Once another active member holds the permission (here through an override that arrived
+    // from another device), the first one may go.
+    addOverride(cashier, QStringLiteral("admin.users"), true, QStringLiteral("001700000000000-00000-dev"));
+    EXPECT_TRUE(awaitTask(m_repository->saveStaffMember(deactivate, admin, std::nullopt)));
+    outbox = count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+    expectLastAdmin("the override holder deleted", awaitTask(m_repository->removeStaffMember(cashier)));
+    EXPECT_TRUE(awaitTask(m_repository->removeStaffMember(admin)));
+}
+
+TEST_F(StaffRepositoryTest, APinAnotherActiveMemberHasIsRefusedWhereverItIsSaved)
+{
+    const QString role = addRole(QStringLiteral("Garson"), {Permission::ticketOpen});
+    UsersCompanion ayse;
+    ayse.name = QStringLiteral("Ayşe");
+    ayse.roleId = role;
+    const QString first =
+        awaitTask(m_repository->saveStaffMember(ayse, std::nullopt, QStringLiteral("4821"))).value();
+    UsersCompanion dormant;
+    dormant.name = QStringLiteral("Cem");
+    dormant.roleId = role;
+    dormant.isActive = false;
+    ASSERT_TRUE(awaitTask(m_repository->saveStaffMember(dormant, std::nullopt, QStringLiteral("7300"))));
+
+    UsersCompanion burak;
+    burak.name = QStringLiteral("Burak");
+    burak.roleId = role;
+    const Result<QString> taken =
+        awaitTask(m_repository->saveStaffMember(burak, std::nullopt, QStringLiteral("4821")));
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error().code, QStringLiteral("DUPLICATE_PIN"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM users")), 2);
+
+    // An inactive member's PIN signs nobody in; a member keeps their own PIN on an edit.
+    const QString second =
+        awaitTask(m_repository->saveStaffMember(burak, std::nullopt, QStringLiteral("7300"))).value();
+    EXPECT_TRUE(awaitTask(m_repository->saveStaffMember(UsersCompanion(), first, QStringLiteral(" 4821 "))));
+    const Result<QString> edited =
+        awaitTask(m_repository->saveStaffMember(UsersCompanion(), second, QStringLiteral("4821")));
+    ASSERT_FALSE(edited.ok());
+    EXPECT_EQ(edited.error().code, QStringLiteral("DUPLICATE_PIN"));
+    EXPECT_TRUE(awaitTask(m_repository->verifyUserPin(user(second), QStringLiteral("7300"))));
+}
+
+TEST_F(StaffRepositoryTest, BadInputIsRefusedWithItsMessageAndWritesNothing)
+{
+    const QString role = addRole(QStringLiteral("Garson"), {Permission::ticketOpen});
+    const QString member = addUser(QStringLiteral("Ayşe"), role);
+    const QString goneRole = addRole(QStringLiteral("Eski"), {});
+    ASSERT_TRUE(awaitTask(m_repository->deleteRole(goneRole)));
+    const QString gone = addUser(QStringLiteral("Giden"), role);
+    ASSERT_TRUE(awaitTask(m_repository->removeStaffMember(gone)));
+
+    struct Case
+    {
+        const char* what;
+        QString name;
+        QString roleId;
+        std::optional<QString> id;
+        std::optional<QString> pin;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"blank name", QStringLiteral("   "), role, std::nullopt, QStringLiteral("5555"), "REQUIRED"},
+        {"overlong name", QString(101, QLatin1Char('a')), role, std::nullopt, QStringLiteral("5555"),
+         "TOO_LONG"},
+        {"three digits", QStringLiteral("Can"), role, std::nullopt, QStringLiteral("555"), "PIN_FORMAT"},
+        {"seven digits", QStringLiteral("Can"), role, std::nullopt, QStringLiteral("5555555"), "PIN_FORMAT"},
+        {"a letter", QStringLiteral("Can"), role, std::nullopt, QStringLiteral("55a5"), "PIN_FORMAT"},
+        {"non-ASCII digits", QStringLiteral("Can"), role, std::nullopt, QStringLiteral("٥٥٥٥"), "PIN_FORMAT"},
+        {"deleted role", QStringLiteral("Can"), goneRole, std::nullopt, QStringLiteral("5555"),
+         "ROLE_DELETED"},
+        {"deleted member", QStringLiteral("Giden"), role, gone, std::nullopt, "ROW_DELETED"},
+    };
+    const qint64 outbox = count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsersCompanion changes;
+        changes.name = c.name;
+        changes.roleId = c.roleId;
+        const Result<QString> result = awaitTask(m_repository->saveStaffMember(changes, c.id, c.pin));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().code, QString::fromLatin1(c.code));
+        EXPECT_FALSE(result.error().turkish.isEmpty());
+    }
+    const Result<QString> blankRole =
+        awaitTask(m_repository->saveRole(std::nullopt, QStringLiteral(" "), {}, std::nullopt));
+    ASSERT_FALSE(blankRole.ok());
+    EXPECT_EQ(blankRole.error().english, QStringLiteral("This field is required"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox")), outbox);
+
+    // Names are stored trimmed.
+    UsersCompanion spaced;
+    spaced.name = QStringLiteral("  Ayşe Kaya ");
+    ASSERT_TRUE(awaitTask(m_repository->saveStaffMember(spaced, member, std::nullopt)));
+    EXPECT_EQ(user(member).name, QStringLiteral("Ayşe Kaya"));
+}
+
+TEST_F(StaffRepositoryTest, ApproverLookupComparesEveryActiveMemberAndNeedsThePermission)
+{
+    const QString managerRole = addRole(QStringLiteral("Yönetici"), {Permission::ticketMerge});
+    const QString waiterRole = addRole(QStringLiteral("Garson"), {Permission::ticketOpen});
+    const QString manager = addUser(QStringLiteral("Mert"), managerRole); // every fixture user has 1234
+    auto find = [this](const QString& pin, std::optional<QString> only) {
+        return awaitTask(m_repository->findApproverByPin(pin, Permission::ticketMerge, std::move(only)));
+    };
+
+    ApproverMatch match = find(QStringLiteral("1234"), std::nullopt);
+    ASSERT_TRUE(match.user.has_value());
+    EXPECT_EQ(match.user->id, manager);
+    match = find(QStringLiteral("0000"), std::nullopt);
+    EXPECT_FALSE(match.ambiguous || match.user);
+
+    // Shared with a waiter: ambiguous, although only the manager holds the permission.
+    const QString waiter = addUser(QStringLiteral("Gül"), waiterRole);
+    addUser(QStringLiteral("Eski"), managerRole, 0, false); // inactive: never a candidate
+    match = find(QStringLiteral("1234"), std::nullopt);
+    EXPECT_TRUE(match.ambiguous);
+    EXPECT_FALSE(match.user);
+
+    // A chosen member: only their PIN counts, and only when they hold the permission.
+    match = find(QStringLiteral("1234"), manager);
+    EXPECT_FALSE(match.ambiguous);
+    ASSERT_TRUE(match.user.has_value());
+    EXPECT_EQ(match.user->id, manager);
+    match = find(QStringLiteral("1234"), waiter);
+    EXPECT_FALSE(match.ambiguous || match.user);
+}
+
+TEST_F(StaffRepositoryTest, TheActiveMemberFollowsRoleGrantsOverridesAndDeactivation)
+{
+    const QString role = addRole(QStringLiteral("Kasiyer"), {Permission::paymentTake});
+    const QString id = addUser(QStringLiteral("Ayşe"), role);
+    QObject receiver;
+    std::optional<std::optional<StaffSession>> last;
+    m_repository->watchActiveMember(id, &receiver, [&](const std::optional<StaffSession>& s) { last = s; });
+    ASSERT_TRUE(
+        waitUntil([&] { return last && *last && (*last)->permissions.has(Permission::paymentTake); }));
+
+    ASSERT_TRUE(awaitTask(
+        m_repository->saveRole(role, QStringLiteral("Kasiyer"), {Permission::reportView}, std::nullopt)));
+    EXPECT_TRUE(waitUntil([&] { return (*last)->permissions.has(Permission::reportView); }));
+    EXPECT_FALSE((*last)->permissions.has(Permission::paymentTake));
+
+    addOverride(id, QStringLiteral("report.view"), false, QStringLiteral("001800000000000-00000-dev"));
+    EXPECT_TRUE(waitUntil([&] { return !(*last)->permissions.has(Permission::reportView); }));
+
+    UsersCompanion off;
+    off.isActive = false;
+    awaitTask(m_writer->recordUpsert(m_database->users(), off, id));
+    EXPECT_TRUE(waitUntil([&] { return !last->has_value(); }));
 }

@@ -1,8 +1,10 @@
 #include "shell/root/AppRoot.h"
 
 #include "data/AppDatabase.h"
+#include "shell/AppProviders.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
+#include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 
 #include <QCoroSignal>
@@ -101,7 +103,11 @@ void AppRoot::buildContainer()
         m_container->overrideWith(tokenStoreProvider, m_context.tokenStore);
     m_container->overrideWith(appDatabaseProvider, m_database);
     m_container->overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(m_identity));
+    if (m_context.audio) // the host owns the plug-in
+        m_container->overrideWith(audioPlaybackProvider,
+                                  std::shared_ptr<AudioPlayback>(m_context.audio, [](auto*) {}));
     m_view = std::make_unique<AppView>(*m_container, this);
+    installAppNavigation(*m_container, *m_view);
     m_stack->addWidget(m_view.get());
     setState(State::Showing);
     emit rebuilt();

@@ -69,7 +69,9 @@ TEST_F(AppRootTest, ShowsTheAppViewInAContainerHoldingTheRootObjects)
     EXPECT_EQ(&root.container()->read(appDatabaseProvider), root.database().get());
     EXPECT_EQ(root.container()->read(deviceIdentityProvider), root.identity());
     ASSERT_TRUE(root.findChild<QStackedWidget*>(QStringLiteral("pageArea")));
-    EXPECT_EQ(root.findChild<QStackedWidget*>(QStringLiteral("pageArea"))->count(), 0);
+    // The navigation has started: a terminal that is set up opens on the login.
+    EXPECT_TRUE(root.findChild<QWidget*>(QStringLiteral("setupPage")) ||
+                root.findChild<QWidget*>(QStringLiteral("staffLoginScreen")));
 }
 
 TEST_F(AppRootTest, AReloadReopensTheDatabaseAndRebuildsEveryService)
@@ -175,7 +177,8 @@ TEST_F(AppRootTest, DrawsTheLightAndDarkTheme)
         const bool dark = QString::fromLatin1(mode) == QLatin1String("dark");
         EXPECT_EQ(root.appView()->theme().isDark(), dark);
         const QImage shot = root.grab().toImage();
-        EXPECT_EQ(shot.pixelColor(683, 410), dark ? QColor(0x11, 0x19, 0x21) : QColor(0xF6, 0xF7, 0xF8));
+        // A corner of the page, where only the background shows.
+        EXPECT_EQ(shot.pixelColor(3, 3), dark ? QColor(0x11, 0x19, 0x21) : QColor(0xF6, 0xF7, 0xF8));
         const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);

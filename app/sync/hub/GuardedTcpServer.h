@@ -1,0 +1,40 @@
+#pragma once
+
+// The listening socket of the hub's HTTP server: caps the open connections in all and per peer
+// address, and puts a ConnectionGuard on every connection it lets in, before the HTTP server
+// reads from it.
+#include "sync/hub/HubLimits.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+
+class QTcpSocket;
+class RequestPolicy;
+
+class GuardedTcpServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    GuardedTcpServer(const HubLimits& limits, const RequestPolicy* policy, QObject* parent = nullptr);
+
+    // The object that reads the accepted sockets (the HTTP server bound to this listener).
+    void setReader(QObject* reader) { m_reader = reader; }
+    // Stops listening and drops every open connection at once.
+    void closeAll();
+
+    [[nodiscard]] int openConnections() const { return int(m_sockets.size()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void forget(QTcpSocket* socket, const QString& address);
+
+    HubLimits m_limits;
+    const RequestPolicy* m_policy;
+    QPointer<QObject> m_reader;
+    QHash<QTcpSocket*, QPointer<QTcpSocket>> m_sockets;
+    QHash<QString, int> m_perAddress;
+};

@@ -1,0 +1,205 @@
+// The routes of the hub server that carry the branch's data: health, push and pull, the change
+// socket, forwarded print jobs, incoming calls, cloud-relay credentials and ticket-edit locks.
+#include "core/errors/StateError.h"
+#include "core/logging/ErrorHooks.h"
+#include "core/logging/FileLogger.h"
+#include "data/AppDatabase.h"
+#include "data/JsonText.h"
+#include "sync/CallerRingHandler.h"
+#include "sync/CloudRelayLink.h"
+#include "sync/PrintJobHandler.h"
+#include "sync/RemoteChangeApplier.h"
+#include "sync/hub/HubResponder.h"
+#include "sync/hub/HubServer.h"
+#include "sync/hub/OutboxFeed.h"
+#include "sync/hub/PushRequestReader.h"
+#include "sync/hub/detail/JsonMembers.h"
+#include "sync/locks/LockResultJson.h"
+#include "sync/locks/TicketLockTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QByteArray okBody = QByteArrayLiteral("{\"ok\":true}");
+
+// The query parameter as a decimal integer; none when absent or no number.
+std::optional<qint64> integerParameter(const QUrlQuery& query, const QString& name)
+{
+    if (!query.hasQueryItem(name))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = query.queryItemValue(name, QUrl::FullyDecoded).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+int countDigits(const QString& text)
+{
+    return int(std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }));
+}
+
+// Epoch milliseconds, cut to whole ones; a number no clock can hold is malformed.
+std::optional<qint64> epochMillis(const std::optional<double>& value)
+{
+    if (!value)
+        return std::nullopt;
+    constexpr double limit = 9'007'199'254'740'992.0; // 2^53: exact in a JSON number
+    if (!std::isfinite(*value) || std::abs(*value) > limit)
+        throw FormatError(QStringLiteral("Hatalı JSON alanı"), QStringLiteral("at"));
+    return qint64(std::trunc(*value));
+}
+
+std::optional<QString> nonEmpty(std::optional<QString> text)
+{
+    if (text && text->trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QCoro::Task<void> HubServer::handleHealth(Call call)
+{
+    call.responder->json(200, currentHubInfo().toJson());
+    co_return;
+}
+
+void HubServer::readPush(Call& call)
+{
+    try {
+        call.push = readPushRequest(utf8Body(call.request));
+    } catch (const FormatError&) {
+        call.bodyError = std::current_exception();
+    }
+}
+
+QCoro::Task<void> HubServer::handlePush(Call call)
+{
+    if (call.bodyError)
+        std::rethrow_exception(call.bodyError);
+    PushRequest push = std::move(*call.push);
+    if (push.deviceId != call.device->deviceId) {
+        call.responder->error(403, QLatin1StringView("DEVICE_MISMATCH"));
+        co_return;
+    }
+    const DeviceMode mode = enumByCode<DeviceMode>(call.device->mode);
+    const std::shared_ptr<RemoteChangeApplier> applier = m_applier;
+    PushResponse response;
+    try {
+        response = co_await applier->applyIncomingChanges(std::move(push.changes), mode);
+    } catch (const StateError& error) {
+        // The batch drove a state out of its range (a clock whose counter cannot go on): it is
+        // the batch that cannot be taken, not the hub that failed.
+        logWarning(QStringLiteral("Gönderilen değişiklikler uygulanamadı"), error.message());
+        call.responder->error(400, QLatin1StringView("BAD_REQUEST"));
+        co_return;
+    }
+    call.responder->json(200, response.toJson());
+}
+
+QCoro::Task<void> HubServer::handlePull(Call call)
+{
+    const qint64 since = integerParameter(call.request.query, QStringLiteral("since")).value_or(0);
+    const qint64 limit = std::clamp<qint64>(
+        integerParameter(call.request.query, QStringLiteral("limit")).value_or(defaultPullLimit), 1,
+        maxPullLimit);
+    const std::shared_ptr<const Clock> clock = m_clock;
+    std::function<OutboxPage(Connection&)> read = [since, limit](Connection& c) {
+        return readOutboxSince(c, since, int(limit));
+    };
+    const OutboxPage page = co_await m_database.run(std::move(read));
+    call.responder->json(200, pullResponseJson(page, clock->nowMs()));
+}
+
+// An upgrade never reaches here: it is decided before it happens and the socket is taken over.
+QCoro::Task<void> HubServer::handleSyncSocket(Call call)
+{
+    call.responder->error(400, QLatin1StringView("BAD_REQUEST"));
+    co_return;
+}
+
+QCoro::Task<void> HubServer::handlePrint(Call call)
+{
+    const QJsonObject body = readJsonBody(call.request);
+    const QString kind = json::requireString(body, QStringLiteral("kind"), {});
+    std::optional<QString> routeId = detail::optionalString(body, QStringLiteral("routeId"));
+    std::optional<QString> printerId = detail::optionalString(body, QStringLiteral("printerId"));
+    QJsonObject payload = detail::optionalObject(body, QStringLiteral("payload")).value_or(QJsonObject());
+    std::optional<QString> jobId = nonEmpty(detail::optionalString(body, QStringLiteral("jobId")));
+    const std::shared_ptr<PrintJobHandler> printHandler = m_printHandler;
+    co_await printHandler->enqueuePrintJob(kind, std::move(payload), std::move(routeId), std::move(printerId),
+                                           std::move(jobId));
+    call.responder->json(200, okBody);
+}
+
+QCoro::Task<void> HubServer::handleCallerRing(Call call)
+{
+    const std::shared_ptr<CallerRingHandler> handler = m_callerRingHandler;
+    if (!handler) {
+        call.responder->error(404, QLatin1StringView("NOT_SUPPORTED"));
+        co_return;
+    }
+    const QJsonObject body = readJsonBody(call.request);
+    const QString phone = detail::optionalString(body, QStringLiteral("phone")).value_or(QString()).trimmed();
+    std::optional<QString> callId = detail::optionalString(body, QStringLiteral("id"));
+    const std::optional<qint64> at = epochMillis(detail::optionalNumber(body, QStringLiteral("at")));
+    if (countDigits(phone) < 3) {
+        call.responder->error(422, QLatin1StringView("INVALID_PHONE"));
+        co_return;
+    }
+    const std::optional<QString> name =
+        co_await handler->ring(phone, call.device->name, std::move(callId), at);
+    QByteArray out("{\"ok\":true,\"known\":");
+    out.append(name ? "true" : "false");
+    if (name) {
+        out.append(",\"name\":");
+        appendJsonString(out, *name);
+    }
+    out.append('}');
+    call.responder->json(200, out);
+}
+
+QCoro::Task<void> HubServer::handleCloudLink(Call call)
+{
+    const std::shared_ptr<CloudRelayLink> link = m_cloudLink;
+    if (!link) {
+        call.responder->error(404, QLatin1StringView("CLOUD_UNAVAILABLE"));
+        co_return;
+    }
+    std::optional<RelayCredentials> credentials;
+    try {
+        credentials = co_await link->linkDevice(*call.device);
+    } catch (...) {
+        logWarning(QStringLiteral("Cihaz bulut aktarıcısına bağlanamadı"),
+                   describeException(std::current_exception()));
+        call.responder->error(503, QLatin1StringView("CLOUD_ERROR"));
+        co_return;
+    }
+    if (!credentials) {
+        call.responder->error(404, QLatin1StringView("CLOUD_UNAVAILABLE"));
+        co_return;
+    }
+    call.responder->json(200, credentials->toJson());
+}
+
+QCoro::Task<void> HubServer::handleLockAcquire(Call call)
+{
+    const QJsonObject body = readJsonBody(call.request);
+    const QString ticketId = json::requireString(body, QStringLiteral("ticketId"), {});
+    const QString holderName =
+        detail::optionalString(body, QStringLiteral("holderName")).value_or(call.device->name);
+    call.responder->json(200,
+                         lockResultJson(m_lockTable->acquire(ticketId, call.device->deviceId, holderName)));
+    co_return;
+}
+
+QCoro::Task<void> HubServer::handleLockRelease(Call call)
+{
+    const QJsonObject body = readJsonBody(call.request);
+    const QString ticketId = json::requireString(body, QStringLiteral("ticketId"), {});
+    m_lockTable->release(ticketId, call.device->deviceId);
+    call.responder->json(200, okBody);
+    co_return;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "sync/hub/RequestHead.h"
+
+#include <QtGlobal>
+
+// What the connection guard asks the server about a request whose head has arrived.
+class RequestPolicy
+{
+public:
+    virtual ~RequestPolicy() = default;
+    // The largest body the request may carry; a longer one is refused unread.
+    [[nodiscard]] virtual qint64 bodyLimit(const RequestHead& head) const = 0;
+    // Whether a request asking to upgrade the connection may go on (the WebSocket route only).
+    [[nodiscard]] virtual bool acceptsUpgrade(const RequestHead& head) const = 0;
+};

@@ -1,0 +1,94 @@
+// Prints changes per second that the hub takes from pushes of 200 changes over loopback HTTP next
+// to its change applier taking the same batches directly, in the same run (goal: HTTP at least
+// 70 % of the applier alone). The hub is called by a lean client, which shows the hub's own share,
+// and by the general client library a device uses. They take turns batch by batch, and the
+// medians are compared, so that a moment of load on a shared machine does not decide the figure.
+#include "HubBench.h"
+#include "ProductChanges.h"
+#include "sync/PushRequest.h"
+#include "sync/RemoteChangeApplier.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int batchSize = 200;
+constexpr int rounds = 50;
+constexpr int warmUpRounds = 3;
+
+double medianRate(std::vector<qint64> nanoseconds)
+{
+    std::nth_element(nanoseconds.begin(), nanoseconds.begin() + nanoseconds.size() / 2, nanoseconds.end());
+    return batchSize * 1e9 / double(nanoseconds[nanoseconds.size() / 2]);
+}
+
+bool takenWhole(const hubbench::Answer& answer)
+{
+    return answer.status == 200 &&
+           PushResponse::fromJson(QJsonDocument::fromJson(answer.body).object()).accepted.size() == batchSize;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    hubbench::HubDatabase alone(hubbench::folder(dir, QStringLiteral("alone")));
+    RemoteChangeApplier applier(alone.database, alone.context, true, SystemClock::shared());
+    hubbench::LoopbackHub hub(hubbench::folder(dir, QStringLiteral("hub")));
+    hubbench::LeanClient lean(hub.port);
+
+    std::vector<qint64> aloneNs;
+    std::vector<qint64> leanNs;
+    std::vector<qint64> libraryNs;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds + warmUpRounds; ++round) {
+        const QList<ChangeRecord> batch = productChanges(batchSize, hub.terminalId);
+        const QByteArray body = PushRequest{hub.terminalId, batch}.toJson();
+        // The same kind of batch again for the library's turn: the hub takes each change once.
+        const QByteArray otherBody =
+            PushRequest{hub.terminalId, productChanges(batchSize, hub.terminalId)}.toJson();
+
+        timer.start();
+        const PushResponse direct = awaitTask(applier.applyIncomingChanges(batch, DeviceMode::terminal));
+        const qint64 directNs = timer.nsecsElapsed();
+
+        timer.start();
+        const hubbench::Answer byLean = lean.send("POST", QStringLiteral("/sync/push"), body, hub.token);
+        const qint64 overLeanNs = timer.nsecsElapsed();
+
+        timer.start();
+        const hubbench::Answer byLibrary =
+            hubbench::call(hub.network, "POST", hub.url(QStringLiteral("/sync/push")), otherBody, hub.token);
+        const qint64 overLibraryNs = timer.nsecsElapsed();
+
+        if (direct.accepted.size() != batchSize || !takenWhole(byLean) || !takenWhole(byLibrary)) {
+            std::fprintf(stderr, "a push was not taken whole (status %d, %d)\n", byLean.status,
+                         byLibrary.status);
+            return 1;
+        }
+        if (round >= warmUpRounds) {
+            aloneNs.push_back(directNs);
+            leanNs.push_back(overLeanNs);
+            libraryNs.push_back(overLibraryNs);
+        }
+    }
+    const double aloneRate = medianRate(aloneNs);
+    const double leanRate = medianRate(leanNs);
+    const double libraryRate = medianRate(libraryNs);
+    std::printf("%d pushes of %d changes (products, whole rows), hub mode; medians\n", rounds, batchSize);
+    std::printf("  change applier alone:                  %9.0f changes/s\n", aloneRate);
+    std::printf("  POST /sync/push, lean client:          %9.0f changes/s  %5.1f %% (goal: at least 70 %%)\n",
+                leanRate, 100.0 * leanRate / aloneRate);
+    std::printf("  POST /sync/push, QNetworkAccessManager: %8.0f changes/s  %5.1f %%\n", libraryRate,
+                100.0 * libraryRate / aloneRate);
+    return 0;
+}
