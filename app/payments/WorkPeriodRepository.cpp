@@ -128,20 +128,19 @@ QCoro::Task<ForeignCashTaken> WorkPeriodRepository::foreignCashTaken(SummaryRang
 QCoro::Task<DayData> WorkPeriodRepository::loadDayData()
 {
     const AppDatabase& db = m_database;
-    SyncWriteContext& writer = m_writer;
-    return m_database.run([&db, &writer](Connection& connection) {
-        return WorkPeriodBook(connection, db, writer).loadDayData();
+    return m_database.run([&db, clock = m_writer.clock()](Connection& connection) {
+        return WorkPeriodBook(connection, db, clock).loadDayData();
     });
 }
 
 LiveQuery* WorkPeriodRepository::watchDayData(QObject* receiver, std::function<void(const DayData&)> onDay)
 {
+    // The re-runs hold the clock, not the write context: a queued one may outlast it.
     const AppDatabase& db = m_database;
-    SyncWriteContext& writer = m_writer;
     return m_database.watch(
         dayTables,
-        [&db, &writer](Connection& connection) {
-            return WorkPeriodBook(connection, db, writer).loadDayData();
+        [&db, clock = m_writer.clock()](Connection& connection) {
+            return WorkPeriodBook(connection, db, clock).loadDayData();
         },
         receiver, std::move(onDay));
 }

@@ -138,6 +138,85 @@ TEST_F(SalesSummaryLoaderTest, TicketsArePricedAgainAndOnlineOnesNamedByTheirOrd
     Q_UNUSED(unnamed);
 }
 
+TEST_F(SalesSummaryLoaderTest, TicketsArePricedAsTheirSnapshotsAre)
+{
+    // Lines with modifiers, corrections of a modified line (a gift is worth its modifiers too),
+    // two ticket discounts priced in the order written, a line discount that is never priced, a
+    // deleted line and a deleted discount.
+    const ModifierChoice cheese = modifier(QStringLiteral("Kaşar"), 750);
+    const ModifierChoice spicy = modifier(QStringLiteral("Acı"), 0);
+    QStringList ids;
+    for (int variant = 0; variant < 4; ++variant) {
+        const QString id = ok(m_service->openTicket(TicketType::takeaway, userId));
+        const QString modified = ok(m_service->addCartItem(std::nullopt, kebab, id, userId, std::nullopt,
+                                                           Quantity(3000), {cheese, spicy}));
+        const QString plain =
+            ok(m_service->addCartItem(std::nullopt, ayran, id, userId, std::nullopt, Quantity(2500)));
+        ok(m_service->sendToKitchen(id, userId));
+        if (variant >= 1)
+            ok(m_service->correctItem(modified, TicketItemKind::gift, Quantity(1000), std::nullopt, userId,
+                                      false));
+        if (variant >= 2)
+            ok(m_service->correctItem(modified, TicketItemKind::voided, Quantity(500), QStringLiteral("x"),
+                                      userId, false));
+        if (variant == 3) {
+            awaitTask(m_writer->softDeleteRow(m_database->ticketItems(), plain));
+            write(m_database->ticketDiscounts(), {{QStringLiteral("ticket_id"), id},
+                                                  {QStringLiteral("type"), QStringLiteral("AMOUNT")},
+                                                  {QStringLiteral("value"), 999'999'999}});
+        }
+        const QList<std::pair<QString, qint64>> discounts{{QStringLiteral("PERCENT"), 1250},
+                                                          {QStringLiteral("AMOUNT"), 4000}};
+        for (const auto& [type, amount] : variant % 2 ? discounts : QList{discounts[1], discounts[0]}) {
+            m_clock->advance(1);
+            write(m_database->ticketDiscounts(), {{QStringLiteral("ticket_id"), id},
+                                                  {QStringLiteral("type"), type},
+                                                  {QStringLiteral("value"), amount}});
+        }
+        write(m_database->ticketDiscounts(), {{QStringLiteral("ticket_id"), id},
+                                              {QStringLiteral("ticket_item_id"), plain},
+                                              {QStringLiteral("type"), QStringLiteral("AMOUNT")},
+                                              {QStringLiteral("value"), 100}});
+        const QString gone =
+            write(m_database->ticketDiscounts(), {{QStringLiteral("ticket_id"), id},
+                                                  {QStringLiteral("type"), QStringLiteral("AMOUNT")},
+                                                  {QStringLiteral("value"), 50}});
+        awaitTask(m_writer->softDeleteRow(m_database->ticketDiscounts(), gone));
+        write(m_database->tickets(),
+              {{QStringLiteral("status"), QStringLiteral("CLOSED")},
+               {QStringLiteral("closed_at"), from + variant}},
+              id);
+        ids.append(id);
+    }
+
+    Money revenue;
+    Money discount;
+    Money gift;
+    Quantity kebabs;
+    Money kebabAmount;
+    for (const QString& id : ids) {
+        const TicketSnapshot priced = snapshot(id);
+        revenue = revenue.plus(priced.totals.total());
+        discount = discount.plus(priced.totals.discountTotal);
+        gift = gift.plus(priced.totals.giftTotal);
+        const QString line = priced.normalItems().first().id;
+        kebabs = kebabs.plus(priced.totals.effectiveQuantityByItem.value(line));
+        kebabAmount = kebabAmount.plus(priced.totals.lineAmountByItem.value(line));
+    }
+    const SalesSummary s = load(from, to);
+    EXPECT_EQ(s.tickets, 4);
+    EXPECT_EQ(s.revenue, revenue);
+    EXPECT_EQ(s.discount, discount);
+    EXPECT_EQ(s.gift, gift);
+    EXPECT_GT(gift, Money::zero);
+    const auto adana = std::find_if(s.products.begin(), s.products.end(), [](const ItemSales& item) {
+        return item.name == QLatin1String("Adana");
+    });
+    ASSERT_NE(adana, s.products.end());
+    EXPECT_EQ(adana->quantity, kebabs);
+    EXPECT_EQ(adana->amount, kebabAmount);
+}
+
 TEST_F(SalesSummaryLoaderTest, ManyTicketsAreReadInSlicesAndAllCounted)
 {
     // More than two slices of tickets and more than a page of payments.
