@@ -2,6 +2,8 @@
 
 #include "core/enums/PaymentKind.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AccountTransactionsTable.h"
+#include "data/tables/AccountPaymentAllocationsTable.h"
 #include "data/Connection.h"
 #include "payments/PaymentErrors.h"
 #include "payments/PaymentLimits.h"
@@ -274,7 +276,7 @@ LiveQuery* CustomerAccountRepository::watchCustomersWithBalances(
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {QStringLiteral("customers"), QStringLiteral("account_transactions")},
+        {db.customers(), db.accountTransactions()},
         [&db](Connection& connection) { return customersWithBalances(connection, db); }, receiver,
         std::move(onList));
 }
@@ -286,8 +288,7 @@ LiveQuery* CustomerAccountRepository::watchCustomerAccount(
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {QStringLiteral("customers"), QStringLiteral("account_transactions"),
-         QStringLiteral("account_payment_allocations")},
+        {db.customers(), db.accountTransactions(), db.accountPaymentAllocations()},
         [&db, customerId](Connection& connection) {
             return ::loadCustomerAccount(connection, db, customerId);
         },

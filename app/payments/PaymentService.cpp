@@ -2,6 +2,11 @@
 
 #include "core/enums/PaymentKind.h"
 #include "data/AppDatabase.h"
+#include "data/tables/CustomersTable.h"
+#include "data/tables/TicketsTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/PaymentItemAllocationsTable.h"
+#include "data/tables/AccountTransactionsTable.h"
 #include "data/Connection.h"
 #include "payments/PaymentErrors.h"
 #include "payments/PaymentLimits.h"

@@ -1,24 +1,20 @@
 #include "payments/WorkPeriodRepository.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/AccountTransactionsTable.h"
+#include "data/tables/CashMovementsTable.h"
+#include "data/tables/OnlineOrdersTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/TicketEventsTable.h"
+#include "data/tables/TicketItemsTable.h"
+#include "data/tables/TicketsTable.h"
+#include "data/tables/WorkPeriodsTable.h"
 #include "data/Connection.h"
 #include "payments/PaymentErrors.h"
 #include "payments/WorkPeriodBook.h"
 #include "pos/RefusableTransaction.h"
 #include "reports/SalesSummaryLoader.h"
 #include "sync/SyncWriteContext.h"
-
-namespace {
-
-const QStringList dayTables{
-    QStringLiteral("tickets"),      QStringLiteral("ticket_events"),        QStringLiteral("ticket_items"),
-    QStringLiteral("payments"),     QStringLiteral("account_transactions"), QStringLiteral("cash_movements"),
-    QStringLiteral("work_periods"), QStringLiteral("online_orders")};
-const QStringList summaryTables{QStringLiteral("tickets"), QStringLiteral("ticket_items"),
-                                QStringLiteral("payments"), QStringLiteral("account_transactions"),
-                                QStringLiteral("online_orders")};
-
-} // namespace
 
 WorkPeriodRepository::WorkPeriodRepository(AppDatabase& database,
                                            SyncWriteContext& writer,
@@ -138,7 +134,8 @@ LiveQuery* WorkPeriodRepository::watchDayData(QObject* receiver, std::function<v
     // The re-runs hold the clock, not the write context: a queued one may outlast it.
     const AppDatabase& db = m_database;
     return m_database.watch(
-        dayTables,
+        {db.tickets(), db.ticketEvents(), db.ticketItems(), db.payments(), db.accountTransactions(),
+         db.cashMovements(), db.workPeriods(), db.onlineOrders()},
         [&db, clock = m_writer.clock()](Connection& connection) {
             return WorkPeriodBook(connection, db, clock).loadDayData();
         },
@@ -163,7 +160,7 @@ LiveQuery* WorkPeriodRepository::watchSalesSummary(SummaryRange range,
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        summaryTables,
+        {db.tickets(), db.ticketItems(), db.payments(), db.accountTransactions(), db.onlineOrders()},
         [&db, range](Connection& connection) { return ::loadSalesSummary(connection, db, range); }, receiver,
         std::move(onSummary));
 }
