@@ -2,9 +2,9 @@
 
 #include "core/enums/PaymentKind.h"
 #include "data/AppDatabase.h"
-#include "data/tables/AccountTransactionsTable.h"
-#include "data/tables/AccountPaymentAllocationsTable.h"
 #include "data/Connection.h"
+#include "data/tables/AccountPaymentAllocationsTable.h"
+#include "data/tables/AccountTransactionsTable.h"
 #include "payments/PaymentErrors.h"
 #include "payments/PaymentLimits.h"
 #include "pos/RefusableTransaction.h"

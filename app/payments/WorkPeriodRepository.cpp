@@ -1,6 +1,7 @@
 #include "payments/WorkPeriodRepository.h"
 
 #include "data/AppDatabase.h"
+#include "data/Connection.h"
 #include "data/tables/AccountTransactionsTable.h"
 #include "data/tables/CashMovementsTable.h"
 #include "data/tables/OnlineOrdersTable.h"
@@ -9,7 +10,6 @@
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
 #include "data/tables/WorkPeriodsTable.h"
-#include "data/Connection.h"
 #include "payments/PaymentErrors.h"
 #include "payments/WorkPeriodBook.h"
 #include "pos/RefusableTransaction.h"

@@ -6,6 +6,8 @@
 // totals. Both run on the database worker, taking turns, in the same run; the figures must agree.
 // The peak memory of the summary is printed too: the rows are read in slices, so it stays small
 // next to the data read.
+#include "../support/ProcessHeap.h"
+#include "../support/RunTask.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "reports/SalesSummaryLoader.h"
@@ -31,32 +33,6 @@ constexpr qint64 dayMs = 86'400'000;
 constexpr qint64 yearStart = 1'704'067'200'000; // 1 January 2024, UTC
 const QString branch = QStringLiteral("b1");
 const QString device = QStringLiteral("d1");
-
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T>* out, bool* done, QEventLoop* loop)
-{
-    out->emplace(co_await std::move(task));
-    *done = true;
-    loop->quit();
-}
-
-template <typename T> T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> out;
-    bool done = false;
-    auto driver = settle(std::move(task), &out, &done, &loop);
-    if (!done)
-        loop.exec();
-    return std::move(*out);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The peak resident memory since the last reset, in kB (Linux).
 qint64 peakKb()
@@ -221,6 +197,7 @@ Aggregate sqlAggregate(Connection& c, qint64 from, qint64 to)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -232,7 +209,7 @@ int main(int argc, char** argv)
         seed(c);
         return true;
     };
-    run(database.transaction(std::move(write)));
+    runTask(database.transaction(std::move(write)));
     std::printf("seeded %d tickets in %.1f s\n", ticketCount, double(timer.elapsed()) / 1000);
 
     const AppDatabase* db = &database;
@@ -248,7 +225,7 @@ int main(int argc, char** argv)
             return sqlAggregate(c, from, to);
         };
         timer.restart();
-        aggregate = run(database.run(std::move(handWritten)));
+        aggregate = runTask(database.run(std::move(handWritten)));
         theirs.push_back(double(timer.nsecsElapsed()) / 1e6);
 
         std::function<SalesSummary(Connection&)> load = [db, from, to](Connection& c) {
@@ -257,7 +234,7 @@ int main(int argc, char** argv)
         resetPeak();
         const qint64 before = peakKb();
         timer.restart();
-        summary = run(database.run(std::move(load)));
+        summary = runTask(database.run(std::move(load)));
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         peak = std::max(peak, peakKb() - before);
     }

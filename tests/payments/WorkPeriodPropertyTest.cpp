@@ -84,7 +84,7 @@ TEST_F(WorkPeriodPropertyTest, EveryCloseBalancesAndNoMoneyAppearsOrVanishes)
     auto offlineClock = std::make_shared<ManualClock>();
     SyncWriteContext offlineWriter(
         *m_database, DeviceIdentity{QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000ee"), branchId},
-        QStringLiteral("HUB"), offlineClock);
+        OutboxTarget::hub, offlineClock);
     TicketService offlineTickets(*m_database, offlineWriter);
     PaymentService offlinePayments(offlineTickets);
 

@@ -45,7 +45,7 @@ struct OtherDevice
         : clock(std::make_shared<ManualClock>(nowMs))
         , writer(database,
                  DeviceIdentity{QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000dd"), branchId},
-                 QStringLiteral("HUB"),
+                 OutboxTarget::hub,
                  clock)
         , tickets(database, writer)
         , payments(tickets)
