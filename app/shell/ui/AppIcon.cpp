@@ -96,8 +96,13 @@ QPixmap svgPixmap(const QString& resource, const QSize& size, qreal devicePixelR
 
 QPixmap iconPixmap(AppIcon icon, const QColor& colour, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap = svgPixmap(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(fileOf(icon))),
-                               QSize(size, size), devicePixelRatio);
+    return namedIconPixmap(QLatin1String(fileOf(icon)), colour, size, devicePixelRatio);
+}
+
+QPixmap namedIconPixmap(const QString& fileName, const QColor& colour, int size, qreal devicePixelRatio)
+{
+    QPixmap pixmap =
+        svgPixmap(QStringLiteral(":/icons/%1.svg").arg(fileName), QSize(size, size), devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(0, 0, size, size), colour);
