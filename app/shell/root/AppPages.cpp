@@ -1,5 +1,6 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/ui/CategoriesScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "shell/AppLocalizations.h"
@@ -116,6 +117,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new StaffLoginScreen(container, parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
+        case RouteId::settingsCategories:
+            return new CategoriesScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
