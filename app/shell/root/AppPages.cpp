@@ -2,6 +2,7 @@
 
 #include "backoffice/ui/CategoriesScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
+#include "backoffice/ui/ProductsScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
@@ -119,6 +120,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new DesignCatalogScreen(parent);
         case RouteId::settingsCategories:
             return new CategoriesScreen(container, parent);
+        case RouteId::settingsProducts:
+            return new ProductsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
