@@ -2,6 +2,7 @@
 
 #include "backoffice/ui/CategoriesScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
+#include "backoffice/ui/ModifierGroupsScreen.h"
 #include "backoffice/ui/ProductsScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "shell/AppLocalizations.h"
@@ -122,6 +123,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new CategoriesScreen(container, parent);
         case RouteId::settingsProducts:
             return new ProductsScreen(container, parent);
+        case RouteId::settingsModifiers:
+            return new ModifierGroupsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
