@@ -1,6 +1,7 @@
 #include "shell/root/AppPages.h"
 
 #include "backoffice/ui/CategoriesScreen.h"
+#include "backoffice/ui/CurrencyScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
 #include "backoffice/ui/ModifierGroupsScreen.h"
 #include "backoffice/ui/ProductsScreen.h"
@@ -125,6 +126,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new ProductsScreen(container, parent);
         case RouteId::settingsModifiers:
             return new ModifierGroupsScreen(container, parent);
+        case RouteId::settingsCurrency:
+            return new CurrencyScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
