@@ -3,6 +3,7 @@
 #include "shell/ui/HexColor.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 
 IconTile::IconTile(QPixmap icon, const QColor& colour, int size, QWidget* parent)
     : QWidget(parent)
@@ -15,11 +16,24 @@ IconTile::IconTile(QPixmap icon, const QColor& colour, int size, QWidget* parent
 
 void IconTile::paintEvent(QPaintEvent*)
 {
+    // A list shows many tiles of few colours: each coloured square is drawn once.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("tile:%1:%2:%3").arg(m_colour.rgba()).arg(m_size).arg(ratio);
+    QPixmap square;
+    if (!QPixmapCache::find(key, &square)) {
+        square = QPixmap(QSize(m_size, m_size) * ratio);
+        square.setDevicePixelRatio(ratio);
+        square.fill(Qt::transparent);
+        QPainter fill(&square);
+        fill.setRenderHint(QPainter::Antialiasing);
+        fill.setPen(Qt::NoPen);
+        fill.setBrush(withOpacity(m_colour, 0.15));
+        fill.drawRoundedRect(QRectF(0, 0, m_size, m_size), 10, 10);
+        fill.end();
+        QPixmapCache::insert(key, square);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(m_colour, 0.15));
-    painter.drawRoundedRect(rect(), 10, 10);
+    painter.drawPixmap(0, 0, square);
     const QSizeF iconSize = m_icon.deviceIndependentSize();
     painter.drawPixmap(QPointF((width() - iconSize.width()) / 2, (height() - iconSize.height()) / 2), m_icon);
 }

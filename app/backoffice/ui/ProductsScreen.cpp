@@ -78,6 +78,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
         m_categoryById.clear();
         for (const MenuCategory& category : categories)
             m_categoryById.insert(category.id, category);
+        m_categoriesLoaded = true;
         showProducts();
     });
     catalog.watchProducts(this, [this](const QList<Product>& products) {
@@ -90,7 +91,9 @@ ProductsScreen::~ProductsScreen() = default;
 
 void ProductsScreen::showProducts()
 {
-    if (!m_products)
+    m_money.reset(); // the store currency may have changed meanwhile
+    // The rows wait for both lists: each list delivered alone would build them twice.
+    if (!m_products || !m_categoriesLoaded)
         return;
     if (!m_appliedCategory) {
         m_items->setItems(*m_products);
@@ -134,8 +137,10 @@ QWidget* ProductsScreen::buildRow(const Product& product, QWidget* parent)
     auto* tile =
         new IconTile(categoryIconFor(known ? category->icon : std::nullopt, colour, 20, devicePixelRatioF()),
                      colour, 40, parent);
-    auto* price = makeLabel(MoneyFormatter::forLocale(l10n.locale()).formatMoney(Money(product.basePrice)),
-                            TextStyle::bodyLarge, parent, 600);
+    if (!m_money)
+        m_money = MoneyFormatter::forLocale(l10n.locale());
+    auto* price =
+        makeLabel(m_money->formatMoney(Money(product.basePrice)), TextStyle::bodyLarge, parent, 600);
     price->setObjectName(QStringLiteral("productPrice"));
     CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
     auto* remove = new DeleteButton(

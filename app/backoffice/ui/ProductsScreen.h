@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money/MoneyFormatter.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/ProductsTable.h"
@@ -47,6 +48,9 @@ private:
     std::optional<QList<Product>> m_products;
     QList<MenuCategory> m_categories;
     QHash<QString, MenuCategory> m_categoryById;
+    bool m_categoriesLoaded = false;
+    // Made once per list, not once per row.
+    std::optional<MoneyFormatter> m_money;
     std::optional<QString> m_appliedCategory;
     std::optional<QString> m_pendingCategory;
 };
