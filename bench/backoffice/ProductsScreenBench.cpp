@@ -8,6 +8,7 @@
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/TranslationsTable.h"
 #include "shell/AppProviders.h"
 #include "shell/ui/Animations.h"
 #include "shell/ui/ListPage.h"

@@ -98,28 +98,19 @@ QCoro::Task<bool> editCategory(QWidget* context,
         co_return false;
     auto state = std::make_shared<CategoryEditorState>(std::move(category), std::move(stored));
     const AppLocalizations l10n = AppLocalizations::of(page);
-    auto form = std::make_shared<QPointer<CategoryForm>>();
-    AppDialogOptions options;
-    options.title = state->category()
-                        ? l10n.pick(QStringLiteral("Kategoriyi Düzenle"), QStringLiteral("Edit Category"))
-                        : l10n.pick(QStringLiteral("Yeni Kategori"), QStringLiteral("New Category"));
-    options.objectName = QStringLiteral("categoryEditor");
-    options.body = [state, form, &translations](QWidget* parent) {
-        auto* body = new CategoryForm(*state, translations, parent);
-        *form = body;
-        return body;
+    EditorPanel panel;
+    panel.title = state->category()
+                      ? l10n.pick(QStringLiteral("Kategoriyi Düzenle"), QStringLiteral("Edit Category"))
+                      : l10n.pick(QStringLiteral("Yeni Kategori"), QStringLiteral("New Category"));
+    panel.objectName = QStringLiteral("categoryEditor");
+    panel.form = [state, &translations](QWidget* parent) {
+        return new CategoryForm(*state, translations, parent);
     };
-    options.primaryAction = [state, form, &catalog]() -> QCoro::Task<bool> {
-        return EditorForm::submit(
-            QPointer<EditorForm>(form->data()), [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
-                const std::optional<QString> id =
-                    state->category() ? std::optional<QString>(state->category()->id) : std::nullopt;
-                co_return refusalOf(
-                    co_await catalog.saveCategory(state->changes(), id, state->names().translationTexts()));
-            });
+    panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
+        const std::optional<QString> id =
+            state->category() ? std::optional<QString>(state->category()->id) : std::nullopt;
+        co_return refusalOf(
+            co_await catalog.saveCategory(state->changes(), id, state->names().translationTexts()));
     };
-    const bool saved = co_await showAppDialog(page, std::move(options));
-    if (saved && page)
-        showSavedSnackBar(page);
-    co_return saved;
+    co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -3,7 +3,9 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
+#include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 
 #include <QLabel>
@@ -67,4 +69,25 @@ QCoro::Task<bool> EditorForm::submit(QPointer<EditorForm> form, Write write)
     if (form)
         form->showRefusal(*refusal);
     co_return false;
+}
+
+QCoro::Task<bool> showEditorPanel(QPointer<QWidget> page, EditorPanel panel)
+{
+    if (!page)
+        co_return false;
+    auto form = std::make_shared<QPointer<EditorForm>>();
+    AppDialogOptions options;
+    options.title = panel.title;
+    options.objectName = panel.objectName;
+    options.width = panel.width;
+    options.body = [form, make = panel.form](QWidget* parent) -> QWidget* {
+        EditorForm* body = make(parent);
+        *form = body;
+        return body;
+    };
+    options.primaryAction = [form, write = panel.write]() { return EditorForm::submit(*form, write); };
+    const bool saved = co_await showAppDialog(page, std::move(options));
+    if (saved && page)
+        showSavedSnackBar(page);
+    co_return saved;
 }

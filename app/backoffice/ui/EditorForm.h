@@ -48,6 +48,19 @@ private:
     QVBoxLayout* m_fields;
 };
 
+// An editor's side panel: the form as its body and its save as the primary action; the notice
+// "Saved" follows a save while `page` is still shown. Completes when the panel has closed: true
+// when it saved.
+struct EditorPanel
+{
+    QString title;
+    QString objectName;
+    int width = 440;
+    std::function<EditorForm*(QWidget* parent)> form;
+    EditorForm::Write write;
+};
+[[nodiscard]] QCoro::Task<bool> showEditorPanel(QPointer<QWidget> page, EditorPanel panel);
+
 // The result of a service's save as the form's write expects it.
 template <typename T> [[nodiscard]] std::optional<UserError> refusalOf(const Result<T>& result)
 {

@@ -170,28 +170,19 @@ QCoro::Task<bool> editModifierGroup(QWidget* context,
         co_return false;
     auto state = std::make_shared<ModifierGroupEditorState>(std::move(group), std::move(stored), options);
     const AppLocalizations l10n = AppLocalizations::of(page);
-    auto form = std::make_shared<QPointer<ModifierGroupForm>>();
-    AppDialogOptions dialog;
-    dialog.title = state->group() ? l10n.pick(QStringLiteral("Grubu Düzenle"), QStringLiteral("Edit Group"))
-                                  : l10n.pick(QStringLiteral("Yeni Grup"), QStringLiteral("New Group"));
-    dialog.width = 520;
-    dialog.objectName = QStringLiteral("modifierGroupEditor");
-    dialog.body = [state, form, &translations](QWidget* parent) {
-        auto* body = new ModifierGroupForm(*state, translations, parent);
-        *form = body;
-        return body;
+    EditorPanel panel;
+    panel.title = state->group() ? l10n.pick(QStringLiteral("Grubu Düzenle"), QStringLiteral("Edit Group"))
+                                 : l10n.pick(QStringLiteral("Yeni Grup"), QStringLiteral("New Group"));
+    panel.objectName = QStringLiteral("modifierGroupEditor");
+    panel.width = 520;
+    panel.form = [state, &translations](QWidget* parent) {
+        return new ModifierGroupForm(*state, translations, parent);
     };
-    dialog.primaryAction = [state, form, &catalog]() -> QCoro::Task<bool> {
-        return EditorForm::submit(
-            QPointer<EditorForm>(form->data()), [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
-                const std::optional<QString> id =
-                    state->group() ? std::optional<QString>(state->group()->id) : std::nullopt;
-                co_return refusalOf(co_await catalog.saveModifierGroup(
-                    state->changes(), id, state->optionEntries(), state->names().translationTexts()));
-            });
+    panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
+        const std::optional<QString> id =
+            state->group() ? std::optional<QString>(state->group()->id) : std::nullopt;
+        co_return refusalOf(co_await catalog.saveModifierGroup(state->changes(), id, state->optionEntries(),
+                                                               state->names().translationTexts()));
     };
-    const bool saved = co_await showAppDialog(page, std::move(dialog));
-    if (saved && page)
-        showSavedSnackBar(page);
-    co_return saved;
+    co_return co_await showEditorPanel(page, std::move(panel));
 }

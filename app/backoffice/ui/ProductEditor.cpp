@@ -244,30 +244,21 @@ QCoro::Task<bool> editProduct(QWidget* context,
                                                       std::move(groups), std::move(initialCategoryId),
                                                       std::move(stored), portions, std::move(linked));
     const AppLocalizations l10n = AppLocalizations::of(page);
-    auto form = std::make_shared<QPointer<ProductForm>>();
-    AppDialogOptions options;
-    options.title = state->product()
-                        ? l10n.pick(QStringLiteral("Ürünü Düzenle"), QStringLiteral("Edit Product"))
-                        : l10n.pick(QStringLiteral("Yeni Ürün"), QStringLiteral("New Product"));
-    options.width = 520;
-    options.objectName = QStringLiteral("productEditor");
-    options.body = [state, form, &translations](QWidget* parent) {
-        auto* body = new ProductForm(*state, translations, parent);
-        *form = body;
-        return body;
+    EditorPanel panel;
+    panel.title = state->product()
+                      ? l10n.pick(QStringLiteral("Ürünü Düzenle"), QStringLiteral("Edit Product"))
+                      : l10n.pick(QStringLiteral("Yeni Ürün"), QStringLiteral("New Product"));
+    panel.objectName = QStringLiteral("productEditor");
+    panel.width = 520;
+    panel.form = [state, &translations](QWidget* parent) {
+        return new ProductForm(*state, translations, parent);
     };
-    options.primaryAction = [state, form, &catalog]() -> QCoro::Task<bool> {
-        return EditorForm::submit(
-            QPointer<EditorForm>(form->data()), [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
-                const std::optional<QString> id =
-                    state->product() ? std::optional<QString>(state->product()->id) : std::nullopt;
-                co_return refusalOf(
-                    co_await catalog.saveProduct(state->changes(), id, state->selectedGroupIds(),
-                                                 state->portionEntries(), state->names().translationTexts()));
-            });
+    panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
+        const std::optional<QString> id =
+            state->product() ? std::optional<QString>(state->product()->id) : std::nullopt;
+        co_return refusalOf(co_await catalog.saveProduct(state->changes(), id, state->selectedGroupIds(),
+                                                         state->portionEntries(),
+                                                         state->names().translationTexts()));
     };
-    const bool saved = co_await showAppDialog(page, std::move(options));
-    if (saved && page)
-        showSavedSnackBar(page);
-    co_return saved;
+    co_return co_await showEditorPanel(page, std::move(panel));
 }
