@@ -3,13 +3,19 @@
 // The services of one application scope that the screens share, each made on first use from
 // the root objects (RootProviders.h). Tests override any of them before the first read.
 #include "backoffice/ApprovalService.h"
+#include "backoffice/CatalogRepository.h"
+#include "backoffice/CentralBankFeed.h"
+#include "backoffice/CurrencyService.h"
 #include "backoffice/PinAttemptLimiter.h"
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/TranslationRepository.h"
+#include "core/time/SystemClock.h"
 #include "plugins/api/AudioPlayback.h"
 #include "shell/AlertSoundPlayer.h"
 #include "shell/BackgroundService.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/ExchangeRateSchedulerHost.h"
 #include "shell/NetworkServices.h"
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
@@ -36,6 +42,45 @@ inline const Provider<StaffRepository> staffRepositoryProvider{
     "staffRepositoryProvider", [](ProviderContainer& container) {
         return std::make_shared<StaffRepository>(container.read(appDatabaseProvider),
                                                  container.read(writeContextProvider));
+    }};
+
+// The menu: categories, products with portions, modifier groups.
+inline const Provider<CatalogRepository> catalogRepositoryProvider{
+    "catalogRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<CatalogRepository>(container.read(appDatabaseProvider),
+                                                   container.read(writeContextProvider));
+    }};
+
+inline const Provider<TranslationRepository> translationRepositoryProvider{
+    "translationRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<TranslationRepository>(container.read(appDatabaseProvider),
+                                                       container.read(writeContextProvider));
+    }};
+
+// The device preference naming the web server of the central bank's daily rates: the bank's
+// public server unless set (a test points it at a local server).
+inline const QLatin1String centralBankHostPreference("device.centralBankHost");
+
+[[nodiscard]] inline QString centralBankHost(const Preferences& prefs)
+{
+    const std::optional<QString> host = prefs.stringValue(centralBankHostPreference);
+    return host && !host->trimmed().isEmpty() ? host->trimmed() : QString(defaultCentralBankHost);
+}
+
+inline const Provider<CurrencyService> currencyServiceProvider{
+    "currencyServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<CurrencyService>(
+            container.read(appDatabaseProvider), container.read(writeContextProvider),
+            centralBankFeedUri(centralBankHost(container.read(sharedPreferencesProvider))),
+            SystemClock::shared());
+    }};
+
+// The exchange-rate refresh, on every device but a waiter device; the app view starts it and it
+// runs for the life of the scope.
+inline const Provider<ExchangeRateSchedulerHost> exchangeRateSchedulerProvider{
+    "exchangeRateSchedulerProvider", [](ProviderContainer& container) {
+        return std::make_shared<ExchangeRateSchedulerHost>(container.read(deviceSettingsProvider),
+                                                           container.read(currencyServiceProvider));
     }};
 
 // Wrong PINs of sign-in and approval, counted together.

@@ -1,6 +1,10 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/ui/CategoriesScreen.h"
+#include "backoffice/ui/CurrencyScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
+#include "backoffice/ui/ModifierGroupsScreen.h"
+#include "backoffice/ui/ProductsScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
@@ -90,6 +94,14 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new StaffLoginScreen(container, parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
+        case RouteId::settingsCategories:
+            return new CategoriesScreen(container, parent);
+        case RouteId::settingsProducts:
+            return new ProductsScreen(container, parent);
+        case RouteId::settingsModifiers:
+            return new ModifierGroupsScreen(container, parent);
+        case RouteId::settingsCurrency:
+            return new CurrencyScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

@@ -1,4 +1,5 @@
-// The login, the signed-in shell, the component gallery, the hub pages and the setup wizard at the widths
+// The login, the signed-in shell, the component gallery, the hub pages, the setup wizard and the back-office
+// pages and editors at the widths
 // around each breakpoint, in both themes and both languages. Every combination is laid out and drawn; with
 // the environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
 // <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
@@ -27,6 +28,34 @@ const bool fontsPinned = [] {
 }();
 
 const int widths[] = {599, 600, 959, 960, 1279, 1280};
+
+// Closes the side panel a previous shot left open.
+void closePanels(AppRouter& router)
+{
+    for (QWidget* close : router.parent()->findChildren<QWidget*>(QStringLiteral("appDialogClose"))) {
+        if (close->isVisible())
+            QTest::mouseClick(close, Qt::LeftButton);
+    }
+    UiTestWindow::settle();
+}
+
+// A settings page, with the side panel of its add button open when `panelKey` is given.
+std::function<void(SeededScope&, AppRouter&)> settingsPage(const char* path, const char* panelKey = nullptr)
+{
+    return [path, panelKey](SeededScope&, AppRouter& router) {
+        closePanels(router);
+        router.go(QString::fromLatin1(path));
+        UiTestWindow::settle();
+        if (!panelKey)
+            return;
+        QObject* window = router.parent(); // the app view
+        ASSERT_TRUE(
+            waitUntil([window] { return findVisible(window, QStringLiteral("listAddButton")) != nullptr; }));
+        clickKey(window, QStringLiteral("listAddButton"));
+        const QString key = QString::fromLatin1(panelKey);
+        EXPECT_TRUE(waitUntil([window, key] { return findVisible(window, key) != nullptr; }));
+    };
+}
 
 struct Shot
 {
@@ -59,6 +88,13 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
              router.go(QStringLiteral("/reports"));
              router.go(QStringLiteral("/settings/lan"));
          }},
+        {"categories", settingsPage("/settings/categories")},
+        {"category-editor", settingsPage("/settings/categories", "categoryEditor")},
+        {"products", settingsPage("/settings/products")},
+        {"product-editor", settingsPage("/settings/products", "productEditor")},
+        {"modifiers", settingsPage("/settings/modifiers")},
+        {"modifier-editor", settingsPage("/settings/modifiers", "modifierGroupEditor")},
+        {"currency", settingsPage("/settings/currency")},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
