@@ -1,7 +1,9 @@
 #include "shell/root/AppPages.h"
 
 #include "backoffice/ui/DesignCatalogScreen.h"
+#include "backoffice/ui/RolesScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
+#include "backoffice/ui/StaffScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
@@ -116,6 +118,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new StaffLoginScreen(container, parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
+        case RouteId::settingsUsers:
+            return new StaffScreen(container, parent);
+        case RouteId::settingsRoles:
+            return new RolesScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

@@ -1,8 +1,8 @@
-// The login, the signed-in shell and the component gallery at the widths around each breakpoint,
-// in both themes and both languages. Every combination is laid out and drawn; with the
-// environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
-// <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
-// stay the same from run to run.
+// The login, the signed-in shell, the component gallery and the staff and role screens with their
+// editors at the widths around each breakpoint, in both themes and both languages. Every
+// combination is laid out and drawn; with the environment variable BREVANO_SCREENSHOTS naming a
+// folder, the pictures are kept there as <screen>-<theme>-<language>-<width>.png. The suite draws
+// with pinned fonts, so the pictures stay the same from run to run.
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppRouter.h"
@@ -34,9 +34,25 @@ struct Shot
     std::function<void(SeededScope&, AppRouter&)> arrange;
 };
 
+// Opens the editor of the first row whose key begins with `rowPrefix` once the list has shown.
+void openEditor(AppRouter& router, const char* rowPrefix, const char* editorKey)
+{
+    QObject* view = router.parent();
+    auto firstRow = [&]() -> QWidget* {
+        for (QWidget* row : view->findChildren<QWidget*>()) {
+            if (row->isVisible() && row->objectName().startsWith(QLatin1String(rowPrefix)))
+                return row;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return firstRow() != nullptr; }));
+    QTest::mouseClick(firstRow(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return findVisible(view, QString::fromLatin1(editorKey)) != nullptr; }));
+}
+
 } // namespace
 
-TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLanguages)
+TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
 {
     ASSERT_TRUE(fontsPinned);
     const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
@@ -52,6 +68,14 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
              router.go(QStringLiteral("/reports"));
          }},
         {"gallery", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/design")); }},
+        {"staff", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/users")); }},
+        {"staff-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "user-", "staffEditor"); }},
+        {"roles",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("appDialogClose"));
+             router.go(QStringLiteral("/settings/roles"));
+         }},
+        {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
