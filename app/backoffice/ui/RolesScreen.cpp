@@ -1,6 +1,7 @@
 #include "backoffice/ui/RolesScreen.h"
 
 #include "backoffice/StaffRepository.h"
+#include "backoffice/ui/DeleteOutcome.h"
 #include "backoffice/ui/RoleEditor.h"
 #include "backoffice/ui/SettingsListRow.h"
 #include "shell/AppLocalizations.h"
@@ -8,7 +9,6 @@
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/IconCircle.h"
 #include "shell/ui/ListPage.h"
-#include "shell/ui/SnackBar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -26,15 +26,10 @@ namespace {
 
 bool isSystemRole(const Role& role) { return role.systemKey && !role.systemKey->isEmpty(); }
 
-// The notice goes only to a page still shown when the delete has finished.
 QCoro::Task<void> deleteRoleAndTell(StaffRepository* staff, QPointer<QWidget> page, QString id)
 {
-    const Result<void> result = co_await staff->deleteRole(id);
-    if (!page)
-        co_return;
-    const AppLocalizations l10n = AppLocalizations::of(page);
-    showSavedSnackBar(page, result ? l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted"))
-                                   : result.error().text(l10n.language()));
+    QCoro::Task<Result<void>> deleting = staff->deleteRole(id);
+    showDeleteOutcome(page, co_await std::move(deleting));
 }
 
 } // namespace

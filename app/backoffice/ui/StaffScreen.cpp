@@ -3,6 +3,7 @@
 #include "backoffice/StaffEditorState.h"
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/ui/DeleteOutcome.h"
 #include "backoffice/ui/SettingsListRow.h"
 #include "backoffice/ui/StaffEditor.h"
 #include "shell/AppLocalizations.h"
@@ -11,7 +12,6 @@
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/ListPage.h"
-#include "shell/ui/SnackBar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -19,23 +19,17 @@
 namespace {
 
 // Nobody deletes their own row; a refusal (the last member who manages staff) is told as it is.
-// The notice goes only to a page still shown when the delete has finished.
 QCoro::Task<void> deleteMemberAndTell(StaffRepository* staff,
                                       StaffSessionNotifier* session,
                                       QPointer<QWidget> page,
                                       QString id)
 {
     if (session->session() && session->session()->user.id == id) {
-        if (page)
-            showSavedSnackBar(page, selfDeletionError().text(AppLocalizations::of(page).language()));
+        showDeleteOutcome(page, selfDeletionError());
         co_return;
     }
-    const Result<void> result = co_await staff->removeStaffMember(id);
-    if (!page)
-        co_return;
-    const AppLocalizations l10n = AppLocalizations::of(page);
-    showSavedSnackBar(page, result ? l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted"))
-                                   : result.error().text(l10n.language()));
+    QCoro::Task<Result<void>> deleting = staff->removeStaffMember(id);
+    showDeleteOutcome(page, co_await std::move(deleting));
 }
 
 } // namespace

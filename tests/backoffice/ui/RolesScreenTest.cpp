@@ -1,8 +1,7 @@
 #include "backoffice/ui/RolesScreen.h"
 
+#include "ListScreenProbe.h"
 #include "backoffice/StaffRepository.h"
-#include "backoffice/ui/SettingsListRow.h"
-#include "shell/ui/SnackBar.h"
 #include "support/ManualTimers.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
@@ -28,14 +27,7 @@ protected:
     }
 
     StaffRepository& staff() { return m_scope.container().read(staffRepositoryProvider); }
-    SettingsListRow* row(const QString& name)
-    {
-        for (SettingsListRow* each : m_window.findChildren<SettingsListRow*>()) {
-            if (each->isVisible() && each->title() == name)
-                return each;
-        }
-        return nullptr;
-    }
+    SettingsListRow* row(const QString& name) { return shownRow(&m_window, name); }
     Role role(const QString& name)
     {
         return *awaitTask(m_scope.database().selectOne(
@@ -69,10 +61,7 @@ protected:
         return form.isEmpty() ? visibleText(&m_window, QStringLiteral("role-name-error")) : form;
     }
     bool editorOpen() { return findVisible(&m_window, QStringLiteral("roleEditor")) != nullptr; }
-    QString notice()
-    {
-        return SnackBar::current(&m_window) ? SnackBar::current(&m_window)->message() : QString();
-    }
+    QString notice() { return shownNotice(&m_window); }
     // Every grant row ever written, deleted ones included, with how many are deleted.
     std::pair<qint64, qint64> grantRows()
     {
@@ -175,11 +164,7 @@ TEST_F(RolesScreenTest, ARoleHeldByAnInactiveMemberIsKeptAndAnUnheldOneIsDeleted
     ASSERT_TRUE(awaitTask(staff().saveStaffMember(member, std::nullopt, QStringLiteral("3141"))));
     ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Stajyer")) != nullptr; }));
 
-    auto remove = [&](const QString& name) {
-        QTest::mouseClick(row(name)->findChild<QWidget*>(QStringLiteral("deleteButton")), Qt::LeftButton);
-        clickKey(&m_window, QStringLiteral("confirmDeleteConfirm"));
-    };
-    remove(QStringLiteral("Stajyer"));
+    deleteShownRow(&m_window, QStringLiteral("Stajyer"));
     EXPECT_TRUE(waitUntil([&] {
         return notice() ==
                QStringLiteral("Staff members are assigned to this role; change their role first.");
@@ -187,7 +172,7 @@ TEST_F(RolesScreenTest, ARoleHeldByAnInactiveMemberIsKeptAndAnUnheldOneIsDeleted
     EXPECT_TRUE(row(QStringLiteral("Stajyer")));
 
     ASSERT_TRUE(awaitTask(staff().removeStaffMember(m_scope.user(QStringLiteral("Deniz")).id)));
-    remove(QStringLiteral("Stajyer"));
+    deleteShownRow(&m_window, QStringLiteral("Stajyer"));
     EXPECT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Deleted"); }));
     EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("Stajyer")) == nullptr; }));
     EXPECT_EQ(

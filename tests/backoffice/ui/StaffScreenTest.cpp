@@ -1,11 +1,10 @@
 #include "backoffice/ui/StaffScreen.h"
 
+#include "ListScreenProbe.h"
 #include "backoffice/StaffRepository.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SearchField.h"
-#include "shell/ui/SnackBar.h"
 #include "support/ManualTimers.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
@@ -28,14 +27,7 @@ protected:
     }
 
     StaffRepository& staff() { return m_scope.container().read(staffRepositoryProvider); }
-    SettingsListRow* row(const QString& name)
-    {
-        for (SettingsListRow* each : m_window.findChildren<SettingsListRow*>()) {
-            if (each->isVisible() && each->title() == name)
-                return each;
-        }
-        return nullptr;
-    }
+    SettingsListRow* row(const QString& name) { return shownRow(&m_window, name); }
     void open(const QString& name)
     {
         ASSERT_TRUE(row(name)) << name.toStdString();
@@ -81,16 +73,8 @@ protected:
         return {};
     }
     bool editorOpen() { return findVisible(&m_window, QStringLiteral("staffEditor")) != nullptr; }
-    QString notice()
-    {
-        return SnackBar::current(&m_window) ? SnackBar::current(&m_window)->message() : QString();
-    }
-    void deleteRow(const QString& name)
-    {
-        ASSERT_TRUE(row(name));
-        QTest::mouseClick(row(name)->findChild<QWidget*>(QStringLiteral("deleteButton")), Qt::LeftButton);
-        clickKey(&m_window, QStringLiteral("confirmDeleteConfirm"));
-    }
+    QString notice() { return shownNotice(&m_window); }
+    void deleteRow(const QString& name) { deleteShownRow(&m_window, name); }
     bool pinOf(const QString& name, const QString& pin)
     {
         return awaitTask(staff().verifyUserPin(m_scope.user(name), pin));
@@ -200,6 +184,30 @@ TEST_F(StaffScreenTest, AnEditKeepsThePinWhenLeftEmptyAndReplacesItWhenTyped)
     ASSERT_TRUE(save()) << refusal().toStdString();
     EXPECT_TRUE(pinOf(QStringLiteral("Mehmet Usta"), QStringLiteral("1357")));
     EXPECT_FALSE(pinOf(QStringLiteral("Mehmet Usta"), QStringLiteral("7485")));
+}
+
+TEST_F(StaffScreenTest, AMemberOrRoleDeletedOnAnotherDeviceWhileTheEditorIsOpenIsNotWrittenBack)
+{
+    open(QStringLiteral("Mehmet Garson"));
+    type(QStringLiteral("staff-name"), QStringLiteral("Mehmet Usta"));
+    ASSERT_TRUE(awaitTask(staff().removeStaffMember(m_scope.user(QStringLiteral("Mehmet Garson")).id)));
+    EXPECT_FALSE(save());
+    EXPECT_EQ(refusal(), QStringLiteral("This record was deleted on another device."));
+    EXPECT_EQ(m_scope.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE name = 'Mehmet Usta'")), 0);
+    clickKey(&m_window, QStringLiteral("appDialogClose"));
+    ASSERT_TRUE(waitUntil([&] { return !editorOpen(); }));
+
+    const QString trainee = *awaitTask(
+        staff().saveRole(std::nullopt, QStringLiteral("Stajyer"), {Permission::ticketOpen}, std::nullopt));
+    openNew();
+    type(QStringLiteral("staff-name"), QStringLiteral("Deniz"));
+    type(QStringLiteral("staff-pin"), QStringLiteral("3141"));
+    pick(QStringLiteral("staff-role"), QStringLiteral("Stajyer"));
+    ASSERT_TRUE(awaitTask(staff().deleteRole(trainee)));
+    EXPECT_FALSE(save());
+    EXPECT_EQ(visibleText(&m_window, QStringLiteral("staff-role-error")),
+              QStringLiteral("The chosen role was deleted on another device; choose another role."));
+    EXPECT_EQ(m_scope.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE name = 'Deniz'")), 0);
 }
 
 TEST_F(StaffScreenTest, TheLastAdministratorCannotBeDeactivatedOrDeletedAndNobodyDeletesThemselves)

@@ -34,20 +34,35 @@ struct Shot
     std::function<void(SeededScope&, AppRouter&)> arrange;
 };
 
-// Opens the editor of the first row whose key begins with `rowPrefix` once the list has shown.
+// The first shown row whose key begins with `rowPrefix`, once the list has arrived.
+QWidget* firstRow(AppRouter& router, const char* rowPrefix)
+{
+    QWidget* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget* row : router.parent()->findChildren<QWidget*>()) {
+            if (row->isVisible() && row->objectName().startsWith(QLatin1String(rowPrefix))) {
+                found = row;
+                return true;
+            }
+        }
+        return false;
+    })) << rowPrefix;
+    return found;
+}
+
+void showList(AppRouter& router, const char* path, const char* rowPrefix)
+{
+    router.go(QString::fromLatin1(path));
+    firstRow(router, rowPrefix);
+}
+
 void openEditor(AppRouter& router, const char* rowPrefix, const char* editorKey)
 {
-    QObject* view = router.parent();
-    auto firstRow = [&]() -> QWidget* {
-        for (QWidget* row : view->findChildren<QWidget*>()) {
-            if (row->isVisible() && row->objectName().startsWith(QLatin1String(rowPrefix)))
-                return row;
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(waitUntil([&] { return firstRow() != nullptr; }));
-    QTest::mouseClick(firstRow(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return findVisible(view, QString::fromLatin1(editorKey)) != nullptr; }));
+    QWidget* row = firstRow(router, rowPrefix);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(router.parent(), QString::fromLatin1(editorKey)) != nullptr; }));
 }
 
 } // namespace
@@ -68,12 +83,12 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              router.go(QStringLiteral("/reports"));
          }},
         {"gallery", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/design")); }},
-        {"staff", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/users")); }},
+        {"staff", [](SeededScope&, AppRouter& router) { showList(router, "/settings/users", "user-"); }},
         {"staff-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "user-", "staffEditor"); }},
         {"roles",
          [](SeededScope&, AppRouter& router) {
              clickKey(router.parent(), QStringLiteral("appDialogClose"));
-             router.go(QStringLiteral("/settings/roles"));
+             showList(router, "/settings/roles", "role-");
          }},
         {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
     };
