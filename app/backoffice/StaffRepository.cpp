@@ -161,7 +161,7 @@ LiveQuery* StaffRepository::watchRolePermissionCounts(
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("role_permissions")},
+        {db.rolePermissions()},
         [&db](Connection& connection) {
             QHash<QString, QSet<Permission>> granted;
             const auto rows = connection.select(db.rolePermissions(), u"WHERE deleted_at IS NULL");
