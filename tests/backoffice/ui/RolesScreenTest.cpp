@@ -86,8 +86,11 @@ TEST_F(RolesScreenTest, RowsCountGrantsAndMarkSystemRolesWhichHaveNoDeleteButton
                                              std::pair{QList{Permission::reportView}, "1 permission"}}) {
         ASSERT_TRUE(
             awaitTask(staff().saveRole(std::nullopt, QString::fromUtf8(shown), permissions, std::nullopt)));
-        ASSERT_TRUE(waitUntil([&] { return row(QString::fromUtf8(shown)) != nullptr; }));
-        EXPECT_EQ(row(QString::fromUtf8(shown))->subtitle(), QString::fromUtf8(shown));
+        // The role and its count arrive by two live queries.
+        EXPECT_TRUE(waitUntil([&] {
+            return row(QString::fromUtf8(shown)) &&
+                   row(QString::fromUtf8(shown))->subtitle() == QString::fromUtf8(shown);
+        })) << shown;
         EXPECT_TRUE(row(QString::fromUtf8(shown))->findChild<QWidget*>(QStringLiteral("deleteButton")));
     }
 }

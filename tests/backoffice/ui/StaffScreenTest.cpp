@@ -90,7 +90,8 @@ protected:
 
 TEST_F(StaffScreenTest, RowsShowRoleAndOwnLanguageAndFollowChangesLive)
 {
-    EXPECT_EQ(row(QStringLiteral("Ayşe Kasiyer"))->subtitle(), QStringLiteral("Kasiyer"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return row(QStringLiteral("Ayşe Kasiyer"))->subtitle() == QStringLiteral("Kasiyer"); }));
     for (const auto& [locale, shown] :
          {std::pair{"en", "Kasiyer · English"}, std::pair{"de", "Kasiyer · Türkçe"}}) {
         UsersCompanion changes;
