@@ -5,7 +5,9 @@
 #include "backoffice/ui/DesignCatalogScreen.h"
 #include "backoffice/ui/ModifierGroupsScreen.h"
 #include "backoffice/ui/ProductsScreen.h"
+#include "backoffice/ui/RolesScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
+#include "backoffice/ui/StaffScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
@@ -102,6 +104,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new ModifierGroupsScreen(container, parent);
         case RouteId::settingsCurrency:
             return new CurrencyScreen(container, parent);
+        case RouteId::settingsUsers:
+            return new StaffScreen(container, parent);
+        case RouteId::settingsRoles:
+            return new RolesScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

@@ -1,9 +1,8 @@
 // The login, the signed-in shell, the component gallery, the hub pages, the setup wizard and the back-office
-// pages and editors at the widths
-// around each breakpoint, in both themes and both languages. Every combination is laid out and drawn; with
-// the environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
-// <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
-// stay the same from run to run.
+// pages and editors at the widths around each breakpoint, in both themes and both languages. Every
+// combination is laid out and drawn; with the environment variable BREVANO_SCREENSHOTS naming a
+// folder, the pictures are kept there as <screen>-<theme>-<language>-<width>.png. The suite draws
+// with pinned fonts, so the pictures stay the same from run to run.
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppRouter.h"
@@ -63,9 +62,40 @@ struct Shot
     std::function<void(SeededScope&, AppRouter&)> arrange;
 };
 
+// The first shown row whose key begins with `rowPrefix`, once the list has arrived.
+QWidget* firstRow(AppRouter& router, const char* rowPrefix)
+{
+    QWidget* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget* row : router.parent()->findChildren<QWidget*>()) {
+            if (row->isVisible() && row->objectName().startsWith(QLatin1String(rowPrefix))) {
+                found = row;
+                return true;
+            }
+        }
+        return false;
+    })) << rowPrefix;
+    return found;
+}
+
+void showList(AppRouter& router, const char* path, const char* rowPrefix)
+{
+    router.go(QString::fromLatin1(path));
+    firstRow(router, rowPrefix);
+}
+
+void openEditor(AppRouter& router, const char* rowPrefix, const char* editorKey)
+{
+    QWidget* row = firstRow(router, rowPrefix);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(router.parent(), QString::fromLatin1(editorKey)) != nullptr; }));
+}
+
 } // namespace
 
-TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLanguages)
+TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
 {
     ASSERT_TRUE(fontsPinned);
     const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
@@ -95,6 +125,14 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
         {"modifiers", settingsPage("/settings/modifiers")},
         {"modifier-editor", settingsPage("/settings/modifiers", "modifierGroupEditor")},
         {"currency", settingsPage("/settings/currency")},
+        {"staff", [](SeededScope&, AppRouter& router) { showList(router, "/settings/users", "user-"); }},
+        {"staff-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "user-", "staffEditor"); }},
+        {"roles",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("appDialogClose"));
+             showList(router, "/settings/roles", "role-");
+         }},
+        {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
