@@ -12,6 +12,7 @@ class AudioPlayback;
 class InstanceLock;
 class Preferences;
 class TokenStore;
+class WindowManagement;
 
 // What start-up hands to the root view: the objects that live for the whole process, and the
 // two actions a reload runs again.
@@ -26,6 +27,8 @@ struct AppContext
     std::shared_ptr<TokenStore> tokenStore;
     // The host's audio plug-in (owned by the host), or null.
     AudioPlayback* audio = nullptr;
+    // The host's window plug-in (owned by the host), or null.
+    WindowManagement* window = nullptr;
     // Applies a pending restore and opens the database file.
     std::function<QCoro::Task<std::shared_ptr<AppDatabase>>()> openDb;
     // bootstrapDeviceIdentity on the given database with this process's preferences.

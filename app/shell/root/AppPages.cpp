@@ -1,6 +1,8 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/ui/AppSettingsScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
+#include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
@@ -116,6 +118,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new StaffLoginScreen(container, parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
+        case RouteId::settings:
+            return new SettingsHubScreen(container, parent);
+        case RouteId::settingsApp:
+            return new AppSettingsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

@@ -95,6 +95,19 @@ void AppRoot::setState(State state)
     m_stack->setCurrentWidget(state == State::Showing && m_view ? m_view.get() : m_progressScreen);
 }
 
+namespace {
+
+// A free coroutine, so the guarded pointer lives in its frame rather than in a closure that the
+// caller may drop while the reload is suspended.
+QCoro::Task<bool> reloadIfShown(QPointer<AppRoot> root)
+{
+    if (!root)
+        co_return false;
+    co_return co_await root->reloadApp();
+}
+
+} // namespace
+
 void AppRoot::buildContainer()
 {
     m_container = std::make_unique<ProviderContainer>();
@@ -103,6 +116,12 @@ void AppRoot::buildContainer()
         m_container->overrideWith(tokenStoreProvider, m_context.tokenStore);
     m_container->overrideWith(appDatabaseProvider, m_database);
     m_container->overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(m_identity));
+    m_container->overrideWith(
+        appReloadProvider, std::make_shared<AppReload>(
+                               AppReload{[root = QPointer<AppRoot>(this)] { return reloadIfShown(root); }}));
+    if (m_context.window) // the host owns the plug-in
+        m_container->overrideWith(desktopPlatformProvider,
+                                  std::make_shared<DesktopPlatform>(m_context.window));
     if (m_context.audio) // the host owns the plug-in
         m_container->overrideWith(audioPlaybackProvider,
                                   std::shared_ptr<AudioPlayback>(m_context.audio, [](auto*) {}));
@@ -169,19 +188,6 @@ QCoro::Task<void> AppRoot::refreshDeviceIdentity()
     buildContainer();
     co_await nextFrame();
 }
-
-namespace {
-
-// A free coroutine, so the guarded pointer lives in its frame rather than in a closure that the
-// caller may drop while the reload is suspended.
-QCoro::Task<bool> reloadIfShown(QPointer<AppRoot> root)
-{
-    if (!root)
-        co_return false;
-    co_return co_await root->reloadApp();
-}
-
-} // namespace
 
 std::function<QCoro::Task<bool>()> reloadAppAction(const QWidget* screen)
 {
