@@ -60,6 +60,11 @@ bool databaseFilePassesIntegrityCheck(const QString& filePath)
 void checkpointDatabaseFile(const QString& filePath)
 {
     OwnedConnection db = openFile(filePath, SQLITE_OPEN_READWRITE);
+    // A connection learns that the file is in WAL mode (and recovers its "-wal") only when it
+    // first reads; a checkpoint before that does nothing.
+    const int read = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (read != SQLITE_OK)
+        fail(db.get(), read, filePath, QStringLiteral("Cannot read the database file"));
     int logFrames = 0;
     int checkpointed = 0;
     const int rc =

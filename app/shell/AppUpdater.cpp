@@ -173,7 +173,11 @@ QCoro::Task<QString> AppUpdater::downloadUpdate(AppUpdate update, std::function<
     const QUrl url(update.url);
     if (!isAllowedUrl(url))
         throw AppUpdateException(QStringLiteral("INSECURE_URL"), url.toDisplayString());
-    if (co_await QtConcurrent::run([target, update] { return isVerifiedDownload(target, update); })) {
+    // Named, not a temporary of the condition: GCC 12 ends such temporaries too early.
+    QFuture<bool> checking =
+        QtConcurrent::run([target, update] { return isVerifiedDownload(target, update); });
+    const bool verified = co_await checking;
+    if (verified) {
         onProgress(1.0);
         co_return target;
     }
@@ -272,7 +276,9 @@ QCoro::Task<QString> AppUpdater::downloadUpdate(AppUpdate update, std::function<
 QCoro::Task<void> AppUpdater::installUpdate(AppUpdate update, QString file)
 {
     const Options options = m_options;
-    if (!co_await QtConcurrent::run([file, update] { return isVerifiedDownload(file, update); }))
+    QFuture<bool> checking = QtConcurrent::run([file, update] { return isVerifiedDownload(file, update); });
+    const bool verified = co_await checking;
+    if (!verified)
         throw AppUpdateException(QStringLiteral("HASH_MISMATCH"));
     logInfo(QStringLiteral("Güncelleme kuruluyor: ") + QDir::toNativeSeparators(file));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

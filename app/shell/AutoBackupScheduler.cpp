@@ -65,7 +65,8 @@ QCoro::Task<void> AutoBackupScheduler::run()
     try {
         BackupService& service = m_service();
         if (isDue()) {
-            co_await service.createBackup();
+            QCoro::Task<BackupInfo> backingUp = service.createBackup();
+            co_await std::move(backingUp);
             backedUp = true;
         }
     } catch (...) {

@@ -175,13 +175,17 @@ bool BackupService::isValidBackupFile(const QString& path)
 
 QCoro::Task<bool> BackupService::isRestorableBackupFile(QString path)
 {
-    co_return co_await QtConcurrent::run(
+    QFuture<bool> checking = QtConcurrent::run(
         [path] { return isValidBackupFile(path) && databaseFilePassesIntegrityCheck(path); });
+    const bool restorable = co_await checking;
+    co_return restorable;
 }
 
 QCoro::Task<bool> BackupService::requestRestore(BackupInfo info)
 {
-    if (!co_await isRestorableBackupFile(info.path)) {
+    QCoro::Task<bool> checking = isRestorableBackupFile(info.path);
+    const bool restorable = co_await std::move(checking);
+    if (!restorable) {
         logWarning(QStringLiteral("Yedek dosyası geçersiz veya bulunamadı"), info.path);
         co_return false;
     }

@@ -33,7 +33,8 @@ QCoro::Task<void> UpdateCheckScheduler::run()
 {
     QPointer<UpdateCheckScheduler> self(this);
     try {
-        const std::optional<AppUpdate> update = co_await m_updater().checkForUpdate();
+        QCoro::Task<std::optional<AppUpdate>> checking = m_updater().checkForUpdate();
+        const std::optional<AppUpdate> update = co_await std::move(checking);
         if (self && update)
             self->m_notifier.offer(*update);
     } catch (...) {

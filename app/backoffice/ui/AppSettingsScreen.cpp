@@ -236,8 +236,9 @@ QCoro::Task<void> AppSettingsScreen::toggleKiosk(bool on)
 {
     QPointer<AppSettingsScreen> self(this);
     ProviderContainer& container = m_container;
-    const std::optional<User> approver = co_await requireApproval(this, container, Permission::adminSettings,
-                                                                  QStringLiteral("settings.kiosk"));
+    auto approving =
+        requireApproval(this, container, Permission::adminSettings, QStringLiteral("settings.kiosk"));
+    const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     if (approver)
@@ -249,13 +250,15 @@ QCoro::Task<void> AppSettingsScreen::toggleOpeningCash(bool on)
 {
     QPointer<AppSettingsScreen> self(this);
     ProviderContainer& container = m_container;
-    const std::optional<User> approver = co_await requireApproval(
-        this, container, Permission::workPeriodManage, QStringLiteral("settings.ask_opening_cash"));
+    auto approving = requireApproval(this, container, Permission::workPeriodManage,
+                                     QStringLiteral("settings.ask_opening_cash"));
+    const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     if (approver) {
         try {
-            co_await container.read(settingsStoreProvider).setBoolSetting(askOpeningCashKey, on);
+            auto saving = container.read(settingsStoreProvider).setBoolSetting(askOpeningCashKey, on);
+            co_await std::move(saving);
         } catch (...) {
             logError(QStringLiteral("Ayar kaydedilemedi"), describeException(std::current_exception()));
         }
@@ -278,8 +281,8 @@ QCoro::Task<void> AppSettingsScreen::quitApp()
 {
     QPointer<AppSettingsScreen> self(this);
     ProviderContainer& container = m_container;
-    const std::optional<User> approver =
-        co_await requireApproval(this, container, Permission::adminSettings, QStringLiteral("app.quit"));
+    auto approving = requireApproval(this, container, Permission::adminSettings, QStringLiteral("app.quit"));
+    const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     emit actionFinished();
@@ -292,7 +295,7 @@ QCoro::Task<void> AppSettingsScreen::restartSetup()
     QPointer<AppSettingsScreen> self(this);
     ProviderContainer& container = m_container;
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const bool confirmed = co_await confirmAction(
+    auto asking = confirmAction(
         this,
         {AppIcon::settings,
          l10n.pick(QStringLiteral("Kurulum sihirbazı yeniden başlatılsın mı?"),
@@ -304,14 +307,16 @@ QCoro::Task<void> AppSettingsScreen::restartSetup()
                             "replaces the local data with the main register's. A backup of the database "
                             "is made first.")),
          l10n.pick(QStringLiteral("Yeniden başlat"), QStringLiteral("Restart")),
-         QStringLiteral("app-restart-setup")});
+         QStringLiteral("app-restart-setup"), QStringLiteral("app-restart-setup-confirm")});
+    const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) {
         if (self)
             emit self->actionFinished();
         co_return;
     }
-    const std::optional<User> approver = co_await requireApproval(this, container, Permission::adminSettings,
-                                                                  QStringLiteral("settings.setup_reset"));
+    auto approving =
+        requireApproval(this, container, Permission::adminSettings, QStringLiteral("settings.setup_reset"));
+    const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     if (!approver) {
@@ -319,7 +324,8 @@ QCoro::Task<void> AppSettingsScreen::restartSetup()
         co_return;
     }
     try {
-        co_await container.read(backupServiceProvider).createBackup();
+        auto backingUp = container.read(backupServiceProvider).createBackup();
+        co_await std::move(backingUp);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         logError(QStringLiteral("Kurulum sihirbazı öncesi yedek alınamadı"), describeException(error));

@@ -83,13 +83,15 @@ QCoro::Task<void> LogViewer::load()
 {
     QPointer<LogViewer> self(this);
     QStringList lines;
-    if (const std::shared_ptr<AppLogger> logger = m_logger)
-        lines = co_await logger->readRecentLogLines();
+    if (const std::shared_ptr<AppLogger> logger = m_logger) {
+        QCoro::Task<QStringList> reading = logger->readRecentLogLines();
+        lines = co_await std::move(reading);
+    }
     if (self)
-        self->show(lines);
+        self->showLines(lines);
 }
 
-void LogViewer::show(const QStringList& lines)
+void LogViewer::showLines(const QStringList& lines)
 {
     m_lines = lines;
     m_copy->setEnabled(!lines.isEmpty());

@@ -32,7 +32,7 @@ signals:
 
 private:
     QCoro::Task<void> load();
-    void show(const QStringList& lines);
+    void showLines(const QStringList& lines);
     void copy();
     void openFolder() const;
 

@@ -200,8 +200,9 @@ QCoro::Task<void> SettingsHubScreen::openBackup()
 {
     QPointer<SettingsHubScreen> self(this);
     ProviderContainer& container = m_container;
-    const std::optional<User> approver = co_await requireApproval(this, container, Permission::adminSettings,
-                                                                  QStringLiteral("settings.backup"));
+    auto approving =
+        requireApproval(this, container, Permission::adminSettings, QStringLiteral("settings.backup"));
+    const std::optional<User> approver = co_await std::move(approving);
     if (!approver || !self)
         co_return;
     openBackupDialog(self, container);

@@ -181,7 +181,8 @@ QCoro::Task<void> BackupPanel::backUpNow()
     setMessage(std::nullopt);
     bool ok = true;
     try {
-        co_await m_container.read(backupServiceProvider).createBackup();
+        auto backingUp = m_container.read(backupServiceProvider).createBackup();
+        co_await std::move(backingUp);
     } catch (...) {
         ok = false;
         const std::exception_ptr error = std::current_exception();
@@ -201,7 +202,7 @@ QCoro::Task<void> BackupPanel::restore(BackupInfo backup)
     QPointer<BackupPanel> self(this);
     const AppLocalizations l10n = AppLocalizations::of(this);
     const QString date = timeText(backup.time);
-    const bool confirmed = co_await confirmAction(
+    auto asking = confirmAction(
         this,
         {AppIcon::error,
          l10n.pick(QStringLiteral("Yedek geri yüklensin mi?"), QStringLiteral("Restore this backup?")),
@@ -211,14 +212,16 @@ QCoro::Task<void> BackupPanel::restore(BackupInfo backup)
              QStringLiteral("The backup from ") + date +
                  QStringLiteral(" will be restored. Local changes made after it will be lost (current "
                                 "data is backed up separately first).")),
-         l10n.pick(QStringLiteral("Geri yükle"), QStringLiteral("Restore")),
-         QStringLiteral("backup-restore")});
+         l10n.pick(QStringLiteral("Geri yükle"), QStringLiteral("Restore")), QStringLiteral("backup-restore"),
+         QStringLiteral("backup-restore-confirm")});
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self)
         co_return;
     setBusy(true);
     // Held here: a successful restore closes the panel and ends the scope that owns the service.
     const std::function<QCoro::Task<bool>()> reloadApp = m_container.read(appReloadProvider).reloadApp;
-    const bool recorded = co_await m_container.read(backupServiceProvider).requestRestore(backup);
+    auto recording = m_container.read(backupServiceProvider).requestRestore(backup);
+    const bool recorded = co_await std::move(recording);
     if (!self)
         co_return;
     setBusy(false);

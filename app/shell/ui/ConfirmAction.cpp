@@ -39,7 +39,7 @@ QCoro::Task<bool> confirmAction(QWidget* context, ConfirmActionOptions options)
         cancel->setProperty("variant", QStringLiteral("outlined"));
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
         auto* confirm = new QPushButton(options.confirmLabel, content);
-        confirm->setObjectName(options.keyPrefix + QStringLiteral("Confirm"));
+        confirm->setObjectName(options.confirmKey.value_or(options.keyPrefix + QStringLiteral("Confirm")));
         confirm->setProperty("variant", QStringLiteral("danger"));
         QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
         buttons->addStretch();

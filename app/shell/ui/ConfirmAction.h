@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 // What a confirmation asks: an icon in the error colour, a title, a message and the two buttons.
 struct ConfirmActionOptions
 {
@@ -15,6 +17,8 @@ struct ConfirmActionOptions
     QString confirmLabel;
     // The keys are this + "Title", "Message", "Cancel" and "Confirm".
     QString keyPrefix = QStringLiteral("confirmAction");
+    // Another key for the confirm button, where a screen names it.
+    std::optional<QString> confirmKey;
 };
 
 // A compact dialog asking whether to go on with something that can't be undone: true only when

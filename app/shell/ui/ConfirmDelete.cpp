@@ -18,14 +18,15 @@ QCoro::Task<bool> confirmDelete(QWidget* context, QString itemName)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
     const QString quoted = QLatin1Char('"') + itemName + QLatin1Char('"');
-    co_return co_await confirmAction(context,
-                                     {AppIcon::deleteBin,
-                                      l10n.pick(QStringLiteral("Silmek istediğinize emin misiniz?"),
-                                                QStringLiteral("Are you sure you want to delete?")),
-                                      quoted + l10n.pick(QStringLiteral(" kalıcı olarak silinecek."),
-                                                         QStringLiteral(" will be permanently deleted.")),
-                                      l10n.pick(QStringLiteral("Sil"), QStringLiteral("Delete")),
-                                      QStringLiteral("confirmDelete")});
+    ConfirmActionOptions options{AppIcon::deleteBin,
+                                 l10n.pick(QStringLiteral("Silmek istediğinize emin misiniz?"),
+                                           QStringLiteral("Are you sure you want to delete?")),
+                                 quoted + l10n.pick(QStringLiteral(" kalıcı olarak silinecek."),
+                                                    QStringLiteral(" will be permanently deleted.")),
+                                 l10n.pick(QStringLiteral("Sil"), QStringLiteral("Delete")),
+                                 QStringLiteral("confirmDelete"),
+                                 std::nullopt};
+    co_return co_await confirmAction(context, std::move(options));
 }
 
 DeleteButton::DeleteButton(QString itemName, std::function<QCoro::Task<void>()> deleteAction, QWidget* parent)

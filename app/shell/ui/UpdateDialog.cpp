@@ -101,11 +101,13 @@ QCoro::Task<bool> downloadAndInstall(QPointer<UpdateSheet> sheet,
         sheet->setProgress(0.0);
     }
     try {
-        const QString file = co_await updater->downloadUpdate(update, [sheet](double fraction) {
+        auto downloading = updater->downloadUpdate(update, [sheet](double fraction) {
             if (sheet)
                 sheet->setProgress(fraction);
         });
-        co_await updater->installUpdate(update, file);
+        const QString file = co_await std::move(downloading);
+        auto installing = updater->installUpdate(update, file);
+        co_await std::move(installing);
         co_return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -155,7 +157,8 @@ QCoro::Task<void> checkForUpdatesNow(QWidget* context, ProviderContainer& contai
     const std::shared_ptr<AppUpdater> updater = container.shared(appUpdaterProvider);
     std::optional<AppUpdate> update;
     try {
-        update = co_await updater->checkForUpdate();
+        auto checking = updater->checkForUpdate();
+        update = co_await std::move(checking);
     } catch (...) {
         logWarning(QStringLiteral("Güncelleme denetimi başarısız"),
                    describeException(std::current_exception()));
@@ -176,5 +179,6 @@ QCoro::Task<void> checkForUpdatesNow(QWidget* context, ProviderContainer& contai
                        std::nullopt, QStringLiteral("update-none"));
         co_return;
     }
-    co_await showUpdateDialog(screen, container, *update);
+    auto offering = showUpdateDialog(screen, container, *update);
+    co_await std::move(offering);
 }
