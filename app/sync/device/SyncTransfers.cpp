@@ -3,6 +3,7 @@
 #include "core/json/JsonDocumentReader.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/PrintJobsTable.h"
 #include "sync/ClockDriftRefusal.h"
 #include "sync/OutboxPush.h"
 #include "sync/RemoteChangeApplier.h"
@@ -10,8 +11,6 @@
 #include "sync/device/SyncTransport.h"
 
 namespace {
-
-const QString driftReason = QStringLiteral("CLOCK_DRIFT");
 
 QCoro::Task<PushOutcome> pushThrough(SyncTransport& transport,
                                      PushRequest request,
@@ -48,7 +47,7 @@ QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTime
     PushSender send = [&transport, onServerTime](PushRequest request) {
         return pushThrough(transport, std::move(request), onServerTime);
     };
-    co_await pushPendingOutbox(m_database, QStringLiteral("HUB"), m_deviceId, std::move(send));
+    co_await pushPendingOutbox(m_database, OutboxTarget::hub, m_deviceId, std::move(send));
 }
 
 QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
@@ -59,10 +58,12 @@ QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
         PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId,
                                 job.printerId};
         co_await transport.forwardPrintJob(std::move(forward));
-        SqlParams params{SqlValue(m_clock->nowMs()), SqlValue(job.id)};
-        co_await m_database.execute(
-            QStringLiteral("UPDATE print_jobs SET status = 'FORWARDED', updated_at = ? WHERE id = ?"),
-            params);
+        PrintJobsCompanion forwarded;
+        forwarded.status = QStringLiteral("FORWARDED");
+        forwarded.updatedAt = m_clock->nowMs();
+        SqlParams params{SqlValue(job.id)};
+        co_await m_database.update(m_database.printJobs(), std::move(forwarded), QStringLiteral("id = ?"),
+                                   std::move(params));
     }
 }
 
@@ -76,16 +77,14 @@ QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSi
             onServerTime(page.serverTime);
         qsizetype applied = page.changes.size();
         if (!page.changes.isEmpty()) {
-            // One change at a time, so that the page can stop before a change refused for drift.
-            std::function<qsizetype(Connection&)> apply = [applier = m_applier,
-                                                           changes = page.changes](Connection& connection) {
-                for (qsizetype i = 0; i < changes.size(); ++i) {
-                    if (applier->applyOne(connection, changes[i], DeviceMode::hub) == driftReason)
-                        return i;
-                }
-                return changes.size();
-            };
-            applied = co_await m_database.transaction(std::move(apply));
+            // The page stops before a change refused for drift.
+            std::function<PulledPageResult(Connection&)> apply =
+                [applier = m_applier, changes = page.changes](Connection& connection) {
+                    return applier->applyPulledPage(connection, changes, PulledFeed::mainRegister);
+                };
+            const PulledPageResult result = co_await m_database.transaction(std::move(apply));
+            logRefusedChanges(peer, result.refused);
+            applied = result.driftAt.value_or(page.changes.size());
         }
         const bool stopped = applied < page.changes.size();
         const qint64 next = !stopped ? page.lastSeq : applied > 0 ? *page.changes[applied - 1].seq : since;
