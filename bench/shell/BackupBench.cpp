@@ -3,6 +3,7 @@
 // while the backup ran (the copy runs on the database worker, so no tick should slip by more
 // than one frame).
 //   build/bench/shell/backup_bench
+#include "../support/ProcessHeap.h"
 #include "core/config/Preferences.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
@@ -54,6 +55,7 @@ void fill(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication application(argc, argv);
     QTemporaryDir dir;
     auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
@@ -88,7 +90,7 @@ int main(int argc, char** argv)
     const qint64 backupMs = clock.elapsed();
     longestGap = std::max(longestGap, sinceTick.elapsed());
     frame.stop();
-    database->close();
+    awaitTask(database->close());
 
     // A tick is due every frame; a slip beyond its own period is time the UI thread was held.
     const qint64 stall = std::max<qint64>(0, longestGap - frameMs);

@@ -20,7 +20,7 @@ constexpr qint64 hourMs = 3'600'000;
 class AutoBackupSchedulerTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { m_database->close(); }
+    void TearDown() override { awaitTask(m_database->close()); }
 
     std::unique_ptr<AutoBackupScheduler> scheduler()
     {

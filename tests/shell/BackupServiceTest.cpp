@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         if (m_database)
-            m_database->close();
+            awaitTask(m_database->close());
     }
 
     [[nodiscard]] QString folder() const { return AppPaths::backupsFolder(m_dir.path()); }
@@ -213,7 +213,7 @@ TEST_F(BackupServiceTest, ARestoreAfterACrashKeepsTheCommitsStillInTheWalInItsSa
     QTemporaryDir crashed;
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         ASSERT_TRUE(QFile::copy(databaseFile() + suffix, AppPaths::databaseFile(crashed.path()) + suffix));
-    m_database->close();
+    awaitTask(m_database->close());
     m_database.reset();
     const QString crashedFile = AppPaths::databaseFile(crashed.path());
     {
@@ -227,7 +227,7 @@ TEST_F(BackupServiceTest, ARestoreAfterACrashKeepsTheCommitsStillInTheWalInItsSa
     EXPECT_EQ(
         awaitTask(reopened->queryValue(QStringLiteral("SELECT group_concat(key) FROM settings"))).toText(),
         QStringLiteral("a"));
-    reopened->close();
+    awaitTask(reopened->close());
     EXPECT_FALSE(m_prefs->contains(BackupService::pendingRestoreKey));
 
     const QFileInfoList safety =
@@ -242,7 +242,7 @@ TEST_F(BackupServiceTest, APendingRestoreIsTriedOnceAndAVanishedFileLeavesTheDat
 {
     const BackupInfo backup = awaitTask(service().createBackup());
     addSettings(*m_database, {QStringLiteral("b")});
-    m_database->close();
+    awaitTask(m_database->close());
     m_database.reset();
     m_prefs->setString(BackupService::pendingRestoreKey, backup.path + QStringLiteral(".gone"));
 
@@ -256,7 +256,7 @@ TEST_F(BackupServiceTest, APendingRestoreIsTriedOnceAndAVanishedFileLeavesTheDat
 TEST_F(BackupServiceTest, RestoringWithoutADatabaseFilePutsTheBackupInPlace)
 {
     const BackupInfo backup = awaitTask(service().createBackup());
-    m_database->close();
+    awaitTask(m_database->close());
     m_database.reset();
     QTemporaryDir fresh;
     m_prefs->setString(BackupService::pendingRestoreKey, backup.path);
@@ -300,6 +300,6 @@ TEST(BackupFullDiskTest, ABackupThatDoesNotFitLeavesNoPartialFileAndTheDatabaseA
     EXPECT_EQ(prefs->intValue(BackupService::lastAtKey), 42);
     EXPECT_EQ(awaitTask(database->queryValue(QStringLiteral("SELECT count(*) FROM settings"))).toInteger(),
               500);
-    database->close();
+    awaitTask(database->close());
     QDir(folder).removeRecursively();
 }
