@@ -13,6 +13,7 @@ struct HubEndpoints;
 class InstanceLock;
 class Preferences;
 class TokenStore;
+class WindowManagement;
 
 // What start-up hands to the root view: the objects that live for the whole process, and the
 // two actions a reload runs again.
@@ -29,6 +30,8 @@ struct AppContext
     AudioPlayback* audio = nullptr;
     // Where the main register's hub listens; null: every IPv4 interface on its standard ports.
     std::shared_ptr<HubEndpoints> hubEndpoints;
+    // The host's window plug-in (owned by the host), or null.
+    WindowManagement* window = nullptr;
     // Applies a pending restore and opens the database file.
     std::function<QCoro::Task<std::shared_ptr<AppDatabase>>()> openDb;
     // bootstrapDeviceIdentity on the given database with this process's preferences.

@@ -13,6 +13,11 @@ QString AppPaths::databaseFile(const QString& appDataFolder)
     return QDir::toNativeSeparators(QDir(appDataFolder).filePath(QStringLiteral("brevano.sqlite")));
 }
 
+QString AppPaths::backupsFolder(const QString& appDataFolder)
+{
+    return QDir::toNativeSeparators(QDir(appDataFolder).filePath(QStringLiteral("backups")));
+}
+
 QString AppPaths::reportsFolder()
 {
     const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));

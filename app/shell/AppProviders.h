@@ -10,24 +10,84 @@
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/TranslationRepository.h"
+#include "core/time/QtScheduler.h"
 #include "core/time/SystemClock.h"
+#include "data/AppDatabase.h"
 #include "plugins/api/AudioPlayback.h"
+#include "shell/AlertSettingsNotifier.h"
 #include "shell/AlertSoundPlayer.h"
+#include "shell/AppReload.h"
+#include "shell/AppUpdateNotifier.h"
+#include "shell/AppUpdater.h"
+#include "shell/AutoBackupScheduler.h"
 #include "shell/BackgroundService.h"
+#include "shell/BackupService.h"
+#include "shell/DesktopPlatform.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/ExchangeRateSchedulerHost.h"
 #include "shell/NetworkServices.h"
+#include "shell/KioskSettingsNotifier.h"
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
+#include "shell/UpdateCheckScheduler.h"
+#include "sync/SettingsStore.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/device/ConnectionModeNotifier.h"
 #include "sync/device/HubPairing.h"
 #include "sync/device/SyncStatusFeed.h"
 #include "sync/hub/HubRuntime.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 inline const Provider<DeviceSettingsNotifier> deviceSettingsProvider{
     "deviceSettingsProvider", [](ProviderContainer& container) {
         return std::make_shared<DeviceSettingsNotifier>(container.shared(sharedPreferencesProvider));
+    }};
+
+// Kiosk mode, start with the desktop session and quitting; the root installs one over the
+// host's window.
+inline const Provider<DesktopPlatform> desktopPlatformProvider{
+    "desktopPlatformProvider", [](ProviderContainer&) { return std::make_shared<DesktopPlatform>(nullptr); }};
+
+inline const Provider<KioskSettingsNotifier> kioskSettingsProvider{
+    "kioskSettingsProvider", [](ProviderContainer& container) {
+        return std::make_shared<KioskSettingsNotifier>(container.shared(sharedPreferencesProvider),
+                                                       container.shared(desktopPlatformProvider));
+    }};
+
+inline const Provider<AlertSettingsNotifier> alertSoundSettingsProvider{
+    "alertSoundSettingsProvider", [](ProviderContainer& container) {
+        return std::make_shared<AlertSettingsNotifier>(container.shared(sharedPreferencesProvider));
+    }};
+
+// "backups" beside the database file (not created here).
+inline const Provider<QString> backupsFolderProvider{
+    "backupsFolderProvider", [](ProviderContainer& container) {
+        const QString folder = QFileInfo(container.read(appDatabaseProvider).filePath()).absolutePath();
+        return std::make_shared<QString>(QDir(folder).filePath(QStringLiteral("backups")));
+    }};
+
+inline const Provider<BackupService> backupServiceProvider{
+    "backupServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<BackupService>(
+            container.read(appDatabaseProvider), container.read(backupsFolderProvider),
+            container.shared(sharedPreferencesProvider), SystemClock::shared());
+    }};
+
+inline const Provider<AppUpdateNotifier> appUpdateNotifierProvider{
+    "appUpdateNotifierProvider", [](ProviderContainer&) { return std::make_shared<AppUpdateNotifier>(); }};
+
+// The update server is "cloud.url" when set; the running build comes from the program's version.
+inline const Provider<AppUpdater> appUpdaterProvider{
+    "appUpdaterProvider", [](ProviderContainer& container) {
+        AppUpdater::Options options;
+        options.baseUrl = container.read(sharedPreferencesProvider)
+                              .stringValue(QStringLiteral("cloud.url"))
+                              .value_or(QString());
+        options.currentBuild = AppUpdater::buildNumberFrom(QCoreApplication::applicationVersion());
+        return std::make_shared<AppUpdater>(std::move(options));
     }};
 
 // The device's write path: "CLOUD" on the main register, "HUB" elsewhere.
@@ -36,6 +96,13 @@ inline const Provider<SyncWriteContext> writeContextProvider{
         return std::make_shared<SyncWriteContext>(
             container.read(appDatabaseProvider), container.read(deviceIdentityProvider),
             SyncWriteContext::outboxTargetFor(container.read(deviceSettingsProvider).settings().mode));
+    }};
+
+// The branch-wide settings ("pos.", "print.", "currency.").
+inline const Provider<SettingsStore> settingsStoreProvider{
+    "settingsStoreProvider", [](ProviderContainer& container) {
+        return std::make_shared<SettingsStore>(container.read(appDatabaseProvider),
+                                               container.read(writeContextProvider));
     }};
 
 inline const Provider<StaffRepository> staffRepositoryProvider{
@@ -121,12 +188,8 @@ inline const Provider<ShellEvents> shellEventsProvider{
         }};
 // The print-job queue on the main register or an unpaired device.
 BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
-// The update check at once and every 6 h.
-BREVANO_BACKGROUND_SERVICE(updateCheckSchedulerProvider)
 // Cloud link, cloud sync, relay mailbox and realtime channel when the cloud is configured.
 BREVANO_BACKGROUND_SERVICE(cloudServicesStarterProvider)
-// The backup check 60 s after start and then hourly, not on waiter devices.
-BREVANO_BACKGROUND_SERVICE(autoBackupSchedulerProvider)
 // The removal of the vendor panel's test data every 30 s on the main register.
 BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 #undef BREVANO_BACKGROUND_SERVICE
@@ -168,6 +231,23 @@ inline const Provider<ConnectionModeNotifier> connectionModeProvider{
 // an unpaired device).
 inline const Provider<SyncStatusFeed> syncStatusFeedProvider{
     "syncStatusFeedProvider", [](ProviderContainer&) { return std::shared_ptr<SyncStatusFeed>(); }};
+
+// The update check at once and every 6 h.
+inline const Provider<BackgroundService> updateCheckSchedulerProvider{
+    "updateCheckSchedulerProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {
+        return std::make_shared<UpdateCheckScheduler>(
+            [&container]() -> AppUpdater& { return container.read(appUpdaterProvider); },
+            container.read(appUpdateNotifierProvider), QtScheduler::shared());
+    }};
+
+// The backup check 60 s after start and then hourly, not on waiter devices.
+inline const Provider<BackgroundService> autoBackupSchedulerProvider{
+    "autoBackupSchedulerProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {
+        return std::make_shared<AutoBackupScheduler>(
+            [&container]() -> BackupService& { return container.read(backupServiceProvider); },
+            container.read(deviceSettingsProvider), container.shared(sharedPreferencesProvider),
+            SystemClock::shared(), QtScheduler::shared());
+    }};
 
 // In the order the shell starts them.
 [[nodiscard]] inline QList<const Provider<BackgroundService>*> shellBackgroundServices()

@@ -7,17 +7,19 @@
 #include <functional>
 #include <memory>
 
-// What a screen below the root may ask of the root view: reopen the database and rebuild
-// everything (after a restore or a new pairing), or read the identity again and rebuild the
-// services (after the setup wizard paired). Both do nothing without a root (tests of one screen).
+// What a screen below the root may ask of the root view: reopen the database (applying a pending
+// restore) and rebuild everything, after a restore or a new pairing; or read the identity again
+// and rebuild the services, after the setup wizard paired. Without a root view above the scope
+// (tests of one screen, a scope of its own) the reload answers false, so a caller falls back to
+// asking for a restart, and the identity refresh does nothing.
 struct AppReload
 {
-    std::function<QCoro::Task<void>()> reloadApp;
+    std::function<QCoro::Task<bool>()> reloadApp;
     std::function<QCoro::Task<void>()> refreshIdentity;
 };
 
 inline const Provider<AppReload> appReloadProvider{
     "appReloadProvider", [](ProviderContainer&) {
-        auto none = []() -> QCoro::Task<void> { co_return; };
-        return std::make_shared<AppReload>(AppReload{none, none});
+        return std::make_shared<AppReload>(AppReload{[]() -> QCoro::Task<bool> { co_return false; },
+                                                     []() -> QCoro::Task<void> { co_return; }});
     }};

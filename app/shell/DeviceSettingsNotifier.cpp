@@ -61,6 +61,14 @@ void DeviceSettingsNotifier::completeSetup()
     replace(next);
 }
 
+void DeviceSettingsNotifier::resetSetup()
+{
+    DeviceSettings next = m_settings;
+    next.setupCompleted = false;
+    m_prefs->setBool(QStringLiteral("device.setupCompleted"), false);
+    replace(next);
+}
+
 void DeviceSettingsNotifier::replace(const DeviceSettings& next)
 {
     if (next == m_settings)

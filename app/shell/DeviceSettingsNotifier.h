@@ -27,6 +27,8 @@ public:
     void setThemeMode(ThemeMode mode);
     void setDeviceMode(DeviceMode mode);
     void completeSetup();
+    // The router then leads every location to the setup wizard.
+    void resetSetup();
 
 signals:
     void changed(const DeviceSettings& before);

@@ -10,6 +10,7 @@
 #include "plugins/api/SecureCredentialStore.h"
 #include "plugins/api/WindowManagement.h"
 #include "shell/AppPaths.h"
+#include "shell/BackupService.h"
 #include "shell/DeviceIdentityBootstrap.h"
 #include "shell/InstanceLock.h"
 #include "shell/setup/SeedPins.h"
@@ -88,10 +89,14 @@ void applyKioskMode(WindowManagement& window, bool enabled)
     }
 }
 
-QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder)
+QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder, std::shared_ptr<Preferences> prefs)
 {
     PrivateFiles::makePrivateFolder(appDataFolder);
-    co_return std::make_shared<AppDatabase>(AppPaths::databaseFile(appDataFolder));
+    const QString databaseFile = AppPaths::databaseFile(appDataFolder);
+    if (BackupService::applyPendingRestore(AppPaths::backupsFolder(appDataFolder), databaseFile, *prefs,
+                                           QDateTime::currentDateTime()))
+        logInfo(QStringLiteral("Yedek geri yüklendi"));
+    co_return std::make_shared<AppDatabase>(databaseFile);
 }
 
 QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
@@ -133,9 +138,10 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     }
 
     context.prefs = prefs;
+    context.window = options.window;
     context.tokenStore = tokens;
     const QString folder = options.appDataFolder;
-    context.openDb = [folder]() { return openDb(folder); };
+    context.openDb = [folder, prefs]() { return openDb(folder, prefs); };
     context.bootstrapIdentity = [prefs, tokens, folder](AppDatabase& database) {
         return bootstrapDeviceIdentity(database, *prefs, *tokens, folder);
     };

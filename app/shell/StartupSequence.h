@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppDatabase;
+class Preferences;
 class SecureCredentialStore;
 class WindowManagement;
 
@@ -38,5 +39,6 @@ void protectDataFolder(const QString& appDataFolder);
 void prepareMainWindow(WindowManagement& window);
 // Full screen, closing prevented, taskbar button kept; a failure is logged, never raised.
 void applyKioskMode(WindowManagement& window, bool enabled);
-// Applies a pending restore (none yet) and opens "brevano.sqlite" in `appDataFolder`.
-QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder);
+// Applies a pending restore ("backup.pendingRestore") and opens "brevano.sqlite" in
+// `appDataFolder`.
+QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder, std::shared_ptr<Preferences> prefs);

@@ -1,11 +1,13 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/ui/AppSettingsScreen.h"
 #include "backoffice/ui/CategoriesScreen.h"
 #include "backoffice/ui/CurrencyScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
 #include "backoffice/ui/ModifierGroupsScreen.h"
 #include "backoffice/ui/ProductsScreen.h"
 #include "backoffice/ui/RolesScreen.h"
+#include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
 #include "shell/AppLocalizations.h"
@@ -108,6 +110,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new StaffScreen(container, parent);
         case RouteId::settingsRoles:
             return new RolesScreen(container, parent);
+        case RouteId::settings:
+            return new SettingsHubScreen(container, parent);
+        case RouteId::settingsApp:
+            return new AppSettingsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

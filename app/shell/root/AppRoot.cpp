@@ -41,12 +41,6 @@ QWidget* makeProgressScreen(QWidget* parent)
 
 // Free coroutines, so the guarded root lives in their frames rather than in a closure that the
 // caller may drop while they are suspended.
-QCoro::Task<void> reloadRoot(QPointer<AppRoot> root)
-{
-    if (root)
-        co_await root->reloadApp();
-}
-
 QCoro::Task<void> refreshRoot(QPointer<AppRoot> root)
 {
     if (root)
@@ -110,6 +104,19 @@ void AppRoot::setState(State state)
     m_stack->setCurrentWidget(state == State::Showing && m_view ? m_view.get() : m_progressScreen);
 }
 
+namespace {
+
+// A free coroutine, so the guarded pointer lives in its frame rather than in a closure that the
+// caller may drop while the reload is suspended.
+QCoro::Task<bool> reloadIfShown(QPointer<AppRoot> root)
+{
+    if (!root)
+        co_return false;
+    co_return co_await root->reloadApp();
+}
+
+} // namespace
+
 void AppRoot::buildContainer()
 {
     m_container = std::make_unique<ProviderContainer>();
@@ -118,12 +125,15 @@ void AppRoot::buildContainer()
         m_container->overrideWith(tokenStoreProvider, m_context.tokenStore);
     m_container->overrideWith(appDatabaseProvider, m_database);
     m_container->overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(m_identity));
+    if (m_context.window) // the host owns the plug-in
+        m_container->overrideWith(desktopPlatformProvider,
+                                  std::make_shared<DesktopPlatform>(m_context.window));
     if (m_context.audio) // the host owns the plug-in
         m_container->overrideWith(audioPlaybackProvider,
                                   std::shared_ptr<AudioPlayback>(m_context.audio, [](auto*) {}));
     QPointer<AppRoot> self(this);
     m_container->overrideWith(appReloadProvider,
-                              std::make_shared<AppReload>(AppReload{[self] { return reloadRoot(self); },
+                              std::make_shared<AppReload>(AppReload{[self] { return reloadIfShown(self); },
                                                                     [self] { return refreshRoot(self); }}));
     if (m_context.hubEndpoints)
         m_container->overrideWith(hubEndpointsProvider, m_context.hubEndpoints);
@@ -194,19 +204,6 @@ QCoro::Task<void> AppRoot::refreshDeviceIdentity()
     buildContainer();
     co_await nextFrame();
 }
-
-namespace {
-
-// A free coroutine, so the guarded pointer lives in its frame rather than in a closure that the
-// caller may drop while the reload is suspended.
-QCoro::Task<bool> reloadIfShown(QPointer<AppRoot> root)
-{
-    if (!root)
-        co_return false;
-    co_return co_await root->reloadApp();
-}
-
-} // namespace
 
 std::function<QCoro::Task<bool>()> reloadAppAction(const QWidget* screen)
 {

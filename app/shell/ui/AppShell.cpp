@@ -1,5 +1,6 @@
 #include "shell/ui/AppShell.h"
 
+#include "core/logging/ErrorHooks.h"
 #include "shell/AlertSoundSettings.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/SyncBanner.h"
 #include "shell/ui/TextStyle.h"
+#include "shell/ui/UpdateDialog.h"
 #include "shell/ui/Widgets.h"
 
 #include <QAbstractButton>
@@ -451,6 +453,9 @@ void AppShell::connectEvents()
         if (events.openPreviewDialog)
             events.openPreviewDialog(this);
     });
+    // A newer build found by the update check is offered over the shell.
+    connect(&m_container.read(appUpdateNotifierProvider), &AppUpdateNotifier::offered, this,
+            [this](const AppUpdate& update) { detachTask(showUpdateDialog(this, m_container, update)); });
     connect(&events, &ShellEvents::updateAvailable, this, [this, &events] {
         if (events.openUpdateDialog)
             events.openUpdateDialog(this);

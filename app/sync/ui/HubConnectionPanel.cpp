@@ -71,7 +71,7 @@ QString connectedHubTitle(const Preferences& prefs)
 // After a pairing from the dialog: it closes, then the application reloads with the new data.
 QCoro::Task<void> reloadAfterPairing(QPointer<QWidget> dialogBody,
                                      QPointer<QWidget> opener,
-                                     std::function<QCoro::Task<void>()> reload)
+                                     std::function<QCoro::Task<bool>()> reload)
 {
     if (dialogBody) {
         for (QWidget* up = dialogBody; up; up = up->parentWidget()) {
@@ -81,8 +81,10 @@ QCoro::Task<void> reloadAfterPairing(QPointer<QWidget> dialogBody,
             }
         }
     }
-    if (opener)
-        co_await reload();
+    if (opener) {
+        auto reloading = reload();
+        co_await std::move(reloading);
+    }
 }
 
 } // namespace
@@ -100,7 +102,7 @@ QCoro::Task<void> pairAgain(QWidget* context, ProviderContainer& container, Devi
                                  "Changes not yet sent to the hub will be lost."));
     options.hideFooter = true;
     options.objectName = QStringLiteral("pairAgainDialog");
-    std::function<QCoro::Task<void>()> reload = container.read(appReloadProvider).reloadApp;
+    std::function<QCoro::Task<bool>()> reload = container.read(appReloadProvider).reloadApp;
     options.body = [&container, mode, opener, reload](QWidget* parent) -> QWidget* {
         auto* form = new HubPairingForm(container, mode, nullptr, parent);
         QPointer<QWidget> body(form);

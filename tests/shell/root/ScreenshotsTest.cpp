@@ -1,12 +1,19 @@
-// The login, the signed-in shell, the component gallery, the hub pages, the setup wizard and the back-office
-// pages and editors at the widths around each breakpoint, in both themes and both languages. Every
-// combination is laid out and drawn; with the environment variable BREVANO_SCREENSHOTS naming a
-// folder, the pictures are kept there as <screen>-<theme>-<language>-<width>.png. The suite draws
-// with pinned fonts, so the pictures stay the same from run to run.
+// The login, the signed-in shell, the component gallery, the hub pages, the setup wizard, the
+// back-office pages and editors, and the settings pages and their side panels at the widths around
+// each breakpoint, in both themes and both languages. Every combination is laid out and drawn; with
+// the environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
+// <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
+// stay the same from run to run.
+#include "backoffice/ui/SoundSettingsPanel.h"
+#include "core/logging/ErrorHooks.h"
+#include "shell/AppProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
+#include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppShell.h"
+#include "shell/ui/BackupPanel.h"
+#include "shell/ui/UpdateDialog.h"
 #include "support/SeededScope.h"
 #include "support/TestPaths.h"
 #include "support/UiTestWindow.h"
@@ -133,6 +140,25 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              showList(router, "/settings/roles", "role-");
          }},
         {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
+        {"settings", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings")); }},
+        {"app-settings", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/app")); }},
+        {"backup-panel",
+         [](SeededScope& scope, AppRouter& router) {
+             router.go(QStringLiteral("/settings"));
+             (void)awaitTask(scope.container().read(backupServiceProvider).createBackup());
+             openBackupDialog(router.shell(), scope.container());
+         }},
+        {"sound-panel",
+         [](SeededScope& scope, AppRouter& router) { openSoundSettings(router.shell(), scope.container()); }},
+        {"logs-panel",
+         [](SeededScope&, AppRouter& router) { clickKey(router.shell(), QStringLiteral("settings-logs")); }},
+        {"update-panel",
+         [](SeededScope& scope, AppRouter& router) {
+             const AppUpdate update{
+                 QStringLiteral("1.2.0"),       12, QStringLiteral("https://updates.example.com/setup"),
+                 QString(64, QLatin1Char('a')), 0,  QStringLiteral("Faster receipts.")};
+             detachTask(showUpdateDialog(router.shell(), scope.container(), update));
+         }},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
@@ -148,6 +174,10 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
             UiTestWindow::settle();
             EXPECT_EQ(QFontInfo(view.font()).family(), QStringLiteral("Inter"));
             for (const Shot& shot : shots) {
+                // Each picture shows one side panel at most.
+                for (AppDialog* dialog : view.findChildren<AppDialog*>())
+                    dialog->dismiss();
+                UiTestWindow::settle();
                 shot.arrange(scope, *router);
                 for (int width : widths) {
                     SCOPED_TRACE(testing::Message()

@@ -186,12 +186,16 @@ TEST_F(ConnectionScreensTest, PairAgainPairsAsTheCurrentRoleThenClosesAndReloads
     auto pairing = std::make_shared<AcceptingPairing>();
     m_scope.container().overrideWith(hubPairingProvider, pairing);
     int reloads = 0;
-    auto counted = [&reloads]() -> QCoro::Task<void> {
+    auto counted = [&reloads]() -> QCoro::Task<bool> {
+        ++reloads;
+        co_return true;
+    };
+    auto refreshed = [&reloads]() -> QCoro::Task<void> {
         ++reloads;
         co_return;
     };
     m_scope.container().overrideWith(appReloadProvider,
-                                     std::make_shared<AppReload>(AppReload{counted, counted}));
+                                     std::make_shared<AppReload>(AppReload{counted, refreshed}));
     auto* panel = show<HubConnectionPanel>();
     clickKey(panel, QStringLiteral("pair-again"));
     auto* form = findVisible<HubPairingForm>(&m_window, QStringLiteral("hubPairingForm"));

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+class ProviderContainer;
+class QVBoxLayout;
+class SegmentedChoice;
+class ToggleSwitch;
+
+// The page at "/settings/app": this device's language, notification sounds, theme and role,
+// kiosk mode (with approval), whether staff are asked for the opening cash (with approval, for
+// the whole branch), start with the desktop session, quitting while in kiosk mode (with
+// approval), the update check and, for holders of the settings permission, restarting the setup
+// wizard: after a confirmation and an approval, and only once a backup of the database is made.
+// Keys: "appSettingsScreen", "app-language-tr|en", "app-sounds", "app-theme-system|light|dark",
+// "app-device-role", "app-kiosk", "app-ask-opening-cash", "app-autostart", "app-quit",
+// "app-check-updates", "app-version", "app-restart-setup", "app-restart-setup-confirm".
+class AppSettingsScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AppSettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+signals:
+    // The last guarded action has ended (approved or not); for tests.
+    void actionFinished();
+
+private:
+    void build();
+    QCoro::Task<void> toggleKiosk(bool on);
+    QCoro::Task<void> toggleOpeningCash(bool on);
+    void toggleAutostart(bool on);
+    QCoro::Task<void> quitApp();
+    QCoro::Task<void> restartSetup();
+
+    ProviderContainer& m_container;
+    QVBoxLayout* m_layout;
+    QWidget* m_page = nullptr;
+    ToggleSwitch* m_kiosk = nullptr;
+    ToggleSwitch* m_openingCash = nullptr;
+    ToggleSwitch* m_autostart = nullptr;
+    bool m_askOpeningCash = true;
+};
