@@ -167,17 +167,18 @@ AlertSoundCard::AlertSoundCard(AlertEvent event,
     repeatRow->addWidget(makeLabel(l10n.pick(QStringLiteral("Tekrar"), QStringLiteral("Repeat")),
                                    TextStyle::labelMedium, this),
                          1);
-    m_repeat = new SegmentedChoice(QStringLiteral("sound-repeat") + suffix,
-                                   {{QStringLiteral("1"), QStringLiteral("1x")},
-                                    {QStringLiteral("2"), QStringLiteral("2x")},
-                                    {QStringLiteral("3"), QStringLiteral("3x")}},
-                                   QStringLiteral("1"),
-                                   [this](const QString& value) {
-                                       AlertSoundSetting next = m_settings.setting(m_event);
-                                       next.repeat = value.toInt();
-                                       store(next, false);
-                                   },
-                                   this);
+    m_repeat = new SegmentedChoice(
+        QStringLiteral("sound-repeat") + suffix,
+        {{QStringLiteral("1"), QStringLiteral("1x")},
+         {QStringLiteral("2"), QStringLiteral("2x")},
+         {QStringLiteral("3"), QStringLiteral("3x")}},
+        QStringLiteral("1"),
+        [this](const QString& value) {
+            AlertSoundSetting next = m_settings.setting(m_event);
+            next.repeat = value.toInt();
+            store(next, false);
+        },
+        this);
     repeatRow->addWidget(m_repeat);
     layout->addLayout(repeatRow);
 
