@@ -134,11 +134,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"currency", settingsPage("/settings/currency")},
         {"staff", [](SeededScope&, AppRouter& router) { showList(router, "/settings/users", "user-"); }},
         {"staff-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "user-", "staffEditor"); }},
-        {"roles",
-         [](SeededScope&, AppRouter& router) {
-             clickKey(router.parent(), QStringLiteral("appDialogClose"));
-             showList(router, "/settings/roles", "role-");
-         }},
+        {"roles", [](SeededScope&, AppRouter& router) { showList(router, "/settings/roles", "role-"); }},
         {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
         {"settings", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings")); }},
         {"app-settings", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/app")); }},
