@@ -1,7 +1,7 @@
 #pragma once
 
-// What the back-office list screens' tests read off the window: a shown row by its title, the
-// notice at the bottom, and the press on a row's delete button confirmed.
+// What the back-office list screens' tests read off the window: a shown row by its title, its
+// subtitle, the notice at the bottom, and the press on a row's delete button confirmed.
 #include "backoffice/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "support/UiTestWindow.h"
@@ -13,6 +13,14 @@ inline SettingsListRow* shownRow(const QWidget* root, const QString& title)
             return each;
     }
     return nullptr;
+}
+
+// The subtitle of the shown row with this title; empty while no such row is shown (a live list
+// rebuilds its rows when its query runs again).
+inline QString shownSubtitle(const QWidget* root, const QString& title)
+{
+    const SettingsListRow* row = shownRow(root, title);
+    return row ? row->subtitle() : QString();
 }
 
 inline QString shownNotice(const QWidget* root)

@@ -21,8 +21,8 @@ protected:
         m_screen = new RolesScreen(m_scope.container(), &m_window, m_timers.factory());
         layout->addWidget(m_screen);
         EXPECT_TRUE(waitUntil([&] {
-            return row(QStringLiteral("Kasiyer")) && !row(QStringLiteral("Kasiyer"))->subtitle().isEmpty() &&
-                   row(QStringLiteral("Kasiyer"))->subtitle() != QStringLiteral("System role");
+            const QString subtitle = shownSubtitle(&m_window, QStringLiteral("Kasiyer"));
+            return !subtitle.isEmpty() && subtitle != QStringLiteral("System role");
         }));
     }
 
@@ -80,7 +80,8 @@ protected:
 
 TEST_F(RolesScreenTest, RowsCountGrantsAndMarkSystemRolesWhichHaveNoDeleteButton)
 {
-    EXPECT_EQ(row(QStringLiteral("Kasiyer"))->subtitle(), QStringLiteral("15 permissions · System role"));
+    EXPECT_EQ(shownSubtitle(&m_window, QStringLiteral("Kasiyer")),
+              QStringLiteral("15 permissions · System role"));
     EXPECT_FALSE(row(QStringLiteral("Kasiyer"))->findChild<QWidget*>(QStringLiteral("deleteButton")));
     for (const auto& [permissions, shown] : {std::pair{QList<Permission>{}, "No permissions"},
                                              std::pair{QList{Permission::reportView}, "1 permission"}}) {
@@ -113,7 +114,8 @@ TEST_F(RolesScreenTest, GroupBoxesFollowTheirRowsAndAnUnchangedSaveWritesNoGrant
     ASSERT_TRUE(save()) << refusal().toStdString();
     EXPECT_EQ(notice(), QStringLiteral("Saved"));
     EXPECT_EQ(grantRows(), before);
-    EXPECT_EQ(row(QStringLiteral("Yönetici"))->subtitle(), QStringLiteral("31 permissions · System role"));
+    EXPECT_EQ(shownSubtitle(&m_window, QStringLiteral("Yönetici")),
+              QStringLiteral("31 permissions · System role"));
 }
 
 TEST_F(RolesScreenTest, ANewRoleNeedsANameAndSavesTheTickedGroup)
@@ -126,10 +128,8 @@ TEST_F(RolesScreenTest, ANewRoleNeedsANameAndSavesTheTickedGroup)
     QTest::keyClicks(findVisible<QLineEdit>(&m_window, QStringLiteral("role-name")), QStringLiteral(" Sef "));
     click(QStringLiteral("permission-group-reports"));
     ASSERT_TRUE(save()) << refusal().toStdString();
-    ASSERT_TRUE(waitUntil([&] {
-        return row(QStringLiteral("Sef")) &&
-               row(QStringLiteral("Sef"))->subtitle() == QStringLiteral("2 permissions");
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return shownSubtitle(&m_window, QStringLiteral("Sef")) == QStringLiteral("2 permissions"); }));
     EXPECT_EQ(awaitTask(staff().rolePermissions(role(QStringLiteral("Sef")).id)),
               (QList{Permission::reportView, Permission::reportViewAll}));
 }

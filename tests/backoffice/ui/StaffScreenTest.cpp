@@ -90,8 +90,9 @@ protected:
 
 TEST_F(StaffScreenTest, RowsShowRoleAndOwnLanguageAndFollowChangesLive)
 {
-    EXPECT_TRUE(waitUntil(
-        [&] { return row(QStringLiteral("Ayşe Kasiyer"))->subtitle() == QStringLiteral("Kasiyer"); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return shownSubtitle(&m_window, QStringLiteral("Ayşe Kasiyer")) == QStringLiteral("Kasiyer");
+    }));
     for (const auto& [locale, shown] :
          {std::pair{"en", "Kasiyer · English"}, std::pair{"de", "Kasiyer · Türkçe"}}) {
         UsersCompanion changes;
@@ -99,7 +100,7 @@ TEST_F(StaffScreenTest, RowsShowRoleAndOwnLanguageAndFollowChangesLive)
         ASSERT_TRUE(awaitTask(
             staff().saveStaffMember(changes, m_scope.user(QStringLiteral("Ayşe Kasiyer")).id, std::nullopt)));
         EXPECT_TRUE(waitUntil([&] {
-            return row(QStringLiteral("Ayşe Kasiyer"))->subtitle() == QString::fromUtf8(shown);
+            return shownSubtitle(&m_window, QStringLiteral("Ayşe Kasiyer")) == QString::fromUtf8(shown);
         })) << locale;
     }
     // The search reads the role name too.
@@ -161,7 +162,7 @@ TEST_F(StaffScreenTest, ANewMemberIsCheckedFieldByFieldAndSavedWithAnUnsharedPin
     ASSERT_TRUE(save()) << refusal().toStdString();
     EXPECT_EQ(notice(), QStringLiteral("Saved"));
     ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Can Komi")) != nullptr; }));
-    EXPECT_EQ(row(QStringLiteral("Can Komi"))->subtitle(), QStringLiteral("Kasiyer · English"));
+    EXPECT_EQ(shownSubtitle(&m_window, QStringLiteral("Can Komi")), QStringLiteral("Kasiyer · English"));
     const User saved = m_scope.user(QStringLiteral("Can Komi"));
     EXPECT_EQ(saved.avatarColor, std::optional<QString>(QStringLiteral("#DC2626")));
     EXPECT_TRUE(saved.isActive);
