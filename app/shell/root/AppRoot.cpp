@@ -1,6 +1,9 @@
 #include "shell/root/AppRoot.h"
 
+#include "core/logging/ErrorHooks.h"
+#include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
+#include "shell/AppProviders.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/root/AppView.h"
@@ -104,6 +107,11 @@ void AppRoot::buildContainer()
     m_view = std::make_unique<AppView>(*m_container, this);
     m_stack->addWidget(m_view.get());
     setState(State::Showing);
+    try {
+        startNetworkServicesWhenSetUp(*m_container);
+    } catch (...) {
+        logWarning(QStringLiteral("Ağ hizmetleri başlatılamadı"), describeException(std::current_exception()));
+    }
     emit rebuilt();
 }
 

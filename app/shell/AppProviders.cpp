@@ -1,0 +1,7 @@
+#include "shell/AppProviders.h"
+
+void startNetworkServicesWhenSetUp(ProviderContainer& container)
+{
+    if (loadDeviceSettings(container.read(sharedPreferencesProvider)).setupCompleted)
+        container.read(networkServicesProvider).start();
+}

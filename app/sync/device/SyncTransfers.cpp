@@ -1,0 +1,141 @@
+#include "sync/device/SyncTransfers.h"
+
+#include "core/json/JsonDocumentReader.h"
+#include "data/AppDatabase.h"
+#include "data/Connection.h"
+#include "sync/ClockDriftRefusal.h"
+#include "sync/OutboxPush.h"
+#include "sync/RemoteChangeApplier.h"
+#include "sync/SyncCursors.h"
+#include "sync/device/SyncTransport.h"
+
+namespace {
+
+const QString driftReason = QStringLiteral("CLOCK_DRIFT");
+
+QCoro::Task<PushOutcome> pushThrough(SyncTransport& transport,
+                                     PushRequest request,
+                                     SyncTransfers::ServerTimeSink onServerTime)
+{
+    PushOutcome outcome = co_await transport.push(std::move(request));
+    if (outcome.serverTime && onServerTime)
+        onServerTime(*outcome.serverTime);
+    co_return outcome;
+}
+
+} // namespace
+
+SyncTransfers::SyncTransfers(AppDatabase& database,
+                             std::shared_ptr<RemoteChangeApplier> applier,
+                             QString deviceId,
+                             std::shared_ptr<const Clock> clock)
+    : m_database(database)
+    , m_applier(std::move(applier))
+    , m_deviceId(std::move(deviceId))
+    , m_clock(std::move(clock))
+{
+}
+
+QCoro::Task<void> SyncTransfers::run(SyncTransport& transport, ServerTimeSink onServerTime)
+{
+    // Changes refused for clock drift wait while the rest goes on: the other direction may well
+    // work, and the device keeps up with the branch meanwhile.
+    std::exception_ptr drift;
+    try {
+        co_await pushOutbox(transport, onServerTime);
+    } catch (const ClockDriftRefusal&) {
+        drift = std::current_exception();
+    }
+    co_await forwardPrintJobs(transport);
+    co_await pullLoop(transport, onServerTime);
+    if (drift)
+        std::rethrow_exception(drift);
+}
+
+QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTimeSink onServerTime)
+{
+    PushSender send = [&transport, onServerTime](PushRequest request) {
+        return pushThrough(transport, std::move(request), onServerTime);
+    };
+    co_await pushPendingOutbox(m_database, QStringLiteral("HUB"), m_deviceId, std::move(send));
+}
+
+QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
+{
+    const QList<PrintJob> jobs = co_await m_database.select(
+        m_database.printJobs(), QStringLiteral("WHERE status = 'PENDING' ORDER BY created_at, id"));
+    for (const PrintJob& job : jobs) {
+        PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId,
+                                job.printerId};
+        co_await transport.forwardPrintJob(std::move(forward));
+        SqlParams params{SqlValue(m_clock->nowMs()), SqlValue(job.id)};
+        co_await m_database.execute(
+            QStringLiteral("UPDATE print_jobs SET status = 'FORWARDED', updated_at = ? WHERE id = ?"),
+            params);
+    }
+}
+
+QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSink onServerTime)
+{
+    const QString peer = transport.peer();
+    qint64 since = co_await readSyncCursor(m_database, peer);
+    PullResponse page = co_await transport.pull(since);
+    for (;;) {
+        if (onServerTime)
+            onServerTime(page.serverTime);
+        // The next page is asked for while this one is applied: the network and the database
+        // work side by side.
+        std::optional<QCoro::Task<PullResponse>> next;
+        if (page.hasMore)
+            next.emplace(transport.pull(page.lastSeq));
+        std::exception_ptr error;
+        qsizetype applied = 0;
+        try {
+            applied = co_await applyPage(peer, since, page);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const bool stopped = !error && applied < page.changes.size();
+        if (error || stopped) {
+            // The page asked for ahead is not used; it is awaited so nothing of it outlives the
+            // transfer.
+            if (next) {
+                try {
+                    (void)co_await std::move(*next);
+                } catch (...) {
+                }
+            }
+            if (error)
+                std::rethrow_exception(error);
+            throw ClockDriftRefusal(QStringLiteral("ana kasa değişikliği ileride"));
+        }
+        if (!next)
+            break;
+        since = page.lastSeq;
+        page = co_await std::move(*next);
+    }
+}
+
+QCoro::Task<qsizetype> SyncTransfers::applyPage(QString peer, qint64 since, PullResponse page)
+{
+    // The page and its cursor in one transaction: a page is either applied with the cursor past
+    // it, or not at all. The changes go one at a time, so that the page can stop before a change
+    // refused for drift, with the cursor on the change before it.
+    std::function<qsizetype(Connection&)> apply = [applier = m_applier, table = &m_database.syncCursors(),
+                                                   changes = std::move(page.changes), lastSeq = page.lastSeq,
+                                                   peer = std::move(peer), since,
+                                                   now = m_clock->nowMs()](Connection& connection) {
+        qsizetype applied = 0;
+        while (applied < changes.size() &&
+               applier->applyOne(connection, changes[applied], DeviceMode::hub) != driftReason)
+            ++applied;
+        const bool whole = applied == changes.size();
+        SyncCursorsCompanion cursor;
+        cursor.peer = peer;
+        cursor.lastPulledSeq = whole ? lastSeq : applied > 0 ? *changes[applied - 1].seq : since;
+        cursor.lastPushAt = now;
+        connection.insertOrUpdate(*table, cursor);
+        return applied;
+    };
+    co_return co_await m_database.transaction(std::move(apply));
+}
