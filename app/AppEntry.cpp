@@ -95,6 +95,7 @@ void reportStartupFailure(const QString& reason, QWidget* parent)
 // Drives the start-up on the host's event loop and hands its result to the root. A free
 // coroutine: what it needs after a suspension lives in its frame, and the root is guarded.
 QCoro::Task<void> startApplication(StartupOptions options,
+                                   AudioPlayback* audio,
                                    QPointer<AppRoot> root,
                                    QPointer<StartupCloseGuard> guard)
 {
@@ -107,6 +108,7 @@ QCoro::Task<void> startApplication(StartupOptions options,
         AppContext context = co_await runStartupSequence(std::move(options));
         if (!root)
             co_return;
+        context.audio = audio;
         root->showApplication(std::move(context));
         if (guard)
             guard->started();
@@ -134,6 +136,6 @@ extern "C" Q_DECL_EXPORT QWidget* brevanoAppStart(const AppStartArguments& start
     // host's event loop and shows the application when it is done.
     auto* root = new AppRoot();
     auto* guard = new StartupCloseGuard(start.window);
-    detachTask(startApplication(std::move(options), root, guard));
+    detachTask(startApplication(std::move(options), start.plugins->audioPlayback, root, guard));
     return root;
 }

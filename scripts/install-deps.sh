@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-httpserver-dev qt6-websockets-dev qt6-charts-dev qt6-multimedia-dev
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libqrencode-dev libxlsxwriter-dev
-  librlottie-dev libcups2-dev googletest libgtest-dev libbenchmark-dev
+  librlottie-dev libcups2-dev libssl-dev googletest libgtest-dev libbenchmark-dev
   libgl-dev libvulkan-dev libqt6opengl6-dev
   # run
   fonts-inter fonts-dejavu-core qt6-qpa-plugins libqt6sql6-sqlite

@@ -11,4 +11,5 @@ struct AuditLogDetails
     std::optional<QString> entityType;
     std::optional<QString> entityId;
     std::optional<QString> reason;
+    std::optional<QString> payloadJson;
 };

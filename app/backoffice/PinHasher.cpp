@@ -1,15 +1,16 @@
 #include "backoffice/PinHasher.h"
 
 #include <QCoroFuture>
-#include <QCryptographicHash>
 #include <QFuture>
 #include <QList>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <optional>
+#include <stdexcept>
 
 namespace detail {
 
@@ -46,21 +47,26 @@ std::optional<int> parseIterations(const QString& text)
 
 } // namespace detail
 
+// libcrypto's PBKDF2 keeps the HMAC state between rounds; a generic HMAC per round costs about
+// six times as much, and an approval checks the PIN of every active member of staff.
 QByteArray derivePinKey(const QString& pin, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, iterations,
-                                              PinHasher::keyLength);
+    const QByteArray password = pin.toUtf8();
+    QByteArray key(PinHasher::keyLength, Qt::Uninitialized);
+    const int done = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                                       reinterpret_cast<const unsigned char*>(salt.constData()),
+                                       int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                                       reinterpret_cast<unsigned char*>(key.data()));
+    if (done != 1)
+        throw std::runtime_error("PBKDF2 anahtarı türetilemedi");
+    return key;
 }
 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size())
         return false;
-    // volatile keeps the compiler from turning the loop into an early-exit comparison.
-    volatile unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference = difference | static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
+    return CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 QString hashPin(const PinHasher& pinHasher, const QString& pin)

@@ -5,8 +5,11 @@
 #include "data/AppDatabase.h"
 #include "sync/SyncWriteContext.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -46,6 +49,25 @@ PermissionSet readEffectivePermissions(Connection& connection, const AppDatabase
     for (Permission permission : readRolePermissions(connection, database, user.roleId))
         roleKeys.append(permissionKey(permission));
     return PermissionSet(roleKeys, readOverrides(connection, database, user.id));
+}
+
+// The users whose stored hash the PIN matches, in list order; every hash is checked, so the time
+// taken does not depend on where a match sits.
+QList<User> usersMatchingPin(const QList<User>& candidates, const QString& pin)
+{
+    QList<User> matches;
+    for (const User& candidate : candidates) {
+        if (verifyPin(pin, candidate.pinHash))
+            matches.append(candidate);
+    }
+    return matches;
+}
+
+QCoro::Task<QList<User>> usersMatchingPinInBackground(QList<User> candidates, QString pin)
+{
+    QFuture<QList<User>> matching =
+        QtConcurrent::run([candidates, pin] { return usersMatchingPin(candidates, pin); });
+    co_return co_await matching;
 }
 
 } // namespace detail
@@ -180,18 +202,59 @@ QCoro::Task<bool> StaffRepository::verifyUserPin(User user, QString pin)
     return verifyPinInBackground(std::move(pin), user.pinHash);
 }
 
+QCoro::Task<ApproverMatch> StaffRepository::findApproverByPin(QString pin,
+                                                              Permission permission,
+                                                              std::optional<QString> onlyUserId)
+{
+    QCoro::Task<QList<User>> reading =
+        onlyUserId
+            ? m_database.select(m_database.users(),
+                                QStringLiteral("WHERE id = ? AND deleted_at IS NULL AND is_active = 1"),
+                                {*onlyUserId})
+            : m_database.select(m_database.users(),
+                                QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 "
+                                               "ORDER BY sort_order, name"));
+    const QList<User> candidates = co_await std::move(reading);
+    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(candidates, std::move(pin));
+    const QList<User> matches = co_await std::move(matching);
+    if (matches.size() > 1)
+        co_return ApproverMatch{true, std::nullopt};
+    if (matches.isEmpty())
+        co_return ApproverMatch{};
+    QCoro::Task<PermissionSet> readingPermissions = effectivePermissions(matches.front());
+    const PermissionSet permissions = co_await std::move(readingPermissions);
+    if (!permissions.has(permission))
+        co_return ApproverMatch{};
+    co_return ApproverMatch{false, matches.front()};
+}
+
+LiveQuery* StaffRepository::watchActiveMember(
+    const QString& userId,
+    QObject* receiver,
+    std::function<void(const std::optional<StaffSession>&)> onResult)
+{
+    AppDatabase& db = m_database;
+    return db.watch(
+        {QStringLiteral("users"), QStringLiteral("roles"), QStringLiteral("role_permissions"),
+         QStringLiteral("user_permission_overrides")},
+        [&db, userId](Connection& connection) -> std::optional<StaffSession> {
+            const std::optional<User> user = connection.selectOne(
+                db.users(), u"WHERE id = ? AND deleted_at IS NULL AND is_active = 1", {userId});
+            if (!user)
+                return std::nullopt;
+            return StaffSession{*user, detail::readEffectivePermissions(connection, db, *user)};
+        },
+        receiver, std::move(onResult));
+}
+
 QCoro::Task<bool> StaffRepository::pinTakenByOther(QString pin, std::optional<QString> exceptId)
 {
-    const QList<User> active = co_await m_database.select(
-        m_database.users(), QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1"));
-    for (const User& other : active) {
-        if (exceptId && other.id == *exceptId)
-            continue;
-        QCoro::Task<bool> verifying = verifyPinInBackground(pin, other.pinHash);
-        if (co_await std::move(verifying))
-            co_return true;
-    }
-    co_return false;
+    QCoro::Task<QList<User>> reading = m_database.select(
+        m_database.users(), QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND id <> ?"),
+        {exceptId.value_or(QString())});
+    const QList<User> others = co_await std::move(reading);
+    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(others, std::move(pin));
+    co_return !(co_await std::move(matching)).isEmpty();
 }
 
 QCoro::Task<Result<QString>> StaffRepository::saveStaffMember(UsersCompanion changes,
@@ -331,5 +394,6 @@ QCoro::Task<QString> StaffRepository::writeAuditLog(QString action,
     row.entityType = std::move(details.entityType);
     row.entityId = std::move(details.entityId);
     row.reason = std::move(details.reason);
+    row.payloadJson = std::move(details.payloadJson);
     return m_writer.recordUpsert(m_database.auditLogs(), row);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "backoffice/ApproverMatch.h"
 #include "backoffice/AuditLogDetails.h"
 #include "backoffice/Permission.h"
 #include "backoffice/PermissionSet.h"
 #include "backoffice/PinHasher.h"
+#include "backoffice/StaffSession.h"
 #include "core/errors/Result.h"
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
@@ -45,6 +47,18 @@ public:
     // Active live users holding the permission, by sort order, then name (the approver list).
     [[nodiscard]] QCoro::Task<QList<User>> usersWithPermission(Permission permission);
     [[nodiscard]] QCoro::Task<bool> verifyUserPin(User user, QString pin);
+    // Checks the PIN against every active live user (only `onlyUserId` when given), always all
+    // of them, on a pool thread. Two or more matches are ambiguous; a single match counts only
+    // when that user holds the permission.
+    [[nodiscard]] QCoro::Task<ApproverMatch> findApproverByPin(QString pin,
+                                                               Permission permission,
+                                                               std::optional<QString> onlyUserId);
+    // The user with this id while it is live and active, with its effective permissions; none
+    // otherwise. Delivered again after every change to users, roles, role grants or overrides,
+    // wherever the change was made. The live query is a child of `receiver`.
+    LiveQuery* watchActiveMember(const QString& userId,
+                                 QObject* receiver,
+                                 std::function<void(const std::optional<StaffSession>&)> onResult);
 
     // Writes the present columns of `changes` under `id` (a new id when none). With a PIN its
     // hash is added; without one the stored hash stays. Returns the id. Refused, writing nothing:

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppDatabase;
+class AudioPlayback;
 class InstanceLock;
 class Preferences;
 class TokenStore;
@@ -23,6 +24,8 @@ struct AppContext
     std::shared_ptr<AppDatabase> database;
     DeviceIdentity identity;
     std::shared_ptr<TokenStore> tokenStore;
+    // The host's audio plug-in (owned by the host), or null.
+    AudioPlayback* audio = nullptr;
     // Applies a pending restore and opens the database file.
     std::function<QCoro::Task<std::shared_ptr<AppDatabase>>()> openDb;
     // bootstrapDeviceIdentity on the given database with this process's preferences.

@@ -8,6 +8,8 @@
 #include "sync/SyncWriteContext.h"
 #include "sync/client/HubClient.h"
 #include "sync/client/HubPairing.h"
+#include "sync/cloud/RelayConfigStore.h"
+#include "sync/cloud/RelayRoute.h"
 #include "sync/discovery/DiscoveryResponder.h"
 #include "sync/engine/CloudRoute.h"
 #include "sync/engine/ConnectionModeSetting.h"
@@ -34,12 +36,42 @@ QCoro::Task<void> startHubRuntime(QPointer<HubServer> server,
         if (logAddress)
             logInfo(QStringLiteral("Hub sunucusu çalışıyor: %1:%2").arg(listen.address.toString()).arg(port));
         if (discovery)
-            discovery->startResponder(listen.discoveryPort ? listen.address : QHostAddress(QHostAddress::AnyIPv4),
+            discovery->startResponder(listen.discoveryPort ? listen.address
+                                                           : QHostAddress(QHostAddress::AnyIPv4),
                                       listen.discoveryPort.value_or(discoveryPort));
     } catch (...) {
         // The hub panel shows it; whatever started before the failure keeps running.
         logWarning(QStringLiteral("Hub sunucusu başlatılamadı"), describeException(std::current_exception()));
     }
+}
+
+// The relay route with the stores it reads its credentials from, kept together for as long as
+// the engine holds the route.
+struct RelayRouteHolder
+{
+    RelayRouteHolder(std::shared_ptr<Preferences> prefsIn,
+                     std::shared_ptr<TokenStore> tokensIn,
+                     std::shared_ptr<Scheduler> scheduler)
+        : prefs(std::move(prefsIn))
+        , tokens(std::move(tokensIn))
+        , store(*prefs, *tokens)
+        , route(store, std::move(scheduler))
+    {
+    }
+
+    std::shared_ptr<Preferences> prefs;
+    std::shared_ptr<TokenStore> tokens;
+    RelayConfigStore store;
+    RelayRoute route;
+};
+
+std::shared_ptr<CloudRoute> makeRelayRoute(std::shared_ptr<Preferences> prefs,
+                                           std::shared_ptr<TokenStore> tokens,
+                                           std::shared_ptr<Scheduler> scheduler)
+{
+    auto holder =
+        std::make_shared<RelayRouteHolder>(std::move(prefs), std::move(tokens), std::move(scheduler));
+    return std::shared_ptr<CloudRoute>(holder, &holder->route);
 }
 
 } // namespace
@@ -96,10 +128,12 @@ void NetworkServices::start()
     if (isHub) {
         HubServer::Services services;
         services.clock = m_parts.clock;
-        m_hubServer = std::make_unique<HubServer>(*m_parts.database, *m_parts.writeContext, std::move(services));
+        m_hubServer =
+            std::make_unique<HubServer>(*m_parts.database, *m_parts.writeContext, std::move(services));
         HubServer* server = m_hubServer.get();
         m_discovery = std::make_unique<DiscoveryResponder>([server] { return server->currentHubInfo(); });
-        detachTask(startHubRuntime(server, m_discovery.get(), m_parts.listen, m_parts.listen.discoveryPort.has_value()));
+        detachTask(startHubRuntime(server, m_discovery.get(), m_parts.listen,
+                                   m_parts.listen.discoveryPort.has_value()));
         return;
     }
     if (!m_connection)
@@ -110,7 +144,8 @@ void NetworkServices::start()
     parts.database = m_parts.database;
     parts.writeContext = m_parts.writeContext;
     parts.hubClient = std::move(client);
-    parts.cloudRoute = m_parts.cloudRoute;
+    parts.cloudRoute = m_parts.cloudRoute ? m_parts.cloudRoute
+                                          : makeRelayRoute(m_parts.prefs, m_parts.tokens, m_parts.scheduler);
     parts.readConnectionMode = [prefs = m_parts.prefs] { return loadConnectionMode(*prefs); };
     parts.clock = m_parts.clock;
     parts.scheduler = m_parts.scheduler;
@@ -118,10 +153,11 @@ void NetworkServices::start()
     m_engine->start();
 }
 
-QCoro::Task<Result<HubConnection>> NetworkServices::pair(QString addressText,
-                                                         QString codeText,
-                                                         DeviceMode mode,
-                                                         std::function<QCoro::Task<void>(HubConnection)> onPaired)
+QCoro::Task<Result<HubConnection>> NetworkServices::pair(
+    QString addressText,
+    QString codeText,
+    DeviceMode mode,
+    std::function<QCoro::Task<void>(HubConnection)> onPaired)
 {
     // Held by the task: the scope may end while it waits.
     const std::shared_ptr<SyncEngine> engine = m_engine;

@@ -8,6 +8,7 @@
 #include "core/errors/Result.h"
 #include "core/time/Clock.h"
 #include "core/time/Scheduler.h"
+#include "shell/BackgroundService.h"
 #include "sync/client/HubConnection.h"
 
 #include <QCoroTask>
@@ -39,7 +40,7 @@ struct HubListenAddress
 };
 [[nodiscard]] HubListenAddress hubListenAddressFromEnvironment();
 
-class NetworkServices
+class NetworkServices final : public BackgroundService
 {
 public:
     struct Parts
@@ -49,20 +50,20 @@ public:
         std::shared_ptr<Preferences> prefs;
         std::shared_ptr<TokenStore> tokens;
         DeviceIdentity identity;
-        std::optional<DeviceMode> mode; // none counts as the main register
-        std::shared_ptr<CloudRoute> cloudRoute; // a paired device's cloud route, when there is one
+        std::optional<DeviceMode> mode;         // none counts as the main register
+        std::shared_ptr<CloudRoute> cloudRoute; // none: the relay route over the stored credentials
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
         HubListenAddress listen;
     };
 
     explicit NetworkServices(Parts parts);
-    ~NetworkServices();
+    ~NetworkServices() override;
     NetworkServices(const NetworkServices&) = delete;
     NetworkServices& operator=(const NetworkServices&) = delete;
 
     // Starts the hub or the sync engine; nothing when started.
-    void start();
+    void start() override;
     [[nodiscard]] bool isStarted() const { return m_started; }
 
     // The saved pairing; none on the main register and on an unpaired device.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,10 +30,12 @@ public:
     [[nodiscard]] static QString newScopeKey();
     [[nodiscard]] const QString& scopeKey() const { return m_scopeKey; }
 
-    // Must come before the first read of that provider.
-    template <typename T> void overrideWith(const Provider<T>& provider, std::shared_ptr<T> value)
+    // Must come before the first read of that provider. The value may be of a derived type.
+    template <typename T, typename U>
+    requires std::derived_from<U, T>
+    void overrideWith(const Provider<T>& provider, std::shared_ptr<U> value)
     {
-        m_values[&provider] = std::move(value);
+        m_values[&provider] = std::shared_ptr<T>(std::move(value));
     }
 
     // The provider's service, made now when it was not yet. A factory's failure reaches the

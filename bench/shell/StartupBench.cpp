@@ -1,8 +1,8 @@
-// Time from process start to the root view shown, on a new and on an existing database, and
-// the time of one PIN check. The child run acts as the host program and reports when the root
-// view has painted; the parent measures from starting that process.
+// Process start to the login page painted with its staff tiles, against a bare Qt program that
+// shows one empty window, both started as processes in the same run; and the first start on a
+// new database (seeding included). The child runs act as the host program and report when the
+// picture they wait for has been painted; the parent measures from starting the process.
 //   build/bench/shell/startup_bench
-#include "backoffice/PinHasher.h"
 #include "plugins/HostPluginSet.h"
 #include "plugins/api/HostPlugins.h"
 
@@ -17,45 +17,33 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
+// Reports the first paint of a widget whose key starts with `prefix`, then ends the run.
 class PaintWatcher final : public QObject
 {
 public:
+    explicit PaintWatcher(QString prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && watched->objectName().startsWith(m_prefix)) {
             std::printf("shown\n");
             std::fflush(stdout);
             QApplication::exit(0);
         }
         return QObject::eventFilter(watched, event);
     }
-};
-
-// Watches the root for the app view, which it adds once the start-up has finished.
-class StartWatcher final : public QObject
-{
-public:
-    explicit StartWatcher(QObject* paintWatcher)
-        : m_paintWatcher(paintWatcher)
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // Polished before its first paint, and by then fully built (and named).
-        if (event->type() == QEvent::ChildPolished) {
-            QObject* child = static_cast<QChildEvent*>(event)->child();
-            if (child->objectName() == QLatin1String("appView"))
-                child->installEventFilter(m_paintWatcher);
-        }
-        return QObject::eventFilter(watched, event);
-    }
 
 private:
-    QObject* m_paintWatcher;
+    QString m_prefix;
 };
 
 int runAsHost(int argc, char** argv)
@@ -64,6 +52,8 @@ int runAsHost(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Brevano"));
     QApplication::setOrganizationName(QStringLiteral("Brevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    PaintWatcher watcher(QStringLiteral("staff-")); // a staff tile of the login page
+    application.installEventFilter(&watcher);
     QLibrary library(QStringLiteral(BREVANO_DATA_DIR "/app.so"));
     auto entry = reinterpret_cast<AppStartFunction>(library.resolve(appStartSymbol));
     if (!entry)
@@ -80,16 +70,23 @@ int runAsHost(int argc, char** argv)
     if (!root)
         return 3;
     layout->addWidget(root);
-    PaintWatcher watcher;
-    // The root shows its progress screen until the start-up is done and the app view exists;
-    // the app view covers the root and paints opaquely: its first paint is the first frame.
-    StartWatcher started(&watcher);
-    root->installEventFilter(&started);
     window.show();
     return QApplication::exec();
 }
 
-double startOnce(const QString& home)
+int runBare(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    PaintWatcher watcher(QStringLiteral("bare"));
+    QWidget window;
+    window.setObjectName(QStringLiteral("bare"));
+    window.resize(1366, 820);
+    window.installEventFilter(&watcher);
+    window.show();
+    return QApplication::exec();
+}
+
+double startOnce(const QString& home, const QString& mode)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
@@ -103,7 +100,7 @@ double startOnce(const QString& home)
     child.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--host")});
+    child.start(QCoreApplication::applicationFilePath(), {mode});
     while (child.waitForReadyRead(60000)) {
         if (child.readAll().contains("shown"))
             break;
@@ -113,42 +110,55 @@ double startOnce(const QString& home)
     return child.exitCode() == 0 ? ms : -1;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A home with the installer's seed PINs and a device whose setup is done, so the program opens
+// on the login.
+void prepareHome(const QString& home)
+{
+    const QString appData = home + QStringLiteral("/data/Brevano/Brevano");
+    QDir().mkpath(appData);
+    QFile pins(appData + QStringLiteral("/seed-pins.json"));
+    pins.open(QIODevice::WriteOnly);
+    pins.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    pins.write(R"({"manager":"5860","cashier":"9517","firstWaiter":"7485","secondWaiter":"4629"})");
+    QFile prefs(appData + QStringLiteral("/preferences.ini"));
+    prefs.open(QIODevice::WriteOnly);
+    prefs.write("[General]\ndevice.setupCompleted=true\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--host") == 0)
         return runAsHost(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return runBare(argc, argv);
     QCoreApplication application(argc, argv);
 
-    constexpr int runs = 5;
-    double newTotal = 0;
-    double existingTotal = 0;
+    constexpr int runs = 7;
+    std::vector<double> bare;
+    std::vector<double> firstStart;
+    std::vector<double> login;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
-        const QString appData = home.filePath(QStringLiteral("data/Brevano/Brevano"));
-        QDir().mkpath(appData);
-        QFile pins(appData + QStringLiteral("/seed-pins.json"));
-        pins.open(QIODevice::WriteOnly);
-        pins.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        pins.write(R"({"manager":"5860","cashier":"9517","firstWaiter":"7485","secondWaiter":"4629"})");
-        pins.close();
-        newTotal += startOnce(home.path());
-        existingTotal += startOnce(home.path());
+        prepareHome(home.path());
+        bare.push_back(startOnce(home.path(), QStringLiteral("--bare")));
+        firstStart.push_back(startOnce(home.path(), QStringLiteral("--host")));
+        login.push_back(startOnce(home.path(), QStringLiteral("--host")));
     }
-    std::printf("process start to root view shown, new database (base seed):  %.1f ms (mean of %d)\n",
-                newTotal / runs, runs);
-    std::printf("process start to root view shown, existing database:         %.1f ms (mean of %d)\n",
-                existingTotal / runs, runs);
-
-    const QString stored = hashPin(PinHasher(), QStringLiteral("5860"));
-    QElapsedTimer timer;
-    timer.start();
-    constexpr int checks = 20;
-    bool ok = true;
-    for (int i = 0; i < checks; ++i)
-        ok = verifyPin(QStringLiteral("5860"), stored) && ok;
-    std::printf("one verifyPin (20000 iterations):                           %.2f ms%s\n",
-                timer.nsecsElapsed() / 1e6 / checks, ok ? "" : " (FAILED)");
+    const double bareMs = median(bare);
+    const double loginMs = median(login);
+    std::printf("process start to painted, median of %d runs each, side by side:\n", runs);
+    std::printf("  bare Qt program, one empty window              %7.1f ms\n", bareMs);
+    std::printf("  login page with its staff tiles                %7.1f ms  (%.2fx; goal: at most 2x)\n",
+                loginMs, loginMs / bareMs);
+    std::printf("  first start, new database seeded, to the login %7.1f ms  (%.2fx)\n", median(firstStart),
+                median(firstStart) / bareMs);
     return 0;
 }

@@ -65,9 +65,10 @@ struct Device
     {
         PairingOptions options;
         options.deviceName = QStringLiteral("Kasa");
-        connection = awaitTask(pairWithHub(hub.server.currentPairingCode(),
-                                           PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
-                                           QStringLiteral("127.0.0.1"), hub.port, options));
+        connection =
+            awaitTask(pairWithHub(hub.server.currentPairingCode(),
+                                  PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
+                                  QStringLiteral("127.0.0.1"), hub.port, options));
         context = std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, connection.branchId},
                                                      QStringLiteral("HUB"));
     }

@@ -18,7 +18,8 @@ constexpr int rounds = 300;
 constexpr int warmUpRounds = 20;
 
 // Runs the event loop until `done` says so.
-template <typename Signal> void waitFor(const QObject* sender, Signal signal, const std::function<bool()>& done)
+template <typename Sender, typename Signal>
+void waitFor(const Sender* sender, Signal signal, const std::function<bool()>& done)
 {
     if (done())
         return;
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     });
     QWebSocket client;
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(echo.serverPort())));
-    waitFor(&client, &QWebSocket::connected, [&] { return client.state() == QAbstractSocket::ConnectedState; });
+    waitFor(&client, &QWebSocket::connected,
+            [&] { return client.state() == QAbstractSocket::ConnectedState; });
     AppDatabase scratch(branchbench::folder(dir, QStringLiteral("floor")));
     bool echoed = false;
     QObject::connect(&client, &QWebSocket::textMessageReceived, [&] { echoed = true; });
@@ -90,7 +92,8 @@ int main(int argc, char** argv)
         waitFor(&client, &QWebSocket::textMessageReceived, [&] { return echoed; });
         SqlParams params{SqlValue(qint64(round))};
         awaitTask(scratch.execute(
-            QStringLiteral("INSERT OR REPLACE INTO sync_cursors (peer, last_pulled_seq) VALUES ('X', ?)"), params));
+            QStringLiteral("INSERT OR REPLACE INTO sync_cursors (peer, last_pulled_seq) VALUES ('X', ?)"),
+            params));
         if (round >= warmUpRounds)
             floorNs.push_back(timer.nsecsElapsed());
     }
@@ -104,7 +107,7 @@ int main(int argc, char** argv)
                 floorP99 / 1e6);
     std::printf("  A's write to B's commit:               median %6.3f ms  p99 %6.3f ms\n", chainMedian / 1e6,
                 chainP99 / 1e6);
-    std::printf("  ratio: median %5.2f x, p99 %5.2f x (goal: p99 at most 3x)\n", double(chainMedian) / floorMedian,
-                double(chainP99) / floorP99);
+    std::printf("  ratio: median %5.2f x, p99 %5.2f x (goal: p99 at most 3x)\n",
+                double(chainMedian) / floorMedian, double(chainP99) / floorP99);
     return 0;
 }

@@ -35,9 +35,10 @@ void fillOutbox(AppDatabase& database, const QString& branch)
                     R"("barcode":null,"image_path":null,"base_price":%6,"kdv_rate_bp":1000,)"
                     R"("is_active":true,"sort_order":0})")
                     .arg(id, branch, QString::number(base + i), hlc, device, QString::number(i));
-            c.execute(QStringLiteral("INSERT INTO outbox (change_id, table_name, row_id, op, hlc, payload_json, "
-                                     "target, status, created_at) VALUES (?, 'products', ?, 'UPSERT', ?, ?, 'CLOUD', "
-                                     "'SENT', ?)"),
+            c.execute(QStringLiteral(
+                          "INSERT INTO outbox (change_id, table_name, row_id, op, hlc, payload_json, "
+                          "target, status, created_at) VALUES (?, 'products', ?, 'UPSERT', ?, ?, 'CLOUD', "
+                          "'SENT', ?)"),
                       {newId(), id, hlc, payload, base + i});
         }
     };
@@ -85,7 +86,9 @@ int main(int argc, char** argv)
     parts.hubClient = device.client();
     parts.clock = SystemClock::shared();
     parts.scheduler = QtScheduler::shared();
-    parts.connectSocket = [](const QUrl&, const HubClient::Headers&, QObject*) -> HubSocket* { return nullptr; };
+    parts.connectSocket = [](const QUrl&, const HubClient::Headers&, QObject*) -> HubSocket* {
+        return nullptr;
+    };
     const std::shared_ptr<SyncEngine> engine = SyncEngine::create(std::move(parts));
     QElapsedTimer timer;
     timer.start();
@@ -95,7 +98,8 @@ int main(int argc, char** argv)
         awaitTask(device.database->queryValue(QStringLiteral("SELECT COUNT(*) FROM products"))).toInteger();
     engine->dispose();
     if (!synced || pulled != outboxRows) {
-        std::fprintf(stderr, "the first sync came out wrong (%lld products)\n", static_cast<long long>(pulled));
+        std::fprintf(stderr, "the first sync came out wrong (%lld products)\n",
+                     static_cast<long long>(pulled));
         return 1;
     }
 
@@ -111,7 +115,8 @@ int main(int argc, char** argv)
 
     const double syncRate = double(changes) / (double(syncNs) / 1e9);
     const double applyRate = double(changes) / (double(applyNs) / 1e9);
-    std::printf("first sync of %lld changes in pages of %d\n", static_cast<long long>(changes), HubClient::pullLimit);
+    std::printf("first sync of %lld changes in pages of %d\n", static_cast<long long>(changes),
+                HubClient::pullLimit);
     std::printf("  applier alone, from memory:   %8.0f changes/s (%.2f s)\n", applyRate, applyNs / 1e9);
     std::printf("  first sync over loopback:     %8.0f changes/s (%.2f s)  %5.1f %% (goal: at least 70 %%)\n",
                 syncRate, syncNs / 1e9, 100.0 * syncRate / applyRate);

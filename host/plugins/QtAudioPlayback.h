@@ -6,15 +6,16 @@
 
 class QSoundEffect;
 
-// Plays WAV files through QSoundEffect: it stays silent, without an error, on a machine that
-// has no audio device.
+// Plays WAV files through QSoundEffect (Qt's media player crashes on this platform's ffmpeg
+// backend). On a machine without an audio device the effect stays silent without an error, so
+// the caller's time limit decides.
 class QtAudioPlayback final : public AudioPlayback
 {
 public:
     QtAudioPlayback();
     ~QtAudioPlayback() override;
 
-    void play(const QUrl& source, double volume) override;
+    void play(const QUrl& source, double volume, Listener listener) override;
     void stop() override;
     void playSystemAlert() override;
 

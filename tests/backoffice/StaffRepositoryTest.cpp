@@ -1,5 +1,6 @@
 #include "backoffice/StaffRepository.h"
 
+#include "StaffFixture.h"
 #include "backoffice/DefaultRolePermissions.h"
 #include "core/DeviceIdentity.h"
 #include "core/time/UuidV7Generator.h"
@@ -22,23 +23,9 @@ const QString olderHash = QStringLiteral(
 
 QList<Permission> cashierDefaults() { return defaultRolePermissions().at(1).permissions; }
 
-class StaffRepositoryTest : public ::testing::Test
+class StaffRepositoryTest : public StaffFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_database = std::make_unique<AppDatabase>(m_dir.path());
-        m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{newId(), newId()},
-                                                      QStringLiteral("CLOUD"));
-        m_repository = std::make_unique<StaffRepository>(*m_database, *m_writer);
-    }
-
-    QString addRole(const QString& name, const QList<Permission>& permissions)
-    {
-        return awaitTask(m_repository->saveRole(std::nullopt, name, permissions, std::nullopt)).value();
-    }
-
     // Written with a stored hash, so fixtures pay for no key derivation.
     QString addUser(const QString& name, const QString& roleId, qint64 sortOrder = 0, bool active = true)
     {
@@ -69,17 +56,10 @@ protected:
             [&db, row](Connection& c) { return c.insert(db.userPermissionOverrides(), row); }));
     }
 
-    User user(const QString& id) { return *awaitTask(m_repository->staffById(id)); }
-
     qint64 count(const QString& sql, SqlParams params = {})
     {
         return awaitTask(m_database->queryValue(sql, std::move(params))).toInteger();
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<AppDatabase> m_database;
-    std::unique_ptr<SyncWriteContext> m_writer;
-    std::unique_ptr<StaffRepository> m_repository;
 };
 
 } // namespace
@@ -321,9 +301,10 @@ TEST_F(StaffRepositoryTest, WatchStaffFollowsChangesInListOrder)
 
 TEST_F(StaffRepositoryTest, AuditRecordsAreInsertedThroughTheWritePath)
 {
-    const QString id = awaitTask(m_repository->writeAuditLog(
-        QStringLiteral("item.void"), QStringLiteral("u1"),
-        AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"), QStringLiteral("t1"), std::nullopt}));
+    const QString id = awaitTask(
+        m_repository->writeAuditLog(QStringLiteral("item.void"), QStringLiteral("u1"),
+                                    AuditLogDetails{QStringLiteral("u2"), QStringLiteral("ticket"),
+                                                    QStringLiteral("t1"), std::nullopt, std::nullopt}));
     const auto row =
         awaitTask(m_database->selectOne(m_database->auditLogs(), QStringLiteral("WHERE id = ?"), {id}));
     ASSERT_TRUE(row.has_value());
@@ -472,4 +453,59 @@ TEST_F(StaffRepositoryTest, BadInputIsRefusedWithItsMessageAndWritesNothing)
     spaced.name = QStringLiteral("  Ayşe Kaya ");
     ASSERT_TRUE(awaitTask(m_repository->saveStaffMember(spaced, member, std::nullopt)));
     EXPECT_EQ(user(member).name, QStringLiteral("Ayşe Kaya"));
+}
+
+TEST_F(StaffRepositoryTest, ApproverLookupComparesEveryActiveMemberAndNeedsThePermission)
+{
+    const QString managerRole = addRole(QStringLiteral("Yönetici"), {Permission::ticketMerge});
+    const QString waiterRole = addRole(QStringLiteral("Garson"), {Permission::ticketOpen});
+    const QString manager = addUser(QStringLiteral("Mert"), managerRole); // every fixture user has 1234
+    auto find = [this](const QString& pin, std::optional<QString> only) {
+        return awaitTask(m_repository->findApproverByPin(pin, Permission::ticketMerge, std::move(only)));
+    };
+
+    ApproverMatch match = find(QStringLiteral("1234"), std::nullopt);
+    ASSERT_TRUE(match.user.has_value());
+    EXPECT_EQ(match.user->id, manager);
+    match = find(QStringLiteral("0000"), std::nullopt);
+    EXPECT_FALSE(match.ambiguous || match.user);
+
+    // Shared with a waiter: ambiguous, although only the manager holds the permission.
+    const QString waiter = addUser(QStringLiteral("Gül"), waiterRole);
+    addUser(QStringLiteral("Eski"), managerRole, 0, false); // inactive: never a candidate
+    match = find(QStringLiteral("1234"), std::nullopt);
+    EXPECT_TRUE(match.ambiguous);
+    EXPECT_FALSE(match.user);
+
+    // A chosen member: only their PIN counts, and only when they hold the permission.
+    match = find(QStringLiteral("1234"), manager);
+    EXPECT_FALSE(match.ambiguous);
+    ASSERT_TRUE(match.user.has_value());
+    EXPECT_EQ(match.user->id, manager);
+    match = find(QStringLiteral("1234"), waiter);
+    EXPECT_FALSE(match.ambiguous || match.user);
+}
+
+TEST_F(StaffRepositoryTest, TheActiveMemberFollowsRoleGrantsOverridesAndDeactivation)
+{
+    const QString role = addRole(QStringLiteral("Kasiyer"), {Permission::paymentTake});
+    const QString id = addUser(QStringLiteral("Ayşe"), role);
+    QObject receiver;
+    std::optional<std::optional<StaffSession>> last;
+    m_repository->watchActiveMember(id, &receiver, [&](const std::optional<StaffSession>& s) { last = s; });
+    ASSERT_TRUE(
+        waitUntil([&] { return last && *last && (*last)->permissions.has(Permission::paymentTake); }));
+
+    ASSERT_TRUE(awaitTask(
+        m_repository->saveRole(role, QStringLiteral("Kasiyer"), {Permission::reportView}, std::nullopt)));
+    EXPECT_TRUE(waitUntil([&] { return (*last)->permissions.has(Permission::reportView); }));
+    EXPECT_FALSE((*last)->permissions.has(Permission::paymentTake));
+
+    addOverride(id, QStringLiteral("report.view"), false, QStringLiteral("001800000000000-00000-dev"));
+    EXPECT_TRUE(waitUntil([&] { return !(*last)->permissions.has(Permission::reportView); }));
+
+    UsersCompanion off;
+    off.isActive = false;
+    awaitTask(m_writer->recordUpsert(m_database->users(), off, id));
+    EXPECT_TRUE(waitUntil([&] { return !last->has_value(); }));
 }

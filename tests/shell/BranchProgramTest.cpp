@@ -31,7 +31,8 @@ protected:
     // The port of the hub's `n`th start, from its log.
     std::optional<quint16> hubPort(int n) const
     {
-        static const QRegularExpression line(QStringLiteral(" Hub sunucusu çalışıyor: 127\\.0\\.0\\.1:(\\d+)\n"));
+        static const QRegularExpression line(
+            QStringLiteral(" Hub sunucusu çalışıyor: 127\\.0\\.0\\.1:(\\d+)\n"));
         QRegularExpressionMatchIterator matches = line.globalMatch(m_hub.log());
         std::optional<quint16> port;
         for (int i = 0; i < n; ++i) {
@@ -78,7 +79,8 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
     }
     QProcess hub;
     ProgramHome::start(hub, hubEnvironment());
-    ASSERT_TRUE(waitUntil([&] { return hubPort(1).has_value(); }, processDeadline)) << m_hub.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return hubPort(1).has_value(); }, processDeadline))
+        << m_hub.log().toStdString();
     ProgramHome::stop(hub);
 
     // The device pairs through the hub's real pairing route, served from the hub's own files,
@@ -103,10 +105,10 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
         std::unique_ptr<FileTokenStore> tokens =
             FileTokenStore::load(FileTokenStore::filePathIn(m_device.appData()), prefs);
         AppDatabase deviceData(deviceDatabase);
-        const HubConnection connection = awaitTask(
-            pairWithHub(server.currentPairingCode(),
-                        PairingDevice{deviceData, deviceId, DeviceMode::terminal, prefs, *tokens},
-                        QStringLiteral("127.0.0.1"), port));
+        const HubConnection connection =
+            awaitTask(pairWithHub(server.currentPairingCode(),
+                                  PairingDevice{deviceData, deviceId, DeviceMode::terminal, prefs, *tokens},
+                                  QStringLiteral("127.0.0.1"), port));
         server.dispose();
         database.close();
 
@@ -126,7 +128,8 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
 
     // Both programs run; the device is killed while its rows are on their way.
     ProgramHome::start(hub, hubEnvironment());
-    ASSERT_TRUE(waitUntil([&] { return hubPort(2).has_value(); }, processDeadline)) << m_hub.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return hubPort(2).has_value(); }, processDeadline))
+        << m_hub.log().toStdString();
     Preferences(Preferences::filePathIn(m_device.appData())).setInt(QStringLiteral("hub.port"), *hubPort(2));
     QProcess device;
     ProgramHome::start(device, m_device.environment());
@@ -140,7 +143,8 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
     EXPECT_LT(atKill, offlineRows) << "the push was over before the kill";
 
     ProgramHome::start(device, m_device.environment());
-    ASSERT_TRUE(waitUntil([&] { return count(watch, fromDevice, {deviceId}) == offlineRows; }, processDeadline))
+    ASSERT_TRUE(
+        waitUntil([&] { return count(watch, fromDevice, {deviceId}) == offlineRows; }, processDeadline))
         << m_device.log().toStdString();
     AppDatabase deviceWatch(deviceDatabase);
     const qint64 hubProducts = count(watch, QStringLiteral("SELECT COUNT(*) FROM products"));
@@ -148,7 +152,8 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
     ASSERT_GT(hubUsers, 0);
     ASSERT_TRUE(waitUntil(
         [&] {
-            return count(deviceWatch, QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING'")) == 0 &&
+            return count(deviceWatch,
+                         QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING'")) == 0 &&
                    count(deviceWatch, QStringLiteral("SELECT COUNT(*) FROM products")) == hubProducts &&
                    count(deviceWatch, QStringLiteral("SELECT COUNT(*) FROM users")) == hubUsers;
         },
@@ -160,11 +165,12 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
     // Every row once on both sides: the same products, each change once in each outbox.
     const QString ids = QStringLiteral("SELECT id FROM products ORDER BY id");
     EXPECT_EQ(column(watch, ids), column(deviceWatch, ids));
-    const QString repeatedChanges =
-        QStringLiteral("SELECT COUNT(*) FROM (SELECT change_id FROM outbox GROUP BY change_id HAVING COUNT(*) > 1)");
+    const QString repeatedChanges = QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT change_id FROM outbox GROUP BY change_id HAVING COUNT(*) > 1)");
     EXPECT_EQ(count(watch, repeatedChanges), 0);
     EXPECT_EQ(count(deviceWatch, repeatedChanges), 0);
-    EXPECT_EQ(count(deviceWatch, QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT'")), offlineRows);
+    EXPECT_EQ(count(deviceWatch, QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT'")),
+              offlineRows);
     watch.close();
     deviceWatch.close();
     EXPECT_EQ(integrity(hubDatabase), QStringLiteral("ok"));

@@ -445,3 +445,19 @@ TEST_F(BrevanoProgramTest, ASecondCopyOnADisplaySaysSoInAMessageBoxAndEndsWhenAs
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("already running")));
     stop(first);
 }
+
+// The program as a newcomer meets it: the first start shows the first-run page, then the login
+// with the seeded manager, and the manager's seed PIN opens the signed-in shell.
+TEST_F(BrevanoProgramTest, ANewcomerReachesTheLoginAndTheSeedPinSignsIn)
+{
+    writeSeedPins();
+    QProcess driver;
+    driver.setProcessEnvironment(environment());
+    driver.start(QStringLiteral(LOGIN_DRIVER_PATH),
+                 {QStringLiteral(APP_LIBRARY_PATH), QStringLiteral("5860")});
+    ASSERT_TRUE(driver.waitForFinished(120000));
+    const QString steps = QString::fromUtf8(driver.readAllStandardOutput());
+    EXPECT_EQ(driver.exitCode(), 0) << driver.readAllStandardError().toStdString();
+    EXPECT_EQ(steps, QStringLiteral("SETUP_SHOWN\nLOGIN_SHOWN\nSIGNED_IN\n"));
+    EXPECT_TRUE(read(logFile()).contains(QStringLiteral(" INFO    Brevano 1.0.0 başlatıldı (linux)")));
+}

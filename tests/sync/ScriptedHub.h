@@ -48,7 +48,9 @@ public:
     [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
 
     // A whole answer with this status and body, and the connection closed after it.
-    static Script answer(int status, const QByteArray& body, const QByteArray& contentType = "application/json")
+    static Script answer(int status,
+                         const QByteArray& body,
+                         const QByteArray& contentType = "application/json")
     {
         return [status, body, contentType](QTcpSocket& socket, const QByteArray&) {
             socket.write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType +
@@ -80,7 +82,8 @@ public:
     static Script droppedMidBody()
     {
         return [](QTcpSocket& socket, const QByteArray&) {
-            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"chan");
+            socket.write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{\"chan");
             socket.flush();
             socket.disconnectFromHost();
         };

@@ -1,11 +1,10 @@
 #include "shell/root/AppRoot.h"
 
-#include "core/logging/ErrorHooks.h"
-#include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "shell/AppProviders.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
+#include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 
 #include <QCoroSignal>
@@ -104,14 +103,13 @@ void AppRoot::buildContainer()
         m_container->overrideWith(tokenStoreProvider, m_context.tokenStore);
     m_container->overrideWith(appDatabaseProvider, m_database);
     m_container->overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(m_identity));
+    if (m_context.audio) // the host owns the plug-in
+        m_container->overrideWith(audioPlaybackProvider,
+                                  std::shared_ptr<AudioPlayback>(m_context.audio, [](auto*) {}));
     m_view = std::make_unique<AppView>(*m_container, this);
+    installAppNavigation(*m_container, *m_view);
     m_stack->addWidget(m_view.get());
     setState(State::Showing);
-    try {
-        startNetworkServicesWhenSetUp(*m_container);
-    } catch (...) {
-        logWarning(QStringLiteral("Ağ hizmetleri başlatılamadı"), describeException(std::current_exception()));
-    }
     emit rebuilt();
 }
 

@@ -37,10 +37,13 @@ void AppView::setUserLocale(const std::optional<QString>& locale)
 void AppView::applyLanguage()
 {
     const DeviceSettings settings = loadDeviceSettings(m_container.read(sharedPreferencesProvider));
+    const AppLanguage before = m_language;
     m_language = resolveUiLanguage(m_userLocale, settings.language, QLocale::system().name());
     const QString code = enumCode(m_language);
     setProperty(AppLocalizations::contextProperty, code);
     // Dialogs without a parent ask the application.
     qApp->setProperty(AppLocalizations::contextProperty, code);
     setLocale(AppLocalizations(m_language).locale());
+    if (m_language != before)
+        emit languageChanged();
 }

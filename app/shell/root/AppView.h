@@ -28,6 +28,10 @@ public:
     // UI language follows it before the device's and the system's.
     void setUserLocale(const std::optional<QString>& locale);
 
+signals:
+    // The UI language became another one: the screens are built anew in it.
+    void languageChanged();
+
 private:
     void applyLanguage();
 

@@ -19,6 +19,9 @@ struct Tones
     QColor text;
     QColor secondaryText;
     QColor disabledText;
+    QColor strongOutline;
+    QColor error;
+    QColor primaryContainer;
 };
 
 Tones tones(bool dark)
@@ -26,11 +29,13 @@ Tones tones(bool dark)
     if (dark) {
         return {QColor(0x64, 0xA8, 0xF2), QColor(0x0B, 0x1B, 0x2E), QColor(0x11, 0x19, 0x21),
                 QColor(0x1A, 0x24, 0x30), QColor(0x22, 0x30, 0x40), QColor(0x33, 0x41, 0x55),
-                QColor(0xE2, 0xE8, 0xF0), QColor(0x94, 0xA3, 0xB8), QColor(0x64, 0x74, 0x8B)};
+                QColor(0xE2, 0xE8, 0xF0), QColor(0x94, 0xA3, 0xB8), QColor(0x64, 0x74, 0x8B),
+                QColor(0x47, 0x55, 0x69), QColor(0xF8, 0x71, 0x71), QColor(0x1E, 0x3A, 0x5F)};
     }
     return {QColor(0x19, 0x7F, 0xE6), QColor(0xFF, 0xFF, 0xFF), QColor(0xF6, 0xF7, 0xF8),
             QColor(0xFF, 0xFF, 0xFF), QColor(0xF1, 0xF5, 0xF9), QColor(0xE2, 0xE8, 0xF0),
-            QColor(0x0F, 0x17, 0x2A), QColor(0x64, 0x74, 0x8B), QColor(0x94, 0xA3, 0xB8)};
+            QColor(0x0F, 0x17, 0x2A), QColor(0x64, 0x74, 0x8B), QColor(0x94, 0xA3, 0xB8),
+            QColor(0xCB, 0xD5, 0xE1), QColor(0xDC, 0x26, 0x26), QColor(0xDB, 0xEA, 0xFE)};
 }
 
 QString css(const QColor& color) { return color.name(QColor::HexRgb); }
@@ -61,9 +66,30 @@ AppTheme AppTheme::forMode(ThemeMode mode)
     return AppTheme(desktop.color(QPalette::Window).lightness() < 128);
 }
 
+AppTheme AppTheme::of(const QObject* context)
+{
+    return AppTheme(&AppColors::of(context) == &AppColors::dark());
+}
+
 QColor AppTheme::primary() const { return tones(m_dark).primary; }
 
+QColor AppTheme::onPrimary() const { return tones(m_dark).onPrimary; }
+
+QColor AppTheme::primaryContainer() const { return tones(m_dark).primaryContainer; }
+
 QColor AppTheme::pageBackground() const { return tones(m_dark).page; }
+
+QColor AppTheme::surface() const { return tones(m_dark).surface; }
+
+QColor AppTheme::onSurface() const { return tones(m_dark).text; }
+
+QColor AppTheme::outlineVariant() const { return tones(m_dark).outline; }
+
+QColor AppTheme::outline() const { return tones(m_dark).strongOutline; }
+
+QColor AppTheme::error() const { return tones(m_dark).error; }
+
+QColor AppTheme::onError() const { return m_dark ? QColor(0x1A, 0x0B, 0x0B) : QColor(0xFF, 0xFF, 0xFF); }
 
 QPalette AppTheme::palette() const
 {
@@ -94,23 +120,49 @@ QPalette AppTheme::palette() const
 QString AppTheme::styleSheet() const
 {
     const Tones t = tones(m_dark);
-    // Cards (QFrame with the property card=true), buttons and filled input fields; the rest
-    // follows the palette.
-    return QStringLiteral(
-               "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 16px; }\n"
-               "QPushButton { min-width: 64px; min-height: 48px; padding: 0 16px; border-radius: 12px;"
-               " border: 1px solid %2; background: %1; color: %3; }\n"
-               "QPushButton:hover { background: %4; }\n"
-               "QPushButton[primary=\"true\"] { background: %5; color: %6; border: none; }\n"
-               "QPushButton:disabled { color: %7; }\n"
-               "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
-               " background: %4; border: 2px solid transparent; border-radius: 12px; padding: 8px 12px;"
-               " color: %3; }\n"
-               "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
-               " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %5; }\n"
-               "QToolTip { background: %3; color: %8; border: none; padding: 6px 8px; }\n")
-        .arg(css(t.surface), css(t.outline), css(t.text), css(t.surfaceHigh), css(t.primary),
-             css(t.onPrimary), css(t.disabledText), css(t.page));
+    // Cards (QFrame with the property card=true), dividers (divider=true), buttons by their
+    // "variant" (filled, outlined, text, danger, dangerText; primary=true is the filled one) and
+    // filled input fields; the rest follows the palette. Painted components take their colours
+    // from AppTheme::of and AppColors::of instead.
+    QString sheet = QStringLiteral(
+        "QFrame[card=\"true\"] { background: @surface; border: 1px solid @outline; border-radius: 16px; }\n"
+        "QFrame[divider=\"true\"] { background: @outline; border: none; }\n"
+        "QPushButton { min-width: 64px; min-height: 48px; padding: 0 16px; border-radius: 12px;"
+        " border: 1px solid @outline; background: @surface; color: @text; }\n"
+        "QPushButton:hover { background: @high; }\n"
+        "QPushButton[primary=\"true\"], QPushButton[variant=\"filled\"] { background: @primary;"
+        " color: @onPrimary; border: none; }\n"
+        "QPushButton[variant=\"outlined\"] { background: transparent; border: 1px solid @strong; }\n"
+        "QPushButton[variant=\"text\"] { background: transparent; border: none; color: @primary; }\n"
+        "QPushButton[variant=\"text\"]:hover, QPushButton[variant=\"dangerText\"]:hover,"
+        " QPushButton[variant=\"outlined\"]:hover { background: @high; }\n"
+        "QPushButton[variant=\"danger\"] { background: @error; color: @onError; border: none; }\n"
+        "QPushButton[variant=\"dangerText\"] { background: transparent; border: none; color: @error; }\n"
+        "QPushButton:disabled { color: @disabled; }\n"
+        "QPushButton[primary=\"true\"]:disabled, QPushButton[variant=\"filled\"]:disabled {"
+        " background: @high; }\n"
+        "QToolButton { border: none; background: transparent; border-radius: 12px; padding: 6px; }\n"
+        "QToolButton:hover { background: @high; }\n"
+        "QScrollArea { background: transparent; border: none; }\n"
+        "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+        " background: @high; border: 2px solid transparent; border-radius: 12px; padding: 8px 12px;"
+        " color: @text; }\n"
+        "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus,"
+        " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid @primary; }\n"
+        "QComboBox::drop-down { border: none; width: 28px; }\n"
+        "QComboBox::down-arrow { image: url(@arrow); width: 18px; height: 18px; }\n"
+        "QToolTip { background: @text; color: @page; border: none; padding: 6px 8px; }\n");
+    const std::pair<const char*, QColor> colours[] = {
+        {"@surface", t.surface},       {"@outline", t.outline}, {"@text", t.text},
+        {"@high", t.surfaceHigh},      {"@primary", t.primary}, {"@onPrimary", t.onPrimary},
+        {"@disabled", t.disabledText}, {"@page", t.page},       {"@strong", t.strongOutline},
+        {"@onError", onError()},       {"@error", t.error},
+    };
+    for (const auto& [name, colour] : colours)
+        sheet.replace(QLatin1String(name), css(colour));
+    sheet.replace(QLatin1String("@arrow"), m_dark ? QStringLiteral(":/icons/expand_more-light.svg")
+                                                  : QStringLiteral(":/icons/expand_more.svg"));
+    return sheet;
 }
 
 QFont AppTheme::font() const

@@ -20,10 +20,23 @@ public:
     // `system` follows the desktop's current palette.
     [[nodiscard]] static AppTheme forMode(ThemeMode mode);
 
+    // The theme of the view that holds `context` (light outside any app view).
+    [[nodiscard]] static AppTheme of(const QObject* context);
+
     [[nodiscard]] bool isDark() const { return m_dark; }
     [[nodiscard]] const AppColors& colors() const { return m_dark ? AppColors::dark() : AppColors::light(); }
     [[nodiscard]] QColor primary() const;
+    [[nodiscard]] QColor onPrimary() const;
+    [[nodiscard]] QColor primaryContainer() const;
     [[nodiscard]] QColor pageBackground() const;
+    [[nodiscard]] QColor surface() const;
+    [[nodiscard]] QColor onSurface() const;
+    // Thin borders and dividers, and the empty PIN dots.
+    [[nodiscard]] QColor outlineVariant() const;
+    // Stronger borders, and the inactive badge.
+    [[nodiscard]] QColor outline() const;
+    [[nodiscard]] QColor error() const;
+    [[nodiscard]] QColor onError() const;
     [[nodiscard]] QPalette palette() const;
     [[nodiscard]] QString styleSheet() const;
     [[nodiscard]] QFont font() const;

@@ -98,9 +98,9 @@ private:
         const QNetworkReply::NetworkError error = m_reply->error();
         // Errors of the connection or of the protocol: no whole answer came. Errors named after
         // an HTTP status are answers, read like any other.
-        const bool transportFailure = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-                                      (error >= QNetworkReply::ProtocolUnknownError &&
-                                       error <= QNetworkReply::ProtocolFailure);
+        const bool transportFailure =
+            (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+            (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (transportFailure || status <= 0) {
             fail(std::make_exception_ptr(HubException(QStringLiteral("UNREACHABLE"))));
@@ -149,6 +149,16 @@ private:
     std::coroutine_handle<> m_waiter;
 };
 
+// Awaits a PendingAnswer where it lives: the promise would otherwise take the awaitable by value.
+struct AwaitAnswer
+{
+    PendingAnswer& pending;
+
+    bool await_ready() const noexcept { return pending.await_ready(); }
+    void await_suspend(std::coroutine_handle<> waiter) { pending.await_suspend(waiter); }
+    HubClient::Answer await_resume() { return pending.await_resume(); }
+};
+
 // Step 6 and 7 of a call: the body as a JSON object, an error answer as HubException.
 QJsonObject answerObject(const HubClient::Answer& answer)
 {
@@ -163,7 +173,10 @@ QJsonObject answerObject(const HubClient::Answer& answer)
     throw HubException(code.toString(), answer.status);
 }
 
-QByteArray jsonText(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray jsonText(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 void appendOptionalString(QByteArray& out, const std::optional<QString>& text)
 {
@@ -252,14 +265,15 @@ QCoro::Task<HubClient::Answer> HubClient::exchange(QByteArray method,
     QNetworkRequest request(url);
     for (const auto& [name, value] : authHeaders())
         request.setRawHeader(name, value);
-    request.setRawHeader(QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8"));
+    request.setRawHeader(QByteArrayLiteral("content-type"),
+                         QByteArrayLiteral("application/json; charset=utf-8"));
     QNetworkReply* reply = hasBody ? m_network->sendCustomRequest(request, method, body)
                                    : m_network->sendCustomRequest(request, method);
     PendingAnswer answer(reply, *m_scheduler, m_timeoutMs);
     m_inFlight.removeIf([](const QPointer<QObject>& call) { return call.isNull(); });
     m_inFlight.append(&answer);
     // Nothing of the client is touched after this wait: it may be gone by then.
-    co_return co_await answer;
+    co_return co_await AwaitAnswer{answer};
 }
 
 QCoro::Task<QJsonObject> HubClient::request(QByteArray method,
@@ -268,8 +282,8 @@ QCoro::Task<QJsonObject> HubClient::request(QByteArray method,
                                             Query query)
 {
     const bool hasBody = body.has_value();
-    const Answer answer =
-        co_await exchange(std::move(method), std::move(path), body.value_or(QByteArray()), hasBody, std::move(query));
+    const Answer answer = co_await exchange(std::move(method), std::move(path), body.value_or(QByteArray()),
+                                            hasBody, std::move(query));
     co_return answerObject(answer);
 }
 
@@ -280,15 +294,15 @@ QCoro::Task<QJsonObject> HubClient::post(QString path, QJsonObject body)
 
 QCoro::Task<PairResponse> HubClient::pair(PairRequest request)
 {
-    const QJsonObject answer = co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/pair"),
-                                                      request.toJson());
+    const QJsonObject answer =
+        co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/pair"), request.toJson());
     co_return PairResponse::fromJson(answer);
 }
 
 QCoro::Task<PushResponse> HubClient::push(PushRequest request)
 {
-    const QJsonObject answer = co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/sync/push"),
-                                                      request.toJson());
+    const QJsonObject answer =
+        co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/sync/push"), request.toJson());
     co_return PushResponse::fromJson(answer);
 }
 
@@ -296,8 +310,8 @@ QCoro::Task<PullResponse> HubClient::pull(qint64 since)
 {
     Query query{{QStringLiteral("since"), QString::number(since)},
                 {QStringLiteral("limit"), QString::number(pullLimit)}};
-    const QJsonObject answer =
-        co_await request(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"), std::nullopt, std::move(query));
+    const QJsonObject answer = co_await request(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"),
+                                                std::nullopt, std::move(query));
     co_return PullResponse::fromJson(answer);
 }
 
@@ -324,7 +338,8 @@ QCoro::Task<void> HubClient::forwardPrint(QString jobId,
 
 QCoro::Task<QJsonObject> HubClient::linkCloud()
 {
-    co_return co_await request(QByteArrayLiteral("POST"), QStringLiteral("/cloud/link"), QByteArrayLiteral("{}"));
+    co_return co_await request(QByteArrayLiteral("POST"), QStringLiteral("/cloud/link"),
+                               QByteArrayLiteral("{}"));
 }
 
 QCoro::Task<HubInfo> HubClient::checkHealth()

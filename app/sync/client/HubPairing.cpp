@@ -12,14 +12,16 @@ namespace {
 
 UserError requiredError()
 {
-    return {QStringLiteral("REQUIRED"), QStringLiteral("Bu alan zorunlu"), QStringLiteral("This field is required")};
+    return {QStringLiteral("REQUIRED"), QStringLiteral("Bu alan zorunlu"),
+            QStringLiteral("This field is required")};
 }
 
 UserError pairingError(const HubException& error)
 {
     if (error.code() == QLatin1String("INVALID_CODE"))
-        return {error.code(), QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."),
-                QStringLiteral("The code is invalid or expired. Enter the current code from the main register.")};
+        return {
+            error.code(), QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."),
+            QStringLiteral("The code is invalid or expired. Enter the current code from the main register.")};
     if (!error.status())
         return {QStringLiteral("HUB_UNREACHABLE"),
                 QStringLiteral("Hub'a ulaşılamadı. Adresi ve ağ bağlantısını kontrol edin."),
@@ -92,7 +94,8 @@ QCoro::Task<Result<HubConnection>> submitPairing(QString addressText,
         co_return requiredError();
     const PairingAddress target = parsePairingAddress(address);
     try {
-        HubConnection connection = co_await pairWithHub(code, device, target.host, target.port, std::move(options));
+        HubConnection connection =
+            co_await pairWithHub(code, device, target.host, target.port, std::move(options));
         if (onPaired)
             co_await onPaired(connection);
         co_return connection;

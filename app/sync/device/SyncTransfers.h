@@ -17,8 +17,8 @@ class SyncTransport;
 // the pending "HUB" outbox rows in batches of 200 (each batch marked SENT or REJECTED in one
 // transaction, attempts counted), hand the pending print jobs to the main register (each marked
 // FORWARDED right after its send), and pull the peer's feed in pages of 500 (each page applied in
-// one transaction together with its cursor, the next page fetched meanwhile). The first failure ends the route there and
-// propagates; what was done before it stays done.
+// one transaction together with its cursor, the next page fetched meanwhile). The first failure ends the
+// route there and propagates; what was done before it stays done.
 //
 // Clock drift loses nothing: a change the receiver refuses for drift stays PENDING, and a pull
 // stops before a change refused for drift without moving the cursor past it; either then ends

@@ -28,7 +28,8 @@ public:
     // One pass of this route through `transfers`: push, forward print jobs, pull. Without
     // credentials it fails at once, making no call. A failure leaves `hubOnline` false, and a
     // refusal of the credentials drops them.
-    virtual QCoro::Task<void> syncOnce(SyncTransfers& transfers, std::function<void(qint64)> onServerTime) = 0;
+    virtual QCoro::Task<void> syncOnce(SyncTransfers& transfers,
+                                       std::function<void(qint64)> onServerTime) = 0;
     // Stores the credentials the main register handed out.
     virtual QCoro::Task<void> link(QString baseUrl, QString token) = 0;
     // Forgets the credentials.

@@ -6,7 +6,10 @@
 #include <QNetworkRequest>
 #include <QWebSocket>
 
-HubSocket::HubSocket(const QUrl& address, const HubClient::Headers& headers, Scheduler& scheduler, QObject* parent)
+HubSocket::HubSocket(const QUrl& address,
+                     const HubClient::Headers& headers,
+                     Scheduler& scheduler,
+                     QObject* parent)
     : QObject(parent)
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
 {
@@ -26,7 +29,8 @@ HubSocket::HubSocket(const QUrl& address, const HubClient::Headers& headers, Sch
         if (!m_closed)
             emit messageReceived();
     });
-    connect(m_socket, &QWebSocket::errorOccurred, this, [this] { shutDown(); });
+    connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this] { shutDown(); });
     connect(m_socket, &QWebSocket::disconnected, this, [this] { shutDown(); });
     m_connectDeadline = scheduler.schedule(connectTimeoutMs, false, [this] {
         if (!m_connected)

@@ -14,8 +14,8 @@
 #include "sync/client/HubClient.h"
 #include "sync/device/SyncTransfers.h"
 #include "sync/engine/CloudRoute.h"
-#include "sync/engine/HubRoute.h"
 #include "sync/engine/HubSocket.h"
+#include "sync/engine/LanRoute.h"
 
 #include <QCoroSignal>
 
@@ -35,9 +35,9 @@ struct PendingChanges
 
 PendingChanges readPendingChanges(Connection& connection)
 {
-    const QList<ResultRow> rows = connection.query(
-        QStringLiteral("SELECT COUNT(*) AS c, COALESCE(MAX(seq), 0) AS s FROM outbox "
-                       "WHERE target = 'HUB' AND status = 'PENDING'"));
+    const QList<ResultRow> rows =
+        connection.query(QStringLiteral("SELECT COUNT(*) AS c, COALESCE(MAX(seq), 0) AS s FROM outbox "
+                                        "WHERE target = 'HUB' AND status = 'PENDING'"));
     if (rows.isEmpty())
         return {};
     return {rows.first().at(0).toInteger(), rows.first().at(1).toInteger()};
@@ -71,8 +71,9 @@ SyncEngine::SyncEngine(Parts parts)
     , m_scheduler(std::move(parts.scheduler))
     , m_connectSocket(std::move(parts.connectSocket))
     , m_applier(std::make_shared<RemoteChangeApplier>(*m_database, *m_writeContext, false, m_clock))
-    , m_transfers(std::make_unique<SyncTransfers>(*m_database, m_applier, m_writeContext->deviceId(), m_clock))
-    , m_hubRoute(std::make_unique<HubRoute>(m_hubClient))
+    , m_transfers(
+          std::make_unique<SyncTransfers>(*m_database, m_applier, m_writeContext->deviceId(), m_clock))
+    , m_lanRoute(std::make_unique<LanRoute>(m_hubClient))
     , m_lastRelayStatusCheckAt(longAgo)
 {
     if (!m_readConnectionMode)
@@ -103,10 +104,9 @@ void SyncEngine::start()
             trigger();
     });
     std::function<PendingChanges(Connection&)> query = readPendingChanges;
-    m_pendingWatch = m_database->watch(QStringList{QStringLiteral("outbox")}, std::move(query), this,
-                                       [this](const PendingChanges& pending) {
-                                           pendingSeen(pending.count, pending.highestSeq);
-                                       });
+    m_pendingWatch = m_database->watch(
+        QStringList{QStringLiteral("outbox")}, std::move(query), this,
+        [this](const PendingChanges& pending) { pendingSeen(pending.count, pending.highestSeq); });
     trigger();
 }
 
@@ -345,7 +345,7 @@ QCoro::Task<void> SyncEngine::syncOnce(ConnectionRoute route)
 {
     std::function<void(qint64)> onServerTime = [this](qint64 serverTime) { serverTimeSeen(serverTime); };
     if (route == ConnectionRoute::lan) {
-        co_await m_transfers->run(*m_hubRoute, std::move(onServerTime));
+        co_await m_transfers->run(*m_lanRoute, std::move(onServerTime));
         co_return;
     }
     if (!m_cloudRoute)
@@ -382,7 +382,8 @@ void SyncEngine::closeWebSocket()
 QCoro::Task<void> SyncEngine::ensureRelayLink(ConnectionMode mode)
 {
     const std::shared_ptr<CloudRoute> cloud = m_cloudRoute;
-    if (mode == ConnectionMode::lanOnly || !cloud || cloud->linked() || m_clock->nowMs() < m_nextRelayLinkAttemptAt)
+    if (mode == ConnectionMode::lanOnly || !cloud || cloud->linked() ||
+        m_clock->nowMs() < m_nextRelayLinkAttemptAt)
         co_return;
     std::exception_ptr error;
     try {
@@ -411,7 +412,8 @@ QCoro::Task<void> SyncEngine::ensureRelayLink(ConnectionMode mode)
         m_nextRelayLinkAttemptAt =
             m_clock->nowMs() + (hub.status() ? relayLinkRetryRefusedMs : relayLinkRetryNoAnswerMs);
     } catch (...) {
-        logWarning(QStringLiteral("Bulut aktarma kimliği alınamadı"), describeException(std::current_exception()));
+        logWarning(QStringLiteral("Bulut aktarma kimliği alınamadı"),
+                   describeException(std::current_exception()));
         m_nextRelayLinkAttemptAt = m_clock->nowMs() + relayLinkRetryRefusedMs;
     }
 }

@@ -37,7 +37,7 @@
 class AppDatabase;
 class CloudRoute;
 class HubClient;
-class HubRoute;
+class LanRoute;
 class HubSocket;
 class LiveQuery;
 class RemoteChangeApplier;
@@ -60,15 +60,16 @@ public:
     struct Parts
     {
         std::shared_ptr<AppDatabase> database;
-        std::shared_ptr<SyncWriteContext> writeContext; // the device's, for the applier's clock
-        std::shared_ptr<HubClient> hubClient;           // the saved connection's host, port and token
-        std::shared_ptr<CloudRoute> cloudRoute;         // none: the device has no cloud route
+        std::shared_ptr<SyncWriteContext> writeContext;     // the device's, for the applier's clock
+        std::shared_ptr<HubClient> hubClient;               // the saved connection's host, port and token
+        std::shared_ptr<CloudRoute> cloudRoute;             // none: the device has no cloud route
         std::function<ConnectionMode()> readConnectionMode; // none: always automatic
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
         // Opens the main register's socket; none: a HubSocket. A factory that gives null opens
         // none (tests that drive every pass themselves).
-        std::function<HubSocket*(const QUrl& address, const QList<QPair<QByteArray, QByteArray>>& headers,
+        std::function<HubSocket*(const QUrl& address,
+                                 const QList<QPair<QByteArray, QByteArray>>& headers,
                                  QObject* parent)>
             connectSocket;
     };
@@ -131,7 +132,7 @@ private:
     decltype(Parts::connectSocket) m_connectSocket;
     std::shared_ptr<RemoteChangeApplier> m_applier;
     std::unique_ptr<SyncTransfers> m_transfers;
-    std::unique_ptr<HubRoute> m_hubRoute;
+    std::unique_ptr<LanRoute> m_lanRoute;
 
     SyncStatus m_status;
     std::unique_ptr<ScheduledTimer> m_tick;

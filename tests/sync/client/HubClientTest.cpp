@@ -1,12 +1,12 @@
 #include "sync/client/HubClient.h"
 
-#include "sync/ScriptedHub.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/errors/FormatError.h"
 #include "support/AwaitTask.h"
 #include "support/ManualScheduler.h"
 #include "sync/HubException.h"
+#include "sync/ScriptedHub.h"
 #include "sync/client/HubConnection.h"
 
 #include <QTemporaryDir>
@@ -58,11 +58,13 @@ TEST_F(HubClientTest, SendsTheDeviceTokenAndJsonContentTypeOnlyWhenItHasAToken)
     awaitTask(pairing.request("GET", QStringLiteral("/y")));
 
     ASSERT_EQ(m_hub.requests.size(), 2);
-    EXPECT_TRUE(m_hub.requests[0].contains("\r\nauthorization: Device tok-1\r\n")) << m_hub.requests[0].constData();
+    EXPECT_TRUE(m_hub.requests[0].contains("\r\nauthorization: Device tok-1\r\n"))
+        << m_hub.requests[0].constData();
     EXPECT_TRUE(m_hub.requests[0].contains("\r\ncontent-type: application/json; charset=utf-8\r\n"));
     EXPECT_FALSE(m_hub.requests[1].toLower().contains("authorization"));
     EXPECT_TRUE(m_hub.requests[1].contains("\r\ncontent-type: application/json; charset=utf-8\r\n"));
-    EXPECT_EQ(paired.syncSocketUri().toString(), QStringLiteral("ws://127.0.0.1:%1/sync/ws").arg(m_hub.port()));
+    EXPECT_EQ(paired.syncSocketUri().toString(),
+              QStringLiteral("ws://127.0.0.1:%1/sync/ws").arg(m_hub.port()));
     EXPECT_EQ(paired.uri(QStringLiteral("/sync/pull"), {{"since", "5"}, {"limit", "500"}}).toString(),
               QStringLiteral("http://127.0.0.1:%1/sync/pull?since=5&limit=500").arg(m_hub.port()));
 }
@@ -164,8 +166,8 @@ TEST_F(HubClientTest, ABodyThatBreaksOffOrNeverEndsFailsTheCall)
 TEST_F(HubClientTest, ClosingEndsTheCallsInFlightAsUnreachable)
 {
     m_hub.script = ScriptedHub::silent();
-    auto hub = std::make_unique<HubClient>(QStringLiteral("127.0.0.1"), m_hub.port(), QStringLiteral("t"), 8000,
-                                           m_scheduler);
+    auto hub = std::make_unique<HubClient>(QStringLiteral("127.0.0.1"), m_hub.port(), QStringLiteral("t"),
+                                           8000, m_scheduler);
     auto call = hub->request("GET", QStringLiteral("/health"));
     ASSERT_TRUE(waitUntil([&] { return m_hub.requests.size() == 1; }));
     hub.reset();
@@ -191,14 +193,15 @@ TEST(HubConnectionTest, IsReadFromThePreferencesAndTheTokenStoreOnlyOnAPairedDev
     EXPECT_FALSE(loadHubConnection(prefs, tokens, DeviceMode::hub));
     EXPECT_FALSE(loadHubConnection(prefs, tokens, std::nullopt));
 
-    const HubConnection saved{QStringLiteral("10.0.0.2"), 9000, QStringLiteral("t2"), QStringLiteral("Ana Kasa"),
-                              QStringLiteral("b2")};
+    const HubConnection saved{QStringLiteral("10.0.0.2"), 9000, QStringLiteral("t2"),
+                              QStringLiteral("Ana Kasa"), QStringLiteral("b2")};
     awaitTask(saveHubConnection(prefs, tokens, saved));
     EXPECT_EQ(loadHubConnection(prefs, tokens, DeviceMode::terminal), saved);
     EXPECT_FALSE(prefs.contains(QStringLiteral("hub.token")));
     // What reaches the disk: the token never in the preferences.
     Preferences reread(prefs.filePath());
-    EXPECT_EQ(loadHubConnection(reread, *FileTokenStore::load(dir.filePath(QStringLiteral("tokens.json")), reread),
+    EXPECT_EQ(loadHubConnection(reread,
+                                *FileTokenStore::load(dir.filePath(QStringLiteral("tokens.json")), reread),
                                 DeviceMode::terminal),
               saved);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-class HubPairingTest : public BranchFixture
+class DevicePairingTest : public BranchFixture
 {
 protected:
     void SetUp() override
@@ -43,13 +43,12 @@ protected:
 
 } // namespace
 
-TEST_F(HubPairingTest, PairingErasesTheDeviceSavesTheConnectionAndDropsOldRelayCredentials)
+TEST_F(DevicePairingTest, PairingErasesTheDeviceSavesTheConnectionAndDropsOldRelayCredentials)
 {
     const QString clockBefore = m_device->value(QStringLiteral("SELECT last_hlc FROM hlc_state")).toText();
-    const HubConnection connection = awaitTask(pairWithHub(QStringLiteral(" ") + m_hub->currentPairingCode() +
-                                                               QStringLiteral(" "),
-                                                           device(DeviceMode::waiter), QStringLiteral("127.0.0.1"),
-                                                           m_port, options()));
+    const HubConnection connection =
+        awaitTask(pairWithHub(QStringLiteral(" ") + m_hub->currentPairingCode() + QStringLiteral(" "),
+                              device(DeviceMode::waiter), QStringLiteral("127.0.0.1"), m_port, options()));
 
     EXPECT_EQ(connection.host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(connection.port, m_port);
@@ -65,17 +64,19 @@ TEST_F(HubPairingTest, PairingErasesTheDeviceSavesTheConnectionAndDropsOldRelayC
     EXPECT_EQ(m_device->value(QStringLiteral("SELECT last_hlc FROM hlc_state")).toText(), clockBefore);
     // The hub knows the device as a waiter device under the name it sent.
     const QList<ResultRow> paired = m_hubSite->rows(
-        QStringLiteral("SELECT name, mode, device_prefix FROM paired_devices WHERE device_id = ?"), {deviceAId});
+        QStringLiteral("SELECT name, mode, device_prefix FROM paired_devices WHERE device_id = ?"),
+        {deviceAId});
     ASSERT_EQ(paired.size(), 1);
     EXPECT_EQ(paired[0].at(0).toText(), QStringLiteral("Garson 1"));
     EXPECT_EQ(paired[0].at(1).toText(), QStringLiteral("WAITER"));
     EXPECT_EQ(paired[0].at(2).toText(), QStringLiteral("G1"));
 }
 
-TEST_F(HubPairingTest, ARefusedOrUnansweredPairingChangesNothing)
+TEST_F(DevicePairingTest, ARefusedOrUnansweredPairingChangesNothing)
 {
     try {
-        awaitTask(pairWithHub(QStringLiteral("000000"), device(), QStringLiteral("127.0.0.1"), m_port, options()));
+        awaitTask(
+            pairWithHub(QStringLiteral("000000"), device(), QStringLiteral("127.0.0.1"), m_port, options()));
         ADD_FAILURE() << "paired with a wrong code";
     } catch (const HubException& error) {
         EXPECT_EQ(error.code(), QStringLiteral("INVALID_CODE"));
@@ -95,21 +96,23 @@ TEST_F(HubPairingTest, ARefusedOrUnansweredPairingChangesNothing)
     expectUntouched();
 }
 
-TEST_F(HubPairingTest, TheFormsConnectChecksItsFieldsAndTellsWhatWentWrong)
+TEST_F(DevicePairingTest, TheFormsConnectChecksItsFieldsAndTellsWhatWentWrong)
 {
     int paired = 0;
     const auto onPaired = [&paired](HubConnection) -> QCoro::Task<void> {
         ++paired;
         co_return;
     };
-    const auto submit = [&](const QString& address, const QString& code, DeviceMode mode = DeviceMode::terminal) {
+    const auto submit = [&](const QString& address, const QString& code,
+                            DeviceMode mode = DeviceMode::terminal) {
         return awaitTask(submitPairing(address, code, device(mode), onPaired, options()));
     };
     const QString here = QStringLiteral("127.0.0.1:%1").arg(m_port);
 
     // Refused before any call: the hub would have counted a wrong try.
-    for (const auto& [address, code] : {std::pair{QString(), QStringLiteral("123456")},
-                                        std::pair{here, QStringLiteral("12345")}, std::pair{here, QString()}}) {
+    for (const auto& [address, code] :
+         {std::pair{QString(), QStringLiteral("123456")}, std::pair{here, QStringLiteral("12345")},
+          std::pair{here, QString()}}) {
         const Result<HubConnection> refused = submit(address, code);
         ASSERT_FALSE(refused.ok());
         EXPECT_EQ(refused.error().code, QStringLiteral("REQUIRED"));
@@ -118,13 +121,15 @@ TEST_F(HubPairingTest, TheFormsConnectChecksItsFieldsAndTellsWhatWentWrong)
 
     Result<HubConnection> wrong = submit(here, QStringLiteral("000000"));
     ASSERT_FALSE(wrong.ok());
-    EXPECT_EQ(wrong.error().turkish, QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."));
+    EXPECT_EQ(wrong.error().turkish,
+              QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."));
     Result<HubConnection> asHub = submit(here, m_hub->currentPairingCode(), DeviceMode::hub);
     ASSERT_FALSE(asHub.ok());
     EXPECT_EQ(asHub.error().english, QStringLiteral("Could not connect: INVALID_MODE"));
     Result<HubConnection> elsewhere = submit(QStringLiteral("127.0.0.1:1"), m_hub->currentPairingCode());
     ASSERT_FALSE(elsewhere.ok());
-    EXPECT_EQ(elsewhere.error().english, QStringLiteral("Hub unreachable. Check the address and network connection."));
+    EXPECT_EQ(elsewhere.error().english,
+              QStringLiteral("Hub unreachable. Check the address and network connection."));
     EXPECT_EQ(paired, 0);
     expectUntouched();
 

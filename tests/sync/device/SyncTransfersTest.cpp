@@ -3,7 +3,7 @@
 #include "data/DbError.h"
 #include "sync/PrintJobHandler.h"
 #include "sync/engine/BranchFixture.h"
-#include "sync/engine/HubRoute.h"
+#include "sync/engine/LanRoute.h"
 
 namespace {
 
@@ -42,10 +42,12 @@ protected:
 
     void run(BranchSite& device)
     {
-        SyncTransfers transfers(*device.database,
-                                std::make_shared<RemoteChangeApplier>(*device.database, *device.context, false, m_clock),
-                                device.deviceId, m_clock);
-        HubRoute route(std::make_shared<HubClient>(QStringLiteral("127.0.0.1"), m_port, device.connection->token));
+        SyncTransfers transfers(
+            *device.database,
+            std::make_shared<RemoteChangeApplier>(*device.database, *device.context, false, m_clock),
+            device.deviceId, m_clock);
+        LanRoute route(
+            std::make_shared<HubClient>(QStringLiteral("127.0.0.1"), m_port, device.connection->token));
         awaitTask(transfers.run(route, {}));
     }
 
@@ -74,18 +76,22 @@ TEST_F(SyncTransfersTest, ARefusedChangeIsMarkedRejectedAndTheHubsOwnStateComesB
     ValueMap reservation{{QStringLiteral("customer_name"), QStringLiteral("Ayşe")},
                          {QStringLiteral("guest_count"), 4},
                          {QStringLiteral("starts_at"), m_clock->nowMs()}};
-    const QString allowed = awaitTask(waiter.context->recordUpsert(waiter.database->reservations(), reservation));
+    const QString allowed =
+        awaitTask(waiter.context->recordUpsert(waiter.database->reservations(), reservation));
     run(waiter);
 
-    const QList<ResultRow> marks = waiter.rows(QStringLiteral("SELECT row_id, status, attempts FROM outbox ORDER BY seq"));
+    const QList<ResultRow> marks =
+        waiter.rows(QStringLiteral("SELECT row_id, status, attempts FROM outbox ORDER BY seq"));
     ASSERT_EQ(marks.size(), 2);
     EXPECT_EQ(marks[0].at(1).toText(), QStringLiteral("REJECTED"));
     EXPECT_EQ(marks[1].at(1).toText(), QStringLiteral("SENT"));
     EXPECT_EQ(marks[0].at(2).toInteger(), 1);
     EXPECT_EQ(marks[1].at(2).toInteger(), 1);
-    EXPECT_EQ(m_hubSite->count(QStringLiteral("SELECT COUNT(*) FROM reservations WHERE id = ?"), {allowed}), 1);
+    EXPECT_EQ(m_hubSite->count(QStringLiteral("SELECT COUNT(*) FROM reservations WHERE id = ?"), {allowed}),
+              1);
     // The hub stored the refused row as deleted, and the pull of the same route brought that back.
-    EXPECT_FALSE(waiter.value(QStringLiteral("SELECT deleted_at FROM products WHERE id = ?"), {product}).isNull());
+    EXPECT_FALSE(
+        waiter.value(QStringLiteral("SELECT deleted_at FROM products WHERE id = ?"), {product}).isNull());
     run(waiter);
     EXPECT_EQ(waiter.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE attempts > 1")), 0);
 }
@@ -109,7 +115,8 @@ TEST_F(SyncTransfersTest, PrintJobsGoInOrderAndAFailedOneWaitsWithThoseAfterIt)
 
     m_printQueue->failing.clear();
     run(terminal);
-    EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status = 'FORWARDED'")), 3);
+    EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status = 'FORWARDED'")),
+              3);
     ASSERT_EQ(m_printQueue->received.size(), 3);
     EXPECT_EQ(m_printQueue->received[0], (QStringList{"job-a", "KITCHEN", "route-1", "-", "job-a"}));
     EXPECT_EQ(m_printQueue->received[1][0], QStringLiteral("job-b"));
@@ -127,7 +134,9 @@ TEST_F(SyncTransfersTest, PagesOfTheFeedComeWithTheirCursorAndAFullLastBatchEnds
 
     EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM products")), 1400);
     EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT'")), 200);
-    EXPECT_EQ(terminal.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors WHERE peer = 'HUB'")).toInteger(),
+    EXPECT_EQ(terminal.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors WHERE peer = 'HUB'"))
+                  .toInteger(),
               m_hubSite->value(QStringLiteral("SELECT MAX(seq) FROM outbox")).toInteger());
-    EXPECT_EQ(terminal.value(QStringLiteral("SELECT last_push_at FROM sync_cursors")).toInteger(), m_clock->nowMs());
+    EXPECT_EQ(terminal.value(QStringLiteral("SELECT last_push_at FROM sync_cursors")).toInteger(),
+              m_clock->nowMs());
 }

@@ -3,7 +3,7 @@
 // and neither a hub that goes away nor a wrong clock loses a change.
 #include "BranchFixture.h"
 #include "sync/device/SyncTransfers.h"
-#include "sync/engine/HubRoute.h"
+#include "sync/engine/LanRoute.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
     QList<qsizetype> pushSizes;
 
 private:
-    HubRoute m_route;
+    LanRoute m_route;
 };
 
 class BranchConvergenceTest : public BranchFixture
@@ -64,7 +64,8 @@ TEST_F(BranchConvergenceTest, AWriteOnOneDeviceReachesTheOtherWokenByTheHubsSock
     ASSERT_TRUE(waitUntil([&] { return b.productName(id) == QLatin1String("Çay"); }));
     EXPECT_EQ(m_hubSite->productName(id), QStringLiteral("Çay"));
     ASSERT_TRUE(settled(a));
-    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")), 1);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")),
+              1);
     EXPECT_EQ(a.engine->status().pendingCount, 0);
     EXPECT_EQ(b.engine->status().lastRoute, ConnectionRoute::lan);
     EXPECT_TRUE(b.engine->status().connected);
@@ -98,7 +99,8 @@ TEST_F(BranchConvergenceTest, ConflictingEditsEndIdenticalOnAllThreeByLastWriter
     ASSERT_TRUE(sync(a));
     ASSERT_TRUE(sync(b));
     EXPECT_EQ(namesEverywhere(id), QStringList(3, QStringLiteral("Demli çay (A)")));
-    const QString hlc = m_hubSite->value(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {id}).toText();
+    const QString hlc =
+        m_hubSite->value(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {id}).toText();
     EXPECT_EQ(a.value(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {id}).toText(), hlc);
     EXPECT_EQ(b.value(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {id}).toText(), hlc);
 }
@@ -111,11 +113,13 @@ TEST_F(BranchConvergenceTest, PendingRowsLeaveInBatchesOf200InOutboxOrder)
     SyncTransfers transfers(*a.database,
                             std::make_shared<RemoteChangeApplier>(*a.database, *a.context, false, m_clock),
                             deviceAId, m_clock);
-    CountingRoute route(std::make_shared<HubClient>(QStringLiteral("127.0.0.1"), m_port, a.connection->token));
+    CountingRoute route(
+        std::make_shared<HubClient>(QStringLiteral("127.0.0.1"), m_port, a.connection->token));
     awaitTask(transfers.run(route, {}));
 
     EXPECT_EQ(route.pushSizes, (QList<qsizetype>{200, 200, 50}));
-    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")), 450);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")),
+              450);
     EXPECT_EQ(m_hubSite->count(QStringLiteral("SELECT COUNT(*) FROM products")), 450);
     // The hub's feed holds each change once, in the device's order.
     const QList<ResultRow> order = m_hubSite->rows(
@@ -177,7 +181,8 @@ TEST_F(BranchConvergenceTest, ChangesRefusedForClockDriftStayPendingAndGoOnceThe
     EXPECT_FALSE(sync(a));
     EXPECT_EQ(a.engine->status().lastError, QStringLiteral("CLOCK_DRIFT"));
     EXPECT_TRUE(a.engine->status().connected);
-    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING' AND attempts = 1")), 1);
+    EXPECT_EQ(
+        a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING' AND attempts = 1")), 1);
     EXPECT_EQ(m_hubSite->productName(fromA), QString());
     // The pull still ran.
     EXPECT_EQ(a.productName(fromHub), QStringLiteral("Kahve"));
@@ -185,7 +190,8 @@ TEST_F(BranchConvergenceTest, ChangesRefusedForClockDriftStayPendingAndGoOnceThe
     // B's clock runs two minutes behind: it can't take the hub's newer change, and keeps its
     // cursor before it.
     b.clock->setOffset(-120'000);
-    const qint64 cursorBefore = b.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors")).toInteger();
+    const qint64 cursorBefore =
+        b.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors")).toInteger();
     EXPECT_FALSE(sync(b));
     EXPECT_EQ(b.engine->status().lastError, QStringLiteral("CLOCK_DRIFT"));
     EXPECT_EQ(b.productName(fromHub), QString());
@@ -197,7 +203,8 @@ TEST_F(BranchConvergenceTest, ChangesRefusedForClockDriftStayPendingAndGoOnceThe
     m_clock->advance(61'000);
     EXPECT_TRUE(sync(a));
     EXPECT_TRUE(sync(b));
-    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 2")), 1);
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 2")),
+              1);
     EXPECT_EQ(namesEverywhere(fromA), QStringList(3, QStringLiteral("Çay")));
     EXPECT_EQ(namesEverywhere(fromHub), QStringList(3, QStringLiteral("Kahve")));
     EXPECT_FALSE(b.engine->status().lastError);

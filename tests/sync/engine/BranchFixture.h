@@ -12,6 +12,8 @@
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "support/ManualScheduler.h"
+#include "sync/HubException.h"
+#include "sync/RemoteChangeApplier.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/client/HubClient.h"
 #include "sync/client/HubPairing.h"
@@ -21,8 +23,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 
 // The shared clock, set off by a number of milliseconds: a device whose clock is wrong.
@@ -61,8 +63,9 @@ struct BranchSite
     // A new write context for the branch (a pairing changes it).
     void setBranch(QString branch, bool hub = false)
     {
-        context = std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, std::move(branch)},
-                                                     hub ? QStringLiteral("CLOUD") : QStringLiteral("HUB"), clock);
+        context =
+            std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, std::move(branch)},
+                                               hub ? QStringLiteral("CLOUD") : QStringLiteral("HUB"), clock);
     }
 
     QString writeProduct(const QString& name, std::optional<QString> id = std::nullopt)
@@ -80,7 +83,10 @@ struct BranchSite
     {
         return awaitTask(database->queryValue(sql, std::move(params)));
     }
-    qint64 count(const QString& sql, SqlParams params = {}) { return value(sql, std::move(params)).toInteger(); }
+    qint64 count(const QString& sql, SqlParams params = {})
+    {
+        return value(sql, std::move(params)).toInteger();
+    }
     QList<ResultRow> rows(const QString& sql, SqlParams params = {})
     {
         return awaitTask(database->query(sql, std::move(params)));
@@ -124,7 +130,8 @@ protected:
         if (!m_hub) {
             services.clock = m_hubSite->clock;
             services.limits.pairingFirstDelayMs = 0;
-            m_hub = std::make_unique<HubServer>(*m_hubSite->database, *m_hubSite->context, std::move(services));
+            m_hub =
+                std::make_unique<HubServer>(*m_hubSite->database, *m_hubSite->context, std::move(services));
         }
         m_port = awaitTask(m_hub->startHttp(QHostAddress(QHostAddress::LocalHost), m_port));
     }
@@ -141,10 +148,10 @@ protected:
         PairingOptions options;
         options.deviceName = name;
         options.scheduler = m_scheduler;
-        device->connection = awaitTask(pairWithHub(m_hub->currentPairingCode(),
-                                                   PairingDevice{*device->database, id, mode, *device->prefs,
-                                                                 *device->tokens},
-                                                   QStringLiteral("127.0.0.1"), m_port, options));
+        device->connection =
+            awaitTask(pairWithHub(m_hub->currentPairingCode(),
+                                  PairingDevice{*device->database, id, mode, *device->prefs, *device->tokens},
+                                  QStringLiteral("127.0.0.1"), m_port, options));
         device->setBranch(device->connection->branchId);
         device->engine = makeEngine(*device, nullptr, {}, hubSocket);
         m_devices.push_back(std::move(device));
@@ -159,9 +166,9 @@ protected:
         SyncEngine::Parts parts;
         parts.database = device.database;
         parts.writeContext = device.context;
-        parts.hubClient = std::make_shared<HubClient>(device.connection->host, device.connection->port,
-                                                      device.connection->token, HubClient::defaultTimeoutMs,
-                                                      m_scheduler);
+        parts.hubClient =
+            std::make_shared<HubClient>(device.connection->host, device.connection->port,
+                                        device.connection->token, HubClient::defaultTimeoutMs, m_scheduler);
         parts.cloudRoute = std::move(cloudRoute);
         parts.readConnectionMode = std::move(mode);
         parts.clock = m_clock;

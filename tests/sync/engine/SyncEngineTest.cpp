@@ -132,8 +132,13 @@ ChangeRecord product(qint64 seq, const QString& name)
                   {QStringLiteral("category_id"), QStringLiteral("cat-1")},
                   {QStringLiteral("name"), name},
                   {QStringLiteral("base_price"), 100}};
-    return ChangeRecord{QStringLiteral("c%1").arg(seq), QStringLiteral("products"), id, QStringLiteral("UPSERT"),
-                        hlc, data, seq};
+    return ChangeRecord{QStringLiteral("c%1").arg(seq),
+                        QStringLiteral("products"),
+                        id,
+                        QStringLiteral("UPSERT"),
+                        hlc,
+                        data,
+                        seq};
 }
 
 } // namespace
@@ -250,10 +255,12 @@ TEST_F(SyncEngineTest, RelayCredentialsComeFromTheHubAfterALanPassAndARefusalWai
     link->cloud = true;
     EXPECT_TRUE(sync(a));
     EXPECT_EQ(link->calls, 2);
-    EXPECT_EQ(cloud->linkedWith, (QStringList{QStringLiteral("https://bulut.example"), QStringLiteral("relay-token")}));
+    EXPECT_EQ(cloud->linkedWith,
+              (QStringList{QStringLiteral("https://bulut.example"), QStringLiteral("relay-token")}));
     EXPECT_TRUE(a.engine->status().relayLinked);
-    EXPECT_EQ(a.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors WHERE peer = 'CLOUD'")).toInteger(),
-              42);
+    EXPECT_EQ(
+        a.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors WHERE peer = 'CLOUD'")).toInteger(),
+        42);
     EXPECT_TRUE(sync(a));
     EXPECT_EQ(link->calls, 2); // linked: not asked again
 }
@@ -324,13 +331,16 @@ TEST_F(SyncEngineTest, AMisbehavingHubFailsThePassWithoutApplyingAnythingOrMovin
         bool connected;
     };
     const Case cases[] = {
-        {"malformed JSON", ScriptedHub::answer(200, "{\"changes\":[{"), QStringLiteral("INVALID_RESPONSE"), true},
+        {"malformed JSON", ScriptedHub::answer(200, "{\"changes\":[{"), QStringLiteral("INVALID_RESPONSE"),
+         true},
         {"wrong types",
          ScriptedHub::answer(200, R"({"changes":"none","lastSeq":"1","hasMore":false,"serverTime":1})"),
          QStringLiteral("INVALID_RESPONSE"), true},
         {"a page larger than asked", ScriptedHub::answer(200, pullPage(tooMany, 501, false)),
          QStringLiteral("INVALID_RESPONSE"), true},
-        {"seqs that go back", ScriptedHub::answer(200, pullPage({product(3, QStringLiteral("a")), product(2, QStringLiteral("b"))}, 3, false)),
+        {"seqs that go back",
+         ScriptedHub::answer(
+             200, pullPage({product(3, QStringLiteral("a")), product(2, QStringLiteral("b"))}, 3, false)),
          QStringLiteral("INVALID_RESPONSE"), true},
         {"a change the table does not take",
          ScriptedHub::answer(200, pullPage({product(1, QStringLiteral("Çay")), unknownColumn}, 2, false)),

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+// "Active" / "Aktif" in green, or "Inactive" / "Pasif" in the outline colour, as a small pill on
+// the same colour at 12 %.
+class ActiveBadge final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ActiveBadge(bool active, QWidget* parent = nullptr);
+
+    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+};

@@ -1,0 +1,90 @@
+#include "shell/ui/ChipButton.h"
+
+#include "shell/ui/Animations.h"
+#include "shell/ui/AppColors.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/HexColor.h"
+#include "shell/ui/TextStyle.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, qreal t)
+{
+    return QColor::fromRgbF(
+        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+} // namespace
+
+ChipButton::ChipButton(const QString& label, bool selected, std::optional<AppIcon> icon, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_selected(selected)
+    , m_icon(icon)
+    , m_selection(selected ? 1 : 0)
+    , m_ease(new QVariantAnimation(this))
+{
+    setText(label);
+    setFont(textFont(TextStyle::labelLarge));
+    setCursor(Qt::PointingHandCursor);
+    m_ease->setDuration(200);
+    connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_selection = value.toDouble();
+        update();
+    });
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(withOpacity(AppTheme::of(parent).primary(), 0.4));
+    shadow->setEnabled(selected);
+    setGraphicsEffect(shadow);
+}
+
+void ChipButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    graphicsEffect()->setEnabled(selected);
+    if (!animationsEnabled(this)) {
+        m_selection = selected ? 1 : 0;
+        update();
+        return;
+    }
+    m_ease->stop();
+    m_ease->setStartValue(m_selection);
+    m_ease->setEndValue(selected ? 1.0 : 0.0);
+    m_ease->start();
+}
+
+QSize ChipButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int iconWidth = m_icon ? 20 + 8 : 0;
+    return QSize(22 + iconWidth + metrics.horizontalAdvance(text()) + 22,
+                 14 + std::max(20, metrics.height()) + 14);
+}
+
+void ChipButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = AppTheme::of(this);
+    const QColor background = mix(AppColors::of(this).subtleSurface, theme.primary(), m_selection);
+    const QColor foreground = mix(theme.onSurface(), theme.onPrimary(), m_selection);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isDown() ? background.darker(108) : background);
+    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    int x = 22;
+    if (m_icon) {
+        painter.drawPixmap(x, (height() - 20) / 2, iconPixmap(*m_icon, foreground, 20, devicePixelRatioF()));
+        x += 20 + 8;
+    }
+    painter.setPen(foreground);
+    painter.setFont(font());
+    painter.drawText(QRect(x, 0, width() - x - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}

@@ -1,0 +1,123 @@
+#include "shell/ui/ListPage.h"
+
+#include "shell/AppLocalizations.h"
+#include "shell/ui/AppIcon.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/BusyIndicator.h"
+#include "shell/ui/DataPanel.h"
+#include "shell/ui/EmptyState.h"
+#include "shell/ui/PageLayout.h"
+#include "shell/ui/PaginationBar.h"
+#include "shell/ui/SearchField.h"
+#include "shell/ui/Widgets.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ListPage::ListPage(ListPageOptions options, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("listPage"));
+    m_search = new SearchField(
+        QString(), [this](const QString& query) { setQuery(query); }, options.timers, this);
+    QList<QWidget*> actions{m_search};
+    if (options.extraHeaderAction)
+        actions.append(options.extraHeaderAction);
+    auto* add =
+        new QPushButton(appIcon(AppIcon::add, AppTheme::of(parent).onPrimary()), options.addLabel, this);
+    add->setObjectName(QStringLiteral("listAddButton"));
+    add->setProperty("variant", QStringLiteral("filled"));
+    const std::function<void()> addAction = options.addAction;
+    connect(add, &QPushButton::clicked, this, [addAction] {
+        if (addAction)
+            addAction();
+    });
+    actions.append(add);
+
+    m_pagination = new PaginationBar(
+        [this](int page) {
+            m_model.setPage(page);
+            rebuild();
+        },
+        [this](int pageSize) {
+            m_model.setPageSize(pageSize);
+            rebuild();
+        },
+        this);
+    m_panel = new DataPanel(std::nullopt, {}, nullptr, m_pagination, true, this);
+    QList<QWidget*> sections = options.extraSections;
+    sections.append(m_panel);
+    m_layout = new PageLayout({options.title, options.subtitle, actions, sections, 360, false}, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_layout);
+    rebuild();
+}
+
+ListPage::~ListPage() = default;
+
+void ListPage::setItems(const QStringList& searchTexts, RowBuilder rowBuilder)
+{
+    m_model.setSearchTexts(searchTexts);
+    m_rowBuilder = std::move(rowBuilder);
+    m_loaded = true;
+    m_error.reset();
+    rebuild();
+}
+
+void ListPage::setFailed(const QString& error)
+{
+    m_error = error;
+    rebuild();
+}
+
+void ListPage::setQuery(const QString& query)
+{
+    m_model.setQuery(query);
+    m_search->setValue(query);
+    rebuild();
+}
+
+void ListPage::rebuild()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    m_rows.clear();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("listRows"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Built with its final parent first, so the rows see the page's language and theme.
+    m_panel->setBody(content);
+    if (m_error) {
+        layout->addWidget(new EmptyState(AppIcon::error, *m_error, std::nullopt, nullptr, content));
+    } else if (!m_loaded) {
+        auto* holder = new QWidget(content);
+        holder->setObjectName(QStringLiteral("listLoading"));
+        auto* centred = new QVBoxLayout(holder);
+        centred->setContentsMargins(32, 32, 32, 32);
+        centred->addWidget(new BusyIndicator(36, 4, holder), 0, Qt::AlignCenter);
+        layout->addWidget(holder);
+    } else {
+        const QList<int> visible = m_model.visibleItems();
+        for (int position : visible) {
+            QWidget* row = m_rowBuilder(position, content);
+            layout->addWidget(row);
+            layout->addWidget(makeDivider(content));
+            m_rows.append(row);
+        }
+        if (visible.isEmpty()) {
+            const std::optional<QString> hint =
+                m_model.hasQuery()
+                    ? std::optional(l10n.pick(QStringLiteral("Arama veya filtreleri değiştirmeyi deneyin."),
+                                              QStringLiteral("Try changing the search or filters.")))
+                    : std::nullopt;
+            layout->addWidget(new EmptyState(
+                AppIcon::inbox,
+                l10n.pick(QStringLiteral("Kayıt bulunamadı"), QStringLiteral("No records found")), hint,
+                nullptr, content));
+        }
+    }
+    layout->addStretch();
+    m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
+}

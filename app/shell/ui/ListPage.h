@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/lists/ListPageModel.h"
+#include "core/time/DelayTimer.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DataPanel;
+class PageLayout;
+class PaginationBar;
+class QVBoxLayout;
+class SearchField;
+
+struct ListPageOptions
+{
+    QString title;
+    std::optional<QString> subtitle;
+    QString addLabel;
+    std::function<void()> addAction;
+    // Placed between the search control and the add button (a FilterButton, say).
+    QWidget* extraHeaderAction = nullptr;
+    // Shown above the list panel.
+    QList<QWidget*> extraSections;
+    DelayTimerFactory timers = eventLoopDelayTimers();
+};
+
+// A searchable, paginated list screen: the page header with the search control, the optional
+// extra action and the add button, then a list panel whose rows scroll inside it on a wide window
+// and whose pagination bar stays at its foot. Search and paging run on the list in memory, and
+// only the rows of the shown page are built, however long the list. The screen gives the items
+// (through ListPageItems) as its live query delivers them; until the first list arrives a
+// progress indicator shows, a failure shows its text, and an empty result "No records found".
+// Keys: "listRows", "listLoading", and the keys of its parts.
+class ListPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using RowBuilder = std::function<QWidget*(int position, QWidget* parent)>;
+
+    explicit ListPage(ListPageOptions options, QWidget* parent = nullptr);
+    ~ListPage() override;
+
+    // A new list: one search text per item and how to build the row of the item at a position.
+    // The query, page and page size stay.
+    void setItems(const QStringList& searchTexts, RowBuilder rowBuilder);
+    // The live query failed; the previous list, if any, is dropped from view.
+    void setFailed(const QString& error);
+
+    [[nodiscard]] const ListPageModel& model() const { return m_model; }
+    [[nodiscard]] SearchField* searchField() const { return m_search; }
+    [[nodiscard]] PaginationBar* paginationBar() const { return m_pagination; }
+    [[nodiscard]] PageLayout* pageLayout() const { return m_layout; }
+    // The rows built for the shown page.
+    [[nodiscard]] int builtRowCount() const { return int(m_rows.size()); }
+
+private:
+    void rebuild();
+    void setQuery(const QString& query);
+
+    ListPageModel m_model;
+    RowBuilder m_rowBuilder;
+    bool m_loaded = false;
+    std::optional<QString> m_error;
+    SearchField* m_search;
+    PaginationBar* m_pagination;
+    DataPanel* m_panel;
+    PageLayout* m_layout;
+    QList<QWidget*> m_rows;
+};
+
+// Keeps a screen's typed items for a ListPage: the list page works on positions, this maps them
+// back to the items.
+template <typename T> class ListPageItems
+{
+public:
+    ListPageItems(ListPage* page,
+                  std::function<QString(const T&)> searchText,
+                  std::function<QWidget*(const T&, QWidget*)> rowBuilder)
+        : m_page(page)
+        , m_searchText(std::move(searchText))
+        , m_rowBuilder(std::move(rowBuilder))
+    {
+    }
+
+    void setItems(QList<T> items)
+    {
+        auto shared = std::make_shared<const QList<T>>(std::move(items));
+        QStringList texts;
+        texts.reserve(shared->size());
+        for (const T& item : *shared)
+            texts.append(m_searchText(item));
+        auto build = m_rowBuilder;
+        m_page->setItems(texts, [shared, build](int position, QWidget* parent) {
+            return build(shared->at(position), parent);
+        });
+    }
+
+private:
+    ListPage* m_page;
+    std::function<QString(const T&)> m_searchText;
+    std::function<QWidget*(const T&, QWidget*)> m_rowBuilder;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+
+// A page button, 40 x 40 with 2 px on each side: filled for the shown page, a text button in the
+// on-surface colour for the others. Key: "page-" + number.
+class PageNumberButton final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    PageNumberButton(int number, bool selected, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isSelected() const { return m_selected; }
+    [[nodiscard]] QSize sizeHint() const override { return QSize(44, 40); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_selected;
+};
+
+// A compact icon button; disabled while it has no action.
+class ToolbarIconButton final : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    ToolbarIconButton(const QIcon& icon, std::function<void()> onPress, QWidget* parent = nullptr);
+};
+
+// Page size choice and page navigation under a divider: a drop-down of sizes (10, 20, 50, 100,
+// plus the current one when it is another), 116 wide, at one end; previous, the page buttons
+// (gaps shown as "…") and next at the other. The two parts wrap onto two lines when narrow.
+// Keys: "pageSizeSelector", "pagePrevious", "pageNext", "page-<n>", "pageGap".
+class PaginationBar final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PaginationBar(std::function<void(int page)> onPage,
+                  std::function<void(int pageSize)> onPageSize,
+                  QWidget* parent = nullptr);
+
+    // Shows `page` limited to 1 ... pageCount (a count below 1 counts as 1).
+    void setState(int page, int pageCount, int pageSize);
+    [[nodiscard]] int shownPage() const { return m_page; }
+    [[nodiscard]] int pageCount() const { return m_count; }
+    // The page buttons as shown: numbers, with 0 for a gap.
+    [[nodiscard]] QList<int> shownButtons() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QBoxLayout* m_row;
+    QComboBox* m_sizes;
+    QWidget* m_navigation;
+    QHBoxLayout* m_navigationLayout;
+    std::function<void(int)> m_onPage;
+    std::function<void(int)> m_onPageSize;
+    int m_page = 1;
+    int m_count = 1;
+    int m_pageSize = 20;
+    bool m_updating = false;
+};

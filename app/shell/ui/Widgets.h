@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/ui/TextStyle.h"
+
+#include <QLabel>
+#include <QString>
+
+class QFrame;
+class QWidget;
+
+// A 1-wide line in the theme's outline colour.
+[[nodiscard]] QFrame* makeDivider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
+// A label in a text style.
+[[nodiscard]] QLabel* makeLabel(const QString& text, TextStyle style, QWidget* parent, int weight = -1);
+// Colours the label's text with `muted` of AppColors (secondary texts).
+void setMuted(QLabel* label);
+void setTextColor(QWidget* widget, const QColor& color);
+
+// A one-line label that cuts its text with an ellipsis when it is too narrow.
+class ElidedLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    [[nodiscard]] const QString& fullText() const { return m_fullText; }
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateElision();
+
+    QString m_fullText;
+};

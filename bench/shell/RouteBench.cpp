@@ -1,0 +1,155 @@
+// A route change to a painted page, and a search keystroke over a list of 10 000 rows, each
+// against painting an empty page of the same size in the same run (offscreen, 1280 x 800). The
+// list builds the rows of the shown page only, whatever the number of items.
+//   build/bench/shell/route_bench
+#include "core/config/Preferences.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "shell/AppProviders.h"
+#include "shell/root/AppPages.h"
+#include "shell/root/AppView.h"
+#include "shell/setup/DatabaseSeeder.h"
+#include "shell/ui/Animations.h"
+#include "shell/ui/AppRouter.h"
+#include "shell/ui/ListPage.h"
+#include "shell/ui/SearchField.h"
+#include "support/AwaitTask.h"
+#include "support/ManualTimers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr QSize pageSize{1280, 800};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The median time of `rounds` runs of `step`, each ended by a synchronous paint of `view`.
+double timePainted(int rounds, QWidget& view, const std::function<void(int round)>& step)
+{
+    std::vector<double> millis;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        step(round);
+        view.repaint();
+        millis.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    setAnimationsEnabled(false);
+    constexpr int rounds = 41;
+
+    // The yardstick: painting an empty page of the same size.
+    QWidget empty;
+    empty.setAutoFillBackground(true);
+    empty.resize(pageSize);
+    empty.show();
+    settle();
+    const double emptyMs = timePainted(rounds, empty, [](int) {});
+
+    // A signed-in scope over a seeded branch.
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
+    prefs->setBool(QStringLiteral("device.setupCompleted"), true);
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    const DeviceIdentity identity{newId(), newId()};
+    {
+        SyncWriteContext writer(*database, identity, QStringLiteral("CLOUD"));
+        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
+                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
+                                       QStringLiteral("4629")),
+                              PinHasher(1000));
+        awaitTask(seeder.seedAllData());
+    }
+    double routeMs = 0;
+    {
+        ProviderContainer container;
+        container.overrideWith(sharedPreferencesProvider, prefs);
+        container.overrideWith(appDatabaseProvider, database);
+        container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+        AppView view(container);
+        view.resize(pageSize);
+        installAppNavigation(container, view);
+        view.show();
+        StaffSessionNotifier& session = container.read(staffSessionProvider);
+        const User manager = *awaitTask(database->selectOne(
+            database->users(), QStringLiteral("WHERE name = ?"), {QStringLiteral("Yönetici")}));
+        const LoginResult in = awaitTask(session.attemptPinLogin(manager, QStringLiteral("5860")));
+        awaitTask(session.signIn(std::get<LoginOk>(in).session));
+        settle();
+        AppRouter* router = AppRouter::of(view.pageArea());
+        const QString routes[] = {QStringLiteral("/settings/design"), QStringLiteral("/reports")};
+        routeMs = timePainted(rounds, view, [&](int round) {
+            router->go(routes[round % 2]);
+            settle(); // the previous page goes, the new one shows
+        });
+    }
+    database->close();
+
+    // A list of 10 000 rows; each keystroke changes the query, reported at once.
+    ManualTimers timers;
+    QWidget window;
+    window.resize(pageSize);
+    ListPageOptions options;
+    options.title = QStringLiteral("Products");
+    options.addLabel = QStringLiteral("New Product");
+    options.timers = timers.factory();
+    auto* page = new ListPage(std::move(options), &window);
+    page->resize(pageSize);
+    ListPageItems<QString> items(
+        page, [](const QString& name) { return name; },
+        [](const QString& name, QWidget* parent) { return new QLabel(name, parent); });
+    QList<QString> names;
+    for (int i = 1; i <= 10000; ++i)
+        names.append(QStringLiteral("Product %1").arg(i));
+    items.setItems(names);
+    window.show();
+    settle();
+    page->searchField()->open();
+    settle();
+    QLineEdit* input = page->searchField()->input();
+    int mostRowsBuilt = 0;
+    const double searchMs = timePainted(rounds, window, [&](int round) {
+        if (round % 2 == 0)
+            QTest::keyClick(input, Qt::Key_7);
+        else
+            QTest::keyClick(input, Qt::Key_Backspace);
+        timers.firePending();
+        settle();
+        mostRowsBuilt = std::max(mostRowsBuilt, page->builtRowCount());
+    });
+
+    std::printf("offscreen, %d x %d, median of %d rounds each, side by side:\n", pageSize.width(),
+                pageSize.height(), rounds);
+    std::printf("  painting an empty page                      %7.2f ms\n", emptyMs);
+    std::printf("  route change to a painted page              %7.2f ms  (%.1fx)\n", routeMs,
+                routeMs / emptyMs);
+    std::printf("  search keystroke over 10000 rows, painted   %7.2f ms  (%.1fx)\n", searchMs,
+                searchMs / emptyMs);
+    std::printf("  rows built for the shown page at most: %d of 10000\n", mostRowsBuilt);
+    return mostRowsBuilt <= ListPageModel::defaultPageSize ? 0 : 1;
+}

@@ -1,0 +1,170 @@
+#include "shell/ui/ListPage.h"
+
+#include "shell/ui/DataPanel.h"
+#include "shell/ui/EmptyState.h"
+#include "shell/ui/PageLayout.h"
+#include "shell/ui/PaginationBar.h"
+#include "shell/ui/SearchField.h"
+#include "support/ManualTimers.h"
+#include "support/UiTestWindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+struct Item
+{
+    QString name;
+};
+
+class ListPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ListPageOptions options;
+        options.title = QStringLiteral("Products");
+        options.addLabel = QStringLiteral("New Product");
+        options.addAction = [this] { ++m_adds; };
+        options.timers = m_timers.factory();
+        m_page = new ListPage(std::move(options), &m_window);
+        m_page->resize(m_window.size());
+        m_page->show();
+        m_items = std::make_unique<ListPageItems<Item>>(
+            m_page, [](const Item& item) { return item.name; },
+            [](const Item& item, QWidget* parent) {
+                auto* row = new QLabel(item.name, parent);
+                row->setObjectName(QStringLiteral("row"));
+                row->setFixedHeight(40);
+                return row;
+            });
+    }
+
+    void setCount(int count)
+    {
+        QList<Item> items;
+        for (int i = 1; i <= count; ++i)
+            items.append({QStringLiteral("Product %1").arg(i)});
+        m_items->setItems(items);
+    }
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (QLabel* row : m_page->findChildren<QLabel*>(QStringLiteral("row")))
+            texts.append(row->text());
+        return texts;
+    }
+    void search(const QString& text)
+    {
+        QLineEdit* input = m_page->searchField()->input();
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClicks(input, text);
+    }
+
+    ManualTimers m_timers; // outlives the page and its timers
+    UiTestWindow m_window;
+    ListPage* m_page = nullptr;
+    std::unique_ptr<ListPageItems<Item>> m_items;
+    int m_adds = 0;
+};
+
+} // namespace
+
+TEST_F(ListPageTest, FortyOneRowsInThreePagesBuildingOnlyTheShownRows)
+{
+    EXPECT_TRUE(findVisible(m_page, QStringLiteral("listLoading")));
+    setCount(41);
+    EXPECT_EQ(m_page->builtRowCount(), 20);
+    EXPECT_EQ(m_page->paginationBar()->pageCount(), 3);
+    EXPECT_EQ(m_page->paginationBar()->shownButtons(), (QList<int>{1, 2, 3}));
+    clickKey(m_page, QStringLiteral("page-3"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("Product 41")});
+    EXPECT_FALSE(findVisible<QWidget>(m_page, QStringLiteral("pageNext"))->isEnabled());
+
+    // The last row goes while page 3 shows: page 2 shows.
+    setCount(40);
+    EXPECT_EQ(m_page->paginationBar()->shownPage(), 2);
+    EXPECT_EQ(m_page->model().page(), 3);
+
+    // A new page size returns to page 1.
+    auto* sizes = findVisible<QComboBox>(m_page, QStringLiteral("pageSizeSelector"));
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->count(), 4);
+    sizes->setCurrentIndex(sizes->findData(50));
+    emit sizes->activated(sizes->currentIndex());
+    EXPECT_EQ(m_page->model().page(), 1);
+    EXPECT_EQ(m_page->builtRowCount(), 40);
+
+    clickKey(m_page, QStringLiteral("listAddButton"));
+    EXPECT_EQ(m_adds, 1);
+}
+
+TEST_F(ListPageTest, SearchReportsOnce350msAfterTheLastKeyAndClearingReportsAtOnce)
+{
+    setCount(41);
+    clickKey(m_page, QStringLiteral("searchFieldButton"));
+    EXPECT_TRUE(m_page->searchField()->isOpen());
+    search(QStringLiteral("PRODUCT 4"));
+    EXPECT_EQ(m_page->builtRowCount(), 20); // nothing yet
+    ASSERT_EQ(m_timers.pendingCount(), 1);
+    EXPECT_EQ(m_timers.timers().last()->delay(), SearchField::reportDelay);
+    m_timers.firePending();
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Product 4"), QStringLiteral("Product 40"),
+                                       QStringLiteral("Product 41")}));
+    EXPECT_TRUE(m_page->searchField()->isGlowing());
+
+    // Typed and cleared within 350 ms: only the empty text is reported.
+    search(QStringLiteral("zzz"));
+    clickKey(m_page->searchField()->input(), QStringLiteral("searchFieldClear"));
+    EXPECT_EQ(m_timers.pendingCount(), 0);
+    EXPECT_EQ(m_page->builtRowCount(), 20);
+    EXPECT_FALSE(m_page->searchField()->isGlowing());
+
+    search(QStringLiteral("nothing"));
+    QTest::keyClick(m_page->searchField()->input(), Qt::Key_Return);
+    EXPECT_FALSE(m_page->searchField()->isOpen());
+    m_timers.firePending(); // the pending report still comes
+    auto* empty = findVisible<EmptyState>(m_page, QStringLiteral("emptyState"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->title(), QStringLiteral("No records found"));
+    EXPECT_EQ(empty->message(), QStringLiteral("Try changing the search or filters."));
+}
+
+TEST_F(ListPageTest, AFailedQueryShowsItsTextAndTheHeaderStaysUsable)
+{
+    m_page->setFailed(QStringLiteral("database is locked"));
+    auto* empty = findVisible<EmptyState>(m_page, QStringLiteral("emptyState"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->title(), QStringLiteral("database is locked"));
+    clickKey(m_page, QStringLiteral("listAddButton"));
+    EXPECT_EQ(m_adds, 1);
+    setCount(0);
+    EXPECT_EQ(findVisible<EmptyState>(m_page, QStringLiteral("emptyState"))->message(), QString());
+}
+
+TEST_F(ListPageTest, WideTheListScrollsInsideItsPanelNarrowTheSectionsFollowEachOther)
+{
+    setCount(41);
+    auto* panel = m_page->findChild<DataPanel*>(QStringLiteral("dataPanel"));
+    ASSERT_TRUE(panel);
+    auto* rows = panel->findChild<QScrollArea*>();
+    ASSERT_TRUE(rows);
+    m_page->resize(1280, 800);
+    UiTestWindow::settle();
+    EXPECT_TRUE(m_page->pageLayout()->isWide());
+    EXPECT_TRUE(panel->isBounded());
+    EXPECT_LT(panel->height(), 800);
+    EXPECT_GT(rows->verticalScrollBar()->maximum(), 0); // the rows scroll inside the panel
+    m_page->resize(959, 800);
+    UiTestWindow::settle();
+    EXPECT_FALSE(m_page->pageLayout()->isWide());
+    EXPECT_FALSE(panel->isBounded());
+    EXPECT_GE(panel->height(), 20 * 41); // its natural height: all 20 rows
+    EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
+}

@@ -1,0 +1,119 @@
+// The small shared views, each by the rule that is easy to get wrong.
+#include "shell/ui/ActiveBadge.h"
+#include "shell/ui/AnimatedSwapText.h"
+#include "shell/ui/AppAnimationView.h"
+#include "shell/ui/BrandLogo.h"
+#include "shell/ui/ChipButton.h"
+#include "shell/ui/ColorSwatchPicker.h"
+#include "shell/ui/HexColor.h"
+#include "shell/ui/InitialsAvatar.h"
+#include "shell/ui/ProductTile.h"
+#include "shell/ui/SectionHeader.h"
+#include "shell/ui/StaggeredEntrance.h"
+#include "support/AwaitTask.h"
+#include "support/UiTestWindow.h"
+
+#include <QGraphicsEffect>
+
+TEST(SmallViewsTest, AvatarInitialsAndColours)
+{
+    UiTestWindow window;
+    InitialsAvatar avatar(QStringLiteral("  ayşe   nur   kaya "), QStringLiteral("#7367f0"), 44, &window);
+    EXPECT_EQ(avatar.initials(), QStringLiteral("AK"));
+    EXPECT_EQ(avatar.color(), QColor(0x73, 0x67, 0xF0));
+    EXPECT_EQ(avatar.size(), QSize(44, 44));
+    EXPECT_EQ(InitialsAvatar(QStringLiteral(" "), std::nullopt, 40, &window).initials(), QStringLiteral("?"));
+    for (const std::optional<QString>& bad : {std::optional<QString>(), std::optional(QStringLiteral("blue")),
+                                              std::optional(QStringLiteral("#12345"))})
+        EXPECT_EQ(parseHexColor(bad), QColor(0x19, 0x7F, 0xE6));
+}
+
+TEST(SmallViewsTest, SwatchesCompareInCapitalsAndReportAsListed)
+{
+    UiTestWindow window;
+    QStringList reported;
+    auto* picker = new ColorSwatchPicker(
+        QStringLiteral("#197fe6"), [&](const QString& c) { reported.append(c); }, &window);
+    picker->show();
+    EXPECT_EQ(picker->selectedSwatch(), QStringLiteral("#197FE6"));
+    EXPECT_EQ(picker->findChildren<QAbstractButton*>().size(), 10);
+    clickKey(picker, QStringLiteral("swatch-#197FE6"));
+    clickKey(picker, QStringLiteral("swatch-#DB2777"));
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("#197FE6"), QStringLiteral("#DB2777")}));
+}
+
+TEST(SmallViewsTest, TheDarkThemeDrawsTheLightVariantOfTheLogo)
+{
+    {
+        UiTestWindow light(AppLanguage::en, false);
+        EXPECT_EQ(BrandLogo(52, true, &light).resource(), QStringLiteral(":/brand/brevano-icon.svg"));
+    }
+    UiTestWindow dark(AppLanguage::en, true);
+    BrandLogo logo(40, false, &dark);
+    EXPECT_EQ(logo.resource(), QStringLiteral(":/brand/brevano-logo-hor-light.svg"));
+    EXPECT_EQ(logo.height(), 40);
+    EXPECT_GT(logo.width(), 40 * 3); // the horizontal mark keeps its proportions
+}
+
+TEST(SmallViewsTest, WithoutAnimationsEverythingShowsAtOnceInPlace)
+{
+    UiTestWindow window(AppLanguage::tr);
+    auto* child = new QWidget(&window);
+    auto* entrance = new StaggeredEntrance(child, 200);
+    child->show();
+    EXPECT_EQ(entrance->progress(), 1.0);
+    EXPECT_EQ(child->graphicsEffect(), nullptr);
+
+    AnimatedSwapText text(QStringLiteral("12"), &window);
+    text.setText(QStringLiteral("13"));
+    EXPECT_FALSE(text.isAnimating());
+    EXPECT_EQ(text.text(), QStringLiteral("13"));
+
+    AppAnimationView still(AppAnimation::loading, 96, AppIcon::hourglass, &window);
+    EXPECT_FALSE(still.isAnimated());
+
+    EXPECT_EQ(ActiveBadge(true, &window).text(), QStringLiteral("Aktif"));
+    EXPECT_EQ(ActiveBadge(false, &window).text(), QStringLiteral("Pasif"));
+    EXPECT_EQ(SectionHeader(QStringLiteral("Genel ayarlar"), &window).text(),
+              QStringLiteral("GENEL AYARLAR"));
+}
+
+TEST(SmallViewsTest, WithAnimationsTheJsonAnimationsLoadAndEntrancesRun)
+{
+    UiTestWindow window;
+    setAnimationsEnabled(true);
+    for (AppAnimation animation : {AppAnimation::loading, AppAnimation::empty, AppAnimation::success}) {
+        AppAnimationView view(animation, 96, AppIcon::hourglass, &window);
+        EXPECT_TRUE(view.isAnimated()) << appAnimationResource(animation).toStdString();
+    }
+    auto* child = new QWidget(&window);
+    auto* entrance = new StaggeredEntrance(child, 0);
+    EXPECT_EQ(entrance->progress(), 0.0);
+    child->show();
+    EXPECT_TRUE(waitUntil([&] { return entrance->progress() == 1.0 && !child->graphicsEffect(); }));
+    setAnimationsEnabled(false);
+}
+
+TEST(SmallViewsTest, ChipsAndProductTilesReportPresses)
+{
+    UiTestWindow window(AppLanguage::en);
+    ChipButton chip(QStringLiteral("Burger"), false, AppIcon::fastfood, &window);
+    chip.setSelected(true);
+    EXPECT_TRUE(chip.isSelected());
+    EXPECT_GT(chip.sizeHint().width(), 22 + 20 + 8 + 22);
+
+    int presses = 0;
+    auto* tile = new ProductTile({QStringLiteral("Double Cheeseburger"),
+                                  Money(28900),
+                                  AppIcon::fastfood,
+                                  QStringLiteral("ID: 402"),
+                                  std::nullopt,
+                                  [&] { ++presses; },
+                                  {}},
+                                 &window);
+    tile->resize(180, 220);
+    tile->show();
+    EXPECT_EQ(tile->priceText(), QStringLiteral("₺289.00"));
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(90, 110));
+    EXPECT_EQ(presses, 1);
+}
