@@ -96,11 +96,10 @@ private:
         if (m_done)
             return;
         const QNetworkReply::NetworkError error = m_reply->error();
-        // Errors of the connection or of the protocol: no whole answer came. Errors named after
-        // an HTTP status are answers, read like any other.
+        // Errors of the connection: no whole answer came, even when its head did. Everything
+        // else with a status is an answer, read like any other (Qt names a 400 a protocol error).
         const bool transportFailure =
-            (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-            (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+            error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (transportFailure || status <= 0) {
             fail(std::make_exception_ptr(HubException(QStringLiteral("UNREACHABLE"))));
@@ -160,11 +159,20 @@ struct AwaitAnswer
 };
 
 // Step 6 and 7 of a call: the body as a JSON object, an error answer as HubException.
+// An error answer whose body is no JSON object (the server library's own 500 page) still is the
+// main register's answer: "HTTP_" + status, like an empty one.
 QJsonObject answerObject(const HubClient::Answer& answer)
 {
-    const QJsonObject object = answer.body.isEmpty() ? QJsonObject() : readJsonObject(answer.body);
     if (answer.status < 400)
-        return object;
+        return answer.body.isEmpty() ? QJsonObject() : readJsonObject(answer.body);
+    QJsonObject object;
+    if (!answer.body.isEmpty()) {
+        try {
+            object = readJsonObject(answer.body);
+        } catch (const FormatError&) {
+            throw HubException(QStringLiteral("HTTP_") + QString::number(answer.status), answer.status);
+        }
+    }
     const QJsonValue code = object.value(QStringLiteral("error"));
     if (code.isUndefined() || code.isNull())
         throw HubException(QStringLiteral("HTTP_") + QString::number(answer.status), answer.status);

@@ -6,8 +6,9 @@
 // answers endlessly or stops half-way fails the call instead of holding it. Failures:
 // - no answer in time: HubException "TIMEOUT", no status;
 // - no connection, or one that broke before the answer was whole: "UNREACHABLE", no status;
-// - an error answer (400 or above): its "error" code, or "HTTP_" + status, with the status;
-// - an answer that is no JSON object, of the wrong shape, or too large: FormatError.
+// - an error answer (400 or above): its "error" code, or "HTTP_" + status (also when its body is
+//   no JSON object), with the status;
+// - any other answer that is no JSON object, of the wrong shape, or too large: FormatError.
 // Redirects are not followed (the token goes to the main register only) and no proxy is used.
 #include "core/time/QtScheduler.h"
 #include "sync/HubApi.h"

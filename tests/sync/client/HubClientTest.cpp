@@ -84,7 +84,9 @@ TEST_F(HubClientTest, AnswersBecomeObjectsOrHubExceptionsWithTheirCodes)
         {204, "", QStringLiteral("none"), {}, {}},
         {403, R"({"error":"INVALID_CODE"})", QStringLiteral("hub"), QStringLiteral("INVALID_CODE"), 403},
         {401, R"({"error":null})", QStringLiteral("hub"), QStringLiteral("HTTP_401"), 401},
+        {400, R"({"error":"INVALID_MODE"})", QStringLiteral("hub"), QStringLiteral("INVALID_MODE"), 400},
         {502, "", QStringLiteral("hub"), QStringLiteral("HTTP_502"), 502},
+        {500, "Internal Server Error", QStringLiteral("hub"), QStringLiteral("HTTP_500"), 500},
         // A redirect is not followed: the token stays with the main register.
         {302, "", QStringLiteral("none"), {}, {}},
         {500, R"({"error":7})", QStringLiteral("format"), {}, {}},

@@ -61,7 +61,7 @@ TEST_F(BranchConvergenceTest, AWriteOnOneDeviceReachesTheOtherWokenByTheHubsSock
 
     // No timer fires here: A's new row starts its pass, the hub's socket message starts B's.
     const QString id = a.writeProduct(QStringLiteral("Çay"));
-    ASSERT_TRUE(waitUntil([&] { return b.productName(id) == QLatin1String("Çay"); }));
+    ASSERT_TRUE(waitUntil([&] { return b.productName(id) == QStringLiteral("Çay"); }));
     EXPECT_EQ(m_hubSite->productName(id), QStringLiteral("Çay"));
     ASSERT_TRUE(settled(a));
     EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT' AND attempts = 1")),

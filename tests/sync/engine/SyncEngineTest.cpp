@@ -166,7 +166,7 @@ TEST_F(SyncEngineTest, NewPendingRowsStartAPassButRowsLeftPendingByDriftDoNot)
     ASSERT_TRUE(waitUntil([&] { return passes == 1; }));
 
     const QString id = a.writeProduct(QStringLiteral("Çay"));
-    ASSERT_TRUE(waitUntil([&] { return m_hubSite->productName(id) == QLatin1String("Çay"); }));
+    ASSERT_TRUE(waitUntil([&] { return m_hubSite->productName(id) == QStringLiteral("Çay"); }));
     ASSERT_TRUE(settled(a));
     const int afterSend = passes;
     EXPECT_EQ(afterSend, 2);
@@ -268,10 +268,12 @@ TEST_F(SyncEngineTest, RelayCredentialsComeFromTheHubAfterALanPassAndARefusalWai
 TEST_F(SyncEngineTest, AnUnansweredRelayLinkIsAskedAgainAfterAMinute)
 {
     ScriptedHub hub;
-    int links = 0;
-    hub.script = [&links](QTcpSocket& socket, const QByteArray& request) {
+    // When the link was asked for, on the engine's clock: the HTTP layer itself tries a dropped
+    // request again at once, which is one attempt of the engine's all the same.
+    QSet<qint64> linkAttempts;
+    hub.script = [&linkAttempts, this](QTcpSocket& socket, const QByteArray& request) {
         if (request.startsWith("POST /cloud/link")) {
-            ++links;
+            linkAttempts.insert(m_clock->nowMs());
             socket.abort();
         } else if (request.startsWith("GET /sync/pull")) {
             ScriptedHub::answer(200, pullPage({}, 0, false))(socket, request);
@@ -281,11 +283,12 @@ TEST_F(SyncEngineTest, AnUnansweredRelayLinkIsAskedAgainAfterAMinute)
     auto cloud = std::make_shared<FakeCloudRoute>();
     a.engine = makeEngine(a, cloud);
     EXPECT_TRUE(sync(a));
+    m_clock->advance(59'999);
     EXPECT_TRUE(sync(a));
-    EXPECT_EQ(links, 1);
-    m_clock->advance(60'000);
+    EXPECT_EQ(linkAttempts.size(), 1);
+    m_clock->advance(1);
     EXPECT_TRUE(sync(a));
-    EXPECT_EQ(links, 2);
+    EXPECT_EQ(linkAttempts.size(), 2);
 }
 
 TEST_F(SyncEngineTest, AnyMessageOnTheHubsSocketStartsAPassAndAClosedSocketWaitsForTheNextLanPass)
@@ -294,7 +297,7 @@ TEST_F(SyncEngineTest, AnyMessageOnTheHubsSocketStartsAPassAndAClosedSocketWaits
     ASSERT_TRUE(sync(a));
     ASSERT_TRUE(waitUntil([&] { return a.engine->hubSocketOpen(); }));
     const QString id = m_hubSite->writeProduct(QStringLiteral("Çay"));
-    ASSERT_TRUE(waitUntil([&] { return a.productName(id) == QLatin1String("Çay"); }));
+    ASSERT_TRUE(waitUntil([&] { return a.productName(id) == QStringLiteral("Çay"); }));
 
     m_hub->stop();
     ASSERT_TRUE(waitUntil([&] { return !a.engine->hubSocketOpen(); }));
