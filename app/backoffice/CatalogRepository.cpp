@@ -5,6 +5,8 @@
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/TranslationRepository.h"
 #include "data/AppDatabase.h"
+#include "data/SqlText.h"
+#include "data/tables/ProductModifierGroupsTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QSet>
@@ -111,9 +113,8 @@ LiveQuery* watchMenuRows(AppDatabase& database,
     const QString clauses = QStringLiteral("WHERE deleted_at IS NULL ") +
                             (activeOnly ? QStringLiteral("AND is_active = 1 ") : QString()) + listOrder;
     return database.watch(
-        {table.actualTableName()},
-        [&table, clauses](Connection& connection) { return connection.select(table, clauses); }, receiver,
-        std::move(onResult));
+        {table}, [&table, clauses](Connection& connection) { return connection.select(table, clauses); },
+        receiver, std::move(onResult));
 }
 
 } // namespace
@@ -150,11 +151,13 @@ LiveQuery* CatalogRepository::watchProductCountByCategory(
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {db.products().actualTableName()},
-        [](Connection& connection) {
+        {db.products()},
+        [&db](Connection& connection) {
             QHash<QString, int> counts;
-            const QList<ResultRow> rows = connection.query(QStringLiteral(
-                "SELECT category_id, COUNT(*) FROM products WHERE deleted_at IS NULL GROUP BY category_id"));
+            const QList<ResultRow> rows = connection.query(
+                QStringLiteral(
+                    "SELECT category_id, COUNT(*) FROM %1 WHERE deleted_at IS NULL GROUP BY category_id")
+                    .arg(quoteIdentifier(db.products().actualTableName())));
             for (const ResultRow& row : rows)
                 counts.insert(row.at(0).toText(), int(row.at(1).toInteger()));
             return counts;
@@ -188,7 +191,7 @@ LiveQuery* CatalogRepository::watchModifiersByGroup(
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {db.modifiers().actualTableName()},
+        {db.modifiers()},
         [&db](Connection& connection) {
             QHash<QString, QList<Modifier>> byGroup;
             const auto rows =
@@ -356,9 +359,10 @@ QCoro::Task<Result<void>> CatalogRepository::deleteCategory(QString id)
     return refusableTransaction(m_database, [&db, &writer, id](Connection& connection) {
         const qint64 products =
             connection
-                .queryValue(QStringLiteral(
-                                "SELECT COUNT(*) FROM products WHERE category_id = ? AND deleted_at IS NULL"),
-                            {id})
+                .queryValue(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE category_id = ? AND deleted_at IS NULL")
+                        .arg(quoteIdentifier(db.products().actualTableName())),
+                    {id})
                 .toInteger();
         if (products > 0)
             throw Refusal(

@@ -7,6 +7,8 @@
 #include "core/logging/FileLogger.h"
 #include "core/money/Currency.h"
 #include "data/AppDatabase.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/SettingsTable.h"
 #include "sync/SettingsStore.h"
 #include "sync/SyncWriteContext.h"
 
@@ -59,8 +61,7 @@ LiveQuery* CurrencyService::watchSettings(QObject* receiver,
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {db.settings().actualTableName()},
-        [&db](Connection& connection) { return readSettings(connection, db); }, receiver,
+        {db.settings()}, [&db](Connection& connection) { return readSettings(connection, db); }, receiver,
         std::move(onResult));
 }
 
@@ -69,7 +70,7 @@ LiveQuery* CurrencyService::watchStoreCurrency(QObject* receiver,
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {db.branches().actualTableName()},
+        {db.branches()},
         [&db, branchId = m_writer.branchId()](Connection& connection) {
             return readStoreCurrency(connection, db, branchId);
         },

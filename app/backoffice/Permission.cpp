@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace detail {
+namespace {
 
 struct PermissionInfo
 {
@@ -62,26 +62,26 @@ const PermissionInfo& infoOf(Permission permission)
     return permissionTable[static_cast<std::size_t>(permission)];
 }
 
-} // namespace detail
+} // namespace
 
 const QList<Permission>& allPermissions()
 {
     static const QList<Permission> values = [] {
         QList<Permission> list;
-        for (const auto& info : detail::permissionTable)
+        for (const auto& info : permissionTable)
             list.append(info.permission);
         return list;
     }();
     return values;
 }
 
-QString permissionKey(Permission permission) { return QString::fromLatin1(detail::infoOf(permission).key); }
+QString permissionKey(Permission permission) { return QString::fromLatin1(infoOf(permission).key); }
 
-PermissionGroup permissionGroup(Permission permission) { return detail::infoOf(permission).group; }
+PermissionGroup permissionGroup(Permission permission) { return infoOf(permission).group; }
 
 std::optional<Permission> permissionByKey(const QString& key)
 {
-    for (const auto& info : detail::permissionTable) {
+    for (const auto& info : permissionTable) {
         if (key == QLatin1String(info.key))
             return info.permission;
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace detail {
+namespace {
 
 struct LabelPair
 {
@@ -62,14 +62,14 @@ QString pick(const LabelPair& pair, AppLanguage language)
     return QString::fromUtf8(language == AppLanguage::tr ? pair.turkish : pair.english);
 }
 
-} // namespace detail
+} // namespace
 
 QString permissionLabel(Permission permission, AppLanguage language)
 {
-    return detail::pick(detail::permissionLabels[static_cast<std::size_t>(permission)], language);
+    return pick(permissionLabels[static_cast<std::size_t>(permission)], language);
 }
 
 QString permissionGroupLabel(PermissionGroup group, AppLanguage language)
 {
-    return detail::pick(detail::groupLabels[static_cast<std::size_t>(group)], language);
+    return pick(groupLabels[static_cast<std::size_t>(group)], language);
 }

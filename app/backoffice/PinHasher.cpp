@@ -12,7 +12,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace detail {
+namespace {
 
 const QLatin1String pinHashScheme("pbkdf2-sha256");
 constexpr char pinHashSeparator = '$';
@@ -45,7 +45,7 @@ std::optional<int> parseIterations(const QString& text)
     return iterations;
 }
 
-} // namespace detail
+} // namespace
 
 // libcrypto's PBKDF2 keeps the HMAC state between rounds; a generic HMAC per round costs about
 // six times as much, and an approval checks the PIN of every active member of staff.
@@ -75,20 +75,19 @@ QString hashPin(const PinHasher& pinHasher, const QString& pin)
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray salt(reinterpret_cast<const char*>(words.data()), PinHasher::saltLength);
     const QByteArray key = derivePinKey(pin, salt, pinHasher.iterations());
-    return detail::pinHashScheme + QLatin1Char(detail::pinHashSeparator) +
-           QString::number(pinHasher.iterations()) + QLatin1Char(detail::pinHashSeparator) +
-           QString::fromLatin1(salt.toBase64()) + QLatin1Char(detail::pinHashSeparator) +
-           QString::fromLatin1(key.toBase64());
+    return pinHashScheme + QLatin1Char(pinHashSeparator) + QString::number(pinHasher.iterations()) +
+           QLatin1Char(pinHashSeparator) + QString::fromLatin1(salt.toBase64()) +
+           QLatin1Char(pinHashSeparator) + QString::fromLatin1(key.toBase64());
 }
 
 bool verifyPin(const QString& pin, const QString& storedHash)
 {
-    const QList<QStringView> parts = QStringView(storedHash).split(QLatin1Char(detail::pinHashSeparator));
-    if (parts.size() != 4 || parts[0] != detail::pinHashScheme)
+    const QList<QStringView> parts = QStringView(storedHash).split(QLatin1Char(pinHashSeparator));
+    if (parts.size() != 4 || parts[0] != pinHashScheme)
         return false;
-    const auto iterations = detail::parseIterations(parts[1].toString());
-    const auto salt = detail::decodeCanonicalBase64(parts[2].toString());
-    const auto expected = detail::decodeCanonicalBase64(parts[3].toString());
+    const auto iterations = parseIterations(parts[1].toString());
+    const auto salt = decodeCanonicalBase64(parts[2].toString());
+    const auto expected = decodeCanonicalBase64(parts[3].toString());
     if (!iterations || !salt || !expected || salt->size() != PinHasher::saltLength ||
         expected->size() != PinHasher::keyLength)
         return false;

@@ -3,6 +3,10 @@
 #include "backoffice/FieldRules.h"
 #include "backoffice/RefusableTransaction.h"
 #include "data/AppDatabase.h"
+#include "data/SqlText.h"
+#include "data/tables/AuditLogsTable.h"
+#include "data/tables/RolePermissionsTable.h"
+#include "data/tables/UserPermissionOverridesTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QCoroFuture>
@@ -13,7 +17,7 @@
 
 #include <utility>
 
-namespace detail {
+namespace {
 
 QList<Permission> readRolePermissions(Connection& connection,
                                       const AppDatabase& database,
@@ -70,10 +74,6 @@ QCoro::Task<QList<User>> usersMatchingPinInBackground(QList<User> candidates, QS
     co_return co_await matching;
 }
 
-} // namespace detail
-
-namespace {
-
 UserError lastAdminError()
 {
     return UserError{
@@ -100,7 +100,7 @@ int countActiveAdmins(Connection& connection, const AppDatabase& database)
     int admins = 0;
     const auto users = connection.select(database.users(), u"WHERE deleted_at IS NULL AND is_active = 1");
     for (const User& user : users) {
-        if (detail::readEffectivePermissions(connection, database, user).has(Permission::adminUsers))
+        if (readEffectivePermissions(connection, database, user).has(Permission::adminUsers))
             ++admins;
     }
     return admins;
@@ -134,7 +134,7 @@ LiveQuery* StaffRepository::watchStaff(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("users")},
+        {db.users()},
         [&db, onlyActive](Connection& connection) {
             return connection.select(
                 db.users(), onlyActive
@@ -148,7 +148,7 @@ LiveQuery* StaffRepository::watchRoles(QObject* receiver, std::function<void(con
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("roles")},
+        {db.roles()},
         [&db](Connection& connection) {
             return connection.select(db.roles(), u"WHERE deleted_at IS NULL ORDER BY name");
         },
@@ -169,17 +169,15 @@ QCoro::Task<std::optional<User>> StaffRepository::staffById(QString id)
 QCoro::Task<QList<Permission>> StaffRepository::rolePermissions(QString roleId)
 {
     AppDatabase& db = m_database;
-    return db.run([&db, roleId](Connection& connection) {
-        return detail::readRolePermissions(connection, db, roleId);
-    });
+    return db.run(
+        [&db, roleId](Connection& connection) { return readRolePermissions(connection, db, roleId); });
 }
 
 QCoro::Task<PermissionSet> StaffRepository::effectivePermissions(User user)
 {
     AppDatabase& db = m_database;
-    return db.run([&db, user](Connection& connection) {
-        return detail::readEffectivePermissions(connection, db, user);
-    });
+    return db.run(
+        [&db, user](Connection& connection) { return readEffectivePermissions(connection, db, user); });
 }
 
 QCoro::Task<QList<User>> StaffRepository::usersWithPermission(Permission permission)
@@ -190,7 +188,7 @@ QCoro::Task<QList<User>> StaffRepository::usersWithPermission(Permission permiss
         const auto users = connection.select(
             db.users(), u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
         for (const User& user : users) {
-            if (detail::readEffectivePermissions(connection, db, user).has(permission))
+            if (readEffectivePermissions(connection, db, user).has(permission))
                 holders.append(user);
         }
         return holders;
@@ -215,7 +213,7 @@ QCoro::Task<ApproverMatch> StaffRepository::findApproverByPin(QString pin,
                                 QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 "
                                                "ORDER BY sort_order, name"));
     const QList<User> candidates = co_await std::move(reading);
-    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(candidates, std::move(pin));
+    QCoro::Task<QList<User>> matching = usersMatchingPinInBackground(candidates, std::move(pin));
     const QList<User> matches = co_await std::move(matching);
     if (matches.size() > 1)
         co_return ApproverMatch{true, std::nullopt};
@@ -235,14 +233,13 @@ LiveQuery* StaffRepository::watchActiveMember(
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("users"), QStringLiteral("roles"), QStringLiteral("role_permissions"),
-         QStringLiteral("user_permission_overrides")},
+        {db.users(), db.roles(), db.rolePermissions(), db.userPermissionOverrides()},
         [&db, userId](Connection& connection) -> std::optional<StaffSession> {
             const std::optional<User> user = connection.selectOne(
                 db.users(), u"WHERE id = ? AND deleted_at IS NULL AND is_active = 1", {userId});
             if (!user)
                 return std::nullopt;
-            return StaffSession{*user, detail::readEffectivePermissions(connection, db, *user)};
+            return StaffSession{*user, readEffectivePermissions(connection, db, *user)};
         },
         receiver, std::move(onResult));
 }
@@ -253,7 +250,7 @@ QCoro::Task<bool> StaffRepository::pinTakenByOther(QString pin, std::optional<QS
         m_database.users(), QStringLiteral("WHERE deleted_at IS NULL AND is_active = 1 AND id <> ?"),
         {exceptId.value_or(QString())});
     const QList<User> others = co_await std::move(reading);
-    QCoro::Task<QList<User>> matching = detail::usersMatchingPinInBackground(others, std::move(pin));
+    QCoro::Task<QList<User>> matching = usersMatchingPinInBackground(others, std::move(pin));
     co_return !(co_await std::move(matching)).isEmpty();
 }
 
@@ -366,9 +363,9 @@ QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
                                     QStringLiteral("System roles cannot be deleted.")});
         const qint64 holders =
             connection
-                .queryValue(
-                    QStringLiteral("SELECT COUNT(*) FROM users WHERE role_id = ? AND deleted_at IS NULL"),
-                    {roleId})
+                .queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE role_id = ? AND deleted_at IS NULL")
+                                .arg(quoteIdentifier(db.users().actualTableName())),
+                            {roleId})
                 .toInteger();
         if (holders > 0)
             throw Refusal(UserError{

@@ -7,6 +7,7 @@
 #include "backoffice/PinHasher.h"
 #include "backoffice/StaffSession.h"
 #include "core/errors/Result.h"
+#include "data/DataFwd.h"
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
 
@@ -17,8 +18,6 @@
 #include <functional>
 #include <optional>
 
-class AppDatabase;
-class LiveQuery;
 class QObject;
 class SyncWriteContext;
 

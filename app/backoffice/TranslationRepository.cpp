@@ -1,6 +1,7 @@
 #include "backoffice/TranslationRepository.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/TranslationsTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <utility>
@@ -23,7 +24,7 @@ LiveQuery* TranslationRepository::watchActiveLanguages(QObject* receiver,
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {db.languages().actualTableName()},
+        {db.languages()},
         [&db](Connection& connection) {
             return connection.select(
                 db.languages(), u"WHERE deleted_at IS NULL AND is_active = 1 ORDER BY is_default DESC, code");
@@ -66,7 +67,7 @@ LiveQuery* TranslationRepository::watchNameTranslations(
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
-        {db.translations().actualTableName()},
+        {db.translations()},
         [&db, entityType, languageCode](Connection& connection) {
             QHash<QString, QString> names;
             const auto rows = connection.select(

@@ -117,6 +117,6 @@ AppDatabase::AppDatabase(std::shared_ptr<const SchemaEntities> schema,
 {
 }
 
-AppDatabase::~AppDatabase() { close(); }
+AppDatabase::~AppDatabase() { closeAndWait(); }
 
 bool AppDatabase::temporaryDirectoryConfigured() { return s_temporaryDirectoryConfigured; }

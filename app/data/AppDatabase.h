@@ -3,9 +3,11 @@
 // The one database of the process: the file "brevano.sqlite" (in the application-support folder
 // unless told otherwise), schema version 7, one object per table and index, and the open step
 // that creates a new file, upgrades an older one or refuses one written by a newer program, one
-// it can't write, or one whose tables, columns or indexes are not those declared.
+// it can't write, or one whose tables, columns or indexes are not those declared. The table
+// accessors return declared-only types: include the table headers you use.
 #include "data/Database.h"
 #include "data/SchemaEntities.h"
+#include "data/SchemaEntity.h"
 
 #include <QString>
 
@@ -13,7 +15,7 @@
 
 #define BREVANO_DETAIL_FORWARD_TABLE(Class, accessor)                                                        \
     [[nodiscard]] const Class& accessor() const { return m_schema->accessor(); }
-#define BREVANO_DETAIL_FORWARD_INDEX(accessor, name, statement)                                              \
+#define BREVANO_DETAIL_FORWARD_INDEX(accessor, ...)                                                          \
     [[nodiscard]] const IndexDefinition& accessor() const { return m_schema->accessor(); }
 
 class AppDatabase : public Database

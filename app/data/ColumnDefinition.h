@@ -28,5 +28,9 @@ struct ColumnDefinition
 
     // Required on insert: NOT NULL, no default, not auto-incremented.
     [[nodiscard]] bool requiredOnInsert() const { return !nullable && !defaultValue && !autoIncrement; }
+    // Whether `value` can be stored here as declared, without SQLite converting it: a text without
+    // lone surrogates in a text column, an integer in an integer one, a boolean or 0 or 1 in a
+    // boolean one, a finite number in a real one; null only where the column is nullable.
+    [[nodiscard]] bool accepts(const SqlValue& value) const;
     bool operator==(const ColumnDefinition& other) const = default;
 };

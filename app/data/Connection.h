@@ -1,34 +1,32 @@
 #pragma once
 
 // The SQLite connection, used only on the database worker: plain statements with bound
-// parameters, typed selects, inserts and updates from change sets or column maps, schema steps
-// and transactions. Prepared statements are cached per SQL text (and per set of present columns
-// for generated inserts). Every statement records the tables it writes; the set of a committed
-// transaction is handed to the UI side, a rolled-back one is dropped.
+// parameters, prepared statements kept by key for generated SQL, typed selects, inserts and
+// updates from change sets or column maps, schema steps and transactions. Every statement records
+// the tables it writes; the set of a committed transaction is handed to the UI side, a
+// rolled-back one is dropped. Move-only: the file closes with the last owner.
 #include "data/DbError.h"
-#include "data/IndexDefinition.h"
+#include "data/DeferredWrite.h"
 #include "data/InvalidDataError.h"
 #include "data/ResultRow.h"
 #include "data/RowCursor.h"
 #include "data/SqlValue.h"
+#include "data/Statement.h"
+#include "data/StatementKey.h"
 #include "data/TableDefinition.h"
+#include "data/Transaction.h"
 #include "data/ValueMap.h"
-#include "data/detail/DeferredWrite.h"
-#include "data/detail/ParameterBinder.h"
-#include "data/detail/RowSupport.h"
-#include "data/detail/StatementKey.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringView>
-#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
 #include <type_traits>
 
+class IndexDefinition;
 struct sqlite3;
 
 using SqlParams = QList<SqlValue>;
@@ -46,8 +44,8 @@ public:
     // Opens (creating when missing) the file at `path`; throws DbError.
     explicit Connection(const QString& path);
     ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
 
     // One statement; returns the number of rows it changed.
     int execute(const QString& sql, const SqlParams& params = {});
@@ -57,32 +55,33 @@ public:
     // The first column of the first row; null when there is no row.
     [[nodiscard]] SqlValue queryValue(const QString& sql, const SqlParams& params = {});
 
-    // Runs the statement kept under `key` (prepared from `makeSql()` on the key's first use):
-    // `bindParams(detail::ParameterBinder&)` sets every parameter, `onRow(const RowCursor&)`
-    // reads each result row. Returns the number of rows. For write paths that run the same
-    // generated statement many times.
-    template <typename MakeSql, typename Bind, typename OnRow>
-    int runKeyed(const detail::StatementKey& key, MakeSql&& makeSql, Bind&& bindParams, OnRow&& onRow)
+    // The statement kept under `key`, prepared from `makeSql()` on the key's first use, for write
+    // paths that run the same generated statement many times: bind every parameter, then `run` it
+    // or read its rows with `forEachRow`.
+    template <typename MakeSql> Statement& cachedStatement(const StatementKey& key, MakeSql&& makeSql)
     {
-        return runKeyedImpl(
-            key,
-            [](void* context) -> QString {
-                return (*static_cast<std::remove_reference_t<MakeSql>*>(context))();
-            },
-            const_cast<void*>(static_cast<const void*>(&makeSql)),
-            [](void* context, detail::ParameterBinder& binder) {
-                (*static_cast<std::remove_reference_t<Bind>*>(context))(binder);
-            },
-            const_cast<void*>(static_cast<const void*>(&bindParams)),
-            [](void* context, const RowCursor& cursor) {
-                (*static_cast<std::remove_reference_t<OnRow>*>(context))(cursor);
-            },
-            const_cast<void*>(static_cast<const void*>(&onRow)));
+        if (Statement* statement = findCached(key))
+            return *statement;
+        return addCached(key, makeSql());
+    }
+    // Runs a bound statement to its end; returns the number of rows it changed.
+    int run(Statement& statement);
+    // Runs a bound statement, calling `onRow(const RowCursor&)` for each result row; returns the
+    // number of rows. A cursor is valid only during its call.
+    template <typename OnRow> int forEachRow(Statement& statement, OnRow&& onRow)
+    {
+        StatementRun run(*this, statement);
+        int rows = 0;
+        while (run.next()) {
+            ++rows;
+            onRow(statement.cursor());
+        }
+        return rows;
     }
 
     // Has `write` flushed just before the running transaction commits (see DeferredWrite).
     // Returns false outside a transaction: the caller then writes at once.
-    bool deferUntilCommit(std::shared_ptr<detail::DeferredWrite> write);
+    bool deferUntilCommit(std::shared_ptr<DeferredWrite> write);
 
     // The rows of `table`, every column in declaration order; `clauses` follows the FROM
     // ("WHERE deleted_at IS NULL ORDER BY name").
@@ -92,7 +91,7 @@ public:
                                                 const SqlParams& params = {})
     {
         QList<typename T::Row> rows;
-        forEachRow(selectSql(table, clauses), params,
+        forEachRow(prepareSelect(table, clauses, params),
                    [&rows](const RowCursor& cursor) { rows.append(T::readRow(cursor)); });
         return rows;
     }
@@ -102,7 +101,7 @@ public:
                                                            const SqlParams& params = {})
     {
         std::optional<typename T::Row> row;
-        forEachRow(selectSql(table, clauses), params, [&row](const RowCursor& cursor) {
+        forEachRow(prepareSelect(table, clauses, params), [&row](const RowCursor& cursor) {
             if (!row)
                 row.emplace(T::readRow(cursor));
         });
@@ -114,7 +113,7 @@ public:
     template <typename T>
     qint64 insert(const T& table, const typename T::Companion& values, InsertMode mode = InsertMode::Plain)
     {
-        const detail::PresentValues present = values.presentValues();
+        const PresentValues present = values.presentValues();
         check(table, present, true, [&values] { return values.toString(); });
         return insertPresent(table, present, mode);
     }
@@ -128,7 +127,7 @@ public:
                QStringView where,
                const SqlParams& whereParams = {})
     {
-        const detail::PresentValues present = values.presentValues();
+        const PresentValues present = values.presentValues();
         check(table, present, false, [&values] { return values.toString(); });
         return updatePresent(table, present, where, whereParams);
     }
@@ -141,7 +140,7 @@ public:
     // value ("excluded"); absent columns keep their stored values.
     template <typename T> void insertOrUpdate(const T& table, const typename T::Companion& values)
     {
-        const detail::PresentValues present = values.presentValues();
+        const PresentValues present = values.presentValues();
         check(table, present, true, [&values] { return values.toString(); });
         upsertPresent(table, present);
     }
@@ -156,19 +155,14 @@ public:
     // rolled back when it throws (the exception goes on).
     template <typename Fn> auto transaction(Fn&& body) -> std::invoke_result_t<Fn&, Connection&>
     {
-        begin();
-        try {
-            if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Connection&>>) {
-                body(*this);
-                commit();
-            } else {
-                auto result = body(*this);
-                commit();
-                return result;
-            }
-        } catch (...) {
-            rollback();
-            throw;
+        Transaction scope(*this);
+        if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Connection&>>) {
+            body(*this);
+            scope.commit();
+        } else {
+            auto result = body(*this);
+            scope.commit();
+            return result;
         }
     }
     [[nodiscard]] bool inTransaction() const;
@@ -176,43 +170,41 @@ public:
     [[nodiscard]] qint64 lastInsertRowId() const;
     // The statements run to their end on this connection since it opened (queries, writes,
     // transaction steps): what a test counts to hold a read path to its number of queries.
-    [[nodiscard]] qint64 statementsRun() const { return m_statementsRun; }
+    [[nodiscard]] qint64 statementsRun() const;
     [[nodiscard]] int changes() const;
 
     // The tables written by transactions committed since the last call.
     QSet<QString> takeCommittedTables();
 
 private:
-    struct Statement;
-    struct Cache;
-
-    template <typename Fn> void forEachRow(const QString& sql, const SqlParams& params, Fn&& onRow)
+    friend class Transaction;
+    struct State;
+    struct Close
     {
-        forEachRowImpl(
-            sql, params,
-            [](void* context, const RowCursor& cursor) {
-                (*static_cast<std::remove_reference_t<Fn>*>(context))(cursor);
-            },
-            &onRow);
-    }
-    void forEachRowImpl(const QString& sql,
-                        const SqlParams& params,
-                        void (*onRow)(void*, const RowCursor&),
-                        void* context);
-    static QString selectSql(const TableDefinition& table, QStringView clauses);
-    int runKeyedImpl(const detail::StatementKey& key,
-                     QString (*makeSql)(void*),
-                     void* sqlContext,
-                     void (*bindParams)(void*, detail::ParameterBinder&),
-                     void* bindContext,
-                     void (*onRow)(void*, const RowCursor&),
-                     void* rowContext);
-    void flushDeferred();
-    void discardDeferred() noexcept;
+        void operator()(sqlite3* db) const noexcept;
+    };
+
+    // One run of a statement: checks that every parameter is bound, steps it, and resets it
+    // afterwards whatever happens; a run that reaches its end records the tables it wrote.
+    class StatementRun
+    {
+    public:
+        StatementRun(Connection& connection, Statement& statement);
+        ~StatementRun();
+        StatementRun(const StatementRun&) = delete;
+        StatementRun& operator=(const StatementRun&) = delete;
+        // Steps to the next row; false at the end. Throws DbError on a failure.
+        bool next();
+
+    private:
+        Connection& m_connection;
+        Statement& m_statement;
+        bool m_done = false;
+    };
 
     template <typename Describe>
     static void check(const TableDefinition& table,
-                      const detail::PresentValues& present,
+                      const PresentValues& present,
                       bool inserting,
                       Describe describe)
     {
@@ -220,39 +212,33 @@ private:
         if (!result.isValid())
             throw InvalidDataError(describe(), std::move(result));
     }
-    qint64 insertPresent(const TableDefinition& table, const detail::PresentValues& present, InsertMode mode);
+
+    Statement& prepareSelect(const TableDefinition& table, QStringView clauses, const SqlParams& params);
+    qint64 insertPresent(const TableDefinition& table, const PresentValues& present, InsertMode mode);
     int updatePresent(const TableDefinition& table,
-                      const detail::PresentValues& present,
+                      const PresentValues& present,
                       QStringView where,
                       const SqlParams& whereParams);
-    void upsertPresent(const TableDefinition& table, const detail::PresentValues& present);
+    void upsertPresent(const TableDefinition& table, const PresentValues& present);
 
+    // A statement of `sql` (one statement only), kept by its text.
     Statement& prepare(const QString& sql);
-    Statement* findGenerated(const detail::TableLayout* layout, quint64 mask, int kind);
-    Statement& addGenerated(const detail::TableLayout* layout, quint64 mask, int kind, const QString& sql);
-    void bind(Statement& statement, const SqlValue* values, qsizetype count, int offset);
-    int runToEnd(Statement& statement);
+    Statement& bound(const QString& sql, const SqlParams& params);
+    Statement* findCached(const StatementKey& key);
+    Statement& addCached(const StatementKey& key, const QString& sql);
+    // Prepares the first statement of `sql`; `rest` receives what follows it. The statement
+    // handle is null for text without a statement.
+    Statement compile(QStringView sql, bool persistent, QStringView* rest);
     void finished(const Statement& statement);
     [[noreturn]] void failed(Statement& statement, int rc);
-    [[noreturn]] void throwError(int rc);
+    [[noreturn]] void throwError(int rc) const;
 
-    void runFixed(Statement*& statement, const char* sql);
+    Statement& transactionStatement(int kind);
     void begin();
     void commit();
     void rollback() noexcept;
 
-    sqlite3* m_db = nullptr;
-    std::unique_ptr<Cache> m_cache;
-    int m_depth = 0;
-    qint64 m_statementsRun = 0;
-    Statement* m_begin = nullptr;
-    Statement* m_commit = nullptr;
-    Statement* m_rollback = nullptr;
-    const Statement* m_lastWriter = nullptr; // its tables are already in m_pending
-    QSet<QString> m_pending;
-    QSet<QString> m_committed;
-    QVarLengthArray<std::shared_ptr<detail::DeferredWrite>, 2> m_deferred;
-    QByteArray m_scratch; // UTF-8 of the text being bound
-
-    friend int connectionAuthorizer(void*, int, const char*, const char*, const char*, const char*);
+    // Declared first, so the statements of m_state are finalized before the file closes.
+    std::unique_ptr<sqlite3, Close> m_db;
+    std::unique_ptr<State> m_state;
 };

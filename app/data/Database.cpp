@@ -5,27 +5,9 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <malloc.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
-
-namespace {
-
-// Every transaction allocates and frees a few hundred kilobytes on the worker. With glibc's
-// default trim threshold (128 KiB) the worker's heap hands those pages back to the kernel after
-// each one and faults them in again on the next, which costs more than the queries themselves.
-// Keeping up to 32 MiB of free heap removes that churn; larger blocks still go straight to mmap.
-void keepWorkerHeap()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    });
-}
-
-} // namespace
 
 Database::Database(QString filePath, int schemaVersion, MigrationStrategy strategy, QObject* parent)
     : QObject(parent)
@@ -33,35 +15,88 @@ Database::Database(QString filePath, int schemaVersion, MigrationStrategy strate
     , m_schemaVersion(schemaVersion)
     , m_strategy(std::move(strategy))
 {
-    keepWorkerHeap();
-    m_thread = QThread::create([this] { workerLoop(); });
+    m_thread.reset(QThread::create([this] { workerLoop(); }));
     m_thread->setObjectName(QStringLiteral("database"));
+    // Delivered on the UI thread once the worker has closed the file and left its loop; the wait
+    // covers only the thread's last bookkeeping after it emitted the signal.
+    connect(m_thread.get(), &QThread::finished, this, [this] {
+        if (m_thread) {
+            m_thread->wait();
+            m_thread.reset();
+        }
+        for (const std::coroutine_handle<> waiter : std::exchange(m_closeWaiters, {}))
+            waiter.resume();
+    });
     m_thread->start();
 }
 
-Database::~Database() { close(); }
+Database::~Database() { closeAndWait(); }
 
-void Database::close()
+void Database::detachLiveQueries()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
     for (const QPointer<LiveQuery>& query : std::as_const(m_liveQueries)) {
         if (query)
             query->m_database = nullptr;
     }
     m_liveQueries.clear();
+}
+
+void Database::stopWorker()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_one();
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
 }
 
-void Database::submit(detail::WorkerJob job)
+namespace {
+
+// Resumes the awaiting caller once the worker thread has finished (see the constructor).
+struct WorkerFinished
+{
+    QThread* thread;
+    QList<std::coroutine_handle<>>* waiters;
+
+    bool await_ready() const noexcept { return thread == nullptr; }
+    void await_suspend(std::coroutine_handle<> handle) { waiters->append(handle); }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+QCoro::Task<void> Database::close()
+{
+    if (!m_closed) {
+        m_closed = true;
+        detachLiveQueries();
+        stopWorker();
+    }
+    co_await WorkerFinished{m_thread.get(), &m_closeWaiters};
+}
+
+void Database::closeAndWait()
+{
+    if (!m_closed) {
+        m_closed = true;
+        detachLiveQueries();
+        stopWorker();
+    }
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+}
+
+QSet<QString> Database::namesOf(WatchedTables tables)
+{
+    QSet<QString> names;
+    for (const TableDefinition& table : tables)
+        names.insert(table.actualTableName());
+    return names;
+}
+
+void Database::submit(dataDetail::WorkerJob job)
 {
     if (m_closed) {
         auto done = job(nullptr, std::make_exception_ptr(DbError(SQLITE_MISUSE, SQLITE_MISUSE,
@@ -80,7 +115,7 @@ void Database::submit(detail::WorkerJob job)
 void Database::workerLoop()
 {
     for (;;) {
-        detail::WorkerJob job;
+        dataDetail::WorkerJob job;
         // A caller awaiting one write usually sends the next right after resuming: a short spin
         // saves the sleep and wake-up of the worker for each of them.
         for (int spin = 0; spin < 200 && m_queued.load(std::memory_order_acquire) == 0; ++spin)

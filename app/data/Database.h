@@ -24,6 +24,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,7 @@
 
 class QThread;
 
-namespace detail {
+namespace dataDetail {
 
 // Runs on the worker with the open connection (or null and the open step's error); returns
 // what to run on the UI thread afterwards.
@@ -47,7 +48,7 @@ template <> struct WorkerState<void>
     std::exception_ptr error;
 };
 
-} // namespace detail
+} // namespace dataDetail
 
 class Database : public QObject
 {
@@ -59,9 +60,13 @@ public:
     [[nodiscard]] const QString& filePath() const { return m_filePath; }
     [[nodiscard]] int targetVersion() const { return m_schemaVersion; }
 
-    // Finishes the queued work, stops the live queries and closes the connection; every later
-    // call fails with a DbError.
-    void close();
+    // Stops the live queries, lets the queued work finish and closes the connection on the
+    // worker, without blocking the caller; completes once the file is closed. Every later call
+    // fails with a DbError.
+    QCoro::Task<void> close();
+    // The same, blocking until the worker has finished: for where the process, or this object,
+    // ends (the destructor).
+    void closeAndWait();
     [[nodiscard]] bool isClosed() const { return m_closed; }
 
     // `body(Connection&)` in one transaction on the worker; committed when it returns, rolled
@@ -121,11 +126,14 @@ public:
         });
     }
 
+    // The tables a live query reads: `{db.users(), db.roles()}`.
+    using WatchedTables = std::initializer_list<std::reference_wrapper<const TableDefinition>>;
+
     // Watches `tables`: runs `query(Connection&)` on the worker now and after every commit that
     // wrote one of them, and calls `onResult(result)` on the UI thread. The live query is a child
     // of `receiver` and ends with it.
     template <typename Fn, typename Callback>
-    LiveQuery* watch(const QStringList& tables, Fn query, QObject* receiver, Callback onResult)
+    LiveQuery* watch(WatchedTables tables, Fn query, QObject* receiver, Callback onResult)
     {
         using R = std::invoke_result_t<Fn&, Connection&>;
         LiveQuery::Runner runner = [query = std::move(query), onResult = std::move(onResult)](
@@ -133,11 +141,11 @@ public:
             R result = query(connection);
             return [result = std::move(result), onResult]() mutable { onResult(result); };
         };
-        return createLiveQuery(QSet<QString>(tables.begin(), tables.end()), std::move(runner), receiver);
+        return createLiveQuery(namesOf(tables), std::move(runner), receiver);
     }
 
     // Queues a job on the worker (the building block of everything above).
-    void submit(detail::WorkerJob job);
+    void submit(dataDetail::WorkerJob job);
 
 signals:
     // The tables written by a transaction (or single statement) that has just committed.
@@ -150,7 +158,7 @@ private:
         Call(Database* database, std::function<R(Connection&)> body)
             : m_database(database)
             , m_body(std::move(body))
-            , m_state(std::make_shared<detail::WorkerState<R>>())
+            , m_state(std::make_shared<dataDetail::WorkerState<R>>())
         {
         }
         bool await_ready() const noexcept { return false; }
@@ -182,7 +190,7 @@ private:
     private:
         Database* m_database;
         std::function<R(Connection&)> m_body;
-        std::shared_ptr<detail::WorkerState<R>> m_state;
+        std::shared_ptr<dataDetail::WorkerState<R>> m_state;
     };
 
     template <typename R> QCoro::Task<R> call(std::function<R(Connection&)> body)
@@ -190,7 +198,10 @@ private:
         co_return co_await Call<R>(this, std::move(body));
     }
 
+    static QSet<QString> namesOf(WatchedTables tables);
     LiveQuery* createLiveQuery(QSet<QString> tables, LiveQuery::Runner runner, QObject* receiver);
+    void stopWorker();
+    void detachLiveQueries();
     void announce(const QSet<QString>& tables);
     void workerLoop();
     Connection* openConnection(std::exception_ptr& error);
@@ -202,11 +213,14 @@ private:
     bool m_closed = false;
     QList<QPointer<LiveQuery>> m_liveQueries;
 
+    // Awaiting callers of close(), resumed once the worker has finished.
+    QList<std::coroutine_handle<>> m_closeWaiters;
+
     // Worker side.
-    QThread* m_thread = nullptr;
+    std::unique_ptr<QThread> m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<detail::WorkerJob> m_jobs;
+    std::deque<dataDetail::WorkerJob> m_jobs;
     std::atomic<int> m_queued = 0;
     bool m_stopping = false;
     bool m_openAttempted = false;

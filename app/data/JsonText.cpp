@@ -1,6 +1,11 @@
 #include "data/JsonText.h"
 
+#include "data/SqlValue.h"
 #include "data/Utf8Text.h"
+
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -121,4 +126,31 @@ void appendJsonString(QByteArray& out, QByteArrayView utf8)
     out.append('"');
     out.append(utf8);
     out.append('"');
+}
+
+void appendJsonValue(QByteArray& out, const SqlValue& value)
+{
+    switch (value.kind()) {
+    case SqlValue::Kind::Null:
+        out.append("null");
+        break;
+    case SqlValue::Kind::Integer:
+        out.append(QByteArray::number(value.integer()));
+        break;
+    case SqlValue::Kind::Real:
+        if (std::isfinite(value.real()))
+            out.append(QString::number(value.real(), 'g', QLocale::FloatingPointShortest).toLatin1());
+        else
+            out.append("null");
+        break;
+    case SqlValue::Kind::Text:
+        appendJsonString(out, value.text());
+        break;
+    case SqlValue::Kind::Blob:
+        appendJsonString(out, QString::fromLatin1(value.blob().toBase64()));
+        break;
+    case SqlValue::Kind::Bool:
+        out.append(value.boolean() ? "true" : "false");
+        break;
+    }
 }

@@ -2,9 +2,10 @@
 
 // What the open step runs: check the file before SQLite opens it, create a new file's schema,
 // upgrade an older one, and prepare the connection on every open.
+#include "data/DataFwd.h"
+
 #include <functional>
 
-class Connection;
 class QString;
 
 struct MigrationStrategy

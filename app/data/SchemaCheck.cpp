@@ -1,6 +1,7 @@
 #include "data/SchemaCheck.h"
 
 #include "data/Connection.h"
+#include "data/IndexDefinition.h"
 #include "data/SchemaEntities.h"
 
 #include <QHash>

@@ -14,11 +14,11 @@
 #include "data/LocalTable.h"
 #include "data/ReplicatedTable.h"
 #include "data/ResultRow.h"
+#include "data/TableLayout.h"
 #include "data/ValueMap.h"
 #include "data/VerificationResult.h"
 #include "data/detail/ColumnLayout.h"
 #include "data/detail/RowSupport.h"
-#include "data/detail/TableLayout.h"
 
 #include <QString>
 #include <QStringView>
@@ -26,10 +26,10 @@
 #include <optional>
 #include <type_traits>
 
-namespace detail {
+namespace dataDetail {
 inline constexpr bool TableKindReplicated = true;
 inline constexpr bool TableKindLocal = false;
-} // namespace detail
+} // namespace dataDetail
 
 // The seven columns with which every replicated table begins.
 #define BREVANO_SYNC_ENVELOPE(X)                                                                             \
@@ -41,28 +41,59 @@ inline constexpr bool TableKindLocal = false;
     X(originDeviceId, "origin_device_id", Text, NotNull, NoDefault)                                          \
     X(deletedAt, "deleted_at", Integer, Nullable, NoDefault)
 
-#define BREVANO_DETAIL_FIELD_TYPE(T, N) ::detail::FieldTypeOf<::detail::Col##T, ::detail::Col##N>
+#define BREVANO_DETAIL_FIELD_TYPE(T, N) ::dataDetail::FieldTypeOf<::dataDetail::Col##T, ::dataDetail::Col##N>
 
 #define BREVANO_DETAIL_COL_INDEX(f, s, T, N, D) f,
+#define BREVANO_DETAIL_COL_NAME(f, s, T, N, D) s,
+
+namespace dataDetail {
+inline constexpr const char* envelopeNames[] = {BREVANO_SYNC_ENVELOPE(BREVANO_DETAIL_COL_NAME)};
+} // namespace dataDetail
+
+// Where the envelope columns stand in every replicated table: EnvelopeColumn::hlc, ...
+struct EnvelopeColumn
+{
+    enum : int
+    {
+        BREVANO_SYNC_ENVELOPE(BREVANO_DETAIL_COL_INDEX) count
+    };
+
+    // The SQL name of one of them.
+    static QString sqlName(int column) { return QString::fromLatin1(dataDetail::envelopeNames[column]); }
+};
+
+namespace dataDetail {
+template <std::size_t N> constexpr bool beginsWithEnvelope(const ColumnLayout (&columns)[N])
+{
+    if (N < EnvelopeColumn::count)
+        return false;
+    for (int i = 0; i < EnvelopeColumn::count; ++i) {
+        if (!sameText(columns[i].sqlName, envelopeNames[i]))
+            return false;
+    }
+    return true;
+}
+} // namespace dataDetail
 #define BREVANO_DETAIL_COL_SPEC(f, s, T, N, D)                                                               \
-    ::detail::ColumnLayout{s, #f, ::detail::Col##T::sqlType, ::detail::Col##N::nullable, ::detail::Col##D},
+    ::dataDetail::ColumnLayout{s, #f, ::dataDetail::Col##T::sqlType, ::dataDetail::Col##N::nullable,         \
+                               ::dataDetail::Col##D},
 #define BREVANO_DETAIL_ROW_FIELD(f, s, T, N, D) BREVANO_DETAIL_FIELD_TYPE(T, N) f{};
 #define BREVANO_DETAIL_SLOT_FIELD(f, s, T, N, D) ::FieldValue<BREVANO_DETAIL_FIELD_TYPE(T, N)> f;
-#define BREVANO_DETAIL_ROW_VALUE(f, s, T, N, D) out.append(::detail::toSqlValue(f));
+#define BREVANO_DETAIL_ROW_VALUE(f, s, T, N, D) out.append(::dataDetail::toSqlValue(f));
 #define BREVANO_DETAIL_SLOT_VALUE(f, s, T, N, D)                                                             \
     if (f.present())                                                                                         \
-        out.add(Meta::Idx::f, ::detail::toSqlValue(f.value()));
-#define BREVANO_DETAIL_ROW_HASH(f, s, T, N, D) h = ::detail::hashField(h, row.f);
+        out.add(Meta::Idx::f, ::dataDetail::toSqlValue(f.value()));
+#define BREVANO_DETAIL_ROW_HASH(f, s, T, N, D) h = ::dataDetail::hashField(h, row.f);
 #define BREVANO_DETAIL_SLOT_HASH(f, s, T, N, D) h = qHash(changes.f, h);
 #define BREVANO_DETAIL_READ_VALUE(f, s, T, N, D)                                                             \
-    ::detail::FieldRead<decltype(Row::f)>::fromValue(::detail::valueAt(row, located, Meta::Idx::f), layout,  \
-                                                     Meta::Idx::f),
+    ::dataDetail::FieldRead<decltype(Row::f)>::fromValue(::dataDetail::valueAt(row, located, Meta::Idx::f),  \
+                                                         layout, Meta::Idx::f),
 #define BREVANO_DETAIL_READ_CURSOR(f, s, T, N, D)                                                            \
-    ::detail::FieldRead<decltype(Row::f)>::fromCursor(cursor, first + Meta::Idx::f, layout, Meta::Idx::f),
+    ::dataDetail::FieldRead<decltype(Row::f)>::fromCursor(cursor, first + Meta::Idx::f, layout, Meta::Idx::f),
 
 #define BREVANO_DETAIL_META(TableClass, RowType, CompanionName, SqlName, KeyName, Kind, COLUMNS)             \
     class TableClass;                                                                                        \
-    namespace detail {                                                                                       \
+    namespace dataDetail {                                                                                   \
     struct TableClass##Meta                                                                                  \
     {                                                                                                        \
         struct Idx                                                                                           \
@@ -72,14 +103,16 @@ inline constexpr bool TableKindLocal = false;
                 COLUMNS(BREVANO_DETAIL_COL_INDEX) columnCount_                                               \
             };                                                                                               \
         };                                                                                                   \
-        static constexpr ::detail::ColumnLayout columns[] = {COLUMNS(BREVANO_DETAIL_COL_SPEC)};              \
+        static constexpr ::dataDetail::ColumnLayout columns[] = {COLUMNS(BREVANO_DETAIL_COL_SPEC)};          \
         static_assert(Idx::columnCount_ <= 64, "a table has at most 64 columns");                            \
-        static constexpr bool hasRowid = ::detail::hasRowidSlot(columns, KeyName);                           \
-        static const ::detail::TableLayout& layout()                                                         \
+        static_assert(!::dataDetail::TableKind##Kind || ::dataDetail::beginsWithEnvelope(columns),           \
+                      "a replicated table begins with the sync envelope");                                   \
+        static constexpr bool hasRowid = ::dataDetail::hasRowidSlot(columns, KeyName);                       \
+        static const ::TableLayout& layout()                                                                 \
         {                                                                                                    \
-            static const ::detail::TableLayout s =                                                           \
-                ::detail::makeTableSpec(SqlName, KeyName, ::detail::TableKind##Kind, #RowType,               \
-                                        CompanionName, columns, Idx::columnCount_, hasRowid);                \
+            static const ::TableLayout s =                                                                   \
+                ::TableLayout::fromDeclaration(SqlName, KeyName, ::dataDetail::TableKind##Kind, #RowType,    \
+                                               CompanionName, columns, Idx::columnCount_, hasRowid);         \
             return s;                                                                                        \
         }                                                                                                    \
     };                                                                                                       \
@@ -89,16 +122,19 @@ inline constexpr bool TableKindLocal = false;
     struct RowType                                                                                           \
     {                                                                                                        \
         using Table = TableClass;                                                                            \
-        using Meta = ::detail::TableClass##Meta;                                                             \
+        using Meta = ::dataDetail::TableClass##Meta;                                                         \
         COLUMNS(BREVANO_DETAIL_ROW_FIELD)                                                                    \
         /* Every column under its SQL name, nulls included, booleans as booleans. */                         \
-        [[nodiscard]] ValueMap toColumns() const { return ::detail::columnMap(Meta::layout(), values()); }   \
-        /* Every column under its field name, in column order. */                                            \
-        [[nodiscard]] ValueMap toJson() const { return ::detail::jsonMap(Meta::layout(), values()); }        \
-        [[nodiscard]] QString toString() const { return ::detail::rowText(Meta::layout(), values()); }       \
-        [[nodiscard]] ::detail::AllValues values() const                                                     \
+        [[nodiscard]] ValueMap toColumns() const                                                             \
         {                                                                                                    \
-            ::detail::AllValues out;                                                                         \
+            return ::dataDetail::columnMap(Meta::layout(), values());                                        \
+        }                                                                                                    \
+        /* Every column under its field name, in column order. */                                            \
+        [[nodiscard]] ValueMap toJson() const { return ::dataDetail::jsonMap(Meta::layout(), values()); }    \
+        [[nodiscard]] QString toString() const { return ::dataDetail::rowText(Meta::layout(), values()); }   \
+        [[nodiscard]] ::dataDetail::AllValues values() const                                                 \
+        {                                                                                                    \
+            ::dataDetail::AllValues out;                                                                     \
             COLUMNS(BREVANO_DETAIL_ROW_VALUE)                                                                \
             return out;                                                                                      \
         }                                                                                                    \
@@ -115,22 +151,24 @@ inline constexpr bool TableKindLocal = false;
     struct CompanionType                                                                                     \
     {                                                                                                        \
         using Table = TableClass;                                                                            \
-        using Meta = ::detail::TableClass##Meta;                                                             \
+        using Meta = ::dataDetail::TableClass##Meta;                                                         \
         COLUMNS(BREVANO_DETAIL_SLOT_FIELD)                                                                   \
-        [[no_unique_address]] std::conditional_t<Meta::hasRowid, ::FieldValue<qint64>, ::detail::NoRowid>    \
-            rowid;                                                                                           \
+        [[no_unique_address]] std::                                                                          \
+            conditional_t<Meta::hasRowid, ::FieldValue<qint64>, ::dataDetail::NoRowid>                       \
+                rowid;                                                                                       \
         /* The present slots under their SQL names, in column order; `rowid` takes no part. */               \
         [[nodiscard]] ValueMap toColumns() const                                                             \
         {                                                                                                    \
-            return ::detail::presentColumnMap(Meta::layout(), presentValues());                              \
+            return ::dataDetail::presentColumnMap(Meta::layout(), presentValues());                          \
         }                                                                                                    \
         [[nodiscard]] QString toString() const                                                               \
         {                                                                                                    \
-            return ::detail::companionText(Meta::layout(), presentValues(), ::detail::rowidSlot(rowid));     \
+            return ::dataDetail::companionText(Meta::layout(), presentValues(),                              \
+                                               ::dataDetail::rowidSlot(rowid));                              \
         }                                                                                                    \
-        [[nodiscard]] ::detail::PresentValues presentValues() const                                          \
+        [[nodiscard]] ::PresentValues presentValues() const                                                  \
         {                                                                                                    \
-            ::detail::PresentValues out;                                                                     \
+            ::PresentValues out;                                                                             \
             COLUMNS(BREVANO_DETAIL_SLOT_VALUE)                                                               \
             return out;                                                                                      \
         }                                                                                                    \
@@ -139,7 +177,7 @@ inline constexpr bool TableKindLocal = false;
         {                                                                                                    \
             size_t h = seed;                                                                                 \
             COLUMNS(BREVANO_DETAIL_SLOT_HASH)                                                                \
-            h = ::detail::hashRowid(h, changes.rowid);                                                       \
+            h = ::dataDetail::hashRowid(h, changes.rowid);                                                   \
             return h;                                                                                        \
         }                                                                                                    \
     };
@@ -148,7 +186,7 @@ inline constexpr bool TableKindLocal = false;
     class TableClass final : public Kind##Table                                                              \
     {                                                                                                        \
     public:                                                                                                  \
-        using Meta = ::detail::TableClass##Meta;                                                             \
+        using Meta = ::dataDetail::TableClass##Meta;                                                         \
         using Row = RowType;                                                                                 \
         TableClass()                                                                                         \
             : Kind##Table(Meta::layout(), QString())                                                         \
@@ -159,14 +197,14 @@ inline constexpr bool TableKindLocal = false;
         /* One result row read by name, under `tablePrefix` + "." when given. */                             \
         [[nodiscard]] Row mapRow(const ResultRow& row, QStringView tablePrefix = {}) const                   \
         {                                                                                                    \
-            const ::detail::TableLayout& layout = Meta::layout();                                            \
-            const auto located = ::detail::locateColumns(layout, row, tablePrefix);                          \
+            const ::TableLayout& layout = Meta::layout();                                                    \
+            const auto located = ::dataDetail::locateColumns(layout, row, tablePrefix);                      \
             return Row{COLUMNS(BREVANO_DETAIL_READ_VALUE)};                                                  \
         }                                                                                                    \
         /* The row whose columns stand in declaration order from `first` on. */                              \
         static Row readRow(const ::RowCursor& cursor, int first = 0)                                         \
         {                                                                                                    \
-            const ::detail::TableLayout& layout = Meta::layout();                                            \
+            const ::TableLayout& layout = Meta::layout();                                                    \
             return Row{COLUMNS(BREVANO_DETAIL_READ_CURSOR)};                                                 \
         }                                                                                                    \
         using TableDefinition::validateIntegrity;                                                            \

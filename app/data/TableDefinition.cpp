@@ -1,24 +1,23 @@
 #include "data/TableDefinition.h"
 
 #include "data/DbError.h"
+#include "data/SqlText.h"
 #include "data/detail/RowSupport.h"
 
 #include <QHashFunctions>
 
 #include <mutex>
 
-namespace detail {
-struct ColumnsByNameCache
+struct TableDefinition::ColumnsByName
 {
     std::once_flag once;
     QHash<QString, ColumnDefinition> map;
 };
-} // namespace detail
 
-TableDefinition::TableDefinition(const detail::TableLayout& layout, QString alias)
+TableDefinition::TableDefinition(const TableLayout& layout, QString alias)
     : m_layout(&layout)
     , m_alias(std::move(alias))
-    , m_byName(std::make_shared<detail::ColumnsByNameCache>())
+    , m_byName(std::make_shared<ColumnsByName>())
 {
 }
 
@@ -48,16 +47,7 @@ QList<ColumnDefinition> TableDefinition::primaryKey() const
     return {columns().at(m_layout->primaryKeyIndex)};
 }
 
-QString TableDefinition::createTableStatement() const
-{
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + effectiveName() + QStringLiteral("\" (");
-    sql += m_layout->columnDefinitionTexts.join(QStringLiteral(", "));
-    if (m_layout->autoIncrementIndex < 0)
-        sql += QStringLiteral(", PRIMARY KEY (") + m_layout->quotedNames[m_layout->primaryKeyIndex] +
-               QLatin1Char(')');
-    sql += QStringLiteral(");");
-    return sql;
-}
+QString TableDefinition::createTableStatement() const { return createTableSql(*m_layout, effectiveName()); }
 
 QString TableDefinition::columnDefinitionText(QStringView column) const
 {
@@ -79,8 +69,7 @@ const QString& requiredText()
 }
 } // namespace
 
-VerificationResult TableDefinition::validatePresent(const detail::PresentValues& values,
-                                                    bool isInserting) const
+VerificationResult TableDefinition::validatePresent(const PresentValues& values, bool isInserting) const
 {
     VerificationResult result;
     const quint64 nullRefused = values.nullMask & m_layout->notNullMask;
@@ -99,7 +88,7 @@ VerificationResult TableDefinition::validatePresent(const detail::PresentValues&
 
 VerificationResult TableDefinition::validateIntegrity(const ValueMap& values, bool isInserting) const
 {
-    detail::PresentValues present;
+    PresentValues present;
     for (int i = 0; i < m_layout->columnCount; ++i) {
         if (const SqlValue* value = values.find(m_layout->sqlNames[i]))
             present.add(i, *value);
@@ -112,7 +101,7 @@ size_t qHash(const TableDefinition& table, size_t seed) noexcept
     return qHashMulti(seed, table.effectiveName(), table.actualTableName());
 }
 
-namespace detail {
+namespace dataDetail {
 
 PresentValues presentFromMap(const TableLayout& layout, const ValueMap& values)
 {
@@ -210,4 +199,4 @@ QString companionText(const TableLayout& layout, const PresentValues& values, co
     return text;
 }
 
-} // namespace detail
+} // namespace dataDetail

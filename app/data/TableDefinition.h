@@ -4,20 +4,16 @@
 // and integrity check, read from the layout that the table's declaration produced. Copies made by
 // `createAlias` ("excluded") qualify their columns by the alias.
 #include "data/ColumnDefinition.h"
+#include "data/PresentValues.h"
+#include "data/TableLayout.h"
 #include "data/ValueMap.h"
 #include "data/VerificationResult.h"
-#include "data/detail/TableLayout.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <memory>
-
-namespace detail {
-struct PresentValues;
-struct ColumnsByNameCache;
-} // namespace detail
 
 class TableDefinition
 {
@@ -48,10 +44,9 @@ public:
     // a present NULL in a NOT NULL column, and on insert a missing required column.
     [[nodiscard]] VerificationResult validateIntegrity(const ValueMap& values,
                                                        bool isInserting = false) const;
-    [[nodiscard]] VerificationResult validatePresent(const detail::PresentValues& values,
-                                                     bool isInserting) const;
+    [[nodiscard]] VerificationResult validatePresent(const PresentValues& values, bool isInserting) const;
 
-    [[nodiscard]] const detail::TableLayout& layout() const { return *m_layout; }
+    [[nodiscard]] const TableLayout& layout() const { return *m_layout; }
 
     // Equal: the same table class under the same effective name.
     bool operator==(const TableDefinition& other) const
@@ -60,20 +55,22 @@ public:
     }
 
 protected:
-    TableDefinition(const detail::TableLayout& layout, QString alias);
+    TableDefinition(const TableLayout& layout, QString alias);
     TableDefinition(const TableDefinition&) = default;
     TableDefinition& operator=(const TableDefinition&) = default;
 
 private:
-    const detail::TableLayout* m_layout;
+    struct ColumnsByName;
+
+    const TableLayout* m_layout;
     QString m_alias;
-    std::shared_ptr<detail::ColumnsByNameCache> m_byName;
+    std::shared_ptr<ColumnsByName> m_byName;
 };
 
 size_t qHash(const TableDefinition& table, size_t seed = 0) noexcept;
 
-namespace detail {
+namespace dataDetail {
 // The present values of a column map in column order; a name that is no column of the table
 // fails with a DbError, so that no outside name ever reaches the SQL text.
 PresentValues presentFromMap(const TableLayout& layout, const ValueMap& values);
-} // namespace detail
+} // namespace dataDetail

@@ -3,9 +3,9 @@
 // Ticket numbers: the opening device's prefix, "-", and a sequence number padded with "0" to
 // six digits (K1-000001). Runs on the database worker, inside the transaction that inserts the
 // ticket, so two tickets of one device never draw the same number.
-#include <QString>
+#include "data/DataFwd.h"
 
-class Connection;
+#include <QString>
 
 class TicketNumbers
 {

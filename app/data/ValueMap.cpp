@@ -3,9 +3,6 @@
 #include "data/JsonText.h"
 
 #include <QHashFunctions>
-#include <QLocale>
-
-#include <cmath>
 
 ValueMap::ValueMap(std::initializer_list<Entry> entries)
 {
@@ -74,29 +71,7 @@ QByteArray ValueMap::toJsonText() const
         first = false;
         appendJsonString(out, name);
         out.append(':');
-        switch (value.kind()) {
-        case SqlValue::Kind::Null:
-            out.append("null");
-            break;
-        case SqlValue::Kind::Integer:
-            out.append(QByteArray::number(value.integer()));
-            break;
-        case SqlValue::Kind::Real:
-            if (std::isfinite(value.real()))
-                out.append(QString::number(value.real(), 'g', QLocale::FloatingPointShortest).toLatin1());
-            else
-                out.append("null");
-            break;
-        case SqlValue::Kind::Text:
-            appendJsonString(out, value.text());
-            break;
-        case SqlValue::Kind::Blob:
-            appendJsonString(out, QString::fromLatin1(value.blob().toBase64()));
-            break;
-        case SqlValue::Kind::Bool:
-            out.append(value.boolean() ? "true" : "false");
-            break;
-        }
+        appendJsonValue(out, value);
     }
     out.append('}');
     return out;

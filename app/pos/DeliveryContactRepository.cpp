@@ -3,6 +3,7 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/CustomersTable.h"
+#include "data/tables/DeliveryContactsTable.h"
 #include "pos/TrimmedText.h"
 #include "sync/SyncWriteContext.h"
 

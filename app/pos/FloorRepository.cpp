@@ -2,6 +2,9 @@
 
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/DiningTablesTable.h"
+#include "data/tables/SectionsTable.h"
+#include "data/tables/TicketsTable.h"
 #include "pos/RefusableTransaction.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketRefusal.h"
@@ -45,7 +48,7 @@ LiveQuery* FloorRepository::watchSections(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("sections")},
+        {db.sections()},
         [&db](Connection& connection) {
             return connection.select(db.sections(), u"WHERE deleted_at IS NULL ORDER BY sort_order, name");
         },
@@ -57,7 +60,7 @@ LiveQuery* FloorRepository::watchTables(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("dining_tables")},
+        {db.diningTables()},
         [&db](Connection& connection) {
             return connection.select(db.diningTables(),
                                      u"WHERE deleted_at IS NULL ORDER BY sort_order, name");
@@ -70,7 +73,7 @@ LiveQuery* FloorRepository::watchActiveTickets(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("tickets")},
+        {db.tickets()},
         [&db](Connection& connection) {
             QList<ActiveTicketView> views;
             const QList<Ticket> tickets = connection.select(

@@ -1,5 +1,7 @@
 #include "pos/KitchenPayloads.h"
 
+#include "data/tables/TicketItemModifiersTable.h"
+#include "data/tables/TicketItemsTable.h"
 #include "pos/TicketSnapshot.h"
 
 KitchenItemPayload kitchenItemPayload(const TicketSnapshot& snapshot,

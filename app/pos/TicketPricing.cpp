@@ -1,6 +1,9 @@
 #include "pos/TicketPricing.h"
 
 #include "core/money/MoneyMath.h"
+#include "data/tables/TicketDiscountsTable.h"
+#include "data/tables/TicketItemModifiersTable.h"
+#include "data/tables/TicketItemsTable.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "pos/TicketPrintDataSource.h"
 
+#include "data/tables/TicketItemModifiersTable.h"
+#include "data/tables/TicketItemsTable.h"
 #include "pos/TicketService.h"
 #include "pos/TicketSnapshot.h"
 

@@ -1,6 +1,15 @@
 #include "pos/TicketService.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/PaymentItemAllocationsTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/ProductPortionsTable.h"
+#include "data/tables/ProductsTable.h"
+#include "data/tables/TicketDiscountsTable.h"
+#include "data/tables/TicketEventsTable.h"
+#include "data/tables/TicketItemModifiersTable.h"
+#include "data/tables/TicketItemsTable.h"
+#include "data/tables/TicketsTable.h"
 #include "pos/TicketSnapshotLoader.h"
 
 TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer)
@@ -68,9 +77,8 @@ LiveQuery* TicketService::watchTicketSnapshot(
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("tickets"), QStringLiteral("ticket_items"), QStringLiteral("ticket_item_modifiers"),
-         QStringLiteral("ticket_discounts"), QStringLiteral("payments"),
-         QStringLiteral("payment_item_allocations")},
+        {db.tickets(), db.ticketItems(), db.ticketItemModifiers(), db.ticketDiscounts(), db.payments(),
+         db.paymentItemAllocations()},
         [&db, ticketId](Connection& connection) { return ::loadTicketSnapshot(connection, db, ticketId); },
         receiver, std::move(onSnapshot));
 }
@@ -81,7 +89,7 @@ LiveQuery* TicketService::watchTicketEvents(QString ticketId,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("ticket_events")},
+        {db.ticketEvents()},
         [&db, ticketId](Connection& connection) {
             return connection.select(db.ticketEvents(),
                                      u"WHERE ticket_id = ? AND deleted_at IS NULL ORDER BY created_at, id",

@@ -1,5 +1,8 @@
 #include "pos/TicketSnapshot.h"
 
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/TicketItemsTable.h"
+
 namespace {
 
 const QString normalKind = QStringLiteral("NORMAL");

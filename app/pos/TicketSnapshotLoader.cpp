@@ -3,6 +3,12 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/JsonText.h"
+#include "data/tables/PaymentItemAllocationsTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/TicketDiscountsTable.h"
+#include "data/tables/TicketItemModifiersTable.h"
+#include "data/tables/TicketItemsTable.h"
+#include "data/tables/TicketsTable.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,10 @@
 #include "printing/BillDocument.h"
 
+#include "data/tables/BranchesTable.h"
+#include "data/tables/PaymentMethodsTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/TicketItemsTable.h"
+#include "data/tables/TicketsTable.h"
 #include "printing/PrintDocument.h"
 #include "printing/PrintJobCodes.h"
 

@@ -2,6 +2,8 @@
 
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/PrintRoutesTable.h"
+#include "data/tables/TicketsTable.h"
 #include "printing/JsonWriter.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintRouteSettings.h"

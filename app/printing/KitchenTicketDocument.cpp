@@ -1,6 +1,7 @@
 #include "printing/KitchenTicketDocument.h"
 
 #include "core/money/Quantity.h"
+#include "data/tables/PrintRoutesTable.h"
 #include "printing/KitchenItemPayload.h"
 #include "printing/PrintJobCodes.h"
 

@@ -1,6 +1,11 @@
 #include "printing/ManagementDocuments.h"
 
 #include "core/money/Currency.h"
+#include "data/tables/AccountTransactionsTable.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/CustomersTable.h"
+#include "data/tables/PaymentMethodsTable.h"
+#include "data/tables/PaymentsTable.h"
 #include "printing/PrintDocument.h"
 #include "printing/RecordReader.h"
 #include "printing/ReportDocuments.h"

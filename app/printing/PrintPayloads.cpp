@@ -1,6 +1,7 @@
 #include "printing/PrintPayloads.h"
 
 #include "core/errors/FormatError.h"
+#include "data/tables/ProductsTable.h"
 #include "printing/JsonWriter.h"
 
 namespace {

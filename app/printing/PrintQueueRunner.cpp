@@ -3,6 +3,8 @@
 #include "core/errors/StateError.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/PrintersTable.h"
 #include "printing/EscPosEncoder.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintingRepository.h"

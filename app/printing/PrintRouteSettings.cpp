@@ -3,6 +3,8 @@
 #include "core/errors/FormatError.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/PrintRoutesTable.h"
+#include "data/tables/SettingsTable.h"
 #include "printing/JsonWriter.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/SqlInList.h"

@@ -3,6 +3,7 @@
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/PrintTemplatesTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QJsonDocument>

@@ -4,6 +4,13 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/LiveQuery.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/CategoriesTable.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/PrintRoutesTable.h"
+#include "data/tables/PrintersTable.h"
+#include "data/tables/ProductPrintRoutesTable.h"
+#include "data/tables/SettingsTable.h"
 #include "printing/PrintJobCodes.h"
 #include "sync/SyncWriteContext.h"
 
@@ -153,7 +160,7 @@ LiveQuery* PrintingRepository::watchPrinters(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("printers")},
+        {db.printers()},
         [&db](Connection& connection) {
             return connection.select(db.printers(), u"WHERE deleted_at IS NULL ORDER BY name");
         },
@@ -165,8 +172,8 @@ LiveQuery* PrintingRepository::watchRoutes(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("print_routes")},
-        [&db](Connection& connection) { return liveRoutes(connection, db); }, receiver, std::move(onResult));
+        {db.printRoutes()}, [&db](Connection& connection) { return liveRoutes(connection, db); }, receiver,
+        std::move(onResult));
 }
 
 QCoro::Task<QList<Printer>> PrintingRepository::listPrinters()
@@ -187,7 +194,7 @@ LiveQuery* PrintingRepository::watchRouteSettings(
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("print_routes"), QStringLiteral("settings")},
+        {db.printRoutes(), db.settings()},
         [&db](Connection& connection) {
             return loadRouteSettings(connection, db, liveRoutes(connection, db));
         },
@@ -200,7 +207,7 @@ LiveQuery* PrintingRepository::watchRouteCategories(
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("categories")},
+        {db.categories()},
         [](Connection& connection) {
             QHash<QString, QSet<QString>> byRoute;
             for (const ResultRow& row : connection.query(
@@ -218,7 +225,7 @@ LiveQuery* PrintingRepository::watchReceiptPrinterId(
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("settings")},
+        {db.settings()},
         [](Connection& connection) -> std::optional<QString> {
             SqlParams params{SqlValue(receiptPrinterSetting)};
             const SqlValue value = connection.queryValue(
@@ -237,7 +244,7 @@ LiveQuery* PrintingRepository::watchCurrentBranch(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("branches")},
+        {db.branches()},
         [&db](Connection& connection) {
             return connection.selectOne(db.branches(), u"WHERE deleted_at IS NULL LIMIT 1");
         },
@@ -249,7 +256,7 @@ LiveQuery* PrintingRepository::watchRecentJobs(QObject* receiver,
 {
     AppDatabase& db = m_database;
     return db.watch(
-        {QStringLiteral("print_jobs")},
+        {db.printJobs()},
         [&db](Connection& connection) {
             return connection.select(db.printJobs(), u"ORDER BY created_at DESC, rowid DESC LIMIT 8");
         },

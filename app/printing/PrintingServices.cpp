@@ -1,5 +1,6 @@
 #include "printing/PrintingServices.h"
 
+#include "data/tables/PrintersTable.h"
 #include "printing/PrintPayloads.h"
 
 PrintingServices::PrintingServices(AppDatabase& database,

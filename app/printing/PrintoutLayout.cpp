@@ -1,5 +1,6 @@
 #include "printing/PrintoutLayout.h"
 
+#include "data/tables/PrintersTable.h"
 #include "printing/LogoRaster.h"
 
 #include <QStringBuilder>

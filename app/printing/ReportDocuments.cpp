@@ -2,6 +2,8 @@
 
 #include "core/errors/FormatError.h"
 #include "core/money/Quantity.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/PrintersTable.h"
 #include "printing/RecordReader.h"
 
 #include <QJsonArray>

@@ -1,5 +1,7 @@
 #include "printing/TicketPrintData.h"
 
+#include "data/tables/PaymentsTable.h"
+
 Money TicketPrintData::paidTotal() const
 {
     Money sum;

@@ -8,6 +8,8 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/DbError.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/HlcStateTable.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/setup/SeedPins.h"
 #include "sync/SyncWriteContext.h"
@@ -113,7 +115,7 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         branchId = newId();
         // Read before anything is written, so a missing seed file leaves the database empty.
         SeedPins pins = SeedPins::load(appDataFolder);
-        SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, QStringLiteral("CLOUD"));
+        SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, OutboxTarget::cloud);
         DatabaseSeeder seeder(database, writer, deviceId, branchId, std::move(pins));
         if (prefs.boolValue(QStringLiteral("device.setupCompleted")).value_or(false))
             co_await seeder.seedAllData();

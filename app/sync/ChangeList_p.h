@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 
-namespace detail {
+namespace syncDetail {
 
 inline QList<ChangeRecord> readChanges(const QJsonObject& object)
 {
@@ -34,4 +34,4 @@ inline void appendChanges(QByteArray& out, const QList<ChangeRecord>& changes)
     out.append(']');
 }
 
-} // namespace detail
+} // namespace syncDetail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/OutboxTarget.h"
 #include "sync/PushRequest.h"
 
 #include <QCoroTask>
@@ -23,7 +24,7 @@ using PushSender = std::function<QCoro::Task<PushOutcome>(PushRequest request)>;
 
 inline constexpr int outboxPushBatchSize = 200;
 
-// Pushes the PENDING outbox rows addressed to `target` ("HUB" or "CLOUD") as `deviceId`'s,
+// Pushes the pending outbox rows addressed to `target` as `deviceId`'s,
 // oldest first, in batches of 200 through `send`. After each answer, in one transaction, every
 // row of the batch counts one more attempt and becomes REJECTED when refused, SENT otherwise
 // (also when the answer names it nowhere). A row refused for "CLOCK_DRIFT" stays PENDING and is
@@ -31,7 +32,7 @@ inline constexpr int outboxPushBatchSize = 200;
 // through. A failure of `send` leaves its batch PENDING with its attempts unchanged and
 // propagates. `keepGoing`, when given, is asked after every wait; on false the push ends there.
 QCoro::Task<void> pushPendingOutbox(AppDatabase& database,
-                                    QString target,
+                                    OutboxTarget target,
                                     QString deviceId,
                                     PushSender send,
                                     std::function<bool()> keepGoing = {});

@@ -7,7 +7,7 @@
 QByteArray PullResponse::toJson() const
 {
     QByteArray out("{\"changes\":");
-    detail::appendChanges(out, changes);
+    syncDetail::appendChanges(out, changes);
     out.append(",\"lastSeq\":");
     out.append(QByteArray::number(lastSeq));
     out.append(",\"hasMore\":");
@@ -21,7 +21,7 @@ QByteArray PullResponse::toJson() const
 PullResponse PullResponse::fromJson(const QJsonObject& object)
 {
     PullResponse response;
-    response.changes = detail::readChanges(object);
+    response.changes = syncDetail::readChanges(object);
     response.lastSeq = json::requireInteger(object, QStringLiteral("lastSeq"), {});
     response.hasMore = json::requireBool(object, QStringLiteral("hasMore"), {});
     response.serverTime = json::requireInteger(object, QStringLiteral("serverTime"), {});

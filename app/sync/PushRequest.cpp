@@ -9,7 +9,7 @@ QByteArray PushRequest::toJson() const
     QByteArray out("{\"deviceId\":");
     appendJsonString(out, deviceId);
     out.append(",\"changes\":");
-    detail::appendChanges(out, changes);
+    syncDetail::appendChanges(out, changes);
     out.append('}');
     return out;
 }
@@ -18,6 +18,6 @@ PushRequest PushRequest::fromJson(const QJsonObject& object)
 {
     PushRequest request;
     request.deviceId = json::requireString(object, QStringLiteral("deviceId"), {});
-    request.changes = detail::readChanges(object);
+    request.changes = syncDetail::readChanges(object);
     return request;
 }

@@ -3,14 +3,13 @@
 #include "data/JsonText.h"
 
 #include <QLocale>
-#include <QStringList>
 
 #include <charconv>
 #include <cmath>
 
 ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     ValueMap payload;
     const bool sameOrder = row.size() == layout.columnCount && row.columnNames() == layout.sqlNames;
     for (int i = 0; i < layout.columnCount; ++i) {
@@ -24,7 +23,7 @@ ValueMap encodeRowPayload(const TableDefinition& table, const ResultRow& row)
 
 void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const RowCursor& cursor)
 {
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
     Q_ASSERT(cursor.columnCount() == layout.columnCount);
     out.append('{');
     for (int i = 0; i < layout.columnCount; ++i) {
@@ -64,32 +63,4 @@ void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const R
         }
     }
     out.append('}');
-}
-
-QString quotedColumnList(const TableDefinition& table)
-{
-    return table.layout().quotedNames.join(QStringLiteral(", "));
-}
-
-QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1StringView verb)
-{
-    const detail::TableLayout& layout = table.layout();
-    QStringList columns;
-    QStringList marks;
-    for (int i = 0; i < layout.columnCount; ++i) {
-        if (mask & (quint64(1) << i)) {
-            columns << layout.quotedNames[i];
-            marks << QStringLiteral("?");
-        }
-    }
-    return QStringLiteral("%1 INTO %2 (%3) VALUES (%4)")
-        .arg(verb, quoteIdentifier(layout.sqlName), columns.join(QStringLiteral(", ")),
-             marks.join(QStringLiteral(", ")));
-}
-
-QString quoteIdentifier(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

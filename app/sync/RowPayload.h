@@ -16,15 +16,5 @@
 
 // The JSON text of the payload of the row `cursor` stands on, appended to `out` straight from the
 // statement's columns: the same text as `encodeRowPayload(table, row).toJsonText()` for that row
-// read back. The statement returns the table's columns in declared order (`quotedColumnList`).
+// read back. The statement returns the table's columns in declared order (columnListSql).
 void appendRowPayloadJson(QByteArray& out, const TableDefinition& table, const RowCursor& cursor);
-
-// "\"a\", \"b\"": the table's columns in declared order, for SELECT and RETURNING lists.
-[[nodiscard]] QString quotedColumnList(const TableDefinition& table);
-
-// "<verb> INTO "t" ("a", "c") VALUES (?, ?)" for the columns whose bits are set in `mask`, in
-// declared order; `verb` is "INSERT" or "INSERT OR REPLACE".
-[[nodiscard]] QString insertStatement(const TableDefinition& table, quint64 mask, QLatin1StringView verb);
-
-// A name as a double-quoted SQL identifier. Only names the schema declares are ever quoted.
-[[nodiscard]] QString quoteIdentifier(const QString& name);

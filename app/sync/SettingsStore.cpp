@@ -1,7 +1,33 @@
 #include "sync/SettingsStore.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/SettingsTable.h"
 #include "sync/SyncWriteContext.h"
+
+namespace {
+
+using SettingColumn = SettingsTable::Meta::Idx;
+
+const QString& quoted(int column) { return SettingsTable::Meta::layout().quotedNames[column]; }
+
+// The clauses that find the row of a key, with the names of the table's declaration.
+const QString& rowOfKeyClauses()
+{
+    // The live row first: the key is unique across deleted rows too.
+    static const QString clauses = QStringLiteral("WHERE %1 = ? ORDER BY %2 IS NOT NULL LIMIT 1")
+                                       .arg(quoted(SettingColumn::key), quoted(SettingColumn::deletedAt));
+    return clauses;
+}
+
+const QString& liveRowOfKeyClauses()
+{
+    static const QString clauses = QStringLiteral("WHERE %1 = ? AND %2 IS NULL LIMIT 1")
+                                       .arg(quoted(SettingColumn::key), quoted(SettingColumn::deletedAt));
+    return clauses;
+}
+
+} // namespace
 
 void SettingsStore::writeSetting(Connection& connection,
                                  const AppDatabase& database,
@@ -11,8 +37,8 @@ void SettingsStore::writeSetting(Connection& connection,
 {
     // The key is unique across deleted rows too, so a deleted row of the key is revived rather
     // than shadowed by a second row that the database would refuse.
-    const std::optional<Setting> existing = connection.selectOne(
-        database.settings(), u"WHERE key = ? ORDER BY deleted_at IS NOT NULL LIMIT 1", {key});
+    const std::optional<Setting> existing =
+        connection.selectOne(database.settings(), rowOfKeyClauses(), {key});
     SettingsCompanion changes;
     changes.key = key;
     changes.value = value;
@@ -31,8 +57,8 @@ SettingsStore::SettingsStore(AppDatabase& database, SyncWriteContext& writer)
 QCoro::Task<std::optional<QString>> SettingsStore::getSetting(QString key)
 {
     SqlParams params{SqlValue(key)}; // named: braced lists inside co_await trip g++ 12
-    const std::optional<Setting> row = co_await m_database.selectOne(
-        m_database.settings(), QStringLiteral("WHERE key = ? AND deleted_at IS NULL LIMIT 1"), params);
+    const std::optional<Setting> row =
+        co_await m_database.selectOne(m_database.settings(), liveRowOfKeyClauses(), params);
     if (!row || row->value.isEmpty())
         co_return std::nullopt;
     co_return row->value;
@@ -62,10 +88,9 @@ LiveQuery* SettingsStore::watchBoolSetting(QString key,
 {
     AppDatabase* database = &m_database;
     return m_database.watch(
-        {QStringLiteral("settings")},
+        {m_database.settings()},
         [database, key](Connection& connection) {
-            return connection.selectOne(database->settings(), u"WHERE key = ? AND deleted_at IS NULL LIMIT 1",
-                                        {key});
+            return connection.selectOne(database->settings(), liveRowOfKeyClauses(), {key});
         },
         receiver,
         [onValue = std::move(onValue), defaultValue](const std::optional<Setting>& row) {
@@ -87,7 +112,9 @@ QCoro::Task<void> SettingsStore::saveCurrencySetting(QString key, QString value)
 QCoro::Task<QString> SettingsStore::getStoreCurrency()
 {
     SqlParams params{SqlValue(m_writer.branchId())};
-    const std::optional<Branch> branch =
-        co_await m_database.selectOne(m_database.branches(), QStringLiteral("WHERE id = ?"), params);
+    const std::optional<Branch> branch = co_await m_database.selectOne(
+        m_database.branches(),
+        QStringLiteral("WHERE %1 = ?").arg(BranchesTable::Meta::layout().quotedNames[EnvelopeColumn::id]),
+        params);
     co_return branch ? branch->currency : QStringLiteral("TRY");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataFwd.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -7,9 +9,6 @@
 #include <functional>
 #include <optional>
 
-class AppDatabase;
-class Connection;
-class LiveQuery;
 class SyncWriteContext;
 
 // The branch-wide settings: one text row per key in the replicated `settings` table, written

@@ -2,6 +2,7 @@
 
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/PrintJobsTable.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,7 @@
 #include "sync/SyncCursors.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/SyncCursorsTable.h"
 
 QCoro::Task<qint64> readSyncCursor(AppDatabase& database, QString peer)
 {

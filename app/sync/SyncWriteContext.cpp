@@ -6,50 +6,51 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/InvalidDataError.h"
-#include "sync/OutboxEntry.h"
+#include "data/SqlText.h"
+#include "data/TableDeclaration.h"
+#include "data/tables/HlcStateTable.h"
+#include "sync/Outbox.h"
 #include "sync/RowPayload.h"
-
-#include <QHash>
-#include <QStringList>
-#include <QVarLengthArray>
+#include "sync/RowValues.h"
 
 #include <functional>
 
 namespace {
 
-enum class WriteKind
+enum StatementKind
 {
     Update,
-    Upsert
+    Upsert,
+    LoadClock,
+    StoreClock
 };
 
 const char statementScope = 0; // the address keys this file's statements
 
-const QString idColumn = QStringLiteral("id");
-const QString branchIdColumn = QStringLiteral("branch_id");
-const QString createdAtColumn = QStringLiteral("created_at");
-const QString updatedAtColumn = QStringLiteral("updated_at");
-const QString hlcColumn = QStringLiteral("hlc");
-const QString originColumn = QStringLiteral("origin_device_id");
-const QString deletedAtColumn = QStringLiteral("deleted_at");
+using ClockColumn = HlcStateTable::Meta::Idx;
 
-const QString loadClockSql = QStringLiteral(R"(SELECT "last_hlc" FROM "hlc_state" WHERE "id" = 1)");
-const QString persistClockSql =
-    QStringLiteral(R"(INSERT INTO "hlc_state" ("id", "last_hlc") VALUES (1, ?) )"
-                   R"(ON CONFLICT ("id") DO UPDATE SET "last_hlc" = excluded."last_hlc")");
+constexpr quint64 bitOf(int column) { return quint64(1) << column; }
+
+// The one row of `hlc_state`.
+constexpr qint64 clockRowId = 1;
 
 // Only the last clock a transaction stores survives it, so it is written once, as the transaction
 // commits, rather than after every change (see DeferredWrite). Outside a transaction it is
 // written at once.
-struct StoredClock final : detail::DeferredWrite
+struct StoredClock final : DeferredWrite
 {
     std::optional<QString> waiting; // set while registered with the running transaction
 
     static void write(Connection& connection, const QString& text)
     {
-        connection.runKeyed(
-            detail::StatementKey{&statementScope, nullptr, 0, -1}, [] { return persistClockSql; },
-            [&text](detail::ParameterBinder& binder) { binder.bindText(1, text); }, [](const RowCursor&) {});
+        const TableLayout& layout = HlcStateTable::Meta::layout();
+        constexpr quint64 columns = bitOf(ClockColumn::id) | bitOf(ClockColumn::lastHlc);
+        Statement& statement =
+            connection.cachedStatement(StatementKey{&statementScope, &layout, columns, StoreClock},
+                                       [&layout] { return upsertSql(layout, columns); });
+        statement.bindInteger(1, clockRowId);
+        statement.bindText(2, text);
+        connection.run(statement);
     }
 
     void store(Connection& connection, const QString& text, const std::shared_ptr<StoredClock>& self)
@@ -72,46 +73,51 @@ struct StoredClock final : detail::DeferredWrite
     void discard() noexcept override { waiting.reset(); }
 };
 
-// Where a table keeps the envelope columns that the write path sets; -1 for one it lacks.
-struct EnvelopeColumns
+// The stored clock text, or none while `hlc_state` has no row.
+std::optional<QString> loadStoredClock(Connection& connection)
 {
-    int id;
-    int branchId;
-    int createdAt;
-    int updatedAt;
-    int hlc;
-    int origin;
-};
-
-// The change as the old map form described it, for error texts only: the caller's values with
-// the envelope set over them, in that order.
-ValueMap envelopedRow(const ValueMap& values,
-                      const QString& rowId,
-                      qint64 now,
-                      const QString& stampText,
-                      const QString& deviceId)
-{
-    ValueMap row = values;
-    row.remove(branchIdColumn);
-    row.remove(createdAtColumn);
-    row.insert(idColumn, rowId);
-    row.insert(updatedAtColumn, now);
-    row.insert(hlcColumn, stampText);
-    row.insert(originColumn, deviceId);
-    return row;
+    const TableLayout& layout = HlcStateTable::Meta::layout();
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, LoadClock},
+                                   [&layout] { return selectByKeySql(layout, {ClockColumn::lastHlc}); });
+    statement.bindInteger(1, clockRowId);
+    std::optional<QString> text;
+    connection.forEachRow(statement, [&text](const RowCursor& cursor) {
+        if (!text)
+            text = cursor.text(0);
+    });
+    return text;
 }
 
-using ColumnSlots = QVarLengthArray<const SqlValue*, 64>;
-
-// The present values in column order, as the integrity check and the statement take them.
-detail::PresentValues presentOf(const ColumnSlots& byColumn)
+// The change as the caller's values with the envelope set over them, for error texts only.
+ValueMap envelopedRow(const TableLayout& layout,
+                      const ValueMap& values,
+                      const RowValues& row,
+                      std::initializer_list<int> stamped,
+                      std::initializer_list<int> dropped)
 {
-    detail::PresentValues present;
-    for (int i = 0; i < int(byColumn.size()); ++i) {
-        if (byColumn[i])
-            present.add(i, *byColumn[i]);
+    ValueMap map = values;
+    for (const int column : dropped)
+        map.remove(layout.sqlNames[column]);
+    for (const int column : stamped) {
+        if (row[column])
+            map.insert(layout.sqlNames[column], *row[column]);
     }
-    return present;
+    return map;
+}
+
+// An existing row keeps its id, branch and creation time.
+constexpr quint64 keptOnUpdate =
+    bitOf(EnvelopeColumn::id) | bitOf(EnvelopeColumn::branchId) | bitOf(EnvelopeColumn::createdAt);
+
+// Upsert or UPDATE of the masked columns, returning the whole row in declared order.
+QString writeSql(const TableLayout& layout, quint64 mask, StatementKind kind)
+{
+    const QString sql =
+        kind == Upsert
+            ? upsertSql(layout, mask, keptOnUpdate)
+            : updateSql(layout, mask, layout.quotedNames[EnvelopeColumn::id] + QStringLiteral(" = ?"));
+    return sql + QStringLiteral(" RETURNING ") + columnListSql(layout);
 }
 
 } // namespace
@@ -120,88 +126,43 @@ struct SyncWriteContext::State
 {
     State(AppDatabase& db,
           DeviceIdentity deviceIdentity,
-          QString target,
+          OutboxTarget target,
           std::shared_ptr<const Clock> wallClock)
         : database(&db)
         , identity(std::move(deviceIdentity))
-        , outboxTarget(std::move(target))
+        , outboxTarget(target)
         , clock(std::move(wallClock))
     {
     }
 
     AppDatabase* database;
     DeviceIdentity identity;
-    QString outboxTarget;
+    OutboxTarget outboxTarget;
     std::shared_ptr<const Clock> clock;
     // Touched only on the database worker, one transaction at a time.
     std::optional<HlcClock> hlc;
     std::shared_ptr<StoredClock> storedClock = std::make_shared<StoredClock>();
-    QHash<const detail::TableLayout*, EnvelopeColumns> envelopes;
     QByteArray payload; // the payload being written, kept for its capacity
-
-    const EnvelopeColumns& envelopeOf(const detail::TableLayout& layout)
-    {
-        auto it = envelopes.constFind(&layout);
-        if (it == envelopes.constEnd()) {
-            it = envelopes.insert(
-                &layout, EnvelopeColumns{layout.indexOf(idColumn), layout.indexOf(branchIdColumn),
-                                         layout.indexOf(createdAtColumn), layout.indexOf(updatedAtColumn),
-                                         layout.indexOf(hlcColumn), layout.indexOf(originColumn)});
-        }
-        return *it;
-    }
-
-    // Upsert or UPDATE of the masked columns, returning the whole row in declared order.
-    static QString writeSql(const TableDefinition& table, quint64 mask, WriteKind kind)
-    {
-        const detail::TableLayout& layout = table.layout();
-        QString sql;
-        if (kind == WriteKind::Upsert) {
-            QStringList sets;
-            for (int i = 0; i < layout.columnCount; ++i) {
-                // An existing row keeps its id, branch and creation time.
-                const QString& column = layout.sqlNames[i];
-                if ((mask & (quint64(1) << i)) && column != idColumn && column != branchIdColumn &&
-                    column != createdAtColumn)
-                    sets << layout.quotedNames[i] + QStringLiteral(" = excluded.") + layout.quotedNames[i];
-            }
-            sql = insertStatement(table, mask, QLatin1StringView("INSERT")) +
-                  QStringLiteral(" ON CONFLICT (\"id\") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
-        } else {
-            QStringList sets;
-            for (int i = 0; i < layout.columnCount; ++i) {
-                if (mask & (quint64(1) << i))
-                    sets << layout.quotedNames[i] + QStringLiteral(" = ?");
-            }
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"id\" = ?")
-                      .arg(quoteIdentifier(layout.sqlName), sets.join(QStringLiteral(", ")));
-        }
-        sql += QStringLiteral(" RETURNING ") + quotedColumnList(table);
-        return sql;
-    }
 
     // Runs the write and keeps the payload of the row it returns; returns the number of rows.
     int runWrite(Connection& connection,
                  const TableDefinition& table,
-                 const detail::PresentValues& present,
-                 WriteKind kind,
+                 const PresentValues& present,
+                 StatementKind kind,
                  const QString* whereId)
     {
         payload.resize(0);
-        return connection.runKeyed(
-            detail::StatementKey{&statementScope, &table.layout(), present.mask, int(kind)},
-            [&] { return writeSql(table, present.mask, kind); },
-            [&](detail::ParameterBinder& binder) {
-                int index = 0;
-                for (const SqlValue& value : present.values)
-                    binder.bindValue(++index, value);
-                if (whereId)
-                    binder.bindText(++index, *whereId);
-            },
-            [&](const RowCursor& cursor) {
-                if (payload.isEmpty())
-                    appendRowPayloadJson(payload, table, cursor);
-            });
+        const TableLayout& layout = table.layout();
+        Statement& statement =
+            connection.cachedStatement(StatementKey{&statementScope, &layout, present.mask, kind},
+                                       [&] { return writeSql(layout, present.mask, kind); });
+        statement.bindAll(present.values.constData(), present.values.size());
+        if (whereId)
+            statement.bindText(int(present.values.size()) + 1, *whereId);
+        return connection.forEachRow(statement, [&](const RowCursor& cursor) {
+            if (payload.isEmpty())
+                appendRowPayloadJson(payload, table, cursor);
+        });
     }
 
     QString writeChange(Connection& connection,
@@ -218,20 +179,19 @@ struct SyncWriteContext::State
 
 SyncWriteContext::SyncWriteContext(AppDatabase& database,
                                    DeviceIdentity identity,
-                                   QString outboxTarget,
+                                   OutboxTarget outboxTarget,
                                    std::shared_ptr<const Clock> clock)
-    : m_state(
-          std::make_shared<State>(database, std::move(identity), std::move(outboxTarget), std::move(clock)))
+    : m_state(std::make_shared<State>(database, std::move(identity), outboxTarget, std::move(clock)))
 {
 }
 
 SyncWriteContext::~SyncWriteContext() = default;
 
-QString SyncWriteContext::outboxTargetFor(std::optional<DeviceMode> mode)
+OutboxTarget SyncWriteContext::outboxTargetFor(std::optional<DeviceMode> mode)
 {
     if (!mode || *mode == DeviceMode::hub)
-        return QStringLiteral("CLOUD");
-    return QStringLiteral("HUB");
+        return OutboxTarget::cloud;
+    return OutboxTarget::hub;
 }
 
 AppDatabase& SyncWriteContext::database() const { return *m_state->database; }
@@ -240,15 +200,16 @@ const QString& SyncWriteContext::deviceId() const { return m_state->identity.dev
 
 const QString& SyncWriteContext::branchId() const { return m_state->identity.branchId; }
 
-const QString& SyncWriteContext::outboxTarget() const { return m_state->outboxTarget; }
+OutboxTarget SyncWriteContext::outboxTarget() const { return m_state->outboxTarget; }
 
 const std::shared_ptr<const Clock>& SyncWriteContext::clock() const { return m_state->clock; }
 
 void requireSyncedTable(const TableDefinition& table)
 {
-    const detail::TableLayout& layout = table.layout();
-    const int id = layout.indexOf(idColumn);
-    if (!table.isReplicated() || id < 0 || layout.columns[id].sqlType != SqlType::Text)
+    // A replicated table begins with the envelope (checked where tables are declared), so its
+    // first column is the text `id`.
+    const TableLayout& layout = table.layout();
+    if (!table.isReplicated() || layout.columns[EnvelopeColumn::id].sqlType != SqlType::Text)
         throw InvalidArgument(QStringLiteral("table"),
                               table.actualTableName() + QStringLiteral(" senkronize bir tablo değil"),
                               table.actualTableName());
@@ -268,6 +229,13 @@ std::function<QString(Connection&)> writeJob(std::shared_ptr<SyncWriteContext::S
             op](Connection& connection) { return state->writeChange(connection, table, values, rowId, op); };
 }
 
+ValueMap softDeleteValues(qint64 now)
+{
+    ValueMap values;
+    values.append(EnvelopeColumn::sqlName(EnvelopeColumn::deletedAt), now);
+    return values;
+}
+
 } // namespace
 
 QCoro::Task<QString> SyncWriteContext::recordUpsert(const TableDefinition& table,
@@ -282,9 +250,7 @@ QCoro::Task<QString> SyncWriteContext::recordUpsert(const TableDefinition& table
 
 QCoro::Task<QString> SyncWriteContext::softDeleteRow(const TableDefinition& table, QString rowId)
 {
-    ValueMap values;
-    values.append(deletedAtColumn, m_state->clock->nowMs());
-    return writeChange(table, std::move(values), std::move(rowId), ChangeOp::delete_);
+    return writeChange(table, softDeleteValues(m_state->clock->nowMs()), std::move(rowId), ChangeOp::delete_);
 }
 
 QCoro::Task<QString> SyncWriteContext::writeChange(const TableDefinition& table,
@@ -332,9 +298,8 @@ QString SyncWriteContext::softDeleteRow(Connection& connection,
                                         const TableDefinition& table,
                                         const QString& rowId)
 {
-    ValueMap values;
-    values.append(deletedAtColumn, m_state->clock->nowMs());
-    return writeChange(connection, table, values, rowId, ChangeOp::delete_);
+    return writeChange(connection, table, softDeleteValues(m_state->clock->nowMs()), rowId,
+                       ChangeOp::delete_);
 }
 
 QString SyncWriteContext::writeChange(Connection& connection,
@@ -356,27 +321,13 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
     const HlcTimestamp stamp = loadHlcClock(connection).send();
     const QString stampText = stamp.toString();
     const qint64 now = clock->nowMs();
-    const detail::TableLayout& layout = table.layout();
+    const TableLayout& layout = table.layout();
 
-    // The caller's values by column. A name the table does not declare is refused, so outside
-    // names never reach the SQL text; of a repeated name the first counts, as in a map lookup.
-    ColumnSlots given(layout.columnCount, nullptr);
-    int hint = 0;
-    for (const auto& [name, value] : values) {
-        const int index = layout.indexOf(name, hint);
-        if (index < 0)
-            throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
-                                  table.actualTableName() + QLatin1Char('.') + name);
-        if (!given[index])
-            given[index] = &value;
-        hint = index + 1;
-    }
-    const EnvelopeColumns& envelope = envelopeOf(layout);
-    const auto requireColumn = [&table](int index, const QString& name) {
-        if (index < 0)
-            throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
-                                  table.actualTableName() + QLatin1Char('.') + name);
-    };
+    // A name the table does not declare is refused, so outside names never reach the SQL text.
+    RowValues given(layout);
+    if (const std::optional<QString> unknown = given.assign(values))
+        throw InvalidArgument(QStringLiteral("values"), QStringLiteral("Bilinmeyen sütun"),
+                              table.actualTableName() + QLatin1Char('.') + *unknown);
 
     // The envelope overwrites whatever the caller passed for it.
     const SqlValue idValue(rowId);
@@ -384,55 +335,47 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
     const SqlValue stampValue(stampText);
     const SqlValue originValue(identity.deviceId);
     const SqlValue branchValue(identity.branchId);
-    requireColumn(envelope.updatedAt, updatedAtColumn);
-    requireColumn(envelope.hlc, hlcColumn);
-    requireColumn(envelope.origin, originColumn);
-    ColumnSlots row = given;
-    if (envelope.branchId >= 0)
-        row[envelope.branchId] = nullptr;
-    if (envelope.createdAt >= 0)
-        row[envelope.createdAt] = nullptr;
-    row[envelope.id] = &idValue;
-    row[envelope.updatedAt] = &nowValue;
-    row[envelope.hlc] = &stampValue;
-    row[envelope.origin] = &originValue;
+    RowValues row = given;
+    row.set(EnvelopeColumn::branchId, nullptr);
+    row.set(EnvelopeColumn::createdAt, nullptr);
+    row.set(EnvelopeColumn::id, &idValue);
+    row.set(EnvelopeColumn::updatedAt, &nowValue);
+    row.set(EnvelopeColumn::hlc, &stampValue);
+    row.set(EnvelopeColumn::originDeviceId, &originValue);
 
     // A change that could stand as a whole new row is written with one upsert; a partial change
     // (an edit of a few columns, a soft delete) updates the existing row, which must be there.
-    ColumnSlots insert = row;
-    if (envelope.branchId >= 0)
-        insert[envelope.branchId] = &branchValue;
-    if (envelope.createdAt >= 0)
-        insert[envelope.createdAt] = &nowValue;
-    const detail::PresentValues inserted = presentOf(insert);
+    RowValues insert = row;
+    insert.set(EnvelopeColumn::branchId, &branchValue);
+    insert.set(EnvelopeColumn::createdAt, &nowValue);
+    const PresentValues inserted = insert.present();
     VerificationResult check = table.validatePresent(inserted, true);
-    const auto insertText = [&] {
-        ValueMap map = envelopedRow(values, rowId, now, stampText, identity.deviceId);
-        map.insert(branchIdColumn, identity.branchId);
-        map.insert(createdAtColumn, now);
-        return map.toString();
-    };
     int written = 0;
     if (check.isValid() && op == ChangeOp::upsert) {
-        requireColumn(envelope.branchId, branchIdColumn);
-        requireColumn(envelope.createdAt, createdAtColumn);
-        written = runWrite(connection, table, inserted, WriteKind::Upsert, nullptr);
+        written = runWrite(connection, table, inserted, Upsert, nullptr);
     } else {
-        ColumnSlots update = row;
-        update[envelope.id] = nullptr;
-        const detail::PresentValues updated = presentOf(update);
+        RowValues update = row;
+        update.set(EnvelopeColumn::id, nullptr);
+        const PresentValues updated = update.present();
         VerificationResult updateCheck = table.validatePresent(updated, false);
         if (!updateCheck.isValid()) {
-            ValueMap map = envelopedRow(values, rowId, now, stampText, identity.deviceId);
-            map.remove(idColumn);
+            const ValueMap map =
+                envelopedRow(layout, values, row,
+                             {EnvelopeColumn::updatedAt, EnvelopeColumn::hlc, EnvelopeColumn::originDeviceId},
+                             {EnvelopeColumn::branchId, EnvelopeColumn::createdAt, EnvelopeColumn::id});
             throw InvalidDataError(map.toString(), std::move(updateCheck));
         }
-        written = runWrite(connection, table, updated, WriteKind::Update, &rowId);
+        written = runWrite(connection, table, updated, Update, &rowId);
         if (written == 0) {
             if (op == ChangeOp::delete_)
                 throw StateError(QStringLiteral("Silinecek satır yok: ") + table.actualTableName() +
                                  QLatin1Char('/') + rowId);
-            throw InvalidDataError(insertText(), std::move(check));
+            const ValueMap map = envelopedRow(layout, values, insert,
+                                              {EnvelopeColumn::id, EnvelopeColumn::updatedAt,
+                                               EnvelopeColumn::hlc, EnvelopeColumn::originDeviceId,
+                                               EnvelopeColumn::branchId, EnvelopeColumn::createdAt},
+                                              {EnvelopeColumn::branchId, EnvelopeColumn::createdAt});
+            throw InvalidDataError(map.toString(), std::move(check));
         }
     }
     if (written != 1)
@@ -440,8 +383,16 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
                          QLatin1Char('/') + rowId);
 
     persistHlc(connection, stampText);
-    insertOutboxRow(connection, newId(), now, stampText, enumCode(op), payload, rowId,
-                    table.actualTableName(), outboxTarget);
+    const QString changeId = newId();
+    appendToOutbox(connection, {.changeId = changeId,
+                                .tableName = table.actualTableName(),
+                                .rowId = rowId,
+                                .op = op,
+                                .hlc = stampText,
+                                .payloadJson = payload,
+                                .target = outboxTarget,
+                                .status = OutboxStatus::pending,
+                                .createdAt = now});
     return rowId;
 }
 
@@ -449,17 +400,15 @@ HlcClock& SyncWriteContext::loadHlcClock(Connection& connection) { return m_stat
 
 HlcClock& SyncWriteContext::State::loadHlcClock(Connection& connection)
 {
-    State& state = *this;
-    if (!state.hlc) {
-        const SqlValue stored = connection.queryValue(loadClockSql);
+    if (!hlc) {
+        const std::optional<QString> stored = loadStoredClock(connection);
         // Keep time and counter, but continue under this device's node id: a database copied from
         // another device must not stamp in that device's name.
-        HlcTimestamp last = stored.isNull() ? HlcTimestamp::zero(state.identity.deviceId)
-                                            : HlcTimestamp::parse(stored.toText());
-        state.hlc.emplace(HlcTimestamp(last.physicalMs(), last.counter(), state.identity.deviceId),
-                          state.clock);
+        const HlcTimestamp last =
+            stored ? HlcTimestamp::parse(*stored) : HlcTimestamp::zero(identity.deviceId);
+        hlc.emplace(HlcTimestamp(last.physicalMs(), last.counter(), identity.deviceId), clock);
     }
-    return *state.hlc;
+    return *hlc;
 }
 
 void SyncWriteContext::persistHlc(Connection& connection, const HlcTimestamp& value)
@@ -490,10 +439,11 @@ HlcTimestamp SyncWriteContext::receiveRemoteHlc(Connection& connection, const Hl
 QCoro::Task<void> wipeLocalData(AppDatabase& database)
 {
     std::function<void(Connection&)> job = [&database](Connection& connection) {
+        // The clock survives, so stamps made afterwards stay above every earlier one.
+        const TableLayout& clockTable = HlcStateTable::Meta::layout();
         for (const TableDefinition* table : database.schema().tables()) {
-            if (table->actualTableName() == QStringLiteral("hlc_state"))
-                continue;
-            connection.execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(table->actualTableName()));
+            if (&table->layout() != &clockTable)
+                connection.execute(deleteAllSql(table->layout()));
         }
     };
     co_await database.transaction(std::move(job));

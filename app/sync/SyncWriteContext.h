@@ -16,9 +16,11 @@
 #include "core/time/Clock.h"
 #include "core/time/HlcClock.h"
 #include "core/time/SystemClock.h"
+#include "data/DataFwd.h"
 #include "data/TableDefinition.h"
 #include "data/ValueMap.h"
 #include "sync/ChangeOp.h"
+#include "sync/OutboxTarget.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -26,27 +28,25 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
-class Connection;
-
 class SyncWriteContext
 {
 public:
     SyncWriteContext(AppDatabase& database,
                      DeviceIdentity identity,
-                     QString outboxTarget,
+                     OutboxTarget outboxTarget,
                      std::shared_ptr<const Clock> clock = SystemClock::shared());
     ~SyncWriteContext();
     SyncWriteContext(const SyncWriteContext&) = delete;
     SyncWriteContext& operator=(const SyncWriteContext&) = delete;
 
-    // "CLOUD" on the main register (mode hub or not set), "HUB" on terminals and waiter devices.
-    [[nodiscard]] static QString outboxTargetFor(std::optional<DeviceMode> mode);
+    // The cloud on the main register (mode hub or not set), the main register on terminals and
+    // waiter devices.
+    [[nodiscard]] static OutboxTarget outboxTargetFor(std::optional<DeviceMode> mode);
 
     [[nodiscard]] AppDatabase& database() const;
     [[nodiscard]] const QString& deviceId() const;
     [[nodiscard]] const QString& branchId() const;
-    [[nodiscard]] const QString& outboxTarget() const;
+    [[nodiscard]] OutboxTarget outboxTarget() const;
     [[nodiscard]] const std::shared_ptr<const Clock>& clock() const;
 
     // --- Each its own transaction; the row id is returned once it has committed. ---

@@ -1,7 +1,9 @@
 // Prints how fast the typed layer writes compared with raw prepared sqlite3 statements on the
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
+#include "../support/ProcessHeap.h"
 #include "data/AppDatabase.h"
+#include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
 
 #include <QCoreApplication>
@@ -157,6 +159,7 @@ QCoro::Task<double> awaitedInserts(AppDatabase& db, const std::vector<ProductDat
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     const int rowCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 50000;
     const int singleCount = std::max(1000, rowCount / 10);

@@ -1,6 +1,7 @@
 // Prints how long the open step takes to bring a version-1 file holding many tickets to the
 // current schema, next to the open of a file that is already current.
 //   schema_upgrade_bench [tickets]
+#include "../support/ProcessHeap.h"
 #include "data/AppDatabase.h"
 #include "support/AwaitTask.h"
 
@@ -87,6 +88,7 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     const int tickets = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 

@@ -10,6 +10,7 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/AllTables.h"
 #include "pos/TicketService.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/TicketTransaction.h"
@@ -142,7 +143,7 @@ class ServiceDinner
 public:
     explicit ServiceDinner(const QString& path)
         : m_database(path)
-        , m_writer(m_database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"))
+        , m_writer(m_database, DeviceIdentity{newId(), newId()}, OutboxTarget::hub)
         , m_menu(seedMenu(m_database, m_writer))
         , m_service(m_database, m_writer)
     {
@@ -189,7 +190,7 @@ class WorkerDinner
 public:
     explicit WorkerDinner(const QString& path)
         : m_database(path)
-        , m_writer(m_database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"))
+        , m_writer(m_database, DeviceIdentity{newId(), newId()}, OutboxTarget::hub)
         , m_menu(seedMenu(m_database, m_writer))
     {
     }
@@ -564,9 +565,9 @@ private:
 Menu preparedRawFile(const QString& path)
 {
     AppDatabase database(path);
-    SyncWriteContext writer(database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"));
+    SyncWriteContext writer(database, DeviceIdentity{newId(), newId()}, OutboxTarget::hub);
     Menu menu = seedMenu(database, writer);
-    database.close();
+    database.closeAndWait(); // no event loop waits on this thread
     return menu;
 }
 
@@ -653,7 +654,7 @@ void snapshots(const QTemporaryDir& dir)
 {
     const QString path = folder(dir, "snapshot");
     AppDatabase database(path);
-    SyncWriteContext writer(database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"));
+    SyncWriteContext writer(database, DeviceIdentity{newId(), newId()}, OutboxTarget::hub);
     const Menu menu = seedMenu(database, writer);
     const QString ticket = longTicket(database, writer, menu);
     TicketService service(database, writer);

@@ -4,6 +4,7 @@
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/AllTables.h"
 #include "printing/EscPosEncoder.h"
 #include "printing/KitchenRouting.h"
 #include "printing/PrintJobCodes.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     AppDatabase database(dir.path());
     SyncWriteContext writer(database, DeviceIdentity{QStringLiteral("device"), QStringLiteral("branch")},
-                            QStringLiteral("CLOUD"));
+                            OutboxTarget::cloud);
     PrintingServices services(database, writer, SystemClock::shared());
     services.renderer().setTicketLoader(
         [](QString) -> QCoro::Task<std::optional<TicketPrintData>> { co_return receiptTicket(); });
@@ -190,6 +191,6 @@ int main(int argc, char** argv)
     std::printf("queue and worker:   %8.0f jobs/s\n", bestQueue);
     std::printf("pre-rendered bytes: %8.0f jobs/s\n", bestRaw);
     std::printf("ratio: %.0f %% (goal: at least 50 %%)\n", 100.0 * bestQueue / bestRaw);
-    database.close();
+    database.closeAndWait(); // no event loop waits on this thread
     return done == rounds * (kitchenJobs + receiptJobs) ? 0 : 1;
 }

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     auto database = std::make_shared<AppDatabase>(dir.path());
     const DeviceIdentity identity{newId(), newId()};
     {
-        SyncWriteContext writer(*database, identity, QStringLiteral("CLOUD"));
+        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
         DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
                               SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
                                        QStringLiteral("4629")),

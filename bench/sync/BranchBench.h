@@ -9,6 +9,7 @@
 #include "core/time/SystemClock.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/client/HubClient.h"
@@ -44,7 +45,7 @@ struct Hub
 {
     explicit Hub(const QString& path)
         : database(path)
-        , context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("CLOUD"))
+        , context(database, DeviceIdentity{newId(), newId()}, OutboxTarget::cloud)
         , server(database, context)
     {
         port = awaitTask(server.startHttp(QHostAddress(QHostAddress::LocalHost), 0));
@@ -70,7 +71,7 @@ struct Device
                                   PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
                                   QStringLiteral("127.0.0.1"), hub.port, options));
         context = std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, connection.branchId},
-                                                     QStringLiteral("HUB"));
+                                                     OutboxTarget::hub);
     }
     ~Device()
     {

@@ -8,6 +8,8 @@
 #include "core/time/QtScheduler.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
+#include "data/tables/OutboxTable.h"
+#include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
 #include "sync/OutboxChange.h"
 #include "sync/SyncWriteContext.h"
@@ -101,10 +103,10 @@ int main(int argc, char** argv)
     auto tokens = FileTokenStore::load(FileTokenStore::filePathIn(hubFolder), prefs);
     awaitTask(tokens->writeToken(QString::fromLatin1(TokenStore::cloudToken), QStringLiteral("hub-token")));
     AppDatabase hubDb(hubFolder);
-    SyncWriteContext hubContext(hubDb, DeviceIdentity{hubId, branchId}, QStringLiteral("CLOUD"));
+    SyncWriteContext hubContext(hubDb, DeviceIdentity{hubId, branchId}, OutboxTarget::cloud);
 
     AppDatabase otherDb(folder(dir, "other"));
-    SyncWriteContext otherContext(otherDb, DeviceIdentity{otherId, branchId}, QStringLiteral("CLOUD"));
+    SyncWriteContext otherContext(otherDb, DeviceIdentity{otherId, branchId}, OutboxTarget::cloud);
     CloudClient other(cloud.baseUrl(), QStringLiteral("other-token"));
 
     CloudServicesContext context;

@@ -105,7 +105,7 @@ int main(int argc, char** argv)
 
     // The applier alone, from memory, in the same transactions.
     AppDatabase fresh(branchbench::folder(dir, QStringLiteral("baseline")));
-    SyncWriteContext context(fresh, DeviceIdentity{newId(), hub.context.branchId()}, QStringLiteral("HUB"));
+    SyncWriteContext context(fresh, DeviceIdentity{newId(), hub.context.branchId()}, OutboxTarget::hub);
     auto applier = std::make_shared<RemoteChangeApplier>(fresh, context, false, SystemClock::shared());
     awaitTask(fresh.queryValue(QStringLiteral("SELECT 1")));
     timer.start();

@@ -112,12 +112,12 @@ inline QString folder(const QTemporaryDir& dir, const QString& name)
     return path;
 }
 
-// The main register's database with its own write context.
+// The main register's database with its own write context, of `branch`.
 struct HubDatabase
 {
-    explicit HubDatabase(const QString& path)
+    explicit HubDatabase(const QString& path, const QString& branch = newId())
         : database(path)
-        , context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("CLOUD"))
+        , context(database, DeviceIdentity{newId(), branch}, OutboxTarget::cloud)
     {
         awaitTask(database.queryValue(QStringLiteral("SELECT 1")));
     }

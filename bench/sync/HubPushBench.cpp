@@ -41,9 +41,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    hubbench::HubDatabase alone(hubbench::folder(dir, QStringLiteral("alone")));
-    RemoteChangeApplier applier(alone.database, alone.context, true, SystemClock::shared());
     hubbench::LoopbackHub hub(hubbench::folder(dir, QStringLiteral("hub")));
+    // The same branch as the hub's, whose rows the applier takes.
+    const QString branch = hub.context.branchId();
+    hubbench::HubDatabase alone(hubbench::folder(dir, QStringLiteral("alone")), branch);
+    RemoteChangeApplier applier(alone.database, alone.context, true, SystemClock::shared());
     hubbench::LeanClient lean(hub.port);
 
     std::vector<qint64> aloneNs;
@@ -51,11 +53,11 @@ int main(int argc, char** argv)
     std::vector<qint64> libraryNs;
     QElapsedTimer timer;
     for (int round = 0; round < rounds + warmUpRounds; ++round) {
-        const QList<ChangeRecord> batch = productChanges(batchSize, hub.terminalId);
+        const QList<ChangeRecord> batch = productChanges(batchSize, hub.terminalId, branch);
         const QByteArray body = PushRequest{hub.terminalId, batch}.toJson();
         // The same kind of batch again for the library's turn: the hub takes each change once.
         const QByteArray otherBody =
-            PushRequest{hub.terminalId, productChanges(batchSize, hub.terminalId)}.toJson();
+            PushRequest{hub.terminalId, productChanges(batchSize, hub.terminalId, branch)}.toJson();
 
         timer.start();
         const PushResponse direct = awaitTask(applier.applyIncomingChanges(batch, DeviceMode::terminal));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Whole product rows as a device pushes them: new ids, stamped by `device` a second ago, counter n
-// for the n-th change (so at most 65 536 of them).
+// Whole product rows of `branch` as a device pushes them: new ids, stamped by `device` a second
+// ago, counter n for the n-th change (so at most 65 536 of them).
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
 #include "core/time/UuidV7Generator.h"
@@ -9,9 +9,8 @@
 
 #include <QList>
 
-inline QList<ChangeRecord> productChanges(int count, const QString& device)
+inline QList<ChangeRecord> productChanges(int count, const QString& device, const QString& branch)
 {
-    const QString branch = newId();
     const qint64 now = SystemClock().nowMs();
     QList<ChangeRecord> changes;
     changes.reserve(count);

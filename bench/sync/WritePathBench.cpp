@@ -2,12 +2,14 @@
 // 200 per transaction) next to raw sqlite3 running the same statements (row upsert, outbox
 // insert, clock upsert) in the same transactions; and changes applied per second from batches of
 // 200 next to raw INSERT OR REPLACE of the same rows.
+#include "../support/ProcessHeap.h"
 #include "ProductChanges.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/ProductsTable.h"
 #include "sync/ChangeRecord.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncWriteContext.h"
@@ -59,7 +61,7 @@ QString preparedFile(const QTemporaryDir& dir, const char* name)
     const QString path = folder(dir, name);
     AppDatabase database(path);
     run(database.queryValue(QStringLiteral("SELECT 1")));
-    database.close();
+    run(database.close());
     return AppDatabase::resolveFilePath(path);
 }
 
@@ -118,7 +120,7 @@ ProductsCompanion product(int i)
 double writePath(const QTemporaryDir& dir, const char* name, int perTransaction)
 {
     AppDatabase database(folder(dir, name));
-    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("CLOUD"));
+    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, OutboxTarget::cloud);
     run(database.queryValue(QStringLiteral("SELECT 1")));
     const TableDefinition& products = database.products();
     QElapsedTimer timer;
@@ -189,19 +191,34 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
     return totalWrites * 1000.0 / double(timer.elapsed());
 }
 
-QList<ChangeRecord> incomingChanges() { return productChanges(totalWrites, newId()); }
+// Changes of the receiving device's own branch, as its main register sends them.
+QList<ChangeRecord> incomingChanges(const QString& branch)
+{
+    return productChanges(totalWrites, newId(), branch);
+}
 
-double applied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
+double applied(const QTemporaryDir& dir,
+               const char* name,
+               const QString& branch,
+               const QList<ChangeRecord>& changes)
 {
     AppDatabase database(folder(dir, name));
-    SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, QStringLiteral("HUB"));
+    SyncWriteContext context(database, DeviceIdentity{newId(), branch}, OutboxTarget::hub);
     RemoteChangeApplier applier(database, context, false, SystemClock::shared());
     run(database.queryValue(QStringLiteral("SELECT 1")));
     QElapsedTimer timer;
     timer.start();
     for (qsizetype done = 0; done < changes.size(); done += batchSize)
         run(applier.applyIncomingChanges(changes.mid(done, batchSize)));
-    return double(changes.size()) * 1000.0 / double(timer.elapsed());
+    const double rate = double(changes.size()) * 1000.0 / double(timer.elapsed());
+    // A figure only counts when every change was written.
+    qint64 stored = 0;
+    run([](AppDatabase& db, qint64* count) -> QCoro::Task<void> {
+        *count = (co_await db.queryValue(QStringLiteral("SELECT COUNT(*) FROM products"))).toInteger();
+    }(database, &stored));
+    if (stored != changes.size())
+        throw std::runtime_error("the applier did not write every change");
+    return rate;
 }
 
 double rawApplied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
@@ -254,6 +271,7 @@ double rawApplied(const QTemporaryDir& dir, const char* name, const QList<Change
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -265,8 +283,9 @@ int main(int argc, char** argv)
         std::printf("  %3d per transaction: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
                     perTransaction, ours, raw, 100.0 * ours / raw);
     }
-    const QList<ChangeRecord> changes = incomingChanges();
-    const double ours = applied(dir, "a", changes);
+    const QString branch = newId();
+    const QList<ChangeRecord> changes = incomingChanges(branch);
+    const double ours = applied(dir, "a", branch, changes);
     const double raw = rawApplied(dir, "ra", changes);
     std::printf("%lld incoming changes in batches of %d\n", static_cast<long long>(changes.size()),
                 batchSize);

@@ -1,6 +1,8 @@
 #include "backoffice/ApprovalService.h"
 
 #include "StaffFixture.h"
+#include "data/tables/AuditLogsTable.h"
+#include "data/tables/UsersTable.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{deviceId, branchId},
-                                                      QStringLiteral("CLOUD"), m_clock);
+                                                      OutboxTarget::cloud, m_clock);
     }
 
     qint64 count(const QString& sql, SqlParams params = {})

@@ -7,6 +7,7 @@
 #include "core/errors/FormatError.h"
 #include "core/errors/StateError.h"
 #include "data/LiveQuery.h"
+#include "data/tables/BranchesTable.h"
 #include "support/TestPaths.h"
 
 #include <QFile>

@@ -8,6 +8,8 @@
 #include "core/DeviceIdentity.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AuditLogsTable.h"
+#include "data/tables/UsersTable.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "sync/SyncWriteContext.h"
@@ -25,7 +27,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{newId(), newId()},
-                                                      QStringLiteral("CLOUD"));
+                                                      OutboxTarget::cloud);
         m_repository = std::make_unique<StaffRepository>(*m_database, *m_writer);
         m_limiter = std::make_shared<PinAttemptLimiter>(m_clock);
         m_session = std::make_unique<StaffSessionNotifier>(*m_repository, m_limiter);

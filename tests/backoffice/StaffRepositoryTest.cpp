@@ -6,6 +6,7 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/LiveQuery.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
@@ -206,14 +207,14 @@ TEST_F(StaffRepositoryTest, DeleteRoleRefusesWhileAnyLiveUserHoldsIt)
     const Result<void> refused = awaitTask(m_repository->deleteRole(role));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().code, QStringLiteral("ROLE_IN_USE"));
-    EXPECT_EQ(refused.error().english,
+    EXPECT_EQ(refused.error().text(AppLanguage::en),
               QStringLiteral("Staff members are assigned to this role; change their role first."));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox")), outbox);
     EXPECT_EQ(awaitTask(m_repository->listRoles()).size(), 1);
 
     ASSERT_TRUE(awaitTask(m_repository->removeStaffMember(holder)));
     EXPECT_FALSE(awaitTask(m_repository->staffById(holder)).has_value());
-    EXPECT_TRUE(awaitTask(m_repository->deleteRole(role)));
+    EXPECT_TRUE(awaitTask(m_repository->deleteRole(role)).ok());
     EXPECT_TRUE(awaitTask(m_repository->listRoles()).isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM role_permissions WHERE deleted_at IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE op = 'DELETE'")), 1 + 3);

@@ -1,6 +1,8 @@
 #include "backoffice/StaffSessionNotifier.h"
 
 #include "StaffFixture.h"
+#include "data/tables/AuditLogsTable.h"
+#include "data/tables/UsersTable.h"
 
 #include <QSignalSpy>
 

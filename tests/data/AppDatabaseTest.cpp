@@ -2,6 +2,7 @@
 // must leave the file as it was, and statements issued before the open step finished.
 #include "data/AppDatabase.h"
 
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 
 #include <QCryptographicHash>
@@ -28,7 +29,7 @@ void createWholeFile(const QString& path)
 {
     AppDatabase db(path);
     (void)awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
-    db.close();
+    awaitTask(db.close());
 }
 
 QStringList objectNames(Connection& connection, const QString& type)

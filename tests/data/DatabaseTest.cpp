@@ -2,12 +2,16 @@
 // reach the awaiting caller, written-table reports and live queries.
 #include "EnvelopeValues.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -283,7 +287,7 @@ TEST_F(DatabaseTest, LiveQueriesRerunCoalescedOnlyForTheirTables)
     QObject owner;
     QList<int> results;
     QPointer<LiveQuery> live = db.watch(
-        {QStringLiteral("sections")},
+        {db.sections()},
         [this](Connection& c) { return int(c.select(db.sections(), u"WHERE deleted_at IS NULL").size()); },
         &owner, [&results](int count) { results.append(count); });
     ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
@@ -321,4 +325,61 @@ TEST_F(DatabaseTest, LiveQueriesRerunCoalescedOnlyForTheirTables)
     const qsizetype runs = results.size();
     awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
     EXPECT_EQ(results.size(), runs);
+}
+
+TEST_F(DatabaseTest, CloseLetsQueuedWorkFinishWithoutBlockingTheCaller)
+{
+    // The worker is held inside a job until close() has returned to the test; a close that
+    // waited for the worker would only return once the releaser gives up.
+    std::atomic<bool> closeReturned = false;
+    std::atomic<bool> release = false;
+    bool releasedAfterClose = false;
+    std::thread releaser([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!closeReturned.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        releasedAfterClose = closeReturned.load();
+        release = true;
+    });
+    QCoro::Task<void> held = db.run([&release](Connection& c) {
+        while (!release.load())
+            std::this_thread::yield();
+        c.insert(SectionsTable(), section(QStringLiteral("s1"), QStringLiteral("Salon")));
+    });
+    QCoro::Task<int> queued = db.execute(QStringLiteral("UPDATE sections SET name = 'Teras'"));
+    bool closed = false;
+    auto closing = [](Database& database, bool* done) -> QCoro::Task<void> {
+        co_await database.close();
+        *done = true;
+    }(db, &closed);
+    closeReturned = true;
+    releaser.join();
+    EXPECT_TRUE(releasedAfterClose);
+    EXPECT_TRUE(db.isClosed());
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(waitUntil([&closed] { return closed; }));
+    awaitTask(std::move(held));
+    EXPECT_EQ(awaitTask(std::move(queued)), 1);
+    EXPECT_THROW(awaitTask(db.queryValue(QStringLiteral("SELECT 1"))), DbError);
+    awaitTask(db.close()); // a second close completes at once
+
+    // The file was closed with its last write in it.
+    Connection reopened(db.filePath());
+    EXPECT_EQ(reopened.queryValue(QStringLiteral("SELECT name FROM sections")).toText(),
+              QStringLiteral("Teras"));
+}
+
+TEST(ConnectionTest, MovesKeepTheOpenFileAndItsStatements)
+{
+    QTemporaryDir dir;
+    Connection first(dir.filePath(QStringLiteral("a.sqlite")));
+    first.execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+    first.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {1});
+    Connection moved(std::move(first));
+    moved.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {2});
+    Connection other(dir.filePath(QStringLiteral("b.sqlite")));
+    other = std::move(moved);
+    other.transaction([](Connection& c) { c.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {3}); });
+    EXPECT_EQ(other.queryValue(QStringLiteral("SELECT SUM(n) FROM t")).toInteger(), 6);
+    EXPECT_EQ(other.takeCommittedTables(), QSet<QString>{QStringLiteral("t")});
 }

@@ -3,6 +3,7 @@
 #include "EnvelopeValues.h"
 #include "data/DbError.h"
 #include "data/SchemaEntities.h"
+#include "data/tables/AllTables.h"
 
 #include <QHash>
 

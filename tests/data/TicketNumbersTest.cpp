@@ -4,6 +4,7 @@
 
 #include "EnvelopeValues.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>

@@ -5,6 +5,7 @@
 #include "core/errors/Result.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/AllTables.h"
 #include "pos/TicketService.h"
 #include "pos/TicketSnapshot.h"
 #include "printing/KitchenItemPayload.h"
@@ -37,7 +38,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{deviceId, branchId},
-                                                      QStringLiteral("HUB"), m_clock);
+                                                      OutboxTarget::hub, m_clock);
         m_service = std::make_unique<TicketService>(*m_database, *m_writer);
         seedMenuAndFloor();
     }

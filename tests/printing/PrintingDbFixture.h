@@ -5,6 +5,7 @@
 // printing tests route and print from.
 #include "data/AppDatabase.h"
 #include "data/ResultRow.h"
+#include "data/tables/AllTables.h"
 #include "printing/PrintRouteSettings.h"
 #include "printing/PrintingRepository.h"
 #include "support/AwaitTask.h"
@@ -24,7 +25,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{deviceId, branchId},
-                                                      QStringLiteral("CLOUD"), m_clock);
+                                                      OutboxTarget::cloud, m_clock);
         m_repository = std::make_unique<PrintingRepository>(*m_database, *m_writer, m_clock);
     }
 

@@ -6,6 +6,7 @@
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/ProductsTable.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/client/HubPairing.h"
 #include "sync/hub/HubServer.h"
@@ -94,7 +95,7 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
         SyncWriteContext context(database,
                                  DeviceIdentity{*hubPrefs.stringValue(QStringLiteral("device.id")),
                                                 *hubPrefs.stringValue(QStringLiteral("device.branchId"))},
-                                 QStringLiteral("CLOUD"));
+                                 OutboxTarget::cloud);
         HubServer server(database, context);
         const quint16 port = awaitTask(server.startHttp(QHostAddress(QHostAddress::LocalHost), 0));
 
@@ -113,7 +114,7 @@ TEST_F(BranchProgramTest, ADeviceKilledInTheMiddleOfItsPushLosesNothingAndDouble
         database.close();
 
         SyncWriteContext deviceContext(deviceData, DeviceIdentity{deviceId, connection.branchId},
-                                       QStringLiteral("HUB"));
+                                       OutboxTarget::hub);
         std::function<void(Connection&)> write = [&](Connection& c) {
             for (int i = 0; i < offlineRows; ++i) {
                 ValueMap product{{QStringLiteral("category_id"), QStringLiteral("cat-1")},

@@ -1,5 +1,6 @@
 // Starts the real program, as a user would on a new machine, with its own home folder.
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "support/TestPaths.h"
 
@@ -208,7 +209,7 @@ TEST_F(BrevanoProgramTest, FirstStartLogsSeedsAndStoresTheIdentityAndASecondStar
         EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(DISTINCT table_name || row_id) FROM outbox")),
                   seeded);
         branchId = awaitTask(db.queryValue(QStringLiteral("SELECT id FROM branches"))).toText();
-        db.close();
+        awaitTask(db.close());
     }
     EXPECT_TRUE(prefs.contains(QStringLiteral("device.branchId=") + branchId));
 
@@ -220,7 +221,7 @@ TEST_F(BrevanoProgramTest, FirstStartLogsSeedsAndStoresTheIdentityAndASecondStar
         SCOPED_TRACE(table.toStdString());
         EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ") + table), firstCounts[table]);
     }
-    db.close();
+    awaitTask(db.close());
 }
 
 TEST_F(BrevanoProgramTest, AMissingSeedFileEndsTheFirstStartVisiblyAndLeavesTheDatabaseEmpty)
@@ -237,7 +238,7 @@ TEST_F(BrevanoProgramTest, AMissingSeedFileEndsTheFirstStartVisiblyAndLeavesTheD
 
     AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM branches")), 0);
-    db.close();
+    awaitTask(db.close());
 }
 
 TEST_F(BrevanoProgramTest, AStopRequestedWhileStartingEndsTheProgramOnceItHasStarted)
@@ -251,7 +252,7 @@ TEST_F(BrevanoProgramTest, AStopRequestedWhileStartingEndsTheProgramOnceItHasSta
     AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM branches")), 1);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM payment_methods")), 5);
-    db.close();
+    awaitTask(db.close());
 }
 
 TEST_F(BrevanoProgramTest, TwoCopiesOnOneFreshFolderRunAsOneAndKeepOneIdentity)
@@ -296,7 +297,7 @@ TEST_F(BrevanoProgramTest, TwoCopiesOnOneFreshFolderRunAsOneAndKeepOneIdentity)
     EXPECT_TRUE(awaitTask(db.queryValue(QStringLiteral("SELECT last_hlc FROM hlc_state")))
                     .toText()
                     .endsWith(deviceId));
-    db.close();
+    awaitTask(db.close());
 }
 
 TEST_F(BrevanoProgramTest, AFirstStartUnderUmask022KeepsTheFolderAndEveryFileOwnerOnly)
@@ -372,7 +373,7 @@ TEST_F(BrevanoProgramTest, UnreadablePreferencesAreSetAsideAndTheDeviceKeepsItsI
         AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
         EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM branches")), 1);
         EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT id FROM devices"))).toText(), deviceId);
-        db.close();
+        awaitTask(db.close());
     }
     EXPECT_EQ(read(logFile()).count(QStringLiteral(" WARNING Tercih dosyası okunamadı; kenara alındı")), 3);
 }

@@ -36,7 +36,7 @@ protected:
         AppDatabase db(databaseFile());
         auto tokens = FileTokenStore::load(FileTokenStore::filePathIn(m_dir.path()), prefs);
         const DeviceIdentity identity = awaitTask(bootstrapDeviceIdentity(db, prefs, *tokens, m_dir.path()));
-        db.close();
+        awaitTask(db.close());
         return identity;
     }
 
@@ -108,7 +108,7 @@ TEST_F(DeviceIdentityBootstrapTest, ADatabaseThatLostItsBranchOrSeedRowsIsRefuse
     {
         AppDatabase db(databaseFile());
         awaitTask(db.execute(QStringLiteral("VACUUM INTO ?"), {pristine}));
-        db.close();
+        awaitTask(db.close());
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +119,7 @@ TEST_F(DeviceIdentityBootstrapTest, ADatabaseThatLostItsBranchOrSeedRowsIsRefuse
             AppDatabase db(databaseFile());
             awaitTask(db.run(
                 [&](Connection& connection) { connection.executeScript(QString::fromLatin1(c.damage)); }));
-            db.close();
+            awaitTask(db.close());
         }
         try {
             bootstrap(m_prefs);
@@ -130,6 +130,6 @@ TEST_F(DeviceIdentityBootstrapTest, ADatabaseThatLostItsBranchOrSeedRowsIsRefuse
         }
         AppDatabase db(databaseFile());
         EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM languages"))).toInteger(), 2);
-        db.close();
+        awaitTask(db.close());
     }
 }

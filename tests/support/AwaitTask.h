@@ -13,7 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace detail {
+namespace testDetail {
 
 template <typename T> struct AwaitSlot
 {
@@ -45,15 +45,15 @@ inline QCoro::Task<Nothing> asValue(QCoro::Task<void> task)
     co_return Nothing{};
 }
 
-} // namespace detail
+} // namespace testDetail
 
 template <typename T>
 T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
 {
-    detail::AwaitSlot<T> slot;
+    testDetail::AwaitSlot<T> slot;
     QEventLoop loop;
     slot.loop = &loop;
-    auto driver = detail::driveTask<T>(std::move(task), &slot);
+    auto driver = testDetail::driveTask<T>(std::move(task), &slot);
     if (!slot.done) {
         QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
         loop.exec();
@@ -68,7 +68,7 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chron
 
 inline void awaitTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
 {
-    (void)awaitTask(detail::asValue(std::move(task)), deadline);
+    (void)awaitTask(testDetail::asValue(std::move(task)), deadline);
 }
 
 // Spins the event loop until `condition` holds or the deadline passes; returns the condition.

@@ -30,7 +30,7 @@ public:
         m_database = std::make_shared<AppDatabase>(m_dir.path());
         m_identity = DeviceIdentity{newId(), newId()};
         {
-            SyncWriteContext writer(*m_database, m_identity, QStringLiteral("CLOUD"));
+            SyncWriteContext writer(*m_database, m_identity, OutboxTarget::cloud);
             DatabaseSeeder seeder(*m_database, writer, m_identity.deviceId, m_identity.branchId,
                                   SeedPins(QStringLiteral("5860"), QStringLiteral("9517"),
                                            QStringLiteral("7485"), QStringLiteral("4629")),

@@ -23,7 +23,7 @@ struct Device
         : database(std::make_unique<AppDatabase>(folder))
         , context(std::make_unique<SyncWriteContext>(*database,
                                                      DeviceIdentity{id, branch},
-                                                     hub ? QStringLiteral("CLOUD") : QStringLiteral("HUB"),
+                                                     hub ? OutboxTarget::cloud : OutboxTarget::hub,
                                                      clock))
         , applier(std::make_unique<RemoteChangeApplier>(*database, *context, hub, clock))
     {
@@ -395,4 +395,280 @@ TEST_F(RemoteChangeApplierTest, MalformedChangesFailTheWholeBatchWithoutWriting)
         EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), 0);
         EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM hlc_state")), 0);
     }
+}
+
+namespace {
+
+// The change as it crosses the network, with the JSON text of one data member replaced by `raw`:
+// values that no ValueMap holds, such as integers beyond 64 bits or lone surrogates.
+ChangeRecord overTheWire(ChangeRecord change, const QString& column, const QByteArray& raw)
+{
+    change.data.insert(column, QStringLiteral("@@raw@@"));
+    QByteArray text = change.toJson();
+    text.replace("\"@@raw@@\"", raw);
+    return ChangeRecord::fromJson(readJsonObject(text));
+}
+
+} // namespace
+
+TEST_F(RemoteChangeApplierTest, HostileChangesAreRefusedAloneWhileTheirBatchApplies)
+{
+    auto hub = makeDevice(QStringLiteral("h"), true);
+    const auto product = [this](const QString& hlc) {
+        return change(QStringLiteral("products"), newId(), hlc, productData(QStringLiteral("Çay")));
+    };
+    const auto with = [](ChangeRecord record, const QString& column, SqlValue value) {
+        record.data.insert(column, std::move(value));
+        return record;
+    };
+    const QString name = QStringLiteral("name");
+    const QString price = QStringLiteral("base_price");
+    ChangeRecord overflow = product(hlcAt(30000, 65535));
+
+    struct Case
+    {
+        const char* name;
+        ChangeRecord change;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"row clock far ahead of its change", with(product(hlcAt(0)), QStringLiteral("hlc"), hlcAt(3600000)),
+         "CLOCK_MISMATCH"},
+        {"row clock that is no clock",
+         with(product(hlcAt(0)), QStringLiteral("hlc"), QStringLiteral("garbage")), "CLOCK_MISMATCH"},
+        {"clock at the last counter value", overflow, "CLOCK_OVERFLOW"},
+        {"text in a money column", with(product(hlcAt(0)), price, QStringLiteral("abc")), "INVALID_VALUE"},
+        {"fraction in a money column", with(product(hlcAt(0)), price, 1.5), "INVALID_VALUE"},
+        {"integer beyond 64 bits", overTheWire(product(hlcAt(0)), price, "123456789012345678901234"),
+         "INVALID_VALUE"},
+        {"lone surrogate", overTheWire(product(hlcAt(0)), name, R"("tea \ud800")"), "INVALID_VALUE"},
+        {"number in a text column", with(product(hlcAt(0)), name, 5), "INVALID_VALUE"},
+        {"two in a boolean column", with(product(hlcAt(0)), QStringLiteral("is_active"), 2), "INVALID_VALUE"},
+        {"null in a required column", with(product(hlcAt(0)), name, SqlValue()), "INVALID_VALUE"},
+        {"row of another branch", with(product(hlcAt(0)), QStringLiteral("branch_id"), newId()),
+         "WRONG_BRANCH"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChangeRecord before = product(hlcAt(0));
+        const ChangeRecord after = product(hlcAt(1));
+        const qint64 products = hub->count(QStringLiteral("SELECT COUNT(*) FROM products"));
+        const qint64 forwarded = hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+        const PushResponse response =
+            awaitTask(hub->applier->applyIncomingChanges({before, c.change, after}, DeviceMode::terminal));
+        EXPECT_EQ(response.accepted, (QStringList{before.changeId, after.changeId}));
+        EXPECT_EQ(response.rejected,
+                  QList<RejectedChange>{(RejectedChange{c.change.changeId, QString::fromLatin1(c.reason)})});
+        EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM products")), products + 2);
+        EXPECT_TRUE(
+            hub->rows(QStringLiteral("SELECT 1 FROM products WHERE id = ?"), {c.change.rowId}).isEmpty());
+        EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), forwarded + 2);
+        EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM conflicts")), 0);
+
+        // The row it named takes a sound change afterwards.
+        ChangeRecord repaired = change(QStringLiteral("products"), c.change.rowId, hlcAt(2),
+                                       productData(QStringLiteral("Demli")));
+        const PushResponse later =
+            awaitTask(hub->applier->applyIncomingChanges({repaired}, DeviceMode::terminal));
+        EXPECT_EQ(later.accepted, QStringList{repaired.changeId});
+        m_clock->advance(5);
+    }
+}
+
+TEST_F(RemoteChangeApplierTest, APulledPageRefusesHostileChangesAloneAndStopsBeforeDrift)
+{
+    struct Case
+    {
+        const char* name;
+        PulledFeed feed;
+        bool hub;
+        const char* queuedAs; // the status of the written changes' outbox rows; none on a terminal
+    };
+    const Case cases[] = {
+        {"a terminal reading the main register", PulledFeed::mainRegister, false, nullptr},
+        {"the main register reading the cloud", PulledFeed::cloud, true, "SENT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = makeDevice(QString::fromLatin1(c.name).left(1) + QString::number(int(c.feed)), c.hub);
+        const auto product = [this](const QString& hlc) {
+            return change(QStringLiteral("products"), newId(), hlc, productData(QStringLiteral("Çay")));
+        };
+        ChangeRecord foreign = product(hlcAt(0));
+        foreign.data.insert(QStringLiteral("branch_id"), newId());
+        ChangeRecord restamped = product(hlcAt(0));
+        restamped.data.insert(QStringLiteral("hlc"), hlcAt(3600000));
+        const QList<ChangeRecord> page = {
+            product(hlcAt(0)),      foreign,          restamped, product(hlcAt(1)),
+            product(hlcAt(120000)), product(hlcAt(2))};
+
+        std::function<PulledPageResult(Connection&)> apply = [&device, &page,
+                                                              feed = c.feed](Connection& connection) {
+            return device->applier->applyPulledPage(connection, page, feed);
+        };
+        const PulledPageResult result = awaitTask(device->database->transaction(apply));
+        EXPECT_EQ(result.written, 2);
+        EXPECT_EQ(result.refused, (QList<RejectedChange>{
+                                      RejectedChange{foreign.changeId, QStringLiteral("WRONG_BRANCH")},
+                                      RejectedChange{restamped.changeId, QStringLiteral("CLOCK_MISMATCH")}}));
+        EXPECT_EQ(result.driftAt, std::optional<qsizetype>(4));
+        EXPECT_GT(result.aheadMs, 60000);
+        EXPECT_EQ(device->count(QStringLiteral("SELECT COUNT(*) FROM products")), 2);
+        const QList<ResultRow> queued =
+            device->rows(QStringLiteral("SELECT status, change_id FROM outbox ORDER BY seq"));
+        if (!c.queuedAs) {
+            EXPECT_TRUE(queued.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 2);
+        EXPECT_EQ(queued[0].at(0).text(), QString::fromLatin1(c.queuedAs));
+        EXPECT_EQ(queued[1].at(1).text(), page[3].changeId);
+        // The page read again writes nothing twice.
+        EXPECT_EQ(awaitTask(device->database->transaction(apply)).written, 0);
+    }
+}
+
+TEST_F(RemoteChangeApplierTest, AClockLeftAtTheEndOfItsCounterStopsNeitherWritesNorLaterChanges)
+{
+    auto terminal = makeDevice(QStringLiteral("t"), false);
+    const ChangeRecord ahead =
+        change(QStringLiteral("products"), newId(), hlcAt(30000, 65534), productData(QStringLiteral("Çay")));
+    EXPECT_EQ(awaitTask(terminal->applier->applyIncomingChanges({ahead})).accepted,
+              QStringList{ahead.changeId});
+
+    // The next local stamp takes the following millisecond instead of failing.
+    const QString id = awaitTask(terminal->context->recordUpsert(terminal->database->products(),
+                                                                 product(QStringLiteral("Kahve"), 10)));
+    const HlcTimestamp stamp = parseHlc(
+        terminal->rows(QStringLiteral("SELECT hlc FROM products WHERE id = ?"), {id})[0].at(0).text());
+    EXPECT_EQ(stamp.physicalMs(), m_clock->nowMs() + 30001);
+    EXPECT_EQ(stamp.counter(), 0);
+    EXPECT_TRUE(isNewerHlc(ahead.hlc, stamp.toString()));
+
+    // A peer's ordinary change still merges and applies.
+    const ChangeRecord ordinary =
+        change(QStringLiteral("products"), newId(), hlcAt(0), productData(QStringLiteral("Su")));
+    EXPECT_EQ(awaitTask(terminal->applier->applyIncomingChanges({ordinary})).accepted,
+              QStringList{ordinary.changeId});
+    EXPECT_EQ(terminal->count(QStringLiteral("SELECT COUNT(*) FROM products")), 3);
+}
+
+TEST_F(RemoteChangeApplierTest, RowsCollidingOnAUniqueKeySettleAlikeInEitherOrder)
+{
+    struct Case
+    {
+        const char* table;
+        ValueMap older;
+        ValueMap newer;
+    };
+    const auto s = [](const char* text) { return QString::fromUtf8(text); };
+    const Case cases[] = {
+        {"settings",
+         {{s("key"), s("currency")}, {s("value"), s("TRY")}},
+         {{s("key"), s("currency")}, {s("value"), s("EUR")}}},
+        {"languages",
+         {{s("code"), s("tr")}, {s("name"), s("Türkçe")}},
+         {{s("code"), s("tr")}, {s("name"), s("Turkish")}}},
+        {"translations",
+         {{s("entity_type"), s("product")},
+          {s("entity_id"), s("p1")},
+          {s("field"), s("name")},
+          {s("locale"), s("en")},
+          {s("value"), s("Tea")}},
+         {{s("entity_type"), s("product")},
+          {s("entity_id"), s("p1")},
+          {s("field"), s("name")},
+          {s("locale"), s("en")},
+          {s("value"), s("Black tea")}}},
+        {"online_orders",
+         {{s("backend_order_id"), s("B-1")},
+          {s("platform"), s("p")},
+          {s("external_code"), s("X-1")},
+          {s("status"), s("RECEIVED")},
+          {s("total"), 1000},
+          {s("unified_payload_json"), s("{}")},
+          {s("received_at"), 1}},
+         {{s("backend_order_id"), s("B-1")},
+          {s("platform"), s("p")},
+          {s("external_code"), s("X-2")},
+          {s("status"), s("RECEIVED")},
+          {s("total"), 1200},
+          {s("unified_payload_json"), s("{}")},
+          {s("received_at"), 2}}},
+    };
+    for (const Case& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        SCOPED_TRACE(c.table);
+        // Each device made its own row of the key, one a minute before the other.
+        const ChangeRecord older = change(table, newId(), hlcAt(-60000), c.older);
+        const ChangeRecord newer = change(table, newId(), hlcAt(0), c.newer);
+        auto a = makeDevice(QStringLiteral("a") + table, false);
+        auto b = makeDevice(QStringLiteral("b") + table, true);
+        for (const ChangeRecord& first : {older, newer})
+            EXPECT_EQ(awaitTask(a->applier->applyIncomingChanges({first})).accepted,
+                      QStringList{first.changeId});
+        EXPECT_EQ(awaitTask(b->applier->applyIncomingChanges({newer, older})).accepted,
+                  (QStringList{newer.changeId, older.changeId}));
+
+        EXPECT_EQ(dump(*a, table), dump(*b, table));
+        const auto kept = a->rows(QStringLiteral("SELECT id FROM \"%1\"").arg(table));
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(kept[0].at(0).text(), newer.rowId);
+        // Nothing went silently: each device recorded the row that lost the key.
+        for (auto* device : {a.get(), b.get()}) {
+            const auto conflicts = device->rows(QStringLiteral("SELECT * FROM conflicts"));
+            ASSERT_EQ(conflicts.size(), 1);
+            EXPECT_EQ(conflicts[0].value(u"reason").text(), QStringLiteral("DUPLICATE_KEY"));
+            EXPECT_EQ(conflicts[0].value(u"table_name").text(), table);
+            const QString payloads = conflicts[0].value(u"local_payload_json").toText() +
+                                     conflicts[0].value(u"remote_payload_json").text();
+            EXPECT_TRUE(payloads.contains(older.rowId));
+            EXPECT_TRUE(payloads.contains(newer.rowId));
+        }
+    }
+}
+
+TEST_F(RemoteChangeApplierTest, AnOlderRowOfTheSameSettingLeavesTheLocalOneInPlace)
+{
+    auto terminal = makeDevice(QStringLiteral("t"), false);
+    SettingsCompanion local;
+    local.key = QStringLiteral("printer.copies");
+    local.value = QStringLiteral("2");
+    const QString localId = awaitTask(terminal->context->recordUpsert(terminal->database->settings(), local));
+
+    const ChangeRecord older = change(QStringLiteral("settings"), newId(), hlcAt(-60000),
+                                      {{QStringLiteral("key"), QStringLiteral("printer.copies")},
+                                       {QStringLiteral("value"), QStringLiteral("1")}});
+    EXPECT_EQ(awaitTask(terminal->applier->applyIncomingChanges({older})).accepted,
+              QStringList{older.changeId});
+    const auto rows = terminal->rows(QStringLiteral("SELECT id, value FROM settings"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].at(0).text(), localId);
+    EXPECT_EQ(rows[0].at(1).text(), QStringLiteral("2"));
+    EXPECT_EQ(
+        terminal->count(QStringLiteral("SELECT COUNT(*) FROM conflicts WHERE reason = 'DUPLICATE_KEY'")), 1);
+}
+
+TEST_F(RemoteChangeApplierTest, ARefusedNewRowNeverTakesAUniqueKeyFromAnother)
+{
+    auto hub = makeDevice(QStringLiteral("h"), true);
+    const ValueMap setting{{QStringLiteral("key"), QStringLiteral("currency")},
+                           {QStringLiteral("value"), QStringLiteral("TRY")}};
+    const ChangeRecord held = change(QStringLiteral("settings"), newId(), hlcAt(0), setting);
+    awaitTask(hub->applier->applyIncomingChanges({held}, DeviceMode::terminal));
+    const qint64 forwarded = hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox"));
+
+    // A waiter may not write settings: its row is refused, and being kept as deleted would take
+    // the key of the row the main register holds.
+    const ChangeRecord pushed = change(QStringLiteral("settings"), newId(), hlcAt(5), setting);
+    const PushResponse response = awaitTask(hub->applier->applyIncomingChanges({pushed}, DeviceMode::waiter));
+    EXPECT_EQ(response.rejected,
+              QList<RejectedChange>{(RejectedChange{pushed.changeId, QStringLiteral("FORBIDDEN_TABLE")})});
+    const auto rows = hub->rows(QStringLiteral("SELECT id, deleted_at FROM settings"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].at(0).text(), held.rowId);
+    EXPECT_TRUE(rows[0].at(1).isNull());
+    EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM conflicts WHERE reason = 'FORBIDDEN_TABLE'")),
+              1);
+    EXPECT_EQ(hub->count(QStringLiteral("SELECT COUNT(*) FROM outbox")), forwarded);
 }

@@ -1,6 +1,7 @@
 #include "sync/SettingsStore.h"
 
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
@@ -16,7 +17,7 @@ protected:
     QTemporaryDir m_dir;
     AppDatabase m_db{m_dir.path()};
     SyncWriteContext m_writer{m_db, DeviceIdentity{QStringLiteral("device-1"), QStringLiteral("branch-1")},
-                              QStringLiteral("CLOUD")};
+                              OutboxTarget::cloud};
     SettingsStore m_store{m_db, m_writer};
 
     QList<Setting> rows(const QString& key)

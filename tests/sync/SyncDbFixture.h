@@ -4,6 +4,7 @@
 // device of one branch.
 #include "data/AppDatabase.h"
 #include "data/ResultRow.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "sync/SyncWriteContext.h"
@@ -20,12 +21,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
-        m_context = makeContext(*m_database, deviceId, QStringLiteral("CLOUD"));
+        m_context = makeContext(*m_database, deviceId, OutboxTarget::cloud);
     }
 
     std::unique_ptr<SyncWriteContext> makeContext(AppDatabase& database,
                                                   const QString& device,
-                                                  const QString& target)
+                                                  OutboxTarget target)
     {
         return std::make_unique<SyncWriteContext>(database, DeviceIdentity{device, branchId}, target,
                                                   m_clock);

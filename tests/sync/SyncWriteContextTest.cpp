@@ -193,10 +193,10 @@ TEST_F(SyncWriteContextTest, AFailureInsideTheTransactionLeavesNeitherRowNorOutb
 
 TEST_F(SyncWriteContextTest, OutboxTargetFollowsTheDeviceMode)
 {
-    EXPECT_EQ(SyncWriteContext::outboxTargetFor(std::nullopt), QStringLiteral("CLOUD"));
-    EXPECT_EQ(SyncWriteContext::outboxTargetFor(DeviceMode::hub), QStringLiteral("CLOUD"));
-    EXPECT_EQ(SyncWriteContext::outboxTargetFor(DeviceMode::terminal), QStringLiteral("HUB"));
-    EXPECT_EQ(SyncWriteContext::outboxTargetFor(DeviceMode::waiter), QStringLiteral("HUB"));
+    EXPECT_EQ(enumCode(SyncWriteContext::outboxTargetFor(std::nullopt)), QStringLiteral("CLOUD"));
+    EXPECT_EQ(enumCode(SyncWriteContext::outboxTargetFor(DeviceMode::hub)), QStringLiteral("CLOUD"));
+    EXPECT_EQ(enumCode(SyncWriteContext::outboxTargetFor(DeviceMode::terminal)), QStringLiteral("HUB"));
+    EXPECT_EQ(enumCode(SyncWriteContext::outboxTargetFor(DeviceMode::waiter)), QStringLiteral("HUB"));
 
     awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     auto terminal =
@@ -220,7 +220,7 @@ TEST_F(SyncWriteContextTest, ClockContinuesAcrossRestartsUnderThisDevicesId)
     m_database = std::make_unique<AppDatabase>(m_dir.path());
     m_clock->advance(-5000);
     const QString otherDevice = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-00000000000c");
-    m_context = makeContext(*m_database, otherDevice, QStringLiteral("HUB"));
+    m_context = makeContext(*m_database, otherDevice, OutboxTarget::hub);
     const QString stamp = awaitTask(m_context->nextHlcString());
     EXPECT_LT(before, stamp);
     EXPECT_EQ(parseHlc(stamp).nodeId(), otherDevice);

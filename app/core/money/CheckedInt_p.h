@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace detail {
+namespace coreDetail {
 
 // 128-bit intermediate for products and their rounded quotients.
 __extension__ typedef __int128 Int128;
@@ -63,4 +63,4 @@ inline Int128 divRoundHalfAwayFromZero128(Int128 a, Int128 d)
     return sameSign ? q + 1 : q - 1;
 }
 
-} // namespace detail
+} // namespace coreDetail

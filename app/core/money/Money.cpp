@@ -2,19 +2,25 @@
 
 #include "core/money/CheckedInt_p.h"
 
-Money Money::plus(Money other) const { return Money(detail::checkedAdd(m_amountMinor, other.m_amountMinor)); }
+Money Money::plus(Money other) const
+{
+    return Money(coreDetail::checkedAdd(m_amountMinor, other.m_amountMinor));
+}
 
 Money Money::minus(Money other) const
 {
-    return Money(detail::checkedSub(m_amountMinor, other.m_amountMinor));
+    return Money(coreDetail::checkedSub(m_amountMinor, other.m_amountMinor));
 }
 
-Money Money::abs() const { return m_amountMinor < 0 ? Money(detail::checkedSub(0, m_amountMinor)) : *this; }
+Money Money::abs() const
+{
+    return m_amountMinor < 0 ? Money(coreDetail::checkedSub(0, m_amountMinor)) : *this;
+}
 
 Money Money::timesQuantity(Quantity quantity) const
 {
-    const detail::Int128 product = detail::Int128(m_amountMinor) * quantity.milli();
-    return Money(detail::narrow(detail::divRoundHalfAwayFromZero128(product, 1000)));
+    const coreDetail::Int128 product = coreDetail::Int128(m_amountMinor) * quantity.milli();
+    return Money(coreDetail::narrow(coreDetail::divRoundHalfAwayFromZero128(product, 1000)));
 }
 
 QString Money::toString() const

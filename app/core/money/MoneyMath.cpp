@@ -31,23 +31,23 @@ Money sumMoney(const QList<Money>& amounts)
 
 Money mulDivMoney(Money amount, qint64 numerator, qint64 denominator)
 {
-    const detail::Int128 product = detail::Int128(amount.amountMinor()) * numerator;
-    return Money(detail::narrow(detail::divRoundHalfAwayFromZero128(product, denominator)));
+    const coreDetail::Int128 product = coreDetail::Int128(amount.amountMinor()) * numerator;
+    return Money(coreDetail::narrow(coreDetail::divRoundHalfAwayFromZero128(product, denominator)));
 }
 
 TaxBreakdown splitVat(Money gross, qint64 rateBp)
 {
     if (rateBp == 0)
         return TaxBreakdown(gross, Money::zero);
-    const detail::Int128 scaled = detail::Int128(gross.amountMinor()) * 10000;
-    const Money net(
-        detail::narrow(detail::divRoundHalfAwayFromZero128(scaled, detail::Int128(10000) + rateBp)));
+    const coreDetail::Int128 scaled = coreDetail::Int128(gross.amountMinor()) * 10000;
+    const Money net(coreDetail::narrow(
+        coreDetail::divRoundHalfAwayFromZero128(scaled, coreDetail::Int128(10000) + rateBp)));
     return TaxBreakdown(net, gross.minus(net));
 }
 
 QList<Money> allocateMoney(Money amount, const QList<qint64>& ratios)
 {
-    using detail::Int128;
+    using coreDetail::Int128;
     const bool anyNegative = std::any_of(ratios.begin(), ratios.end(), [](qint64 r) { return r < 0; });
     if (ratios.isEmpty() || anyNegative)
         throw InvalidArgument(QStringLiteral("ratios"),
@@ -84,6 +84,6 @@ QList<Money> allocateMoney(Money amount, const QList<qint64>& ratios)
     QList<Money> result;
     result.reserve(count);
     for (const Int128 share : shares)
-        result.append(Money(detail::narrow(share)));
+        result.append(Money(coreDetail::narrow(share)));
     return result;
 }

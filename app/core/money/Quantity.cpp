@@ -9,13 +9,16 @@ quint64 magnitude(qint64 value) { return value < 0 ? quint64(0) - quint64(value)
 
 } // namespace
 
-Quantity Quantity::fromUnits(qint64 units) { return Quantity(detail::checkedMul(units, 1000)); }
+Quantity Quantity::fromUnits(qint64 units) { return Quantity(coreDetail::checkedMul(units, 1000)); }
 
-Quantity Quantity::plus(Quantity other) const { return Quantity(detail::checkedAdd(m_milli, other.m_milli)); }
+Quantity Quantity::plus(Quantity other) const
+{
+    return Quantity(coreDetail::checkedAdd(m_milli, other.m_milli));
+}
 
 Quantity Quantity::minus(Quantity other) const
 {
-    return Quantity(detail::checkedSub(m_milli, other.m_milli));
+    return Quantity(coreDetail::checkedSub(m_milli, other.m_milli));
 }
 
 QString Quantity::toString() const

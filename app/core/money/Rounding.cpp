@@ -4,5 +4,5 @@
 
 qint64 divRoundHalfAwayFromZero(qint64 a, qint64 d)
 {
-    return detail::narrow(detail::divRoundHalfAwayFromZero128(a, d));
+    return coreDetail::narrow(coreDetail::divRoundHalfAwayFromZero128(a, d));
 }

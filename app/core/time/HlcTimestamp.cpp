@@ -1,8 +1,8 @@
 #include "core/time/HlcTimestamp.h"
 
 #include "core/errors/FormatError.h"
-#include "core/errors/StateError.h"
 #include "core/time/ClockDriftException.h"
+#include "core/time/HlcCounterOverflow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +11,6 @@ namespace {
 
 constexpr qsizetype physicalWidth = 15;
 constexpr qsizetype counterWidth = 5;
-
-void checkHlcCounter(int counter)
-{
-    if (counter > HlcTimestamp::maxCounter)
-        throw StateError(QStringLiteral("HLC sayaç taşması"));
-}
 
 // Digits only: QString::toLongLong would also take a sign or surrounding blanks.
 qint64 parseDigits(QStringView digits, const QString& source)
@@ -55,6 +49,15 @@ HlcTimestamp HlcTimestamp::parse(const QString& text)
     return HlcTimestamp(physical, int(counter), text.mid(j + 1));
 }
 
+std::optional<HlcTimestamp> HlcTimestamp::tryParse(const QString& text)
+{
+    try {
+        return parse(text);
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
 int HlcTimestamp::compareTo(const HlcTimestamp& other) const
 {
     if (m_physicalMs != other.m_physicalMs)
@@ -69,7 +72,10 @@ HlcTimestamp HlcTimestamp::tick(const HlcTimestamp& last, qint64 nowMs)
 {
     const qint64 p = std::max(last.m_physicalMs, nowMs);
     const int c = p == last.m_physicalMs ? last.m_counter + 1 : 0;
-    checkHlcCounter(c);
+    // A full millisecond (a peer's clock may have left it there) moves the time part on by one:
+    // the stamp still follows every earlier one and writing never stops.
+    if (c > maxCounter)
+        return HlcTimestamp(p + 1, 0, last.m_nodeId);
     return HlcTimestamp(p, c, last.m_nodeId);
 }
 
@@ -86,7 +92,13 @@ HlcTimestamp HlcTimestamp::merge(const HlcTimestamp& local, const HlcTimestamp& 
         c = local.m_counter + 1;
     else if (p == remote.m_physicalMs)
         c = remote.m_counter + 1;
-    checkHlcCounter(c);
+    if (c > maxCounter) {
+        // A remote clock at the last counter value is refused rather than followed; a full
+        // millisecond of our own moves on as a tick does.
+        if (remote.m_counter >= maxCounter)
+            throw HlcCounterOverflow();
+        return HlcTimestamp(p + 1, 0, local.m_nodeId);
+    }
     return HlcTimestamp(p, c, local.m_nodeId);
 }
 

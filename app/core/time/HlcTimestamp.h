@@ -33,15 +33,20 @@ public:
     // The inverse of toString; anything else throws FormatError ("Geçersiz HLC", or an integer
     // format error for a non-numeric part).
     [[nodiscard]] static HlcTimestamp parse(const QString& text);
+    // The same, none for a malformed text.
+    [[nodiscard]] static std::optional<HlcTimestamp> tryParse(const QString& text);
 
     // By time, then counter, then node id in code-unit order.
     [[nodiscard]] int compareTo(const HlcTimestamp& other) const;
     [[nodiscard]] bool isAfter(const HlcTimestamp& other) const { return compareTo(other) > 0; }
 
-    // The stamp of a local event after `last`.
+    // The stamp of a local event after `last`. When the counter of that millisecond is used up,
+    // the next millisecond with counter 0.
     [[nodiscard]] static HlcTimestamp tick(const HlcTimestamp& last, qint64 nowMs);
     // The local clock after receiving `remote`; keeps the local node id. Throws ClockDriftException
-    // when remote is more than maxDriftMs ahead of now.
+    // when remote is more than maxDriftMs ahead of now, and HlcCounterOverflow when remote's
+    // counter is at maxCounter in the millisecond the result would take; a local counter used up
+    // moves on to the next millisecond as tick does.
     [[nodiscard]] static HlcTimestamp merge(const HlcTimestamp& local,
                                             const HlcTimestamp& remote,
                                             qint64 nowMs);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Compile-time description of one declared column, and the vocabulary of the table declaration
-// macros (Text, NotNull, DefaultText("..."), ...), each reached as detail::Col<Token>.
+// macros (Text, NotNull, DefaultText("..."), ...), each reached as dataDetail::Col<Token>.
 #include "data/ColumnDefinition.h"
 
 #include <QString>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace detail {
+namespace dataDetail {
 
 struct DefaultSpec
 {
@@ -110,4 +110,4 @@ struct NoRowid
     bool operator==(const NoRowid&) const = default;
 };
 
-} // namespace detail
+} // namespace dataDetail

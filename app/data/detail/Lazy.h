@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-namespace detail {
+namespace dataDetail {
 
 template <typename T> class Lazy
 {
@@ -22,4 +22,4 @@ private:
     mutable std::optional<T> m_value;
 };
 
-} // namespace detail
+} // namespace dataDetail

@@ -3,38 +3,21 @@
 // The generic halves of the generated row types and change sets: value conversion, reading a
 // field, and the text and map forms, written once over a table's layout.
 #include "data/FieldValue.h"
+#include "data/PresentValues.h"
 #include "data/ResultRow.h"
 #include "data/RowCursor.h"
 #include "data/SqlValue.h"
+#include "data/TableLayout.h"
 #include "data/ValueMap.h"
-#include "data/detail/TableLayout.h"
 
 #include <QHashFunctions>
 #include <QVarLengthArray>
 
 #include <optional>
 
-namespace detail {
+namespace dataDetail {
 
 using AllValues = QVarLengthArray<SqlValue, 32>;
-
-// The present slots of a change set (or the entries of a column map), in column order.
-struct PresentValues
-{
-    quint64 mask = 0;     // bit i: column i present
-    quint64 nullMask = 0; // bit i: column i present with NULL
-    QVarLengthArray<SqlValue, 32> values;
-    QVarLengthArray<int, 32> indexes;
-
-    void add(int index, SqlValue value)
-    {
-        mask |= quint64(1) << index;
-        if (value.isNull())
-            nullMask |= quint64(1) << index;
-        indexes.append(index);
-        values.append(std::move(value));
-    }
-};
 
 inline SqlValue toSqlValue(const QString& value) { return SqlValue(value); }
 inline SqlValue toSqlValue(qint64 value) { return SqlValue(value); }
@@ -129,4 +112,4 @@ inline size_t hashRowid(size_t seed, const FieldValue<qint64>& rowid) { return q
 inline const FieldValue<qint64>* rowidSlot(const FieldValue<qint64>& rowid) { return &rowid; }
 inline const FieldValue<qint64>* rowidSlot(const NoRowid&) { return nullptr; }
 
-} // namespace detail
+} // namespace dataDetail

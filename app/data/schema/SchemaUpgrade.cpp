@@ -1,7 +1,16 @@
 #include "data/schema/SchemaUpgrade.h"
 
 #include "data/Connection.h"
+#include "data/IndexDefinition.h"
 #include "data/SchemaEntities.h"
+#include "data/tables/AccountTransactionsTable.h"
+#include "data/tables/DeliveryContactsTable.h"
+#include "data/tables/ExpensesTable.h"
+#include "data/tables/IncomingCallsTable.h"
+#include "data/tables/InvoicesTable.h"
+#include "data/tables/OnlineOrdersTable.h"
+#include "data/tables/PairedDevicesTable.h"
+#include "data/tables/TicketsTable.h"
 
 // Each step brings what one schema version added. A table that a step creates already has every
 // current column, which is why `test_tag` is added to `incoming_calls` only when that table was

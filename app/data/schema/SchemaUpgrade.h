@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/DataFwd.h"
+
 // The upgrade steps of an older file (stored version `from`, 1 to 5) to the current schema.
 // Runs on the database worker inside the open step's transaction, which also writes the new
 // version; a throwing step leaves the file as it was.
-class Connection;
-class SchemaEntities;
 
 void upgradeSchema(Connection& connection, const SchemaEntities& schema, int from, int to);

@@ -140,8 +140,12 @@ QCoro::Task<bool> AppRoot::reloadApp()
     // replaced.
     oldView.reset();
     oldContainer.reset();
-    oldDatabase->close();
-    if (!self)
+    // A root that went away during the frame ends the reload once the file is closed; one that
+    // goes while it closes does not stop what has begun.
+    const bool shown = !self.isNull();
+    // The file is closed on the database worker; the UI goes on meanwhile.
+    co_await oldDatabase->close();
+    if (!shown)
         co_return true;
     std::shared_ptr<AppDatabase> database = co_await openDb();
     const DeviceIdentity identity = co_await bootstrapIdentity(*database);

@@ -6,6 +6,24 @@
 #include "core/enums/PaymentKind.h"
 #include "core/errors/StateError.h"
 #include "data/AppDatabase.h"
+#include "data/tables/BranchesTable.h"
+#include "data/tables/CategoriesTable.h"
+#include "data/tables/CustomersTable.h"
+#include "data/tables/DevicesTable.h"
+#include "data/tables/DiningTablesTable.h"
+#include "data/tables/LanguagesTable.h"
+#include "data/tables/ModifierGroupsTable.h"
+#include "data/tables/ModifiersTable.h"
+#include "data/tables/PaymentMethodsTable.h"
+#include "data/tables/PrintRoutesTable.h"
+#include "data/tables/ProductModifierGroupsTable.h"
+#include "data/tables/ProductPortionsTable.h"
+#include "data/tables/ProductsTable.h"
+#include "data/tables/RolePermissionsTable.h"
+#include "data/tables/RolesTable.h"
+#include "data/tables/SectionsTable.h"
+#include "data/tables/TranslationsTable.h"
+#include "data/tables/UsersTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QCoroFuture>
@@ -17,7 +35,7 @@
 #include <optional>
 #include <utility>
 
-namespace detail {
+namespace {
 
 struct SeedPinHashes
 {
@@ -464,7 +482,7 @@ QCoro::Task<void> runSeedTransaction(AppDatabase& database, SyncWriteContext& wr
     });
 }
 
-} // namespace detail
+} // namespace
 
 DatabaseSeeder::DatabaseSeeder(AppDatabase& database,
                                SyncWriteContext& writer,
@@ -501,13 +519,13 @@ QCoro::Task<void> DatabaseSeeder::seed(bool base, bool demo)
     // seeder itself is read after it.
     AppDatabase& database = m_database;
     SyncWriteContext& writer = m_writer;
-    QFuture<detail::SeedPinHashes> hashing = detail::hashSeedPins(m_pinHasher, m_seedPins, base, demo);
-    detail::SeedPlan plan;
+    QFuture<SeedPinHashes> hashing = hashSeedPins(m_pinHasher, m_seedPins, base, demo);
+    SeedPlan plan;
     plan.deviceId = m_deviceId;
     plan.branchId = m_branchId;
     plan.base = base;
     plan.demo = demo;
     plan.hashes = co_await hashing;
-    QCoro::Task<void> seeding = detail::runSeedTransaction(database, writer, plan);
+    QCoro::Task<void> seeding = runSeedTransaction(database, writer, plan);
     co_await std::move(seeding);
 }

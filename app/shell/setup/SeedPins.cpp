@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-namespace detail {
+namespace {
 
 constexpr std::array<const char*, 4> seedPinRoles{"manager", "cashier", "firstWaiter", "secondWaiter"};
 // A seed file is four short fields; anything much larger is not one.
@@ -47,7 +47,7 @@ void validate(const std::array<QString, 4>& pins, const QString& path)
     }
 }
 
-} // namespace detail
+} // namespace
 
 QString SeedPins::filePath(const QString& appDataFolder)
 {
@@ -61,13 +61,13 @@ SeedPins SeedPins::load(const QString& appDataFolder)
     try {
         // Only a regular file of a few bytes is read: a FIFO or a device in its place would
         // otherwise hold the start-up for good.
-        bytes = PrivateFiles::readRegularFile(path, detail::maxSeedFileSize);
+        bytes = PrivateFiles::readRegularFile(path, maxSeedFileSize);
     } catch (const PrivateFiles::ReadError& error) {
         throw SeedPinsError(
             QStringLiteral("Seed PIN file %1").arg(QString::fromUtf8(error.what())).toStdString());
     }
     if (!bytes)
-        throw SeedPinsError(detail::describe(
+        throw SeedPinsError(describe(
             path,
             QStringLiteral("missing. The installer writes it before the first start (scripts/seed-pins.sh); "
                            "without it no staff can be created.")));
@@ -75,21 +75,20 @@ SeedPins SeedPins::load(const QString& appDataFolder)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw SeedPinsError(detail::describe(path, QStringLiteral("not a JSON object")));
+        throw SeedPinsError(describe(path, QStringLiteral("not a JSON object")));
     if (const std::optional<QString> twice = duplicateJsonKey(*bytes))
-        throw SeedPinsError(detail::describe(path, QStringLiteral("\"%1\" is given twice").arg(*twice)));
+        throw SeedPinsError(describe(path, QStringLiteral("\"%1\" is given twice").arg(*twice)));
 
     const QJsonObject object = document.object();
     std::array<QString, 4> pins;
     for (std::size_t i = 0; i < pins.size(); ++i) {
-        const QString role = QString::fromLatin1(detail::seedPinRoles[i]);
+        const QString role = QString::fromLatin1(seedPinRoles[i]);
         const QJsonValue value = object.value(role);
         if (!value.isString())
-            throw SeedPinsError(
-                detail::describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
+            throw SeedPinsError(describe(path, QStringLiteral("\"%1\" must be a text of digits").arg(role)));
         pins[i] = value.toString();
     }
-    detail::validate(pins, path);
+    validate(pins, path);
     return SeedPins(pins[0], pins[1], pins[2], pins[3]);
 }
 
@@ -99,5 +98,5 @@ SeedPins::SeedPins(QString manager, QString cashier, QString firstWaiter, QStrin
     , m_firstWaiter(std::move(firstWaiter))
     , m_secondWaiter(std::move(secondWaiter))
 {
-    detail::validate({m_manager, m_cashier, m_firstWaiter, m_secondWaiter}, QString());
+    validate({m_manager, m_cashier, m_firstWaiter, m_secondWaiter}, QString());
 }

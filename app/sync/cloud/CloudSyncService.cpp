@@ -4,13 +4,14 @@
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/OutboxTable.h"
 #include "sync/BackOff.h"
 #include "sync/ClockDriftRefusal.h"
+#include "sync/Outbox.h"
 #include "sync/OutboxPush.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncCursors.h"
 #include "sync/SyncWriteContext.h"
-#include "sync/cloud/CloudChangeApplier.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudSyncFailure.h"
 
@@ -53,14 +54,8 @@ void CloudSyncService::start()
             requestPass();
     });
     m_pendingWatch = m_database.watch(
-        {QStringLiteral("outbox")},
-        [](Connection& connection) {
-            return connection
-                .queryValue(QStringLiteral(
-                    "SELECT COUNT(*) AS c FROM outbox WHERE target = 'CLOUD' AND status = 'PENDING'"))
-                .toInteger();
-        },
-        this,
+        {m_database.outbox()},
+        [](Connection& connection) { return countPendingOutbox(connection, OutboxTarget::cloud); }, this,
         [this](qint64 pending) {
             m_pendingKnown = true;
             SyncStatus next = m_status;
@@ -137,7 +132,8 @@ QCoro::Task<void> CloudSyncService::push(QPointer<CloudSyncService> self)
     PushSender send = [this, self](PushRequest request) { return sendPush(self, std::move(request)); };
     // Named: a lambda made inside a co_await expression is destroyed twice by g++ 12.
     std::function<bool()> alive = [self] { return !self.isNull(); };
-    co_await pushPendingOutbox(m_database, cloudPeer, m_deviceId, std::move(send), std::move(alive));
+    co_await pushPendingOutbox(m_database, OutboxTarget::cloud, m_deviceId, std::move(send),
+                               std::move(alive));
 }
 
 QCoro::Task<PushOutcome> CloudSyncService::sendPush(QPointer<CloudSyncService> self, PushRequest request)
@@ -168,15 +164,16 @@ QCoro::Task<void> CloudSyncService::pull(QPointer<CloudSyncService> self)
         if (!self)
             co_return;
         noteServerTime(page.serverTime);
-        CloudApplyResult applied;
+        PulledPageResult applied;
         if (!page.changes.isEmpty()) {
-            std::function<CloudApplyResult(Connection&)> apply =
-                [applier = m_applier, context = &m_context, changes = page.changes](Connection& connection) {
-                    return applyCloudChanges(*applier, *context, connection, changes);
+            std::function<PulledPageResult(Connection&)> apply =
+                [applier = m_applier, changes = page.changes](Connection& connection) {
+                    return applier->applyPulledPage(connection, changes, PulledFeed::cloud);
                 };
             applied = co_await m_database.transaction(std::move(apply));
             if (!self)
                 co_return;
+            logRefusedChanges(cloudPeer, applied.refused);
         }
         qint64 next = page.lastSeq;
         if (applied.driftAt)

@@ -3,6 +3,8 @@
 #include "core/json/JsonDocumentReader.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/SyncCursorsTable.h"
 #include "sync/ClockDriftRefusal.h"
 #include "sync/OutboxPush.h"
 #include "sync/RemoteChangeApplier.h"
@@ -10,8 +12,6 @@
 #include "sync/device/SyncTransport.h"
 
 namespace {
-
-const QString driftReason = QStringLiteral("CLOCK_DRIFT");
 
 QCoro::Task<PushOutcome> pushThrough(SyncTransport& transport,
                                      PushRequest request,
@@ -57,7 +57,7 @@ QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTime
     PushSender send = [&transport, onServerTime](PushRequest request) {
         return pushThrough(transport, std::move(request), onServerTime);
     };
-    co_await pushPendingOutbox(m_database, QStringLiteral("HUB"), m_deviceId, std::move(send));
+    co_await pushPendingOutbox(m_database, OutboxTarget::hub, m_deviceId, std::move(send));
 }
 
 QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
@@ -68,10 +68,12 @@ QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
         PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId,
                                 job.printerId};
         co_await transport.forwardPrintJob(std::move(forward));
-        SqlParams params{SqlValue(m_clock->nowMs()), SqlValue(job.id)};
-        co_await m_database.execute(
-            QStringLiteral("UPDATE print_jobs SET status = 'FORWARDED', updated_at = ? WHERE id = ?"),
-            params);
+        PrintJobsCompanion forwarded;
+        forwarded.status = QStringLiteral("FORWARDED");
+        forwarded.updatedAt = m_clock->nowMs();
+        SqlParams params{SqlValue(job.id)};
+        co_await m_database.update(m_database.printJobs(), std::move(forwarded), QStringLiteral("id = ?"),
+                                   std::move(params));
     }
 }
 
@@ -119,23 +121,32 @@ QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSi
 QCoro::Task<qsizetype> SyncTransfers::applyPage(QString peer, qint64 since, PullResponse page)
 {
     // The page and its cursor in one transaction: a page is either applied with the cursor past
-    // it, or not at all. The changes go one at a time, so that the page can stop before a change
-    // refused for drift, with the cursor on the change before it.
-    std::function<qsizetype(Connection&)> apply = [applier = m_applier, table = &m_database.syncCursors(),
-                                                   changes = std::move(page.changes), lastSeq = page.lastSeq,
-                                                   peer = std::move(peer), since,
-                                                   now = m_clock->nowMs()](Connection& connection) {
-        qsizetype applied = 0;
-        while (applied < changes.size() &&
-               applier->applyOne(connection, changes[applied], DeviceMode::hub) != driftReason)
-            ++applied;
-        const bool whole = applied == changes.size();
+    // it, or not at all. A change the applier refuses alone is logged and passed; the page stops
+    // before a change refused for drift, with the cursor on the change before it.
+    struct Applied
+    {
+        qsizetype count = 0;
+        QList<RejectedChange> refused;
+    };
+    std::function<Applied(Connection&)> apply = [applier = m_applier, table = &m_database.syncCursors(),
+                                                 changes = std::move(page.changes), lastSeq = page.lastSeq,
+                                                 peer, since,
+                                                 now = m_clock->nowMs()](Connection& connection) {
+        Applied applied;
+        if (!changes.isEmpty()) {
+            PulledPageResult result = applier->applyPulledPage(connection, changes, PulledFeed::mainRegister);
+            applied.count = result.driftAt.value_or(changes.size());
+            applied.refused = std::move(result.refused);
+        }
+        const bool whole = applied.count == changes.size();
         SyncCursorsCompanion cursor;
         cursor.peer = peer;
-        cursor.lastPulledSeq = whole ? lastSeq : applied > 0 ? *changes[applied - 1].seq : since;
+        cursor.lastPulledSeq = whole ? lastSeq : applied.count > 0 ? *changes[applied.count - 1].seq : since;
         cursor.lastPushAt = now;
         connection.insertOrUpdate(*table, cursor);
         return applied;
     };
-    co_return co_await m_database.transaction(std::move(apply));
+    const Applied applied = co_await m_database.transaction(std::move(apply));
+    logRefusedChanges(peer, applied.refused);
+    co_return applied.count;
 }

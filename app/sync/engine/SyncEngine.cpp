@@ -6,6 +6,7 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/LiveQuery.h"
+#include "data/tables/OutboxTable.h"
 #include "sync/BackOff.h"
 #include "sync/HubException.h"
 #include "sync/RemoteChangeApplier.h"
@@ -105,7 +106,7 @@ void SyncEngine::start()
     });
     std::function<PendingChanges(Connection&)> query = readPendingChanges;
     m_pendingWatch = m_database->watch(
-        QStringList{QStringLiteral("outbox")}, std::move(query), this,
+        {m_database->outbox()}, std::move(query), this,
         [this](const PendingChanges& pending) { pendingSeen(pending.count, pending.highestSeq); });
     trigger();
 }

@@ -124,10 +124,10 @@ QCoro::Task<void> HubServer::handlePrint(Call call)
 {
     const QJsonObject body = readJsonBody(call.request);
     const QString kind = json::requireString(body, QStringLiteral("kind"), {});
-    std::optional<QString> routeId = detail::optionalString(body, QStringLiteral("routeId"));
-    std::optional<QString> printerId = detail::optionalString(body, QStringLiteral("printerId"));
-    QJsonObject payload = detail::optionalObject(body, QStringLiteral("payload")).value_or(QJsonObject());
-    std::optional<QString> jobId = nonEmpty(detail::optionalString(body, QStringLiteral("jobId")));
+    std::optional<QString> routeId = syncDetail::optionalString(body, QStringLiteral("routeId"));
+    std::optional<QString> printerId = syncDetail::optionalString(body, QStringLiteral("printerId"));
+    QJsonObject payload = syncDetail::optionalObject(body, QStringLiteral("payload")).value_or(QJsonObject());
+    std::optional<QString> jobId = nonEmpty(syncDetail::optionalString(body, QStringLiteral("jobId")));
     const std::shared_ptr<PrintJobHandler> printHandler = m_printHandler;
     co_await printHandler->enqueuePrintJob(kind, std::move(payload), std::move(routeId), std::move(printerId),
                                            std::move(jobId));
@@ -142,9 +142,10 @@ QCoro::Task<void> HubServer::handleCallerRing(Call call)
         co_return;
     }
     const QJsonObject body = readJsonBody(call.request);
-    const QString phone = detail::optionalString(body, QStringLiteral("phone")).value_or(QString()).trimmed();
-    std::optional<QString> callId = detail::optionalString(body, QStringLiteral("id"));
-    const std::optional<qint64> at = epochMillis(detail::optionalNumber(body, QStringLiteral("at")));
+    const QString phone =
+        syncDetail::optionalString(body, QStringLiteral("phone")).value_or(QString()).trimmed();
+    std::optional<QString> callId = syncDetail::optionalString(body, QStringLiteral("id"));
+    const std::optional<qint64> at = epochMillis(syncDetail::optionalNumber(body, QStringLiteral("at")));
     if (countDigits(phone) < 3) {
         call.responder->error(422, QLatin1StringView("INVALID_PHONE"));
         co_return;
@@ -189,7 +190,7 @@ QCoro::Task<void> HubServer::handleLockAcquire(Call call)
     const QJsonObject body = readJsonBody(call.request);
     const QString ticketId = json::requireString(body, QStringLiteral("ticketId"), {});
     const QString holderName =
-        detail::optionalString(body, QStringLiteral("holderName")).value_or(call.device->name);
+        syncDetail::optionalString(body, QStringLiteral("holderName")).value_or(call.device->name);
     call.responder->json(200,
                          lockResultJson(m_lockTable->acquire(ticketId, call.device->deviceId, holderName)));
     co_return;

@@ -44,7 +44,7 @@ HubInfo HubInfo::fromJson(const QJsonObject& object)
     if (port < 0 || port > std::numeric_limits<quint16>::max())
         json::throwBadMember(QStringLiteral("port"));
     info.port = int(port);
-    info.host = detail::optionalString(object, QStringLiteral("host"));
+    info.host = syncDetail::optionalString(object, QStringLiteral("host"));
     info.serverTime = json::optionalInteger(object, QStringLiteral("serverTime"), {});
     return info;
 }

@@ -95,10 +95,10 @@ QCoro::Task<void> HubServer::handlePair(Call call)
 QCoro::Task<void> HubServer::handleCallerPair(Call call)
 {
     const QJsonObject body = readJsonBody(call.request);
-    const std::optional<QString> code = detail::optionalString(body, QStringLiteral("code"));
-    const std::optional<QString> deviceId = detail::optionalString(body, QStringLiteral("deviceId"));
+    const std::optional<QString> code = syncDetail::optionalString(body, QStringLiteral("code"));
+    const std::optional<QString> deviceId = syncDetail::optionalString(body, QStringLiteral("deviceId"));
     const QString name =
-        detail::optionalString(body, QStringLiteral("deviceName")).value_or(QString()).trimmed();
+        syncDetail::optionalString(body, QStringLiteral("deviceName")).value_or(QString()).trimmed();
     if (!deviceId || deviceId->isEmpty() || name.isEmpty() || *deviceId == m_writeContext.deviceId()) {
         call.responder->error(400, QLatin1StringView("INVALID_REQUEST"));
         co_return;

@@ -9,6 +9,7 @@
 #include "data/DbError.h"
 #include "data/InvalidDataError.h"
 #include "data/LiveQuery.h"
+#include "data/tables/OutboxTable.h"
 #include "sync/CloudRelayLink.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/StoredPrintJobs.h"
@@ -113,7 +114,7 @@ QCoro::Task<quint16> HubServer::startHttp(QHostAddress address, quint16 port)
 
     m_lastBroadcastSeq.reset();
     m_outboxWatch = m_database.watch(
-        {QStringLiteral("outbox")}, [](Connection& c) { return highestOutboxSeq(c); }, this,
+        {m_database.outbox()}, [](Connection& c) { return highestOutboxSeq(c); }, this,
         [this](qint64 seq) { outboxSeqRead(seq); });
     finish();
     co_return *m_port;

@@ -3,11 +3,20 @@
 #include "core/errors/StateError.h"
 #include "data/Connection.h"
 #include "data/JsonText.h"
+#include "data/SqlText.h"
+#include "data/tables/OutboxTable.h"
 
 namespace {
 
 const char statementScope = 0; // the address keys this file's statements
 
+enum StatementKind
+{
+    PageSince,
+    HighestSeq
+};
+
+// The columns a page reads, in the order of its SELECT list.
 enum Column
 {
     seqColumn,
@@ -18,6 +27,17 @@ enum Column
     hlcColumn,
     payloadColumn,
 };
+
+using OutboxColumn = OutboxTable::Meta::Idx;
+
+QString pageSql(const TableLayout& layout)
+{
+    const QStringList& q = layout.quotedNames;
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 WHERE %1 > ? ORDER BY %1 LIMIT ?")
+        .arg(q[OutboxColumn::seq], q[OutboxColumn::changeId], q[OutboxColumn::tableName_],
+             q[OutboxColumn::rowId], q[OutboxColumn::op], q[OutboxColumn::hlc], q[OutboxColumn::payloadJson],
+             quoteIdentifier(layout.sqlName));
+}
 
 // The stored payload goes out as it is: the write path and the applier store it as one JSON object.
 QByteArrayView storedPayload(const RowCursor& row)
@@ -37,41 +57,36 @@ OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit)
     page.changesJson.reserve(limit * 512);
     page.changesJson.append('[');
     int rows = 0;
-    connection.runKeyed(
-        detail::StatementKey{&statementScope, nullptr, 0, 0},
-        [] {
-            return QStringLiteral(R"(SELECT "seq", "change_id", "table_name", "row_id", "op", "hlc", )"
-                                  R"("payload_json" FROM "outbox" WHERE "seq" > ? ORDER BY "seq" LIMIT ?)");
-        },
-        [&](detail::ParameterBinder& binder) {
-            binder.bindInteger(1, since);
-            binder.bindInteger(2, qint64(limit) + 1);
-        },
-        [&](const RowCursor& row) {
-            if (++rows > limit) {
-                page.hasMore = true;
-                return;
-            }
-            QByteArray& out = page.changesJson;
-            if (rows > 1)
-                out.append(',');
-            out.append("{\"changeId\":");
-            appendJsonString(out, row.bytes(changeIdColumn));
-            out.append(",\"table\":");
-            appendJsonString(out, row.bytes(tableColumn));
-            out.append(",\"rowId\":");
-            appendJsonString(out, row.bytes(rowIdColumn));
-            out.append(",\"op\":");
-            appendJsonString(out, row.bytes(opColumn));
-            out.append(",\"hlc\":");
-            appendJsonString(out, row.bytes(hlcColumn));
-            out.append(",\"data\":");
-            out.append(storedPayload(row));
-            page.lastSeq = row.integer(seqColumn);
-            out.append(",\"seq\":");
-            out.append(QByteArray::number(page.lastSeq));
-            out.append('}');
-        });
+    const TableLayout& layout = OutboxTable::Meta::layout();
+    Statement& statement = connection.cachedStatement(StatementKey{&statementScope, &layout, 0, PageSince},
+                                                      [&layout] { return pageSql(layout); });
+    statement.bindInteger(1, since);
+    statement.bindInteger(2, qint64(limit) + 1);
+    connection.forEachRow(statement, [&](const RowCursor& row) {
+        if (++rows > limit) {
+            page.hasMore = true;
+            return;
+        }
+        QByteArray& out = page.changesJson;
+        if (rows > 1)
+            out.append(',');
+        out.append("{\"changeId\":");
+        appendJsonString(out, row.bytes(changeIdColumn));
+        out.append(",\"table\":");
+        appendJsonString(out, row.bytes(tableColumn));
+        out.append(",\"rowId\":");
+        appendJsonString(out, row.bytes(rowIdColumn));
+        out.append(",\"op\":");
+        appendJsonString(out, row.bytes(opColumn));
+        out.append(",\"hlc\":");
+        appendJsonString(out, row.bytes(hlcColumn));
+        out.append(",\"data\":");
+        out.append(storedPayload(row));
+        page.lastSeq = row.integer(seqColumn);
+        out.append(",\"seq\":");
+        out.append(QByteArray::number(page.lastSeq));
+        out.append('}');
+    });
     page.changesJson.append(']');
     page.count = std::min(rows, limit);
     return page;
@@ -95,5 +110,13 @@ QByteArray pullResponseJson(const OutboxPage& page, qint64 serverTime)
 
 qint64 highestOutboxSeq(Connection& connection)
 {
-    return connection.queryValue(QStringLiteral("SELECT COALESCE(MAX(seq), 0) AS s FROM outbox")).toInteger();
+    const TableLayout& layout = OutboxTable::Meta::layout();
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, HighestSeq}, [&layout] {
+            return QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
+                .arg(layout.quotedNames[OutboxColumn::seq], quoteIdentifier(layout.sqlName));
+        });
+    qint64 highest = 0;
+    connection.forEachRow(statement, [&highest](const RowCursor& row) { highest = row.integer(0); });
+    return highest;
 }

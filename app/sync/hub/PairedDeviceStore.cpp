@@ -2,6 +2,8 @@
 
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/DevicesTable.h"
+#include "data/tables/PairedDevicesTable.h"
 #include "sync/SyncWriteContext.h"
 
 #include <QSet>
@@ -82,10 +84,10 @@ QCoro::Task<QString> PairedDeviceStore::registerDevice(QString deviceId,
     const DevicesTable* devices = &m_database.devices();
     std::function<QString(Connection&)> job = [=](Connection& c) {
         const QString prefix = allocateDevicePrefix(c, deviceId, mode);
-        ValueMap values;
-        values.append(QStringLiteral("name"), name);
-        values.append(QStringLiteral("mode"), enumCode(mode));
-        values.append(QStringLiteral("device_prefix"), prefix);
+        DevicesCompanion values;
+        values.name = name;
+        values.mode = enumCode(mode);
+        values.devicePrefix = prefix;
         context->recordUpsert(c, *devices, values, deviceId);
         upsertPairedDevice(c, deviceId, name, enumCode(mode), tokenHash, prefix, pairedAt);
         return prefix;

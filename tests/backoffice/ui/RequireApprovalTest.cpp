@@ -1,5 +1,7 @@
 #include "backoffice/ui/RequireApproval.h"
 
+#include "data/tables/AuditLogsTable.h"
+#include "data/tables/UsersTable.h"
 #include "shell/ui/ChipButton.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"

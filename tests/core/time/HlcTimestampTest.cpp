@@ -1,9 +1,9 @@
 #include "core/time/HlcTimestamp.h"
 
 #include "core/errors/FormatError.h"
-#include "core/errors/StateError.h"
 #include "core/time/ClockDriftException.h"
 #include "core/time/HlcClock.h"
+#include "core/time/HlcCounterOverflow.h"
 #include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,9 @@ TEST(HlcTimestampTest, TickAndMerge)
     EXPECT_EQ(HlcTimestamp::tick(last, 900), HlcTimestamp(1000, 8, node));
     EXPECT_EQ(HlcTimestamp::tick(last, 1000), HlcTimestamp(1000, 8, node));
     EXPECT_EQ(HlcTimestamp::tick(last, 1001), HlcTimestamp(1001, 0, node));
-    EXPECT_THROW((void)HlcTimestamp::tick(HlcTimestamp(1000, 65535, node), 1000), StateError);
+    // A used-up millisecond: the next one, even while the wall clock is behind.
+    EXPECT_EQ(HlcTimestamp::tick(HlcTimestamp(1000, 65535, node), 1000), HlcTimestamp(1001, 0, node));
+    EXPECT_EQ(HlcTimestamp::tick(HlcTimestamp(31000, 65535, node), 1000), HlcTimestamp(31001, 0, node));
 
     struct Case
     {
@@ -86,10 +88,13 @@ TEST(HlcTimestampTest, TickAndMerge)
     const Case cases[] = {
         {1000, 3, 1000, 9, 1000, HlcTimestamp(1000, 10, node)}, // one shared millisecond
         {1000, 9, 1000, 3, 900, HlcTimestamp(1000, 10, node)},
-        {2000, 4, 1000, 9, 1500, HlcTimestamp(2000, 5, node)},   // local ahead
-        {1000, 4, 2000, 9, 1500, HlcTimestamp(2000, 10, node)},  // remote ahead
-        {1000, 4, 1200, 9, 3000, HlcTimestamp(3000, 0, node)},   // wall clock ahead
-        {1000, 4, 61000, 2, 1000, HlcTimestamp(61000, 3, node)}, // exactly 60000 ms ahead
+        {2000, 4, 1000, 9, 1500, HlcTimestamp(2000, 5, node)},        // local ahead
+        {1000, 4, 2000, 9, 1500, HlcTimestamp(2000, 10, node)},       // remote ahead
+        {1000, 4, 1200, 9, 3000, HlcTimestamp(3000, 0, node)},        // wall clock ahead
+        {1000, 4, 61000, 2, 1000, HlcTimestamp(61000, 3, node)},      // exactly 60000 ms ahead
+        {31000, 65535, 31000, 7, 1000, HlcTimestamp(31001, 0, node)}, // our millisecond used up
+        {31000, 65535, 2000, 7, 1000, HlcTimestamp(31001, 0, node)},
+        {1000, 4, 31000, 65534, 1000, HlcTimestamp(31000, 65535, node)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toString().toStdString());
@@ -97,6 +102,15 @@ TEST(HlcTimestampTest, TickAndMerge)
                                       HlcTimestamp(c.remoteMs, c.remoteCounter, other), c.now),
                   c.expected);
     }
+    // A remote clock at the last counter value of the millisecond it leads to is refused.
+    EXPECT_THROW(
+        (void)HlcTimestamp::merge(HlcTimestamp(1000, 4, node), HlcTimestamp(31000, 65535, other), 1000),
+        HlcCounterOverflow);
+    EXPECT_THROW(
+        (void)HlcTimestamp::merge(HlcTimestamp(31000, 2, node), HlcTimestamp(31000, 65535, other), 1000),
+        HlcCounterOverflow);
+    EXPECT_EQ(HlcTimestamp::merge(HlcTimestamp(31000, 2, node), HlcTimestamp(1000, 65535, other), 1000),
+              HlcTimestamp(31000, 3, node));
     try {
         (void)HlcTimestamp::merge(HlcTimestamp(1000, 0, node), HlcTimestamp(61001, 0, other), 1000);
         ADD_FAILURE() << "no drift error";
@@ -135,4 +149,6 @@ TEST(HlcTimestampTest, IsNewerHlc)
     EXPECT_TRUE(isNewerHlc(a, b));
     EXPECT_FALSE(isNewerHlc(b, a));
     EXPECT_THROW((void)isNewerHlc(a, QStringLiteral("bad")), FormatError);
+    EXPECT_EQ(HlcTimestamp::tryParse(a), HlcTimestamp(10, 0, node));
+    EXPECT_EQ(HlcTimestamp::tryParse(QStringLiteral("garbage")), std::nullopt);
 }

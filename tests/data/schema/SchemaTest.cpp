@@ -2,6 +2,7 @@
 // entity list that creation, the change applier and the local-data wipe walk.
 #include "../EnvelopeValues.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "support/TestPaths.h"
 
@@ -121,4 +122,34 @@ TEST(SchemaTest, OneOnlineOrderPerBackendIdEvenWhenTheFirstIsDeleted)
     awaitTask(db.insert(db.onlineOrders(), order(QStringLiteral("o1"), qint64(5))));
     EXPECT_THROW(awaitTask(db.insert(db.onlineOrders(), order(QStringLiteral("o2"), std::nullopt))), DbError);
     EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM online_orders"))).toInteger(), 1);
+}
+
+TEST(SchemaTest, EveryIndexCoversColumnsItsTableDeclares)
+{
+    QTemporaryDir dir;
+    AppDatabase db(dir.path());
+    for (const IndexDefinition* index : db.schema().indexes()) {
+        SCOPED_TRACE(index->name().toStdString());
+        const TableDefinition* table = db.schema().tableNamed(index->table().sqlName);
+        ASSERT_NE(table, nullptr);
+        ASSERT_FALSE(index->columns().isEmpty());
+        for (const QString& column : index->columnNames())
+            EXPECT_TRUE(table->columnsByName().contains(column)) << column.toStdString();
+        // As SQLite built it from the statement: the same table and columns, in that order.
+        const QStringList built = awaitTask(db.run([index](Connection& c) {
+            QStringList names;
+            for (const ResultRow& row : c.query(
+                     QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {index->name()}))
+                names.append(row.at(0).toText());
+            return names;
+        }));
+        EXPECT_EQ(built, index->columnNames());
+        EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT tbl_name FROM sqlite_master WHERE name = ?"),
+                                          {index->name()}))
+                      .toText(),
+                  table->actualTableName());
+    }
+    EXPECT_EQ(db.schema().uniqueIndexesOf(db.settings().layout()),
+              QList<const IndexDefinition*>{&db.idxSettingsKey()});
+    EXPECT_TRUE(db.schema().uniqueIndexesOf(db.products().layout()).isEmpty());
 }

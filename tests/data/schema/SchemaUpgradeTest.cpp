@@ -1,6 +1,7 @@
 // Files written by every earlier schema version open at the current one with the same tables,
 // columns and indexes as a new file, and keep their rows; a failing upgrade changes nothing.
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "support/TestPaths.h"
 

@@ -2,6 +2,7 @@
 // insert must carry, what the others store when left out, and the order of a row's JSON keys.
 #include "../EnvelopeValues.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 
 #include <QTemporaryDir>

@@ -3,6 +3,7 @@
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "shell/DeviceIdentityBootstrap.h"
 #include "shell/RootProviders.h"
 #include "support/AwaitTask.h"

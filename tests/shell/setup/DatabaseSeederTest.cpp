@@ -5,6 +5,7 @@
 #include "core/errors/StateError.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_database = std::make_unique<AppDatabase>(m_dir.path());
         m_writer = std::make_unique<SyncWriteContext>(*m_database, DeviceIdentity{m_deviceId, m_branchId},
-                                                      QStringLiteral("CLOUD"));
+                                                      OutboxTarget::cloud);
         m_seeder = std::make_unique<DatabaseSeeder>(*m_database, *m_writer, m_deviceId, m_branchId,
                                                     SeedPins(QStringLiteral("5860"), QStringLiteral("9517"),
                                                              QStringLiteral("7485"), QStringLiteral("4629")));

@@ -9,6 +9,8 @@
 #include "core/config/TokenStore.h"
 #include "data/AppDatabase.h"
 #include "data/ResultRow.h"
+#include "data/tables/OutboxTable.h"
+#include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "support/ManualScheduler.h"
@@ -33,7 +35,7 @@ struct Site
         , database(std::make_unique<AppDatabase>(folder))
         , context(std::make_unique<SyncWriteContext>(*database,
                                                      DeviceIdentity{id, branch},
-                                                     hub ? QStringLiteral("CLOUD") : QStringLiteral("HUB"),
+                                                     hub ? OutboxTarget::cloud : OutboxTarget::hub,
                                                      std::move(clock)))
         , prefs(std::make_unique<Preferences>(Preferences::filePathIn(folder)))
         , tokens(FileTokenStore::load(FileTokenStore::filePathIn(folder), *prefs))

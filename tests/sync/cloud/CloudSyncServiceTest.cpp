@@ -2,6 +2,7 @@
 
 #include "CloudFixture.h"
 #include "data/Connection.h"
+#include "data/tables/ProductsTable.h"
 #include "sync/SyncCursors.h"
 
 #include <QJsonArray>

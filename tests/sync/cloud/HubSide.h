@@ -5,6 +5,8 @@
 // helpers pair devices and fetch their relay credentials through its real routes, and make its
 // database fail a table's writes as a full disk would.
 #include "CloudFixture.h"
+#include "data/tables/DevicesTable.h"
+#include "data/tables/PairedDevicesTable.h"
 #include "sync/StoredPrintJobs.h"
 #include "sync/cloud/CloudLink.h"
 #include "sync/hub/HubServer.h"

@@ -1,6 +1,7 @@
 #include "sync/cloud/RelayRoute.h"
 
 #include "HubSide.h"
+#include "data/tables/PrintJobsTable.h"
 #include "sync/ClockDriftRefusal.h"
 #include "sync/HubException.h"
 #include "sync/RemoteChangeApplier.h"

@@ -1,6 +1,8 @@
 #include "sync/device/SyncTransfers.h"
 
 #include "data/DbError.h"
+#include "data/tables/PrintJobsTable.h"
+#include "data/tables/ReservationsTable.h"
 #include "sync/PrintJobHandler.h"
 #include "sync/engine/BranchFixture.h"
 #include "sync/engine/LanRoute.h"

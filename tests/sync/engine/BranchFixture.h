@@ -9,6 +9,7 @@
 #include "core/config/Preferences.h"
 #include "data/AppDatabase.h"
 #include "data/ResultRow.h"
+#include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "support/ManualScheduler.h"
@@ -63,9 +64,8 @@ struct BranchSite
     // A new write context for the branch (a pairing changes it).
     void setBranch(QString branch, bool hub = false)
     {
-        context =
-            std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, std::move(branch)},
-                                               hub ? QStringLiteral("CLOUD") : QStringLiteral("HUB"), clock);
+        context = std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, std::move(branch)},
+                                                     hub ? OutboxTarget::cloud : OutboxTarget::hub, clock);
     }
 
     QString writeProduct(const QString& name, std::optional<QString> id = std::nullopt)

@@ -3,6 +3,8 @@
 // A running hub on 127.0.0.1 (a free port) over a real database file, on a hand-driven clock,
 // with its own `devices` row "K1" as the first-run seed writes it; and helpers that pair devices
 // through the real route.
+#include "data/tables/DevicesTable.h"
+#include "data/tables/PairedDevicesTable.h"
 #include "sync/CloudRelayLink.h"
 #include "sync/SyncDbFixture.h"
 #include "sync/hub/HubServer.h"

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace detail {
+namespace syncDetail {
 
 inline std::optional<QString> optionalString(const QJsonObject& object, const QString& name)
 {
@@ -41,4 +41,4 @@ inline std::optional<QJsonObject> optionalObject(const QJsonObject& object, cons
     return value.toObject();
 }
 
-} // namespace detail
+} // namespace syncDetail

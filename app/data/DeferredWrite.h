@@ -6,8 +6,6 @@
 // earlier value with it; a rollback discards what is still waiting.
 class Connection;
 
-namespace detail {
-
 class DeferredWrite
 {
 public:
@@ -23,5 +21,3 @@ protected:
     DeferredWrite(const DeferredWrite&) = default;
     DeferredWrite& operator=(const DeferredWrite&) = default;
 };
-
-} // namespace detail

@@ -10,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace detail {
-
 struct TableLayout
 {
     QString sqlName;
@@ -41,15 +39,14 @@ struct TableLayout
             return hint;
         return indexOf(name);
     }
+
+    // The layout of a table declaration (see TableDeclaration.h).
+    static TableLayout fromDeclaration(const char* sqlName,
+                                       const char* primaryKey,
+                                       bool replicated,
+                                       const char* rowTypeName,
+                                       const char* companionName,
+                                       const dataDetail::ColumnLayout* columns,
+                                       int columnCount,
+                                       bool hasRowid);
 };
-
-TableLayout makeTableSpec(const char* sqlName,
-                          const char* primaryKey,
-                          bool replicated,
-                          const char* rowTypeName,
-                          const char* companionName,
-                          const ColumnLayout* columns,
-                          int columnCount,
-                          bool hasRowid);
-
-} // namespace detail

@@ -6,8 +6,6 @@
 #include <QHashFunctions>
 #include <QtGlobal>
 
-namespace detail {
-
 struct StatementKey
 {
     const void* scope = nullptr;
@@ -22,5 +20,3 @@ inline size_t qHash(const StatementKey& key, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, quintptr(key.scope), quintptr(key.table), key.mask, key.kind);
 }
-
-} // namespace detail

@@ -1,10 +1,9 @@
-#include "data/detail/TableLayout.h"
+#include "data/TableLayout.h"
 
 #include "data/JsonText.h"
+#include "data/SqlText.h"
 
 #include <QLocale>
-
-namespace detail {
 
 int TableLayout::indexOf(QStringView name) const
 {
@@ -17,12 +16,6 @@ int TableLayout::indexOf(QStringView name) const
 
 namespace {
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 QString textLiteral(const QString& text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
@@ -31,14 +24,14 @@ QString textLiteral(const QString& text)
 
 } // namespace
 
-TableLayout makeTableSpec(const char* sqlName,
-                          const char* primaryKey,
-                          bool replicated,
-                          const char* rowTypeName,
-                          const char* companionName,
-                          const ColumnLayout* columns,
-                          int columnCount,
-                          bool hasRowid)
+TableLayout TableLayout::fromDeclaration(const char* sqlName,
+                                         const char* primaryKey,
+                                         bool replicated,
+                                         const char* rowTypeName,
+                                         const char* companionName,
+                                         const dataDetail::ColumnLayout* columns,
+                                         int columnCount,
+                                         bool hasRowid)
 {
     Q_ASSERT(columnCount <= 64);
     TableLayout layout;
@@ -51,7 +44,7 @@ TableLayout makeTableSpec(const char* sqlName,
     layout.columnCount = columnCount;
     QStringList selectList;
     for (int i = 0; i < columnCount; ++i) {
-        const ColumnLayout& c = columns[i];
+        const dataDetail::ColumnLayout& c = columns[i];
         ColumnDefinition column;
         column.name = QString::fromUtf8(c.sqlName);
         column.fieldName = QString::fromUtf8(c.fieldName);
@@ -59,30 +52,30 @@ TableLayout makeTableSpec(const char* sqlName,
         column.nullable = c.nullable;
         column.sqlType = c.type;
         switch (c.defaultSpec.kind) {
-        case DefaultSpec::Kind::None:
+        case dataDetail::DefaultSpec::Kind::None:
             break;
-        case DefaultSpec::Kind::Text:
+        case dataDetail::DefaultSpec::Kind::Text:
             column.defaultValue = SqlValue(QString::fromUtf8(c.defaultSpec.text));
             break;
-        case DefaultSpec::Kind::Integer:
+        case dataDetail::DefaultSpec::Kind::Integer:
             column.defaultValue = SqlValue(c.defaultSpec.integer);
             break;
-        case DefaultSpec::Kind::Bool:
+        case dataDetail::DefaultSpec::Kind::Bool:
             column.defaultValue = SqlValue(c.defaultSpec.integer != 0);
             break;
-        case DefaultSpec::Kind::Real:
+        case dataDetail::DefaultSpec::Kind::Real:
             column.defaultValue = SqlValue(c.defaultSpec.real);
             break;
-        case DefaultSpec::Kind::AutoIncrement:
+        case dataDetail::DefaultSpec::Kind::AutoIncrement:
             column.autoIncrement = true;
             column.constraintText = QStringLiteral("PRIMARY KEY AUTOINCREMENT");
             layout.autoIncrementIndex = i;
             break;
         }
         if (c.type == SqlType::Boolean)
-            column.constraintText = QStringLiteral("CHECK (%1 IN (0, 1))").arg(quoted(column.name));
+            column.constraintText = QStringLiteral("CHECK (%1 IN (0, 1))").arg(quoteIdentifier(column.name));
 
-        QString definition = quoted(column.name);
+        QString definition = quoteIdentifier(column.name);
         switch (c.type) {
         case SqlType::Text:
             definition += QStringLiteral(" TEXT");
@@ -124,9 +117,9 @@ TableLayout makeTableSpec(const char* sqlName,
             layout.notNullMask |= quint64(1) << i;
         layout.sqlNames.append(column.name);
         layout.fieldNames.append(column.fieldName);
-        layout.quotedNames.append(quoted(column.name));
+        layout.quotedNames.append(quoteIdentifier(column.name));
         layout.columnDefinitionTexts.append(definition);
-        selectList.append(quoted(column.name));
+        selectList.append(quoteIdentifier(column.name));
         QByteArray key;
         appendJsonString(key, column.name);
         key.append(':');
@@ -135,8 +128,6 @@ TableLayout makeTableSpec(const char* sqlName,
     }
     Q_ASSERT(layout.primaryKeyIndex >= 0);
     layout.selectAllPrefix = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) +
-                             QStringLiteral(" FROM ") + quoted(layout.sqlName);
+                             QStringLiteral(" FROM ") + quoteIdentifier(layout.sqlName);
     return layout;
 }
-
-} // namespace detail

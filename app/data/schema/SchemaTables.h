@@ -1,0 +1,53 @@
+#pragma once
+
+// The tables of the schema: T(TableClass, accessor), in creation order.
+#define BREVANO_SCHEMA_TABLES(T)                                                                             \
+    T(BranchesTable, branches)                                                                               \
+    T(DevicesTable, devices)                                                                                 \
+    T(SettingsTable, settings)                                                                               \
+    T(LanguagesTable, languages)                                                                             \
+    T(TranslationsTable, translations)                                                                       \
+    T(RolesTable, roles)                                                                                     \
+    T(RolePermissionsTable, rolePermissions)                                                                 \
+    T(UsersTable, users)                                                                                     \
+    T(UserPermissionOverridesTable, userPermissionOverrides)                                                 \
+    T(AuditLogsTable, auditLogs)                                                                             \
+    T(SectionsTable, sections)                                                                               \
+    T(DiningTablesTable, diningTables)                                                                       \
+    T(ReservationsTable, reservations)                                                                       \
+    T(CategoriesTable, categories)                                                                           \
+    T(ProductsTable, products)                                                                               \
+    T(ProductPortionsTable, productPortions)                                                                 \
+    T(ModifierGroupsTable, modifierGroups)                                                                   \
+    T(ModifiersTable, modifiers)                                                                             \
+    T(ProductModifierGroupsTable, productModifierGroups)                                                     \
+    T(TicketsTable, tickets)                                                                                 \
+    T(TicketItemsTable, ticketItems)                                                                         \
+    T(TicketItemModifiersTable, ticketItemModifiers)                                                         \
+    T(TicketDiscountsTable, ticketDiscounts)                                                                 \
+    T(TicketEventsTable, ticketEvents)                                                                       \
+    T(PaymentMethodsTable, paymentMethods)                                                                   \
+    T(PaymentsTable, payments)                                                                               \
+    T(PaymentItemAllocationsTable, paymentItemAllocations)                                                   \
+    T(WorkPeriodsTable, workPeriods)                                                                         \
+    T(CashMovementsTable, cashMovements)                                                                     \
+    T(InvoicesTable, invoices)                                                                               \
+    T(ExpensesTable, expenses)                                                                               \
+    T(CustomersTable, customers)                                                                             \
+    T(AccountTransactionsTable, accountTransactions)                                                         \
+    T(AccountPaymentAllocationsTable, accountPaymentAllocations)                                             \
+    T(DeliveryContactsTable, deliveryContacts)                                                               \
+    T(PrintersTable, printers)                                                                               \
+    T(PrintRoutesTable, printRoutes)                                                                         \
+    T(CategoryPrintRoutesTable, categoryPrintRoutes)                                                         \
+    T(ProductPrintRoutesTable, productPrintRoutes)                                                           \
+    T(PrintTemplatesTable, printTemplates)                                                                   \
+    T(PrintJobsTable, printJobs)                                                                             \
+    T(OnlineOrdersTable, onlineOrders)                                                                       \
+    T(PendingOrderActionsTable, pendingOrderActions)                                                         \
+    T(IncomingCallsTable, incomingCalls)                                                                     \
+    T(OutboxTable, outbox)                                                                                   \
+    T(SyncCursorsTable, syncCursors)                                                                         \
+    T(ConflictsTable, conflicts)                                                                             \
+    T(HlcStateTable, hlcState)                                                                               \
+    T(PairedDevicesTable, pairedDevices)
