@@ -51,6 +51,15 @@ std::optional<double> parseRateInput(const QString& text)
     return rate;
 }
 
+std::optional<UserError> checkRateInput(const QString& text)
+{
+    if (text.trimmed().isEmpty() || parseRateInput(text))
+        return std::nullopt;
+    return UserError{QStringLiteral("RATE_INVALID"),
+                     QStringLiteral("Geçerli bir kur girin (0'dan büyük, en çok 1.000.000)"),
+                     QStringLiteral("Enter a valid rate (above 0, at most 1,000,000)")};
+}
+
 QStringList acceptedAfterToggle(const QStringList& accepted,
                                 const QString& storeCurrency,
                                 const QString& code,

@@ -2,6 +2,7 @@
 
 // The branch's foreign-currency settings, read from the replicated "currency." settings.
 #include "backoffice/ExchangeRates.h"
+#include "core/errors/Result.h"
 
 #include <QHash>
 #include <QLatin1String>
@@ -54,6 +55,10 @@ inline constexpr qint64 rateRefreshAgeMs = 5LL * 60 * 60 * 1000;
 [[nodiscard]] ExchangeRates manualRates(const ExchangeRates& current,
                                         const QStringList& accepted,
                                         const QHash<QString, QString>& typed);
+
+// A rate field as typed: empty text (the rate is removed) or a usable rate pass; any other text
+// is refused, so a typo never silently drops a currency's rate.
+[[nodiscard]] std::optional<UserError> checkRateInput(const QString& text);
 
 // A rate as typed: blanks removed; with a "," the comma is the decimal mark and points group
 // ("2.500,75"), else the point is the decimal mark. Only a usable rate is returned.

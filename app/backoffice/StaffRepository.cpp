@@ -155,6 +155,28 @@ LiveQuery* StaffRepository::watchRoles(QObject* receiver, std::function<void(con
         receiver, std::move(onResult));
 }
 
+LiveQuery* StaffRepository::watchRolePermissionCounts(
+    QObject* receiver,
+    std::function<void(const QHash<QString, int>&)> onResult)
+{
+    AppDatabase& db = m_database;
+    return db.watch(
+        {db.rolePermissions()},
+        [&db](Connection& connection) {
+            QHash<QString, QSet<Permission>> granted;
+            const auto rows = connection.select(db.rolePermissions(), u"WHERE deleted_at IS NULL");
+            for (const RolePermission& row : rows) {
+                if (const std::optional<Permission> permission = permissionByKey(row.permission))
+                    granted[row.roleId].insert(*permission);
+            }
+            QHash<QString, int> counts;
+            for (auto it = granted.cbegin(); it != granted.cend(); ++it)
+                counts.insert(it.key(), int(it.value().size()));
+            return counts;
+        },
+        receiver, std::move(onResult));
+}
+
 QCoro::Task<QList<Role>> StaffRepository::listRoles()
 {
     return m_database.select(m_database.roles(), QStringLiteral("WHERE deleted_at IS NULL ORDER BY name"));

@@ -12,6 +12,7 @@
 #include "data/tables/UsersTable.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -37,6 +38,10 @@ public:
     // Live roles ordered by name.
     LiveQuery* watchRoles(QObject* receiver, std::function<void(const QList<Role>&)> onResult);
     [[nodiscard]] QCoro::Task<QList<Role>> listRoles();
+    // Role id → the number of permissions its live rows grant (each known permission once;
+    // keys this build does not know are not counted). A role without any is absent.
+    LiveQuery* watchRolePermissionCounts(QObject* receiver,
+                                         std::function<void(const QHash<QString, int>&)> onResult);
     [[nodiscard]] QCoro::Task<std::optional<User>> staffById(QString id);
     // The permissions the role's live rows grant, in row order, each once; unknown keys skipped.
     [[nodiscard]] QCoro::Task<QList<Permission>> rolePermissions(QString roleId);

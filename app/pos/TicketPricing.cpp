@@ -73,9 +73,10 @@ TicketTotals priceTicket(const QList<TicketItem>& items,
     return computeTotals(lines, specs);
 }
 
-TicketTotals computeTotals(const QList<PricedLine>& lines, const QList<TicketDiscountSpec>& discounts)
+LineFigures computeLineFigures(const QList<PricedLine>& lines, const QList<TicketDiscountSpec>& discounts)
 {
-    TicketTotals totals;
+    LineFigures figures;
+    figures.lines.reserve(lines.size());
 
     // First pass: the corrections. Their quantities are gathered by source id whatever the line
     // order, since a correction made on another device may carry an earlier creation time than
@@ -85,34 +86,33 @@ TicketTotals computeTotals(const QList<PricedLine>& lines, const QList<TicketDis
         if (line.kind == TicketItemKind::normal)
             continue;
         if (line.kind == TicketItemKind::gift)
-            totals.giftTotal = totals.giftTotal.plus(unitValue(line).timesQuantity(line.quantity));
+            figures.giftTotal = figures.giftTotal.plus(unitValue(line).timesQuantity(line.quantity));
         if (line.sourceItemId) {
             Quantity& sum = corrected[*line.sourceItemId];
             sum = sum.plus(line.quantity);
         }
     }
 
-    // Second pass: the ordinary lines and the gross of each rate.
-    std::map<qint64, Money> grossByRate;
+    // Second pass: the ordinary lines.
     for (const PricedLine& line : lines) {
-        if (line.kind != TicketItemKind::normal)
+        if (line.kind != TicketItemKind::normal) {
+            figures.lines.append({Quantity::zero, Money::zero});
             continue;
-        Quantity effective = line.quantity.minus(corrected.value(line.itemId));
+        }
+        Quantity effective =
+            corrected.isEmpty() ? line.quantity : line.quantity.minus(corrected.value(line.itemId));
         if (effective.milli() < 0)
             effective = Quantity::zero;
         const Money amount = unitValue(line).timesQuantity(effective);
-        totals.effectiveQuantityByItem.insert(line.itemId, effective);
-        totals.lineAmountByItem.insert(line.itemId, amount);
-        Money& gross = grossByRate[line.kdvRateBp];
-        gross = gross.plus(amount);
-        totals.subtotal = totals.subtotal.plus(amount);
+        figures.lines.append({effective, amount});
+        figures.subtotal = figures.subtotal.plus(amount);
     }
 
     // Ticket-level discounts in order, each on what the earlier ones left, never below zero and
     // never more than what is left.
     Money applied = Money::zero;
     for (const TicketDiscountSpec& discount : discounts) {
-        const Money remaining = totals.subtotal.minus(applied);
+        const Money remaining = figures.subtotal.minus(applied);
         if (remaining.amountMinor() <= 0)
             break;
         Money value = Money::zero;
@@ -123,7 +123,30 @@ TicketTotals computeTotals(const QList<PricedLine>& lines, const QList<TicketDis
         const Money taken = value > remaining ? remaining : std::max(value, Money::zero);
         applied = applied.plus(taken);
     }
-    totals.discountTotal = applied;
+    figures.discountTotal = applied;
+    return figures;
+}
+
+TicketTotals computeTotals(const QList<PricedLine>& lines, const QList<TicketDiscountSpec>& discounts)
+{
+    const LineFigures figures = computeLineFigures(lines, discounts);
+    TicketTotals totals;
+    totals.subtotal = figures.subtotal;
+    totals.discountTotal = figures.discountTotal;
+    totals.giftTotal = figures.giftTotal;
+
+    // The gross of each rate.
+    std::map<qint64, Money> grossByRate;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const PricedLine& line = lines[i];
+        if (line.kind != TicketItemKind::normal)
+            continue;
+        const auto& [effective, amount] = figures.lines[i];
+        totals.effectiveQuantityByItem.insert(line.itemId, effective);
+        totals.lineAmountByItem.insert(line.itemId, amount);
+        Money& gross = grossByRate[line.kdvRateBp];
+        gross = gross.plus(amount);
+    }
 
     // VAT of each rate's gross after its share of the discount. The discount is shared by the
     // rates' gross amounts; a rate whose gross is negative (lines below zero) takes no share, so

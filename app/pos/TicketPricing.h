@@ -74,6 +74,21 @@ struct TicketTotals
 [[nodiscard]] TicketTotals computeTotals(const QList<PricedLine>& lines,
                                          const QList<TicketDiscountSpec>& discounts);
 
+// The figures of computeTotals without the taxes and the lookups by id, for readers that price
+// many tickets at once (the reports): per line in the order given, the effective quantity and the
+// amount (both zero for a correction).
+struct LineFigures
+{
+    Money subtotal;
+    Money discountTotal;
+    Money giftTotal;
+    QList<std::pair<Quantity, Money>> lines;
+
+    [[nodiscard]] Money total() const { return subtotal.minus(discountTotal); }
+};
+[[nodiscard]] LineFigures computeLineFigures(const QList<PricedLine>& lines,
+                                             const QList<TicketDiscountSpec>& discounts);
+
 // What the chosen quantities of lines are worth, their share of the ticket discount taken off.
 [[nodiscard]] Money selectionAmount(const TicketTotals& totals, const ItemQuantities& chosen);
 

@@ -16,22 +16,6 @@
 
 namespace {
 
-// A slice of ids as one JSON array parameter, read back with json_each: one statement text for
-// every slice size, so the statement cache holds one entry per query, not one per length.
-SqlValue idArray(const QStringList& ids)
-{
-    QByteArray json;
-    json.reserve(ids.size() * 40 + 2);
-    json.append('[');
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            json.append(',');
-        appendJsonString(json, ids[i]);
-    }
-    json.append(']');
-    return SqlValue(QString::fromUtf8(json));
-}
-
 QHash<QString, QList<TicketItemModifier>> modifiersOf(const QList<TicketItemModifier>& modifiers)
 {
     return groupByKey(modifiers, [](const TicketItemModifier& row) { return row.ticketItemId; });
@@ -66,6 +50,20 @@ TicketSnapshot buildSnapshot(Ticket ticket,
 }
 
 } // namespace
+
+SqlValue idArray(const QStringList& ids)
+{
+    QByteArray json;
+    json.reserve(ids.size() * 40 + 2);
+    json.append('[');
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            json.append(',');
+        appendJsonString(json, ids[i]);
+    }
+    json.append(']');
+    return SqlValue(QString::fromUtf8(json));
+}
 
 std::optional<TicketSnapshot> loadTicketSnapshot(Connection& connection,
                                                  const AppDatabase& database,

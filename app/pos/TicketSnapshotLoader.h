@@ -3,6 +3,7 @@
 // Reads tickets into snapshots on the database worker: one ticket in at most six queries, many
 // tickets in a handful of queries per slice of ids. Runs inside whatever transaction the caller
 // holds (the ticket service's operations, the reports' loads).
+#include "data/SqlValue.h"
 #include "pos/TicketSnapshot.h"
 
 #include <QHash>
@@ -17,6 +18,10 @@ class Connection;
 
 // At most this many ids are bound into one query of a batch load.
 inline constexpr qsizetype snapshotSliceSize = 500;
+
+// A list of ids as one JSON array parameter, read in SQL with `IN (SELECT value FROM json_each(?))`:
+// one statement text for every list length, so the statement cache keeps one entry per query.
+[[nodiscard]] SqlValue idArray(const QStringList& ids);
 
 // The ticket with that id (deleted or not) with its live rows, priced; none without such a row.
 // Reads the ticket, its lines, their modifiers (skipped without lines), its discounts, its "OK"

@@ -38,6 +38,10 @@ public:
     TicketTransaction(Connection& connection, const AppDatabase& database, SyncWriteContext& writer);
 
     [[nodiscard]] qint64 now() const;
+    // For services that write their own rows in the same transaction (payments, accounts).
+    [[nodiscard]] Connection& connection() const { return m_connection; }
+    [[nodiscard]] const AppDatabase& database() const { return m_database; }
+    [[nodiscard]] SyncWriteContext& writer() const { return m_writer; }
 
     // --- Reads ---
 

@@ -7,25 +7,9 @@
 #include "data/tables/PaymentMethodsTable.h"
 #include "data/tables/PaymentsTable.h"
 #include "printing/PrintDocument.h"
-#include "printing/RecordReader.h"
 #include "printing/ReportDocuments.h"
 
-#include <QJsonArray>
-
 namespace {
-
-const RecordReader reader(QStringLiteral("Hatalı Z raporu kaydı"));
-
-qint64 integer(const QJsonValue& value, const QString& path) { return reader.number(value, path); }
-QString name(const QJsonValue& value, const QString& path, const QString& fallback = QStringLiteral("—"))
-{
-    return reader.text(value, path, fallback);
-}
-QJsonArray arrayOf(const QJsonObject& object, const QString& key)
-{
-    return reader.array(object.value(key), key);
-}
-QJsonObject objectOf(const QJsonValue& value, const QString& path) { return reader.object(value, path); }
 
 QString signedMoney(const PrintContext& context, qint64 minor)
 {
@@ -33,97 +17,6 @@ QString signedMoney(const PrintContext& context, qint64 minor)
 }
 
 } // namespace
-
-std::optional<qint64> ZReportPrintData::cashValue(const QString& key) const
-{
-    for (const auto& [k, v] : cash) {
-        if (k == key)
-            return v;
-    }
-    return std::nullopt;
-}
-
-bool ZReportPrintData::hasCashKey(const QString& key) const
-{
-    for (const auto& entry : cash) {
-        if (entry.first == key)
-            return true;
-    }
-    return false;
-}
-
-ZReportPrintData zReportPrintDataFromJson(const QJsonObject& object)
-{
-    ZReportPrintData r;
-    r.zNo = integer(object.value(QStringLiteral("zNo")), QStringLiteral("zNo"));
-    r.from = integer(object.value(QStringLiteral("from")), QStringLiteral("from"));
-    r.to = integer(object.value(QStringLiteral("to")), QStringLiteral("to"));
-    r.openedBy = name(object.value(QStringLiteral("openedBy")), QStringLiteral("openedBy"));
-    r.closedBy = name(object.value(QStringLiteral("closedBy")), QStringLiteral("closedBy"));
-    r.revenue = integer(object.value(QStringLiteral("revenue")), QStringLiteral("revenue"));
-    r.tickets = integer(object.value(QStringLiteral("tickets")), QStringLiteral("tickets"));
-    r.guests = integer(object.value(QStringLiteral("guests")), QStringLiteral("guests"));
-    r.average = integer(object.value(QStringLiteral("average")), QStringLiteral("average"));
-    r.discount = integer(object.value(QStringLiteral("discount")), QStringLiteral("discount"));
-    r.gift = integer(object.value(QStringLiteral("gift")), QStringLiteral("gift"));
-    for (const QJsonValue& element : arrayOf(object, QStringLiteral("payments"))) {
-        const QJsonObject p = objectOf(element, QStringLiteral("payments"));
-        r.payments.append({name(p.value(QStringLiteral("name")), QStringLiteral("payments.name")),
-                           name(p.value(QStringLiteral("kind")), QStringLiteral("payments.kind"), QString()),
-                           integer(p.value(QStringLiteral("amount")), QStringLiteral("payments.amount"))});
-    }
-    for (const QJsonValue& element : arrayOf(object, QStringLiteral("collections"))) {
-        const QJsonObject c = objectOf(element, QStringLiteral("collections"));
-        r.collections.append(
-            {name(c.value(QStringLiteral("name")), QStringLiteral("collections.name")),
-             integer(c.value(QStringLiteral("amount")), QStringLiteral("collections.amount"))});
-    }
-    const QJsonObject adjustments =
-        objectOf(object.value(QStringLiteral("adjustments")), QStringLiteral("adjustments"));
-    QStringList kinds{QStringLiteral("VOID"), QStringLiteral("GIFT"), QStringLiteral("WASTE")};
-    for (const QString& key : adjustments.keys()) {
-        if (!kinds.contains(key))
-            kinds.append(key);
-    }
-    for (const QString& kind : kinds) {
-        if (!adjustments.contains(kind))
-            continue;
-        const QJsonObject a = objectOf(adjustments.value(kind), QStringLiteral("adjustments.") + kind);
-        r.adjustments.append(
-            {kind, integer(a.value(QStringLiteral("count")), QStringLiteral("adjustments.count")),
-             integer(a.value(QStringLiteral("amount")), QStringLiteral("adjustments.amount"))});
-    }
-    const QJsonObject cash = objectOf(object.value(QStringLiteral("cash")), QStringLiteral("cash"));
-    for (auto it = cash.constBegin(); it != cash.constEnd(); ++it) {
-        r.cash.append({it.key(), it.value().isNull() ? std::nullopt
-                                                     : std::optional<qint64>(integer(
-                                                           it.value(), QStringLiteral("cash.") + it.key()))});
-    }
-    const QJsonObject channels =
-        objectOf(object.value(QStringLiteral("channels")), QStringLiteral("channels"));
-    for (const QString& key : salesChannelKeys) {
-        if (!channels.contains(key))
-            continue;
-        const QJsonObject c = objectOf(channels.value(key), QStringLiteral("channels.") + key);
-        r.channels.append({key,
-                           integer(c.value(QStringLiteral("tickets")), QStringLiteral("channels.tickets")),
-                           integer(c.value(QStringLiteral("revenue")), QStringLiteral("channels.revenue"))});
-    }
-    for (const QJsonValue& element : arrayOf(object, QStringLiteral("platforms"))) {
-        const QJsonObject p = objectOf(element, QStringLiteral("platforms"));
-        r.platforms.append(
-            {name(p.value(QStringLiteral("name")), QStringLiteral("platforms.name")),
-             integer(p.value(QStringLiteral("received")), QStringLiteral("platforms.received")),
-             integer(p.value(QStringLiteral("refused")), QStringLiteral("platforms.refused")),
-             integer(p.value(QStringLiteral("tickets")), QStringLiteral("platforms.tickets")),
-             integer(p.value(QStringLiteral("revenue")), QStringLiteral("platforms.revenue"))});
-    }
-    const QJsonObject foreign =
-        objectOf(object.value(QStringLiteral("foreignCash")), QStringLiteral("foreignCash"));
-    for (auto it = foreign.constBegin(); it != foreign.constEnd(); ++it)
-        r.foreignCash.append({it.key(), integer(it.value(), QStringLiteral("foreignCash.") + it.key())});
-    return r;
-}
 
 QString correctionKindLabel(const QString& kind, const PrintContext& context)
 {
@@ -136,7 +29,7 @@ QString correctionKindLabel(const QString& kind, const PrintContext& context)
     return kind;
 }
 
-Printout buildZReportPrintout(const ZReportPrintData& report,
+Printout buildZReportPrintout(const ZReport& report,
                               const std::optional<Branch>& branch,
                               const PrintContext& context)
 {
@@ -163,11 +56,11 @@ Printout buildZReportPrintout(const ZReportPrintData& report,
         totals.append({t("İndirim", "Discount"), money(report.discount)});
     if (report.gift > 0)
         totals.append({t("İkram", "Complimentary"), money(report.gift)});
-    for (const ZReportPrintData::Adjustment& adjustment : report.adjustments)
+    for (const ZReport::Adjustment& adjustment : report.adjustments)
         totals.append({correctionKindLabel(adjustment.kind, context) + count(adjustment.count),
                        money(adjustment.amount)});
     for (const QString& key : salesChannelKeys) {
-        for (const ZReportPrintData::Channel& channel : report.channels) {
+        for (const ZReport::Channel& channel : report.channels) {
             if (channel.name == key && channel.tickets > 0)
                 totals.append(
                     {salesChannelLabel(key, context) + count(channel.tickets), money(channel.revenue)});
@@ -175,7 +68,7 @@ Printout buildZReportPrintout(const ZReportPrintData& report,
     }
     if (!report.platforms.isEmpty()) {
         totals.append({context.upper(t("Online platformlar", "Online platforms")), QString()});
-        for (const ZReportPrintData::Platform& platform : report.platforms) {
+        for (const ZReport::Platform& platform : report.platforms) {
             totals.append({platform.name + count(platform.tickets), money(platform.revenue)});
             totals.append({QStringLiteral("  ") + QString::number(platform.received) +
                                t(" gelen · ", " received · ") + QString::number(platform.refused) +
@@ -183,12 +76,16 @@ Printout buildZReportPrintout(const ZReportPrintData& report,
                            QString()});
         }
     }
+    // Sales of earlier days that reached the main register after those days were closed.
+    if (!report.late.isEmpty())
+        totals.append({t("Önceki günlerden gelen", "From earlier days") + count(report.late.tickets),
+                       money(report.late.revenue)});
     document.grandTotal = {context.upper(t("Ciro", "Revenue")), money(report.revenue)};
 
     QList<LabelValue>& payments = document.paymentRows;
-    for (const ZReportPrintData::Payment& payment : report.payments)
+    for (const ZReport::Payment& payment : report.payments)
         payments.append({payment.name, money(payment.amount)});
-    for (const ZReportPrintData::Collection& collection : report.collections)
+    for (const ZReport::Collection& collection : report.collections)
         payments.append(
             {t("Tahsilat", "Collection") + QStringLiteral(": ") + collection.name, money(collection.amount)});
     const auto cash = [&report](const char* key) {
@@ -221,27 +118,7 @@ Printout buildZReportPrintout(const ZReportPrintData& report,
     return buildPrintout(document, true);
 }
 
-qint64 AccountStatementData::totalDebits() const
-{
-    qint64 sum = 0;
-    for (const AccountTransaction& transaction : transactions) {
-        if (transaction.type == QLatin1String("DEBIT"))
-            sum += transaction.amount;
-    }
-    return sum;
-}
-
-qint64 AccountStatementData::totalCredits() const
-{
-    qint64 sum = 0;
-    for (const AccountTransaction& transaction : transactions) {
-        if (transaction.type != QLatin1String("DEBIT"))
-            sum += transaction.amount;
-    }
-    return sum;
-}
-
-Printout buildAccountStatementPrintout(const AccountStatementData& account,
+Printout buildAccountStatementPrintout(const CustomerAccount& account,
                                        const QList<PaymentMethod>& methods,
                                        const std::optional<Branch>& branch,
                                        const PrintContext& context,
@@ -276,7 +153,7 @@ Printout buildAccountStatementPrintout(const AccountStatementData& account,
         QString description;
         if (debit) {
             description =
-                transaction.ticketId ? account.ticketNoById.value(*transaction.ticketId) : QString();
+                transaction.ticketId ? account.ticketNumbers.value(*transaction.ticketId) : QString();
             if (description.isEmpty())
                 description = transaction.description.value_or(QString());
         } else {
@@ -291,11 +168,11 @@ Printout buildAccountStatementPrintout(const AccountStatementData& account,
                                                 {}});
     }
     document.totalsRows.append({context.text(QStringLiteral("Toplam Borç"), QStringLiteral("Total Charged")),
-                                context.formatMoney(account.totalDebits())});
+                                context.formatMoney(account.totalDebits().amountMinor())});
     document.totalsRows.append(
         {context.text(QStringLiteral("Toplam Tahsilat"), QStringLiteral("Total Collected")),
-         signedMoney(context, account.totalCredits())});
-    const qint64 balance = account.balance();
+         signedMoney(context, account.totalCredits().amountMinor())});
+    const qint64 balance = account.balance().amountMinor();
     const QString suffix = balance > 0   ? context.text(QStringLiteral("B"), QStringLiteral("Dr"))
                            : balance < 0 ? context.text(QStringLiteral("A"), QStringLiteral("Cr"))
                                          : QString();

@@ -229,7 +229,7 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildDocument(PrintJ
         const std::optional<QString> customerId = payloadText(payload, QStringLiteral("customerId"));
         if (!customerId)
             co_return std::nullopt;
-        const std::optional<AccountStatementData> account = co_await m_accounts(*customerId);
+        const std::optional<CustomerAccount> account = co_await m_accounts(*customerId);
         if (!account)
             co_return std::nullopt;
         const QList<PaymentMethod> methods = co_await paymentMethods();
@@ -239,7 +239,7 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildDocument(PrintJ
         const std::optional<QString> workPeriodId = payloadText(payload, QStringLiteral("workPeriodId"));
         if (!workPeriodId)
             co_return std::nullopt;
-        const std::optional<ZReportPrintData> report = co_await m_zReports(*workPeriodId);
+        const std::optional<ZReport> report = co_await m_zReports(*workPeriodId);
         if (!report)
             co_return std::nullopt;
         co_return buildZReportPrintout(*report, branch, context);
@@ -363,42 +363,22 @@ QCoro::Task<QString> PrintDocumentRenderer::defaultDocumentLanguage()
     co_return language;
 }
 
-QCoro::Task<std::optional<AccountStatementData>> loadAccountStatementData(AppDatabase& database,
-                                                                          QString customerId)
+QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase& database,
+                                                                     QString customerId)
 {
     const AppDatabase* db = &database;
-    auto read = [db, customerId](Connection& connection) -> std::optional<AccountStatementData> {
-        SqlParams params{SqlValue(customerId)};
-        std::optional<Customer> customer = connection.selectOne(
-            db->customers(), QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), params);
-        if (!customer)
-            return std::nullopt;
-        AccountStatementData account;
-        account.customer = *customer;
-        account.transactions = connection.select(
-            db->accountTransactions(),
-            QStringLiteral("WHERE customer_id = ? AND deleted_at IS NULL ORDER BY created_at, id"), params);
-        QStringList ticketIds;
-        for (const AccountTransaction& transaction : account.transactions) {
-            if (transaction.ticketId && !ticketIds.contains(*transaction.ticketId))
-                ticketIds.append(*transaction.ticketId);
-        }
-        forEachInChunk(ticketIds, [&](const QString& in, const SqlParams& idParams) {
-            for (const ResultRow& row : connection.query(
-                     QStringLiteral("SELECT id, ticket_no FROM tickets WHERE id IN (%1)").arg(in), idParams))
-                account.ticketNoById.insert(row.at(0).toText(), row.at(1).toText());
-        });
-        return account;
-    };
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such a temporary twice.
+    std::function<std::optional<CustomerAccount>(Connection&)> read =
+        [db, customerId](Connection& connection) { return loadCustomerAccount(connection, *db, customerId); };
     co_return co_await database.run(std::move(read));
 }
 
-QCoro::Task<std::optional<ZReportPrintData>> loadZReportPrintData(AppDatabase& database, QString workPeriodId)
+QCoro::Task<std::optional<ZReport>> loadZReportPrintData(AppDatabase& database, QString workPeriodId)
 {
     SqlParams params{SqlValue(workPeriodId)};
     const std::optional<WorkPeriod> period =
         co_await database.selectOne(database.workPeriods(), QStringLiteral("WHERE id = ?"), params);
-    if (!period || !period->totalsJson)
+    if (!period)
         co_return std::nullopt;
-    co_return zReportPrintDataFromJson(readJsonObject(period->totalsJson->toUtf8()));
+    co_return zReportOf(*period);
 }

@@ -31,9 +31,8 @@ class PrintTemplateStore;
 class PrintingRepository;
 class SettingsStore;
 
-using AccountStatementLoader =
-    std::function<QCoro::Task<std::optional<AccountStatementData>>(QString customerId)>;
-using ZReportLoader = std::function<QCoro::Task<std::optional<ZReportPrintData>>(QString workPeriodId)>;
+using AccountStatementLoader = std::function<QCoro::Task<std::optional<CustomerAccount>>(QString customerId)>;
+using ZReportLoader = std::function<QCoro::Task<std::optional<ZReport>>(QString workPeriodId)>;
 
 class PrintDocumentRenderer final : public PrintJobRenderer
 {
@@ -112,11 +111,10 @@ private:
     QHash<QString, PrintContext> m_contexts;
 };
 
-// The account of a customer as the statement prints it, read from its rows; none for an unknown
-// customer.
-[[nodiscard]] QCoro::Task<std::optional<AccountStatementData>> loadAccountStatementData(AppDatabase& database,
-                                                                                        QString customerId);
+// The live customer's account as the customer accounts load it; none for an unknown customer.
+[[nodiscard]] QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase& database,
+                                                                                   QString customerId);
 // The stored Z report of a work period (deleted or not); none for an unknown or open period.
 // Throws FormatError for a stored record that is not a JSON object of the right shape.
-[[nodiscard]] QCoro::Task<std::optional<ZReportPrintData>> loadZReportPrintData(AppDatabase& database,
-                                                                                QString workPeriodId);
+[[nodiscard]] QCoro::Task<std::optional<ZReport>> loadZReportPrintData(AppDatabase& database,
+                                                                       QString workPeriodId);

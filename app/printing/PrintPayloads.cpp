@@ -13,15 +13,6 @@ QByteArray singleKey(const char* key, const QString& value)
     return writer.take();
 }
 
-void writeChannel(JsonWriter& writer, const char* key, const SalesSummaryPrintInput::Channel& channel)
-{
-    writer.key(QString::fromLatin1(key))
-        .beginArray()
-        .value(channel.tickets)
-        .value(channel.revenue)
-        .endArray();
-}
-
 std::optional<QString> optionalId(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
@@ -51,35 +42,40 @@ QByteArray workPeriodPrintPayload(const QString& workPeriodId)
     return singleKey("workPeriodId", workPeriodId);
 }
 
-QByteArray salesSummaryPrintPayload(const SalesSummaryPrintInput& summary,
-                                    qint64 from,
-                                    qint64 to,
-                                    qint64 printedAt)
+QByteArray salesSummaryPrintPayload(const SalesSummary& summary, qint64 from, qint64 to, qint64 printedAt)
 {
     JsonWriter writer;
     writer.beginObject();
     writer.key(QStringLiteral("from")).value(from);
     writer.key(QStringLiteral("to")).value(to);
     writer.key(QStringLiteral("printedAt")).value(printedAt);
-    writer.key(QStringLiteral("revenue")).value(summary.revenue);
+    writer.key(QStringLiteral("revenue")).value(summary.revenue.amountMinor());
     writer.key(QStringLiteral("tickets")).value(summary.tickets);
     writer.key(QStringLiteral("channels")).beginObject();
-    writeChannel(writer, "dineIn", summary.dineIn);
-    writeChannel(writer, "takeaway", summary.takeaway);
-    writeChannel(writer, "delivery", summary.delivery);
-    writeChannel(writer, "online", summary.online);
+    for (const EnumEntry<SalesChannel>& channel : enumEntries<SalesChannel>()) {
+        const ChannelTotals& totals = summary.channel(channel.value);
+        writer.key(QString::fromLatin1(channel.name))
+            .beginArray()
+            .value(totals.tickets)
+            .value(totals.amount.amountMinor())
+            .endArray();
+    }
     writer.endObject();
     writer.key(QStringLiteral("onlineReceived")).value(summary.onlineReceived);
     writer.key(QStringLiteral("onlineRefused")).value(summary.onlineRefused);
     writer.key(QStringLiteral("platforms")).beginArray();
-    for (const SalesSummaryPrintInput::Platform& platform : summary.platforms) {
+    for (const PlatformSales& platform : summary.platforms) {
         writer.beginArray().value(platform.name).value(platform.received).value(platform.refused);
-        writer.value(platform.tickets).value(platform.revenue).endArray();
+        writer.value(platform.tickets).value(platform.revenue.amountMinor()).endArray();
     }
     writer.endArray();
     writer.key(QStringLiteral("products")).beginArray();
-    for (const SalesSummaryPrintInput::Product& product : summary.products)
-        writer.beginArray().value(product.name).value(product.quantity).value(product.revenue).endArray();
+    for (const ItemSales& product : summary.products)
+        writer.beginArray()
+            .value(product.name)
+            .value(product.quantity.milli())
+            .value(product.amount.amountMinor())
+            .endArray();
     writer.endArray();
     writer.endObject();
     return writer.take();

@@ -2,7 +2,7 @@
 
 // The payloads of the print job kinds other than kitchen tickets, written with their keys in
 // order, and the forwarded form in which a device that does not print hands a job over.
-#include "printing/OnlinePlatformFigures.h"
+#include "reports/SalesSummary.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -19,38 +19,10 @@
 // Z_REPORT: {"workPeriodId"}.
 [[nodiscard]] QByteArray workPeriodPrintPayload(const QString& workPeriodId);
 
-// The figures of a sales summary that its printout needs (money in minor units, quantities in
-// thousandths), filled by the reports from their summary of a range.
-struct SalesSummaryPrintInput
-{
-    struct Channel
-    {
-        qint64 tickets = 0;
-        qint64 revenue = 0;
-    };
-    using Platform = OnlinePlatformFigures;
-    struct Product
-    {
-        QString name;
-        qint64 quantity = 0;
-        qint64 revenue = 0;
-    };
-
-    qint64 revenue = 0;
-    qint64 tickets = 0;
-    Channel dineIn;
-    Channel takeaway;
-    Channel delivery;
-    Channel online;
-    qint64 onlineReceived = 0;
-    qint64 onlineRefused = 0;
-    QList<Platform> platforms;
-    QList<Product> products;
-};
-
-// SALES_SUMMARY: {"from", "to", "printedAt", "revenue", "tickets", "channels" (all four),
-// "onlineReceived", "onlineRefused", "platforms", "products"}.
-[[nodiscard]] QByteArray salesSummaryPrintPayload(const SalesSummaryPrintInput& summary,
+// SALES_SUMMARY: {"from", "to", "printedAt", "revenue", "tickets", "channels" (all four, each
+// [tickets, revenue]), "onlineReceived", "onlineRefused", "platforms", "products"} of the range's
+// summary (money in minor units, quantities in thousandths).
+[[nodiscard]] QByteArray salesSummaryPrintPayload(const SalesSummary& summary,
                                                   qint64 from,
                                                   qint64 to,
                                                   qint64 printedAt);

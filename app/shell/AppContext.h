@@ -9,6 +9,7 @@
 
 class AppDatabase;
 class AudioPlayback;
+struct HubEndpoints;
 class InstanceLock;
 class Preferences;
 class TokenStore;
@@ -26,6 +27,8 @@ struct AppContext
     std::shared_ptr<TokenStore> tokenStore;
     // The host's audio plug-in (owned by the host), or null.
     AudioPlayback* audio = nullptr;
+    // Where the main register's hub listens; null: every IPv4 interface on its standard ports.
+    std::shared_ptr<HubEndpoints> hubEndpoints;
     // Applies a pending restore and opens the database file.
     std::function<QCoro::Task<std::shared_ptr<AppDatabase>>()> openDb;
     // bootstrapDeviceIdentity on the given database with this process's preferences.

@@ -3,19 +3,28 @@
 // The services of one application scope that the screens share, each made on first use from
 // the root objects (RootProviders.h). Tests override any of them before the first read.
 #include "backoffice/ApprovalService.h"
+#include "backoffice/CatalogRepository.h"
+#include "backoffice/CentralBankFeed.h"
+#include "backoffice/CurrencyService.h"
 #include "backoffice/PinAttemptLimiter.h"
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/TranslationRepository.h"
 #include "core/time/QtScheduler.h"
 #include "core/time/SystemClock.h"
 #include "plugins/api/AudioPlayback.h"
 #include "shell/AlertSoundPlayer.h"
 #include "shell/BackgroundService.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/ExchangeRateSchedulerHost.h"
 #include "shell/NetworkServices.h"
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
 #include "sync/SyncWriteContext.h"
+#include "sync/device/ConnectionModeNotifier.h"
+#include "sync/device/HubPairing.h"
+#include "sync/device/SyncStatusFeed.h"
+#include "sync/hub/HubRuntime.h"
 
 inline const Provider<DeviceSettingsNotifier> deviceSettingsProvider{
     "deviceSettingsProvider", [](ProviderContainer& container) {
@@ -34,6 +43,45 @@ inline const Provider<StaffRepository> staffRepositoryProvider{
     "staffRepositoryProvider", [](ProviderContainer& container) {
         return std::make_shared<StaffRepository>(container.read(appDatabaseProvider),
                                                  container.read(writeContextProvider));
+    }};
+
+// The menu: categories, products with portions, modifier groups.
+inline const Provider<CatalogRepository> catalogRepositoryProvider{
+    "catalogRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<CatalogRepository>(container.read(appDatabaseProvider),
+                                                   container.read(writeContextProvider));
+    }};
+
+inline const Provider<TranslationRepository> translationRepositoryProvider{
+    "translationRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<TranslationRepository>(container.read(appDatabaseProvider),
+                                                       container.read(writeContextProvider));
+    }};
+
+// The device preference naming the web server of the central bank's daily rates: the bank's
+// public server unless set (a test points it at a local server).
+inline const QLatin1String centralBankHostPreference("device.centralBankHost");
+
+[[nodiscard]] inline QString centralBankHost(const Preferences& prefs)
+{
+    const std::optional<QString> host = prefs.stringValue(centralBankHostPreference);
+    return host && !host->trimmed().isEmpty() ? host->trimmed() : QString(defaultCentralBankHost);
+}
+
+inline const Provider<CurrencyService> currencyServiceProvider{
+    "currencyServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<CurrencyService>(
+            container.read(appDatabaseProvider), container.read(writeContextProvider),
+            centralBankFeedUri(centralBankHost(container.read(sharedPreferencesProvider))),
+            SystemClock::shared());
+    }};
+
+// The exchange-rate refresh, on every device but a waiter device; the app view starts it and it
+// runs for the life of the scope.
+inline const Provider<ExchangeRateSchedulerHost> exchangeRateSchedulerProvider{
+    "exchangeRateSchedulerProvider", [](ProviderContainer& container) {
+        return std::make_shared<ExchangeRateSchedulerHost>(container.read(deviceSettingsProvider),
+                                                           container.read(currencyServiceProvider));
     }};
 
 // Wrong PINs of sign-in and approval, counted together.
@@ -84,27 +132,68 @@ BREVANO_BACKGROUND_SERVICE(autoBackupSchedulerProvider)
 BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 #undef BREVANO_BACKGROUND_SERVICE
 
-// The hub's HTTP server and discovery responder on the main register, the sync engine on a
-// paired device; the screens that show the engine's status or pair the device read it here.
+// Where the main register's hub listens; the root sets it from its start-up context.
+inline const Provider<HubEndpoints> hubEndpointsProvider{
+    "hubEndpointsProvider", [](ProviderContainer&) {
+        std::shared_ptr<HubEndpoints> endpoints = hubEndpointsFromEnvironment();
+        return endpoints ? endpoints : std::make_shared<HubEndpoints>();
+    }};
+
+// The main register's hub server and discovery responder, off until the network services
+// switch them on.
+inline const Provider<HubRuntime> hubRuntimeProvider{
+    "hubRuntimeProvider", [](ProviderContainer& container) {
+        return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
+                                            container.read(writeContextProvider), HubServer::Services{},
+                                            container.read(hubEndpointsProvider));
+    }};
+
+// The hub runtime on the main register, the sync engine on a paired device; the screens that
+// show the engine's status or pair the device read it here.
 inline const Provider<NetworkServices> networkRuntimeProvider{
     "networkRuntimeProvider", [](ProviderContainer& container) {
         NetworkServices::Parts parts;
+        parts.hub = container.shared(hubRuntimeProvider);
         parts.database = container.shared(appDatabaseProvider);
         parts.writeContext = container.shared(writeContextProvider);
         parts.prefs = container.shared(sharedPreferencesProvider);
         parts.tokens = container.shared(tokenStoreProvider);
         parts.identity = container.read(deviceIdentityProvider);
-        parts.mode = container.read(deviceSettingsProvider).settings().mode;
         parts.clock = SystemClock::shared();
         parts.scheduler = QtScheduler::shared();
-        parts.listen = hubListenAddressFromEnvironment();
-        return std::make_shared<NetworkServices>(std::move(parts));
+        if (const std::shared_ptr<HubEndpoints> listen = hubEndpointsFromEnvironment())
+            parts.logHubAddress = listen->address;
+        return std::make_shared<NetworkServices>(std::move(parts), container.read(deviceSettingsProvider));
     }};
 
 // The same, as the shell and the login page start it.
 inline const Provider<BackgroundService> networkServicesProvider{
     "networkServicesProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {
         return container.shared(networkRuntimeProvider);
+    }};
+
+// How a terminal or waiter device pairs with its main register: through the network services,
+// which stop the running sync engine before the local data is erased.
+inline const Provider<HubPairing> hubPairingProvider{
+    "hubPairingProvider", [](ProviderContainer& container) -> std::shared_ptr<HubPairing> {
+        return std::make_shared<NetworkHubPairing>(container.shared(networkRuntimeProvider));
+    }};
+
+// How a paired device reaches its main register.
+inline const Provider<ConnectionModeNotifier> connectionModeProvider{
+    "connectionModeProvider", [](ProviderContainer& container) {
+        return std::make_shared<ConnectionModeNotifier>(container.shared(sharedPreferencesProvider));
+    }};
+
+// The paired device's sync engine as the screens see it; null where none runs (the main register,
+// an unpaired device).
+inline const Provider<SyncStatusFeed> syncStatusFeedProvider{
+    "syncStatusFeedProvider", [](ProviderContainer& container) -> std::shared_ptr<SyncStatusFeed> {
+        std::shared_ptr<NetworkServices> services = container.shared(networkRuntimeProvider);
+        if (container.read(deviceSettingsProvider).deviceMode() == DeviceMode::hub ||
+            !services->hubConnection())
+            return nullptr;
+        return std::make_shared<EngineStatusFeed>(std::move(services));
     }};
 
 // In the order the shell starts them.

@@ -5,45 +5,20 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "sync/SyncWriteContext.h"
 #include "sync/client/HubClient.h"
 #include "sync/client/HubPairing.h"
 #include "sync/cloud/RelayConfigStore.h"
 #include "sync/cloud/RelayRoute.h"
-#include "sync/discovery/DiscoveryResponder.h"
 #include "sync/engine/CloudRoute.h"
 #include "sync/engine/ConnectionModeSetting.h"
 #include "sync/engine/SyncEngine.h"
-#include "sync/hub/HubServer.h"
-
-#include <QPointer>
+#include "sync/hub/HubRuntime.h"
 
 namespace {
 
 const char* const listenVariable = "BREVANO_HUB_LISTEN";
-
-// A free coroutine: what it needs after a wait lives in its frame, and the objects it starts
-// are guarded, since the scope may end while the hub starts.
-QCoro::Task<void> startHubRuntime(QPointer<HubServer> server,
-                                  QPointer<DiscoveryResponder> discovery,
-                                  HubListenAddress listen,
-                                  bool logAddress)
-{
-    try {
-        const quint16 port = co_await server->startHttp(listen.address, listen.port);
-        if (!server)
-            co_return;
-        if (logAddress)
-            logInfo(QStringLiteral("Hub sunucusu çalışıyor: %1:%2").arg(listen.address.toString()).arg(port));
-        if (discovery)
-            discovery->startResponder(listen.discoveryPort ? listen.address
-                                                           : QHostAddress(QHostAddress::AnyIPv4),
-                                      listen.discoveryPort.value_or(discoveryPort));
-    } catch (...) {
-        // The hub panel shows it; whatever started before the failure keeps running.
-        logWarning(QStringLiteral("Hub sunucusu başlatılamadı"), describeException(std::current_exception()));
-    }
-}
 
 // The relay route with the stores it reads its credentials from, kept together for as long as
 // the engine holds the route.
@@ -76,47 +51,54 @@ std::shared_ptr<CloudRoute> makeRelayRoute(std::shared_ptr<Preferences> prefs,
 
 } // namespace
 
-HubListenAddress hubListenAddressFromEnvironment()
+std::shared_ptr<HubEndpoints> hubEndpointsFromEnvironment()
 {
-    HubListenAddress listen;
     const QString text = qEnvironmentVariable(listenVariable).trimmed();
     if (text.isEmpty())
-        return listen;
+        return nullptr;
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
     bool portOk = false;
     const uint port = colon > 0 ? text.mid(colon + 1).toUInt(&portOk) : 0;
     const QHostAddress address(colon > 0 ? text.left(colon) : QString());
     if (!portOk || port > 65535 || address.isNull()) {
         logWarning(QStringLiteral("Hub dinleme adresi geçersiz, varsayılan kullanılıyor"), text);
-        return listen;
+        return nullptr;
     }
-    listen.address = address;
-    listen.port = quint16(port);
-    listen.discoveryPort = 0;
-    return listen;
+    auto endpoints = std::make_shared<HubEndpoints>();
+    endpoints->address = address;
+    endpoints->httpPort = quint16(port);
+    endpoints->discoveryPort = 0;
+    return endpoints;
 }
 
-NetworkServices::NetworkServices(Parts parts)
-    : m_parts(std::move(parts))
+NetworkServices::NetworkServices(Parts parts, DeviceSettingsNotifier& device, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_device(device)
 {
-    if (!m_parts.mode || *m_parts.mode == DeviceMode::hub)
-        return;
-    m_connection = loadHubConnection(*m_parts.prefs, *m_parts.tokens, m_parts.mode);
+    const std::optional<DeviceMode> mode = m_device.settings().mode;
+    if (mode && *mode != DeviceMode::hub)
+        m_connection = loadHubConnection(*m_parts.prefs, *m_parts.tokens, mode);
+    connect(&m_device, &DeviceSettingsNotifier::deviceModeChanged, this, [this] {
+        if (m_started)
+            followDeviceMode();
+    });
+    if (m_parts.logHubAddress) {
+        connect(m_parts.hub.get(), &HubRuntime::stateChanged, this,
+                [address = *m_parts.logHubAddress](const HubRuntimeState& state) {
+                    if (state.running && state.port)
+                        logInfo(QStringLiteral("Hub sunucusu çalışıyor: %1:%2")
+                                    .arg(address.toString())
+                                    .arg(*state.port));
+                });
+    }
 }
 
 NetworkServices::~NetworkServices()
 {
     if (m_engine)
         m_engine->dispose();
-    if (m_discovery)
-        m_discovery->stopResponder();
-    if (m_hubServer)
-        m_hubServer->dispose();
-}
-
-std::optional<quint16> NetworkServices::hubPort() const
-{
-    return m_hubServer ? m_hubServer->port() : std::nullopt;
+    m_parts.hub->stop();
 }
 
 void NetworkServices::start()
@@ -124,19 +106,22 @@ void NetworkServices::start()
     if (m_started)
         return;
     m_started = true;
-    const bool isHub = !m_parts.mode || *m_parts.mode == DeviceMode::hub;
-    if (isHub) {
-        HubServer::Services services;
-        services.clock = m_parts.clock;
-        m_hubServer =
-            std::make_unique<HubServer>(*m_parts.database, *m_parts.writeContext, std::move(services));
-        HubServer* server = m_hubServer.get();
-        m_discovery = std::make_unique<DiscoveryResponder>([server] { return server->currentHubInfo(); });
-        detachTask(startHubRuntime(server, m_discovery.get(), m_parts.listen,
-                                   m_parts.listen.discoveryPort.has_value()));
-        return;
-    }
-    if (!m_connection)
+    followDeviceMode();
+    if (m_device.deviceMode() != DeviceMode::hub)
+        startSyncEngine();
+}
+
+void NetworkServices::followDeviceMode()
+{
+    if (m_device.deviceMode() == DeviceMode::hub)
+        m_parts.hub->start();
+    else
+        m_parts.hub->stop();
+}
+
+void NetworkServices::startSyncEngine()
+{
+    if (!m_connection || m_engine)
         return; // not paired: nothing to reach
     auto client = std::make_shared<HubClient>(m_connection->host, m_connection->port, m_connection->token,
                                               HubClient::defaultTimeoutMs, m_parts.scheduler);
@@ -151,7 +136,41 @@ void NetworkServices::start()
     parts.scheduler = m_parts.scheduler;
     m_engine = SyncEngine::create(std::move(parts));
     m_engine->start();
+    emit syncEngineChanged();
 }
+
+namespace {
+
+// Runs `pairing` with the engine stopped before the wipe, starting it again when the pairing
+// does not end in a new connection: the device stays with its earlier pairing.
+template <typename T>
+QCoro::Task<T> pairStoppingEngine(std::shared_ptr<SyncEngine> engine,
+                                  PairingOptions options,
+                                  std::function<QCoro::Task<T>(PairingOptions)> pairing,
+                                  std::function<bool(const T&)> succeeded)
+{
+    auto engineStopped = std::make_shared<bool>(false);
+    if (engine) {
+        options.beforeWipe = [engine, engineStopped]() -> QCoro::Task<void> {
+            *engineStopped = true;
+            return engine->stop();
+        };
+    }
+    std::exception_ptr error;
+    std::optional<T> result;
+    try {
+        result.emplace(co_await pairing(std::move(options)));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (*engineStopped && (error || !succeeded(*result)))
+        engine->start();
+    if (error)
+        std::rethrow_exception(error);
+    co_return std::move(*result);
+}
+
+} // namespace
 
 QCoro::Task<Result<HubConnection>> NetworkServices::pair(
     QString addressText,
@@ -160,31 +179,75 @@ QCoro::Task<Result<HubConnection>> NetworkServices::pair(
     std::function<QCoro::Task<void>(HubConnection)> onPaired)
 {
     // Held by the task: the scope may end while it waits.
-    const std::shared_ptr<SyncEngine> engine = m_engine;
     const std::shared_ptr<AppDatabase> database = m_parts.database;
     const std::shared_ptr<Preferences> prefs = m_parts.prefs;
     const std::shared_ptr<TokenStore> tokens = m_parts.tokens;
-    PairingDevice device{*database, m_parts.identity.deviceId, mode, *prefs, *tokens};
+    const QString deviceId = m_parts.identity.deviceId;
     PairingOptions options;
     options.scheduler = m_parts.scheduler;
-    bool engineStopped = false;
-    if (engine) {
-        options.beforeWipe = [engine, &engineStopped]() -> QCoro::Task<void> {
-            engineStopped = true;
-            return engine->stop();
-        };
-    }
-    std::exception_ptr error;
-    std::optional<Result<HubConnection>> result;
-    try {
-        result.emplace(co_await submitPairing(std::move(addressText), std::move(codeText), device,
-                                              std::move(onPaired), std::move(options)));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (engineStopped && (error || !result->ok()))
-        engine->start(); // the device stays with its earlier pairing
-    if (error)
-        std::rethrow_exception(error);
-    co_return std::move(*result);
+    co_return co_await pairStoppingEngine<Result<HubConnection>>(
+        m_engine, std::move(options),
+        [=](PairingOptions opts) -> QCoro::Task<Result<HubConnection>> {
+            PairingDevice device{*database, deviceId, mode, *prefs, *tokens};
+            return submitPairing(addressText, codeText, device, onPaired, std::move(opts));
+        },
+        [](const Result<HubConnection>& result) { return result.ok(); });
+}
+
+QCoro::Task<HubConnection> NetworkServices::pairAt(QString code, QString host, quint16 port, DeviceMode mode)
+{
+    const std::shared_ptr<AppDatabase> database = m_parts.database;
+    const std::shared_ptr<Preferences> prefs = m_parts.prefs;
+    const std::shared_ptr<TokenStore> tokens = m_parts.tokens;
+    const QString deviceId = m_parts.identity.deviceId;
+    PairingOptions options;
+    options.scheduler = m_parts.scheduler;
+    co_return co_await pairStoppingEngine<HubConnection>(
+        m_engine, std::move(options),
+        [=](PairingOptions opts) -> QCoro::Task<HubConnection> {
+            PairingDevice device{*database, deviceId, mode, *prefs, *tokens};
+            return pairWithHub(code, device, host, port, std::move(opts));
+        },
+        [](const HubConnection&) { return true; });
+}
+
+NetworkHubPairing::NetworkHubPairing(std::shared_ptr<NetworkServices> services)
+    : m_services(std::move(services))
+{
+}
+
+QCoro::Task<void> NetworkHubPairing::pair(QString code, QString host, quint16 port, DeviceMode mode)
+{
+    const std::shared_ptr<NetworkServices> services = m_services;
+    co_await services->pairAt(std::move(code), std::move(host), port, mode);
+}
+
+EngineStatusFeed::EngineStatusFeed(std::shared_ptr<NetworkServices> services)
+    : m_services(std::move(services))
+{
+    connect(m_services.get(), &NetworkServices::syncEngineChanged, this, &EngineStatusFeed::follow);
+    follow();
+}
+
+void EngineStatusFeed::follow()
+{
+    disconnect(m_engineConnection);
+    if (SyncEngine* engine = m_services->syncEngine())
+        m_engineConnection =
+            connect(engine, &SyncEngine::statusChanged, this, &SyncStatusFeed::statusChanged);
+}
+
+std::optional<SyncStatus> EngineStatusFeed::status() const
+{
+    if (SyncEngine* engine = m_services->syncEngine())
+        return engine->status();
+    return std::nullopt;
+}
+
+void EngineStatusFeed::syncNow()
+{
+    if (std::shared_ptr<SyncEngine> engine =
+            m_services->syncEngine() ? m_services->syncEngine()->shared_from_this() : nullptr)
+        detachTask(
+            [](std::shared_ptr<SyncEngine> held) -> QCoro::Task<void> { co_await held->syncNow(); }(engine));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The network work of one application scope: on the main register the hub server and the LAN
-// discovery responder, on a paired extra register or waiter device the sync engine; nothing on
-// an unpaired device. Started when the screens that need it first show, stopped with the scope.
+// The device's network side, started when the login page or the signed-in shell is first shown:
+// on the main register the hub runtime, switched on and off with the device mode, so a device
+// that stops being the main register frees the hub's ports at once; on a paired extra register
+// or waiter device the sync engine; nothing on an unpaired device.
 #include "core/DeviceIdentity.h"
 #include "core/enums/DeviceMode.h"
 #include "core/errors/Result.h"
@@ -10,9 +11,12 @@
 #include "core/time/Scheduler.h"
 #include "shell/BackgroundService.h"
 #include "sync/client/HubConnection.h"
+#include "sync/device/HubPairing.h"
+#include "sync/device/SyncStatusFeed.h"
 
 #include <QCoroTask>
 #include <QHostAddress>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -21,46 +25,42 @@
 
 class AppDatabase;
 class CloudRoute;
-class DiscoveryResponder;
-class HubServer;
+class DeviceSettingsNotifier;
+class HubRuntime;
+struct HubEndpoints;
 class Preferences;
 class SyncEngine;
 class SyncWriteContext;
 class TokenStore;
 
-// Where the hub listens: all IPv4 interfaces on 8787 (discovery on 8788). The environment
-// variable BREVANO_HUB_LISTEN = "host:port" binds the server there instead, and discovery to
-// that host on a free port, so that a test runs a hub on the loopback without taking the
-// branch's ports; the server's bound address then goes to the log.
-struct HubListenAddress
-{
-    QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
-    quint16 port = 8787;
-    std::optional<quint16> discoveryPort; // none: 8788
-};
-[[nodiscard]] HubListenAddress hubListenAddressFromEnvironment();
+// Where the hub listens: every IPv4 interface on its standard ports. The environment variable
+// BREVANO_HUB_LISTEN = "host:port" binds the server there instead, and discovery to that host
+// on a free port, so that a test runs a hub on the loopback without taking the branch's ports;
+// the server's bound address then goes to the log. None: the standard endpoints.
+[[nodiscard]] std::shared_ptr<HubEndpoints> hubEndpointsFromEnvironment();
 
-class NetworkServices final : public BackgroundService
+class NetworkServices final : public QObject, public BackgroundService
 {
+    Q_OBJECT
+
 public:
     struct Parts
     {
+        std::shared_ptr<HubRuntime> hub;
         std::shared_ptr<AppDatabase> database;
         std::shared_ptr<SyncWriteContext> writeContext;
         std::shared_ptr<Preferences> prefs;
         std::shared_ptr<TokenStore> tokens;
         DeviceIdentity identity;
-        std::optional<DeviceMode> mode;         // none counts as the main register
         std::shared_ptr<CloudRoute> cloudRoute; // none: the relay route over the stored credentials
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
-        HubListenAddress listen;
+        // Where the hub listens, when its bound address goes to the log once it runs.
+        std::optional<QHostAddress> logHubAddress;
     };
 
-    explicit NetworkServices(Parts parts);
+    NetworkServices(Parts parts, DeviceSettingsNotifier& device, QObject* parent = nullptr);
     ~NetworkServices() override;
-    NetworkServices(const NetworkServices&) = delete;
-    NetworkServices& operator=(const NetworkServices&) = delete;
 
     // Starts the hub or the sync engine; nothing when started.
     void start() override;
@@ -69,9 +69,6 @@ public:
     // The saved pairing; none on the main register and on an unpaired device.
     [[nodiscard]] const std::optional<HubConnection>& hubConnection() const { return m_connection; }
     [[nodiscard]] SyncEngine* syncEngine() const { return m_engine.get(); }
-    [[nodiscard]] HubServer* hubServer() const { return m_hubServer.get(); }
-    // The hub's bound port once it runs.
-    [[nodiscard]] std::optional<quint16> hubPort() const;
 
     // "Pair Again" and the setup wizard's pairing: the form's address and code. Once the main
     // register accepts, the running sync engine stops before the local data is erased; when a
@@ -81,14 +78,50 @@ public:
                                             QString codeText,
                                             DeviceMode mode,
                                             std::function<QCoro::Task<void>(HubConnection)> onPaired);
+    // The same for a host and port already parsed; refusals throw HubException.
+    QCoro::Task<HubConnection> pairAt(QString code, QString host, quint16 port, DeviceMode mode);
+
+signals:
+    // The sync engine was built.
+    void syncEngineChanged();
 
 private:
-    QCoro::Task<void> startHub();
+    void followDeviceMode();
+    void startSyncEngine();
 
     Parts m_parts;
+    DeviceSettingsNotifier& m_device;
     std::optional<HubConnection> m_connection;
-    std::unique_ptr<HubServer> m_hubServer;
-    std::unique_ptr<DiscoveryResponder> m_discovery;
     std::shared_ptr<SyncEngine> m_engine;
     bool m_started = false;
+};
+
+// The pairing form's pairing through the network services: the running engine stops before
+// the wipe and starts again when a later step fails.
+class NetworkHubPairing final : public HubPairing
+{
+public:
+    explicit NetworkHubPairing(std::shared_ptr<NetworkServices> services);
+    QCoro::Task<void> pair(QString code, QString host, quint16 port, DeviceMode mode) override;
+
+private:
+    std::shared_ptr<NetworkServices> m_services;
+};
+
+// The device sync engine's status for the screens; none until the services built an engine.
+class EngineStatusFeed final : public SyncStatusFeed
+{
+    Q_OBJECT
+
+public:
+    explicit EngineStatusFeed(std::shared_ptr<NetworkServices> services);
+
+    [[nodiscard]] std::optional<SyncStatus> status() const override;
+    void syncNow() override;
+
+private:
+    void follow();
+
+    std::shared_ptr<NetworkServices> m_services;
+    QMetaObject::Connection m_engineConnection;
 };

@@ -4,6 +4,7 @@
 // same rows, outbox entries, clock row and kitchen jobs with prepared statements, one
 // transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
+#include "../support/RunTask.h"
 #include "core/money/MoneyMath.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -39,35 +40,6 @@ constexpr int longTicketLines = 200;
 constexpr int snapshotRounds = 300;
 
 const QString userId = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000u1");
-
-// Drives a task to its end on a local event loop: the benchmark's own stand-in for a screen
-// awaiting the service, without the tests' deadline timer.
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T>* out, bool* done, QEventLoop* loop)
-{
-    out->emplace(co_await std::move(task));
-    *done = true;
-    loop->quit();
-}
-
-template <typename T> T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> out;
-    bool done = false;
-    auto driver = settle(std::move(task), &out, &done, &loop);
-    if (!done)
-        loop.exec();
-    return std::move(*out);
-}
-
-// The middle value: a burst of load on the shared machine moves it less than a sum.
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 QString folder(const QTemporaryDir& dir, const char* name)
 {
@@ -128,7 +100,7 @@ Menu seedMenu(AppDatabase& database, SyncWriteContext& writer)
         }
         return menu;
     };
-    return run(database.transaction(std::move(body)));
+    return runTask(database.transaction(std::move(body)));
 }
 
 template <typename T> T require(Result<T> result)
@@ -156,18 +128,18 @@ public:
         timer.start();
         for (int i = from; i < to; ++i) {
             const QString ticket =
-                require(run(m_service.openTicket(TicketType::dineIn, userId, 2, m_menu.tables[i % 40])));
+                require(runTask(m_service.openTicket(TicketType::dineIn, userId, 2, m_menu.tables[i % 40])));
             QStringList lines;
             for (const Product& product : m_menu.products)
-                lines.append(require(run(m_service.addCartItem(std::nullopt, product, ticket, userId))));
-            require(run(m_service.sendToKitchen(ticket, userId)));
-            (void)run(m_service.setDiscount(ticket, Money(1000), std::nullopt, userId));
+                lines.append(require(runTask(m_service.addCartItem(std::nullopt, product, ticket, userId))));
+            require(runTask(m_service.sendToKitchen(ticket, userId)));
+            (void)runTask(m_service.setDiscount(ticket, Money(1000), std::nullopt, userId));
             if (i % 2 != 0)
                 continue;
             for (const QString& line : lines)
-                (void)run(m_service.correctItem(line, TicketItemKind::voided, Quantity(1000), std::nullopt,
-                                                userId));
-            if (!require(run(m_service.cancelTicket(ticket, userId))))
+                (void)runTask(m_service.correctItem(line, TicketItemKind::voided, Quantity(1000),
+                                                    std::nullopt, userId));
+            if (!require(runTask(m_service.cancelTicket(ticket, userId))))
                 throw std::runtime_error("not cancelled");
         }
         return double(timer.nsecsElapsed()) / 1e6;
@@ -233,7 +205,7 @@ public:
             }
             return double(timer.nsecsElapsed()) / 1e6;
         };
-        return run(m_database.run(std::move(job)));
+        return runTask(m_database.run(std::move(job)));
     }
 
 private:
@@ -617,7 +589,7 @@ QString longTicket(AppDatabase& database, SyncWriteContext& writer, const Menu& 
         }
         return ticket;
     };
-    return run(database.transaction(std::move(body)));
+    return runTask(database.transaction(std::move(body)));
 }
 
 // Every column of every row of the ticket, read with prepared statements.
@@ -691,7 +663,7 @@ void snapshots(const QTemporaryDir& dir)
     QElapsedTimer timer;
     for (int i = 0; i < snapshotRounds; ++i) {
         timer.start();
-        check = check + run(service.loadTicketSnapshot(ticket))->totals.total();
+        check = check + runTask(service.loadTicketSnapshot(ticket))->totals.total();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         std::function<double(Connection&)> alone = [&database, ticket](Connection& connection) {
             QElapsedTimer worker;
@@ -700,7 +672,7 @@ void snapshots(const QTemporaryDir& dir)
             const double ms = double(worker.nsecsElapsed()) / 1e6;
             return loaded ? ms : -1.0;
         };
-        onWorker.push_back(run(database.run(std::move(alone))));
+        onWorker.push_back(runTask(database.run(std::move(alone))));
         timer.start();
         read += rawRead(db, statements, id);
         raw.push_back(double(timer.nsecsElapsed()) / 1e6);

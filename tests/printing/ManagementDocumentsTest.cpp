@@ -39,7 +39,7 @@ bool has(const QStringList& lines, const QString& row) { return lines.contains(r
 TEST(ManagementDocumentsTest, TheZReportPrintsTheFrozenFigures)
 {
     const QStringList lines = printedLines(buildZReportPrintout(
-        zReportPrintDataFromJson(object(closedDay)), std::nullopt, PrintContext(QStringLiteral("tr"))));
+        ZReport::fromJson(object(closedDay)), std::nullopt, PrintContext(QStringLiteral("tr"))));
     const QString joined = lines.join('\n');
     for (const QString& row : QStringList{QString(18, ' ') + "Z RAPORU #7",
                                           "Başlangıç" + QString(25, ' ') + "1.5.2024 09:00",
@@ -79,7 +79,7 @@ TEST(ManagementDocumentsTest, TheZReportPrintsTheFrozenFigures)
 
 TEST(ManagementDocumentsTest, AMinimalRecordReadsAsZerosAndAWrongTypeFails)
 {
-    const ZReportPrintData record = zReportPrintDataFromJson(object(R"({"zNo":7,"revenue":250.75})"));
+    const ZReport record = ZReport::fromJson(object(R"({"zNo":7,"revenue":250.75})"));
     EXPECT_EQ(record.zNo, 7);
     EXPECT_EQ(record.revenue, 250);
     EXPECT_EQ(record.openedBy, "—");
@@ -91,18 +91,17 @@ TEST(ManagementDocumentsTest, AMinimalRecordReadsAsZerosAndAWrongTypeFails)
                      "Expected cash" + QString(29, ' ') + "TL0.00"})
         EXPECT_TRUE(has(lines, row)) << row.toStdString();
     EXPECT_FALSE(lines.join('\n').contains("Counted"));
-    const ZReportPrintData nullCount =
-        zReportPrintDataFromJson(object(R"({"cash":{"counted":null,"difference":null}})"));
+    const ZReport nullCount = ZReport::fromJson(object(R"({"cash":{"counted":null,"difference":null}})"));
     EXPECT_TRUE(nullCount.hasCashKey("counted"));
     EXPECT_FALSE(nullCount.cashValue("counted").has_value());
     for (const char* bad :
          {R"({"revenue":"10"})", R"({"payments":{}})", R"({"channels":[]})", R"({"openedBy":5})"})
-        EXPECT_THROW((void)zReportPrintDataFromJson(object(bad)), FormatError) << bad;
+        EXPECT_THROW((void)ZReport::fromJson(object(bad)), FormatError) << bad;
 }
 
 TEST(ManagementDocumentsTest, TheStatementListsChargesAndCollectionsWithTheBalance)
 {
-    AccountStatementData account;
+    CustomerAccount account;
     account.customer.name = QStringLiteral("Demir Ltd");
     account.customer.phone = QStringLiteral("0212");
     account.customer.taxOffice = QStringLiteral("Kadıköy");
@@ -123,7 +122,7 @@ TEST(ManagementDocumentsTest, TheStatementListsChargesAndCollectionsWithTheBalan
                             transaction("DEBIT", 10000, std::nullopt, std::nullopt, QStringLiteral("Devir")),
                             transaction("CREDIT", 20000, std::nullopt, "m1", std::nullopt),
                             transaction("CREDIT", 5000, std::nullopt, "deleted", std::nullopt)};
-    account.ticketNoById.insert("t1", "A-9");
+    account.ticketNumbers.insert("t1", "A-9");
     PaymentMethod cash;
     cash.id = QStringLiteral("m1");
     cash.name = QStringLiteral("Nakit");

@@ -21,6 +21,20 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The hub of a test: the loopback address on free ports; a search asks the loopback address
+// (nothing answers unless the test points it at a responder) and waits briefly.
+inline std::shared_ptr<HubEndpoints> loopbackHubEndpoints()
+{
+    auto endpoints = std::make_shared<HubEndpoints>();
+    endpoints->address = QHostAddress(QHostAddress::LocalHost);
+    endpoints->httpPort = 0;
+    endpoints->discoveryPort = 0;
+    endpoints->searchTarget = QHostAddress(QHostAddress::LocalHost);
+    endpoints->searchPort = 9; // the discard port: no hub there
+    endpoints->searchWaitMs = 100;
+    return endpoints;
+}
+
 class SeededScope
 {
 public:
@@ -58,6 +72,7 @@ public:
         m_container->overrideWith(appDatabaseProvider, m_database);
         m_container->overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(m_identity));
         m_container->overrideWith(pinAttemptLimiterProvider, std::make_shared<PinAttemptLimiter>(m_clock));
+        m_container->overrideWith(hubEndpointsProvider, loopbackHubEndpoints());
     }
 
     [[nodiscard]] ProviderContainer& container() { return *m_container; }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 // Entries by `createdAt` ascending, then by `id` in text order.
 template <typename Entry> [[nodiscard]] QList<Entry> ledgerOrder(QList<Entry> entries)
@@ -42,3 +43,33 @@ template <typename Allocation>
     const Money rest = creditAmount.minus(allocated);
     return rest.amountMinor() < 0 ? Money::zero : rest;
 }
+
+// One account transaction as the open-charges rule sees it.
+struct LedgerEntry
+{
+    QString id;
+    bool isDebit = false; // a charge; every other type is a credit
+    Money amount;
+    qint64 createdAt = 0;
+
+    friend bool operator==(const LedgerEntry&, const LedgerEntry&) = default;
+};
+
+// The part of a credit that settles a given charge.
+struct LedgerAllocation
+{
+    QString creditTxnId;
+    QString debitTxnId;
+    Money amount;
+
+    friend bool operator==(const LedgerAllocation&, const LedgerAllocation&) = default;
+};
+
+// Charge id with its unpaid amount, oldest charge first.
+using OpenCharges = QList<std::pair<QString, Money>>;
+
+// The charges still unpaid: explicit allocations first (those naming an unknown charge are
+// ignored), then the credit left unallocated settles the oldest charges. Only charges with more
+// than 0 open appear.
+[[nodiscard]] OpenCharges computeOpenCharges(const QList<LedgerEntry>& entries,
+                                             const QList<LedgerAllocation>& allocations);

@@ -1,18 +1,23 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/ui/CategoriesScreen.h"
+#include "backoffice/ui/CurrencyScreen.h"
 #include "backoffice/ui/DesignCatalogScreen.h"
+#include "backoffice/ui/ModifierGroupsScreen.h"
+#include "backoffice/ui/ProductsScreen.h"
+#include "backoffice/ui/RolesScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
+#include "backoffice/ui/StaffScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
+#include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
-#include "shell/ui/EmptyState.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/UnavailablePage.h"
+#include "sync/ui/HubSection.h"
 
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -57,8 +62,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
         return pick("Roller", "Roles");
     case RouteId::settingsPrinters:
         return pick("Yazıcılar", "Printers");
-    case RouteId::settingsLan:
-        return pick("Hub ve Cihazlar", "Hub and Devices");
     case RouteId::settingsPrintRoutes:
         return pick("Yazdırma Yönlendirmeleri", "Print Routes");
     case RouteId::settingsCurrency:
@@ -71,36 +74,11 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
         return pick("Fiş Tasarımı", "Receipt Design");
     case RouteId::setup:
     case RouteId::login:
+    case RouteId::settingsLan:
     case RouteId::settingsDesign:
         break;
     }
     return {};
-}
-
-// Until the first-run wizard exists, its page says so and completes the setup when asked, as the
-// wizard's last step does; the redirects then lead to the login.
-QWidget* setupPage(ProviderContainer& container, QWidget* parent)
-{
-    const AppLocalizations l10n = AppLocalizations::of(parent);
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("setupPage"));
-    auto* proceed =
-        new QPushButton(l10n.pick(QStringLiteral("Girişe devam et"), QStringLiteral("Continue to sign-in")));
-    proceed->setObjectName(QStringLiteral("setupContinue"));
-    proceed->setProperty("variant", QStringLiteral("filled"));
-    DeviceSettingsNotifier* device = &container.read(deviceSettingsProvider);
-    QObject::connect(proceed, &QPushButton::clicked, page, [device] { device->completeSetup(); });
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        new EmptyState(AppIcon::settings,
-                       l10n.pick(QStringLiteral("Kurulum sihirbazı henüz kullanılamıyor"),
-                                 QStringLiteral("The setup wizard is not available yet")),
-                       l10n.pick(QStringLiteral("Bu cihaz ilk verilerle kuruldu; personel girişiyle "
-                                                "devam edebilirsiniz."),
-                                 QStringLiteral("This device has been set up with its initial data; "
-                                                "continue with the staff login.")),
-                       proceed, page));
-    return page;
 }
 
 } // namespace
@@ -111,11 +89,25 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
-            return setupPage(container, parent);
+            return new SetupWizardScreen(container, parent);
+        case RouteId::settingsLan:
+            return hubSectionFor(container, parent);
         case RouteId::login:
             return new StaffLoginScreen(container, parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
+        case RouteId::settingsCategories:
+            return new CategoriesScreen(container, parent);
+        case RouteId::settingsProducts:
+            return new ProductsScreen(container, parent);
+        case RouteId::settingsModifiers:
+            return new ModifierGroupsScreen(container, parent);
+        case RouteId::settingsCurrency:
+            return new CurrencyScreen(container, parent);
+        case RouteId::settingsUsers:
+            return new StaffScreen(container, parent);
+        case RouteId::settingsRoles:
+            return new RolesScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
@@ -128,6 +120,12 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         const std::optional<StaffSession>& current = session.session();
         view.setUserLocale(current ? current->user.locale : std::nullopt);
     });
+    // A language chosen for the device (in the setup wizard or the settings) takes effect at once.
+    QObject::connect(&container.read(deviceSettingsProvider), &DeviceSettingsNotifier::changed, &view,
+                     [&session, &view] {
+                         const std::optional<StaffSession>& current = session.session();
+                         view.setUserLocale(current ? current->user.locale : std::nullopt);
+                     });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
     router->start();
 }

@@ -2,6 +2,7 @@
 
 #include "data/AppDatabase.h"
 #include "shell/AppProviders.h"
+#include "shell/AppReload.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/root/AppPages.h"
@@ -36,6 +37,20 @@ QWidget* makeProgressScreen(QWidget* parent)
     layout->addWidget(indicator, 0, Qt::AlignCenter);
     layout->addStretch();
     return screen;
+}
+
+// Free coroutines, so the guarded root lives in their frames rather than in a closure that the
+// caller may drop while they are suspended.
+QCoro::Task<void> reloadRoot(QPointer<AppRoot> root)
+{
+    if (root)
+        co_await root->reloadApp();
+}
+
+QCoro::Task<void> refreshRoot(QPointer<AppRoot> root)
+{
+    if (root)
+        co_await root->refreshDeviceIdentity();
 }
 
 // Lets the event loop run once, so that events still queued for a retired screen are handled
@@ -106,6 +121,12 @@ void AppRoot::buildContainer()
     if (m_context.audio) // the host owns the plug-in
         m_container->overrideWith(audioPlaybackProvider,
                                   std::shared_ptr<AudioPlayback>(m_context.audio, [](auto*) {}));
+    QPointer<AppRoot> self(this);
+    m_container->overrideWith(appReloadProvider,
+                              std::make_shared<AppReload>(AppReload{[self] { return reloadRoot(self); },
+                                                                    [self] { return refreshRoot(self); }}));
+    if (m_context.hubEndpoints)
+        m_container->overrideWith(hubEndpointsProvider, m_context.hubEndpoints);
     m_view = std::make_unique<AppView>(*m_container, this);
     installAppNavigation(*m_container, *m_view);
     m_stack->addWidget(m_view.get());

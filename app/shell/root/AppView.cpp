@@ -1,6 +1,8 @@
 #include "shell/root/AppView.h"
 
+#include "core/money/Currency.h"
 #include "shell/AppLocalizations.h"
+#include "shell/AppProviders.h"
 #include "shell/DeviceSettings.h"
 #include "shell/RootProviders.h"
 
@@ -26,6 +28,14 @@ AppView::AppView(ProviderContainer& container, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pageArea);
     applyLanguage();
+
+    // Money texts everywhere show the store currency, also after a change on another device.
+    container.read(currencyServiceProvider).watchStoreCurrency(this, [](const QString& code) {
+        if (!code.isEmpty())
+            setBaseCurrencyCode(code);
+    });
+    // Runs for the life of the scope (not on a waiter device).
+    container.read(exchangeRateSchedulerProvider);
 }
 
 void AppView::setUserLocale(const std::optional<QString>& locale)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -67,6 +68,26 @@ const char* fileOf(AppIcon icon)
         return "tables";
     case AppIcon::wallet:
         return "wallet";
+    case AppIcon::wifi:
+        return "wifi";
+    case AppIcon::wifiOff:
+        return "wifi_off";
+    case AppIcon::refresh:
+        return "refresh";
+    case AppIcon::phone:
+        return "phone";
+    case AppIcon::pointOfSale:
+        return "point_of_sale";
+    case AppIcon::cloud:
+        return "cloud";
+    case AppIcon::warning:
+        return "warning";
+    case AppIcon::linkOff:
+        return "link_off";
+    case AppIcon::lan:
+        return "lan";
+    case AppIcon::waiter:
+        return "waiter";
     }
     return "error";
 }
@@ -96,11 +117,24 @@ QPixmap svgPixmap(const QString& resource, const QSize& size, qreal devicePixelR
 
 QPixmap iconPixmap(AppIcon icon, const QColor& colour, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap = svgPixmap(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(fileOf(icon))),
-                               QSize(size, size), devicePixelRatio);
+    return namedIconPixmap(QLatin1String(fileOf(icon)), colour, size, devicePixelRatio);
+}
+
+QPixmap namedIconPixmap(const QString& fileName, const QColor& colour, int size, qreal devicePixelRatio)
+{
+    // Every row of a long list draws the same few icons: each tinted size is drawn once.
+    const QString key =
+        QStringLiteral("icon:%1:%2:%3:%4").arg(fileName).arg(colour.rgba()).arg(size).arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap =
+        svgPixmap(QStringLiteral(":/icons/%1.svg").arg(fileName), QSize(size, size), devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(0, 0, size, size), colour);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

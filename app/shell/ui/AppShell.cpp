@@ -10,6 +10,7 @@
 #include "shell/ui/CompactDialog.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/SnackBar.h"
+#include "shell/ui/SyncBanner.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
@@ -146,6 +147,8 @@ AppShell::AppShell(ProviderContainer& container, AppRouter& router, QWidget* par
     m_contentArea->setObjectName(QStringLiteral("shellContent"));
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
+    // Above every page, in both layouts, while the main register cannot be reached.
+    m_contentLayout->addWidget(new SyncBanner(container, m_contentArea));
 
     StaffSessionNotifier& session = container.read(staffSessionProvider);
     connect(&session, &StaffSessionNotifier::sessionChanged, this, [this] {

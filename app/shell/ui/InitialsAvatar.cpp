@@ -18,6 +18,18 @@ InitialsAvatar::InitialsAvatar(const QString& name,
     setFixedSize(size, size);
 }
 
+void InitialsAvatar::setName(const QString& name)
+{
+    m_initials = initialsOf(name);
+    update();
+}
+
+void InitialsAvatar::setColorText(const std::optional<QString>& colorText)
+{
+    m_color = parseHexColor(colorText);
+    update();
+}
+
 void InitialsAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

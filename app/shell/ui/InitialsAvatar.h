@@ -19,6 +19,9 @@ public:
                    QWidget* parent = nullptr);
 
     [[nodiscard]] const QString& initials() const { return m_initials; }
+    // For an avatar that follows a form's name and colour fields.
+    void setName(const QString& name);
+    void setColorText(const std::optional<QString>& colorText);
     [[nodiscard]] QColor color() const { return m_color; }
     [[nodiscard]] QSize sizeHint() const override { return QSize(m_size, m_size); }
 

@@ -3,6 +3,7 @@
 #include "shell/ui/AppColors.h"
 
 #include <QFrame>
+#include <QLayout>
 #include <QResizeEvent>
 
 QFrame* makeDivider(QWidget* parent, Qt::Orientation orientation)
@@ -77,4 +78,17 @@ void ElidedLabel::updateElision()
     if (shown != text())
         setText(shown);
     setToolTip(shown == m_fullText ? QString() : m_fullText);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
 }

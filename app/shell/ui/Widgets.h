@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFrame;
+class QLayout;
 class QWidget;
 
 // A 1-wide line in the theme's outline colour.
@@ -15,6 +16,9 @@ class QWidget;
 // Colours the label's text with `muted` of AppColors (secondary texts).
 void setMuted(QLabel* label);
 void setTextColor(QWidget* widget, const QColor& color);
+// Takes every item out of the layout, nested layouts included; their widgets are hidden and
+// deleted once control returns to the event loop (one of them may be running the caller).
+void clearLayout(QLayout* layout);
 
 // A one-line label that cuts its text with an ellipsis when it is too narrow.
 class ElidedLabel final : public QLabel

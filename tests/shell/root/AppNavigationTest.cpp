@@ -84,8 +84,12 @@ TEST_F(FirstStartNavigationTest, SetupComesFirstAndFinishingItLeadsToTheLogin)
     EXPECT_EQ(location(), QStringLiteral("/setup"));
     m_router->go(QStringLiteral("/login"));
     EXPECT_EQ(location(), QStringLiteral("/setup"));
+    for (const char* key : {"setup-next", "setup-role-HUB", "setup-next", "setup-demo-no"})
+        clickKey(m_view.get(), QString::fromLatin1(key));
+    EXPECT_TRUE(findVisible(m_view.get(), QStringLiteral("setupWizardScreen")));
     const int refreshes = m_router->refreshCount();
-    clickKey(m_view.get(), QStringLiteral("setupContinue"));
+    clickKey(m_view.get(), QStringLiteral("setup-next"));
+    ASSERT_TRUE(waitUntil([&] { return location() == QStringLiteral("/login"); }));
     EXPECT_EQ(location(), QStringLiteral("/login")); // the flag change ran the redirects, no navigation
     EXPECT_EQ(m_router->refreshCount(), refreshes + 1);
     EXPECT_TRUE(findVisible(m_view.get(), QStringLiteral("staffLoginScreen")));

@@ -71,7 +71,7 @@ TEST_F(AppRootTest, ShowsTheAppViewInAContainerHoldingTheRootObjects)
     EXPECT_EQ(root.container()->read(deviceIdentityProvider), root.identity());
     ASSERT_TRUE(root.findChild<QStackedWidget*>(QStringLiteral("pageArea")));
     // The navigation has started: a terminal that is set up opens on the login.
-    EXPECT_TRUE(root.findChild<QWidget*>(QStringLiteral("setupPage")) ||
+    EXPECT_TRUE(root.findChild<QWidget*>(QStringLiteral("setupWizardScreen")) ||
                 root.findChild<QWidget*>(QStringLiteral("staffLoginScreen")));
 }
 

@@ -1,8 +1,8 @@
-// The login, the signed-in shell and the component gallery at the widths around each breakpoint,
-// in both themes and both languages. Every combination is laid out and drawn; with the
-// environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
-// <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
-// stay the same from run to run.
+// The login, the signed-in shell, the component gallery, the hub pages, the setup wizard and the back-office
+// pages and editors at the widths around each breakpoint, in both themes and both languages. Every
+// combination is laid out and drawn; with the environment variable BREVANO_SCREENSHOTS naming a
+// folder, the pictures are kept there as <screen>-<theme>-<language>-<width>.png. The suite draws
+// with pinned fonts, so the pictures stay the same from run to run.
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppRouter.h"
@@ -28,15 +28,74 @@ const bool fontsPinned = [] {
 
 const int widths[] = {599, 600, 959, 960, 1279, 1280};
 
+// Closes the side panel a previous shot left open.
+void closePanels(AppRouter& router)
+{
+    for (QWidget* close : router.parent()->findChildren<QWidget*>(QStringLiteral("appDialogClose"))) {
+        if (close->isVisible())
+            QTest::mouseClick(close, Qt::LeftButton);
+    }
+    UiTestWindow::settle();
+}
+
+// A settings page, with the side panel of its add button open when `panelKey` is given.
+std::function<void(SeededScope&, AppRouter&)> settingsPage(const char* path, const char* panelKey = nullptr)
+{
+    return [path, panelKey](SeededScope&, AppRouter& router) {
+        closePanels(router);
+        router.go(QString::fromLatin1(path));
+        UiTestWindow::settle();
+        if (!panelKey)
+            return;
+        QObject* window = router.parent(); // the app view
+        ASSERT_TRUE(
+            waitUntil([window] { return findVisible(window, QStringLiteral("listAddButton")) != nullptr; }));
+        clickKey(window, QStringLiteral("listAddButton"));
+        const QString key = QString::fromLatin1(panelKey);
+        EXPECT_TRUE(waitUntil([window, key] { return findVisible(window, key) != nullptr; }));
+    };
+}
+
 struct Shot
 {
     const char* screen;
     std::function<void(SeededScope&, AppRouter&)> arrange;
 };
 
+// The first shown row whose key begins with `rowPrefix`, once the list has arrived.
+QWidget* firstRow(AppRouter& router, const char* rowPrefix)
+{
+    QWidget* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QWidget* row : router.parent()->findChildren<QWidget*>()) {
+            if (row->isVisible() && row->objectName().startsWith(QLatin1String(rowPrefix))) {
+                found = row;
+                return true;
+            }
+        }
+        return false;
+    })) << rowPrefix;
+    return found;
+}
+
+void showList(AppRouter& router, const char* path, const char* rowPrefix)
+{
+    router.go(QString::fromLatin1(path));
+    firstRow(router, rowPrefix);
+}
+
+void openEditor(AppRouter& router, const char* rowPrefix, const char* editorKey)
+{
+    QWidget* row = firstRow(router, rowPrefix);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(router.parent(), QString::fromLatin1(editorKey)) != nullptr; }));
+}
+
 } // namespace
 
-TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLanguages)
+TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
 {
     ASSERT_TRUE(fontsPinned);
     const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
@@ -52,6 +111,28 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
              router.go(QStringLiteral("/reports"));
          }},
         {"gallery", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/design")); }},
+        {"hub-devices", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/lan")); }},
+        {"hub-connection",
+         [](SeededScope& scope, AppRouter& router) {
+             scope.container().read(deviceSettingsProvider).setDeviceMode(DeviceMode::terminal);
+             router.go(QStringLiteral("/reports"));
+             router.go(QStringLiteral("/settings/lan"));
+         }},
+        {"categories", settingsPage("/settings/categories")},
+        {"category-editor", settingsPage("/settings/categories", "categoryEditor")},
+        {"products", settingsPage("/settings/products")},
+        {"product-editor", settingsPage("/settings/products", "productEditor")},
+        {"modifiers", settingsPage("/settings/modifiers")},
+        {"modifier-editor", settingsPage("/settings/modifiers", "modifierGroupEditor")},
+        {"currency", settingsPage("/settings/currency")},
+        {"staff", [](SeededScope&, AppRouter& router) { showList(router, "/settings/users", "user-"); }},
+        {"staff-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "user-", "staffEditor"); }},
+        {"roles",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("appDialogClose"));
+             showList(router, "/settings/roles", "role-");
+         }},
+        {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
@@ -89,6 +170,56 @@ TEST(ScreenshotsTest, LoginShellAndGalleryAtEveryBreakpointInBothThemesAndLangua
                             EXPECT_TRUE(
                                 list->grab().save(QDir(folder).filePath(QStringLiteral("list-") + name)));
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ScreenshotsTest, SetupWizardStepsAtEveryBreakpointInBothThemesAndLanguages)
+{
+    ASSERT_TRUE(fontsPinned);
+    const QString folder = qEnvironmentVariable("BREVANO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    // Each step is reached by the wizard's own buttons.
+    const std::pair<const char*, QStringList> steps[] = {
+        {"setup-language", {}},
+        {"setup-role", {QStringLiteral("setup-next")}},
+        {"setup-start",
+         {QStringLiteral("setup-role-HUB"), QStringLiteral("setup-next"), QStringLiteral("setup-demo-yes")}},
+        {"setup-pair",
+         {QStringLiteral("setup-back"), QStringLiteral("setup-role-TERMINAL"), QStringLiteral("setup-next")}},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        for (const char* language : {"tr", "en"}) {
+            SeededScope scope(false);
+            scope.prefs().setString(QStringLiteral("device.themeMode"), QString::fromLatin1(theme));
+            scope.prefs().setString(QStringLiteral("device.language"), QString::fromLatin1(language));
+            setAnimationsEnabled(false);
+            AppView view(scope.container());
+            installAppNavigation(scope.container(), view);
+            view.resize(1280, 800);
+            view.show();
+            UiTestWindow::settle();
+            for (const auto& [screen, keys] : steps) {
+                for (const QString& key : keys)
+                    clickKey(&view, key);
+                for (int width : widths) {
+                    SCOPED_TRACE(testing::Message()
+                                 << screen << " " << theme << " " << language << " " << width);
+                    view.resize(width, 800);
+                    UiTestWindow::settle();
+                    const QImage picture = view.grab().toImage();
+                    ASSERT_EQ(picture.width(), width);
+                    if (!folder.isEmpty()) {
+                        const QString name =
+                            QStringLiteral("%1-%2-%3-%4.png")
+                                .arg(QLatin1String(screen), QLatin1String(theme), QLatin1String(language))
+                                .arg(width);
+                        EXPECT_TRUE(picture.save(QDir(folder).filePath(name)));
                     }
                 }
             }

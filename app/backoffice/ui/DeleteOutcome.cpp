@@ -1,0 +1,13 @@
+#include "backoffice/ui/DeleteOutcome.h"
+
+#include "shell/AppLocalizations.h"
+#include "shell/ui/SnackBar.h"
+
+void showDeleteOutcome(const QPointer<QWidget>& page, const Result<void>& result)
+{
+    if (!page)
+        return;
+    const AppLocalizations l10n = AppLocalizations::of(page);
+    showSavedSnackBar(page, result ? l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted"))
+                                   : result.error().text(l10n.language()));
+}

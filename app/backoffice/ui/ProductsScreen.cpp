@@ -1,0 +1,159 @@
+#include "backoffice/ui/ProductsScreen.h"
+
+#include "backoffice/CatalogRepository.h"
+#include "backoffice/CategoryEditorState.h"
+#include "backoffice/ProductEditorState.h"
+#include "backoffice/ui/CategoryIcon.h"
+#include "backoffice/ui/FormDropDown.h"
+#include "backoffice/ui/IconTile.h"
+#include "backoffice/ui/ProductEditor.h"
+#include "backoffice/ui/SettingsListRow.h"
+#include "core/money/MoneyFormatter.h"
+#include "shell/AppLocalizations.h"
+#include "shell/AppProviders.h"
+#include "shell/ui/ActiveBadge.h"
+#include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/FilterButton.h"
+#include "shell/ui/HexColor.h"
+#include "shell/ui/ListPage.h"
+#include "shell/ui/SnackBar.h"
+#include "shell/ui/Widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<void> deleteProductAndTell(CatalogRepository* catalog, QPointer<QWidget> page, QString id)
+{
+    co_await catalog->deleteProduct(id);
+    if (page)
+        showSavedSnackBar(
+            page, AppLocalizations::of(page).pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")));
+}
+
+} // namespace
+
+ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+    : QWidget(parent)
+    , m_container(container)
+{
+    setObjectName(QStringLiteral("productsScreen"));
+    const AppLocalizations l10n = AppLocalizations::of(parent);
+    m_filter = new FilterButton(
+        0, [this](QWidget* panelParent) { return buildFilterPanel(panelParent); },
+        [this] {
+            m_appliedCategory = m_pendingCategory;
+            m_filter->setActiveCount(m_appliedCategory ? 1 : 0);
+            showProducts();
+        },
+        [this] {
+            m_appliedCategory.reset();
+            m_pendingCategory.reset();
+            m_filter->setActiveCount(0);
+            showProducts();
+        },
+        this);
+    ListPageOptions options;
+    options.title = l10n.pick(QStringLiteral("Ürünler"), QStringLiteral("Products"));
+    options.subtitle = l10n.pick(QStringLiteral("Fiyat, porsiyon ve seçenekler"),
+                                 QStringLiteral("Price, portions and options"));
+    options.addLabel = l10n.pick(QStringLiteral("Yeni Ürün"), QStringLiteral("New Product"));
+    options.addAction = [this] { editProduct(this, m_container, std::nullopt, m_appliedCategory); };
+    options.extraHeaderAction = m_filter;
+    options.timers = std::move(timers);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new ListPage(std::move(options), this);
+    layout->addWidget(m_page);
+    m_items = std::make_unique<ListPageItems<Product>>(
+        m_page, [](const Product& product) { return productSearchText(product); },
+        [this](const Product& product, QWidget* rowParent) { return buildRow(product, rowParent); });
+
+    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
+        m_categories = categories;
+        m_categoryById.clear();
+        for (const MenuCategory& category : categories)
+            m_categoryById.insert(category.id, category);
+        m_categoriesLoaded = true;
+        showProducts();
+    });
+    catalog.watchProducts(this, [this](const QList<Product>& products) {
+        m_products = products;
+        showProducts();
+    });
+}
+
+ProductsScreen::~ProductsScreen() = default;
+
+void ProductsScreen::showProducts()
+{
+    m_money.reset(); // the store currency may have changed meanwhile
+    // The rows wait for both lists: each list delivered alone would build them twice.
+    if (!m_products || !m_categoriesLoaded)
+        return;
+    if (!m_appliedCategory) {
+        m_items->setItems(*m_products);
+        return;
+    }
+    QList<Product> shown;
+    for (const Product& product : *m_products) {
+        if (product.categoryId == *m_appliedCategory)
+            shown.append(product);
+    }
+    m_items->setItems(std::move(shown));
+}
+
+QWidget* ProductsScreen::buildFilterPanel(QWidget* parent)
+{
+    const AppLocalizations l10n = AppLocalizations::of(parent);
+    m_pendingCategory = m_appliedCategory;
+    auto* category =
+        new FormDropDown(QStringLiteral("product-filter-category"),
+                         l10n.pick(QStringLiteral("Kategori"), QStringLiteral("Category")), parent);
+    category->addEntry(l10n.pick(QStringLiteral("Tüm kategoriler"), QStringLiteral("All categories")),
+                       QVariant());
+    for (const MenuCategory& each : m_categories)
+        category->addEntry(each.name, each.id);
+    if (m_pendingCategory)
+        category->select(*m_pendingCategory);
+    else
+        category->comboBox()->setCurrentIndex(0);
+    connect(category, &FormDropDown::picked, this, [this](const QVariant& id) {
+        m_pendingCategory = id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
+    });
+    return category;
+}
+
+QWidget* ProductsScreen::buildRow(const Product& product, QWidget* parent)
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const auto category = m_categoryById.constFind(product.categoryId);
+    const bool known = category != m_categoryById.constEnd();
+    const QColor colour = parseHexColor(known ? category->color : std::nullopt);
+    auto* tile =
+        new IconTile(categoryIconFor(known ? category->icon : std::nullopt, colour, 20, devicePixelRatioF()),
+                     colour, 40, parent);
+    if (!m_money)
+        m_money = MoneyFormatter::forLocale(l10n.locale());
+    auto* price =
+        makeLabel(m_money->formatMoney(Money(product.basePrice)), TextStyle::bodyLarge, parent, 600);
+    price->setObjectName(QStringLiteral("productPrice"));
+    CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
+    auto* remove = new DeleteButton(
+        product.name,
+        [catalog, self = QPointer<QWidget>(this), id = product.id] {
+            return deleteProductAndTell(catalog, self, id);
+        },
+        parent);
+    auto* row = new SettingsListRow(QStringLiteral("product-") + product.id, tile, product.name,
+                                    known ? category->name : QStringLiteral("—"),
+                                    QList<QWidget*>{price, new ActiveBadge(product.isActive, parent), remove},
+                                    parent);
+    const Product shown = product;
+    connect(row, &SettingsListRow::clicked, this, [this, shown] { editProduct(this, m_container, shown); });
+    return row;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/money/MoneyFormatter.h"
+#include "core/time/DelayTimer.h"
+#include "data/tables/CategoriesTable.h"
+#include "data/tables/ProductsTable.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class FilterButton;
+class ListPage;
+class ProviderContainer;
+template <typename T> class ListPageItems;
+
+// The products of the menu, active and inactive, searchable by name and barcode and filtered by
+// category; each row shows its category's colour and icon, the category, the price and the
+// active badge. A row opens the product editor, its bin deletes the product. Follows products
+// and categories live; the filter lasts as long as the page.
+// Keys: "productsScreen", rows "product-<id>", the filter panel's "product-filter-category".
+class ProductsScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ProductsScreen(ProviderContainer& container,
+                            QWidget* parent = nullptr,
+                            DelayTimerFactory timers = eventLoopDelayTimers());
+    ~ProductsScreen() override;
+
+    [[nodiscard]] ListPage* listPage() const { return m_page; }
+    [[nodiscard]] const std::optional<QString>& appliedCategory() const { return m_appliedCategory; }
+
+private:
+    void showProducts();
+    QWidget* buildRow(const Product& product, QWidget* parent);
+    QWidget* buildFilterPanel(QWidget* parent);
+
+    ProviderContainer& m_container;
+    ListPage* m_page;
+    FilterButton* m_filter;
+    std::unique_ptr<ListPageItems<Product>> m_items;
+    std::optional<QList<Product>> m_products;
+    QList<MenuCategory> m_categories;
+    QHash<QString, MenuCategory> m_categoryById;
+    bool m_categoriesLoaded = false;
+    // Made once per list, not once per row.
+    std::optional<MoneyFormatter> m_money;
+    std::optional<QString> m_appliedCategory;
+    std::optional<QString> m_pendingCategory;
+};

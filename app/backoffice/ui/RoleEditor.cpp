@@ -1,0 +1,189 @@
+#include "backoffice/ui/RoleEditor.h"
+
+#include "backoffice/FieldRules.h"
+#include "backoffice/PermissionLabels.h"
+#include "backoffice/StaffRepository.h"
+#include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/ui/FormTextField.h"
+#include "shell/AppLocalizations.h"
+#include "shell/AppProviders.h"
+#include "shell/ui/AppDialog.h"
+#include "shell/ui/SectionHeader.h"
+#include "shell/ui/SnackBar.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// A group's box: its three states show the group's selection, and a press does what the matrix
+// says (an empty box ticks the whole group, any other clears it) instead of cycling the states.
+class GroupCheckBox final : public QCheckBox
+{
+public:
+    GroupCheckBox(std::function<void()> onPressed, QWidget* parent)
+        : QCheckBox(parent)
+        , m_onPressed(std::move(onPressed))
+    {
+        setTristate(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void nextCheckState() override { m_onPressed(); }
+
+private:
+    std::function<void()> m_onPressed;
+};
+
+Qt::CheckState checkStateOf(GroupCheckState state)
+{
+    switch (state) {
+    case GroupCheckState::checked:
+        return Qt::Checked;
+    case GroupCheckState::partial:
+        return Qt::PartiallyChecked;
+    case GroupCheckState::unchecked:
+        break;
+    }
+    return Qt::Unchecked;
+}
+
+} // namespace
+
+QString permissionGroupKey(PermissionGroup group)
+{
+    switch (group) {
+    case PermissionGroup::ticket:
+        return QStringLiteral("ticket");
+    case PermissionGroup::items:
+        return QStringLiteral("items");
+    case PermissionGroup::payment:
+        return QStringLiteral("payment");
+    case PermissionGroup::customers:
+        return QStringLiteral("customers");
+    case PermissionGroup::reports:
+        return QStringLiteral("reports");
+    case PermissionGroup::admin:
+        break;
+    }
+    return QStringLiteral("admin");
+}
+
+RoleForm::RoleForm(RoleEditorState& state, QWidget* parent)
+    : EditorForm(parent)
+    , m_state(state)
+{
+    const AppLocalizations l10n = AppLocalizations::of(parent);
+    m_name = new FormTextField(QStringLiteral("role-name"),
+                               l10n.pick(QStringLiteral("Ad"), QStringLiteral("Name")), state.name, this);
+    connect(m_name, &FormTextField::textEdited, this, [this](const QString& text) { m_state.name = text; });
+    fields()->addWidget(m_name);
+
+    for (const PermissionGroup group : allPermissionGroups()) {
+        auto* box = new GroupCheckBox(
+            [this, group] {
+                m_state.matrix.toggleGroup(group);
+                showSelection();
+            },
+            this);
+        box->setObjectName(QStringLiteral("permission-group-") + permissionGroupKey(group));
+        m_groupBoxes.insert(group, box);
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(4);
+        rows->addWidget(new SectionHeader(permissionGroupLabel(group, l10n.language()), this, box));
+        for (const Permission permission : allPermissions()) {
+            if (permissionGroup(permission) != group)
+                continue;
+            auto* row = new QCheckBox(permissionLabel(permission, l10n.language()), this);
+            row->setObjectName(QStringLiteral("permission-") + permissionKey(permission));
+            row->setCursor(Qt::PointingHandCursor);
+            connect(row, &QCheckBox::clicked, this, [this, permission](bool ticked) {
+                m_state.matrix.setSelected(permission, ticked);
+                showSelection();
+            });
+            m_permissionBoxes.insert(permission, row);
+            rows->addWidget(row);
+        }
+        fields()->addLayout(rows);
+    }
+    fields()->addStretch(1);
+    showSelection();
+}
+
+void RoleForm::showSelection()
+{
+    for (auto it = m_groupBoxes.cbegin(); it != m_groupBoxes.cend(); ++it)
+        it.value()->setCheckState(checkStateOf(m_state.matrix.groupState(it.key())));
+    for (auto it = m_permissionBoxes.cbegin(); it != m_permissionBoxes.cend(); ++it)
+        it.value()->setChecked(m_state.matrix.isSelected(it.key()));
+}
+
+bool RoleForm::validate()
+{
+    const std::optional<UserError> error = checkRequiredName(m_state.name);
+    m_name->setError(error ? std::optional<QString>(error->text(AppLocalizations::of(this).language()))
+                           : std::nullopt);
+    return !error;
+}
+
+bool RoleForm::showRefusalAtField(const UserError& error)
+{
+    if (error.code != QLatin1String("REQUIRED") && error.code != QLatin1String("TOO_LONG"))
+        return false;
+    m_name->setError(error.text(AppLocalizations::of(this).language()));
+    return true;
+}
+
+QCoro::Task<bool> editRole(QWidget* context, ProviderContainer& container, std::optional<Role> role)
+{
+    QPointer<QWidget> page(context);
+    StaffRepository& staff = container.read(staffRepositoryProvider);
+    StaffSessionNotifier& session = container.read(staffSessionProvider);
+    auto state = std::make_shared<RoleEditorState>();
+    if (role) {
+        state->name = role->name;
+        QCoro::Task<QList<Permission>> reading = staff.rolePermissions(role->id);
+        const QList<Permission> granted = co_await std::move(reading);
+        state->matrix = PermissionMatrix(granted);
+    }
+    state->role = std::move(role);
+    if (!page)
+        co_return false;
+    const AppLocalizations l10n = AppLocalizations::of(page);
+    auto form = std::make_shared<QPointer<RoleForm>>();
+    AppDialogOptions options;
+    options.title = state->role ? l10n.pick(QStringLiteral("Rolü Düzenle"), QStringLiteral("Edit Role"))
+                                : l10n.pick(QStringLiteral("Yeni Rol"), QStringLiteral("New Role"));
+    options.width = 520;
+    options.objectName = QStringLiteral("roleEditor");
+    options.body = [state, form](QWidget* parent) {
+        auto* body = new RoleForm(*state, parent);
+        *form = body;
+        return body;
+    };
+    options.primaryAction = [state, form, &staff, &session]() -> QCoro::Task<bool> {
+        return EditorForm::submit(
+            QPointer<EditorForm>(form->data()),
+            [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
+                const std::optional<Role>& edited = state->role;
+                QCoro::Task<Result<QString>> saving =
+                    staff.saveRole(edited ? std::optional<QString>(edited->id) : std::nullopt, state->name,
+                                   state->matrix.selected(), edited ? edited->systemKey : std::nullopt);
+                const Result<QString> saved = co_await std::move(saving);
+                // Whatever role was edited: it may be the signed-in member's.
+                if (saved)
+                    co_await session.refreshSession();
+                co_return refusalOf(saved);
+            });
+    };
+    const bool saved = co_await showAppDialog(page, std::move(options));
+    if (saved && page)
+        showSavedSnackBar(page);
+    co_return saved;
+}

@@ -1,0 +1,222 @@
+#include "payments/PaymentService.h"
+
+#include "core/enums/PaymentKind.h"
+#include "data/AppDatabase.h"
+#include "data/Connection.h"
+#include "data/tables/AccountTransactionsTable.h"
+#include "data/tables/CustomersTable.h"
+#include "data/tables/PaymentItemAllocationsTable.h"
+#include "data/tables/PaymentsTable.h"
+#include "data/tables/TicketsTable.h"
+#include "payments/PaymentErrors.h"
+#include "payments/PaymentLimits.h"
+#include "pos/TicketErrors.h"
+#include "pos/TicketRefusal.h"
+#include "pos/TicketService.h"
+#include "pos/TicketTransaction.h"
+#include "sync/SyncWriteContext.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
+
+bool isAmount(Money amount) { return amount.amountMinor() > 0 && amount <= maxTenderAmount; }
+
+// Three capital letters, as currency codes are written.
+bool isCurrencyCode(const QString& code)
+{
+    return code.size() == 3 &&
+           std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+}
+
+void requireForeignTender(const ForeignTender& tender)
+{
+    if (!isAmount(tender.foreignAmount) || !isCurrencyCode(tender.currency) || !std::isfinite(tender.rate) ||
+        tender.rate <= 0 || tender.rate > 1e9)
+        refuse(paymentErrors::invalidForeignTender());
+}
+
+// The method as stored now: it must be live, active and of a known kind.
+std::pair<PaymentMethod, PaymentKind> requireMethod(TicketTransaction& transaction, const QString& methodId)
+{
+    const std::optional<PaymentMethod> stored = transaction.connection().selectOne(
+        transaction.database().paymentMethods(), u"WHERE id = ? AND deleted_at IS NULL", {methodId});
+    if (!stored)
+        refuse(paymentErrors::methodNotFound());
+    const std::optional<PaymentKind> kind = enumByCodeOrNull<PaymentKind>(stored->kind);
+    if (!kind)
+        refuse(paymentErrors::methodNotFound());
+    if (!stored->isActive)
+        refuse(paymentErrors::methodInactive());
+    return {*stored, *kind};
+}
+
+void requireUniqueLines(const ItemQuantities& quantities)
+{
+    QSet<QString> seen;
+    for (const auto& entry : quantities) {
+        if (seen.contains(entry.first))
+            refuse(ticketErrors::invalidSelection());
+        seen.insert(entry.first);
+    }
+}
+
+} // namespace
+
+PaymentService::PaymentService(TicketService& tickets)
+    : m_tickets(tickets)
+{
+}
+
+QCoro::Task<Result<TenderSplit>> PaymentService::recordPayment(PaymentMethod method,
+                                                               Money amount,
+                                                               QString ticketId,
+                                                               std::optional<QString> userId,
+                                                               PaymentOptions options)
+{
+    return m_tickets.perform<TenderSplit>([method = std::move(method), amount, ticketId = std::move(ticketId),
+                                           userId = std::move(userId),
+                                           options = std::move(options)](TicketTransaction& transaction) {
+        return ::recordPayment(transaction, method, amount, ticketId, userId, options);
+    });
+}
+
+TenderSplit recordPayment(TicketTransaction& transaction,
+                          const PaymentMethod& method,
+                          Money amount,
+                          const QString& ticketId,
+                          const std::optional<QString>& userId,
+                          const PaymentOptions& options)
+{
+    if (!isAmount(amount))
+        refuse(paymentErrors::invalidAmount());
+    if (options.foreignTender)
+        requireForeignTender(*options.foreignTender);
+    requireUniqueLines(options.itemQuantities);
+    const auto [stored, kind] = requireMethod(transaction, method.id);
+    const bool isCash = kind == PaymentKind::cash;
+    const bool onAccount = kind == PaymentKind::account;
+    if (options.foreignTender && !isCash)
+        refuse(paymentErrors::invalidForeignTender());
+
+    const TicketSnapshot snapshot = transaction.requireActiveSnapshot(ticketId);
+    const QString note = options.note.value_or(QString()).trimmed();
+    if (note.size() > maxNoteLength)
+        refuse(paymentErrors::noteTooLong());
+
+    Connection& connection = transaction.connection();
+    const AppDatabase& database = transaction.database();
+    SyncWriteContext& writer = transaction.writer();
+
+    std::optional<QString> customerId;
+    std::optional<QString> customerName;
+    if (onAccount) {
+        const QString given = options.customerId.value_or(QString()).trimmed();
+        if (given.isEmpty())
+            refuse(paymentErrors::customerRequired());
+        const QList<ResultRow> rows = connection.query(
+            QStringLiteral("SELECT name FROM customers WHERE id = ? AND deleted_at IS NULL"), {given});
+        if (rows.isEmpty())
+            refuse(ticketErrors::customerNotFound());
+        customerId = given;
+        customerName = rows.first().at(0).toText();
+    }
+
+    Money due = snapshot.remainingDue();
+    if (options.cap && *options.cap < due)
+        due = *options.cap;
+    const std::optional<TenderSplit> split = splitTender(isCash, due, amount);
+    if (!split)
+        refuse(due.amountMinor() <= 0 ? paymentErrors::nothingDue() : paymentErrors::tenderAboveDue(due));
+
+    const QString user = userId.value_or(QString());
+    PaymentsCompanion payment;
+    payment.ticketId = ticketId;
+    payment.methodId = stored.id;
+    payment.amount = split->applied.amountMinor();
+    if (isCash) {
+        payment.tendered = amount.amountMinor();
+        payment.change = split->change.amountMinor();
+    }
+    payment.customerId = customerId;
+    payment.userId = user;
+    payment.splitGroup = options.splitGroup;
+    const QString paymentId = writer.recordUpsert(connection, database.payments(), payment);
+
+    if (onAccount) {
+        AccountTransactionsCompanion debit;
+        debit.customerId = *customerId;
+        debit.type = QStringLiteral("DEBIT");
+        debit.amount = split->applied.amountMinor();
+        debit.ticketId = ticketId;
+        debit.paymentId = paymentId;
+        debit.description = note.isEmpty() ? snapshot.ticket.ticketNo : note;
+        debit.userId = user;
+        writer.recordUpsert(connection, database.accountTransactions(), debit);
+        if (snapshot.ticket.customerId != customerId) {
+            TicketsCompanion ticket;
+            ticket.customerId = customerId;
+            writer.recordUpsert(connection, database.tickets(), ticket, ticketId);
+        }
+    }
+
+    // Lines are allocated only when this tender settles the whole part it was meant for.
+    if (!options.itemQuantities.isEmpty() && split->applied >= due) {
+        const ItemAmounts shares = allocatePaymentToItems(snapshot.totals, options.itemQuantities);
+        for (const auto& [itemId, share] : shares) {
+            Quantity quantity;
+            for (const auto& [chosenId, chosen] : options.itemQuantities) {
+                if (chosenId == itemId)
+                    quantity = chosen;
+            }
+            PaymentItemAllocationsCompanion allocation;
+            allocation.paymentId = paymentId;
+            allocation.ticketItemId = itemId;
+            allocation.quantity = quantity.milli();
+            allocation.amount = share.amountMinor();
+            writer.recordUpsert(connection, database.paymentItemAllocations(), allocation);
+        }
+    }
+
+    ValueMap event{{QStringLiteral("method"), enumCode(kind)},
+                   {QStringLiteral("amount"), split->applied.amountMinor()}};
+    if (options.splitGroup)
+        event.append(QStringLiteral("split"), *options.splitGroup);
+    if (onAccount)
+        event.append(QStringLiteral("customer"), SqlValue(customerName));
+    if (const std::optional<ForeignTender>& foreign = options.foreignTender) {
+        event.append(QStringLiteral("paymentId"), paymentId);
+        event.append(QStringLiteral("tendered"), amount.amountMinor());
+        event.append(QStringLiteral("currency"), foreign->currency);
+        event.append(QStringLiteral("foreignAmount"), foreign->foreignAmount.amountMinor());
+        event.append(QStringLiteral("rate"), foreign->rate);
+    }
+    transaction.addEvent(ticketId, TicketEventType::payment, userId, event);
+
+    if (const std::optional<TicketSnapshot> after = transaction.refreshTotals(ticketId);
+        after && after->remainingDue().isZero())
+        closeTicketIfSettled(transaction, *after, userId);
+    return *split;
+}
+
+bool closeTicketIfSettled(TicketTransaction& transaction,
+                          const TicketSnapshot& snapshot,
+                          const std::optional<QString>& userId)
+{
+    const std::optional<TicketStatus> target =
+        ticketTransitionTarget(snapshot.status(), TicketStatus::closed, snapshot.paidTotal(),
+                               snapshot.remainingDue(), snapshot.totals.subtotal);
+    if (!target)
+        return false;
+    TicketsCompanion ticket;
+    ticket.status = enumCode(TicketStatus::closed);
+    ticket.closedAt = transaction.now();
+    transaction.writer().recordUpsert(transaction.connection(), transaction.database().tickets(), ticket,
+                                      snapshot.ticket.id);
+    transaction.addEvent(snapshot.ticket.id, TicketEventType::closed, userId);
+    return true;
+}

@@ -1,0 +1,435 @@
+#include "reports/SalesSummaryLoader.h"
+
+#include "core/enums/EnumCodes.h"
+#include "core/errors/InvalidArgument.h"
+#include "data/AppDatabase.h"
+#include "data/Connection.h"
+#include "pos/TicketPricing.h"
+#include "pos/TicketSnapshotLoader.h"
+#include "reports/PagedQuery.h"
+
+#include <QSet>
+
+#include <array>
+#include <limits>
+#include <vector>
+
+namespace {
+
+std::optional<QString> textOrNone(const SqlValue& value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toText());
+}
+
+std::optional<QString> nonEmpty(const SqlValue& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    QString text = value.toText();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+// A correction stores its quantity negative; a value that has no positive counterpart (from a
+// broken or hostile row) counts as the largest one.
+Quantity absoluteQuantity(qint64 milli)
+{
+    if (milli == std::numeric_limits<qint64>::min())
+        return Quantity(std::numeric_limits<qint64>::max());
+    return Quantity(milli < 0 ? -milli : milli);
+}
+
+bool hasText(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
+
+// The line kinds in the order the reading query numbers them.
+TicketItemKind kindOf(qint64 number)
+{
+    static constexpr std::array<TicketItemKind, 4> kinds{TicketItemKind::normal, TicketItemKind::gift,
+                                                         TicketItemKind::voided, TicketItemKind::waste};
+    return kinds[size_t(number)];
+}
+
+SalesChannel channelOf(const QString& type,
+                       const std::optional<QString>& deliveryAddress,
+                       const std::optional<QString>& deliveryPhone)
+{
+    if (type == QLatin1String("ONLINE"))
+        return SalesChannel::online;
+    if (type == QLatin1String("DINE_IN"))
+        return SalesChannel::dineIn;
+    if (type == QLatin1String("DELIVERY") || hasText(deliveryAddress) || hasText(deliveryPhone))
+        return SalesChannel::delivery;
+    return SalesChannel::takeaway;
+}
+
+// What a counted ticket contributes besides its lines, after its rowid: 1 id, 2 type,
+// 3 waiter_id, 4 guest_count, 5 opened_at, 6 closed_at, 7 delivery_address, 8 delivery_phone.
+const QString ticketColumns = QStringLiteral(
+    "id, type, waiter_id, guest_count, opened_at, closed_at, delivery_address, delivery_phone");
+
+class Loader
+{
+public:
+    Loader(Connection& connection, const AppDatabase& database, const SummaryRange& range)
+        : m_connection(connection)
+        , m_database(database)
+        , m_range(range)
+        , m_params(rangeParams(range))
+    {
+    }
+
+    SalesSummary run()
+    {
+        readCatalog();
+        SalesSummaryBuilder builder(m_categoryNames);
+        readPayments(builder);
+        readCollections(builder);
+        readCorrections(builder);
+        readOnlineOrders(builder);
+        readTickets(builder);
+        return builder.finish();
+    }
+
+private:
+    void readCatalog()
+    {
+        for (const ResultRow& row :
+             m_connection.query(QStringLiteral("SELECT id, category_id FROM products")))
+            m_productCategory.insert(row.at(0).toText(), nonEmpty(row.at(1)));
+        for (const ResultRow& row : m_connection.query(QStringLiteral("SELECT id, name FROM categories")))
+            m_categoryNames.insert(row.at(0).toText(), row.at(1).toText());
+        for (const ResultRow& row :
+             m_connection.query(QStringLiteral("SELECT id, kind FROM payment_methods")))
+            m_methodKinds.insert(row.at(0).toText(), row.at(1).toText());
+    }
+
+    void readPayments(SalesSummaryBuilder& builder)
+    {
+        const QString sql =
+            QStringLiteral(
+                "SELECT rowid, method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
+                "AND status = 'OK' AND %2 AND rowid > ?4 ORDER BY rowid")
+                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
+        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
+            const QString methodId = row.at(1).toText();
+            const bool late = row.at(3).toInteger() != 0;
+            builder.addPayment({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()), late});
+            if (late)
+                m_lateTicketIds.insert(row.at(4).toText());
+        });
+    }
+
+    void readCollections(SalesSummaryBuilder& builder)
+    {
+        const QString sql =
+            QStringLiteral("SELECT rowid, method_id, amount, %1 FROM account_transactions WHERE "
+                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 AND rowid > ?4 "
+                           "ORDER BY rowid")
+                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
+        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
+            const QString methodId = row.at(1).toText();
+            builder.addCollection({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()),
+                                   row.at(3).toInteger() != 0});
+        });
+    }
+
+    void readCorrections(SalesSummaryBuilder& builder)
+    {
+        const QString sql =
+            QStringLiteral("SELECT rowid, kind, product_name_snapshot, quantity, unit_price, created_at, "
+                           "created_by, void_reason FROM ticket_items WHERE deleted_at IS NULL AND kind IN "
+                           "('VOID', 'GIFT', 'WASTE') AND %1 AND rowid > ?4 ORDER BY rowid")
+                .arg(countedCondition(u"created_at"));
+        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
+            const Quantity quantity = absoluteQuantity(row.at(3).toInteger());
+            AdjustmentLine line;
+            line.kind = row.at(1).toText();
+            line.productName = row.at(2).toText();
+            line.quantity = quantity;
+            line.amount = Money(row.at(4).toInteger()).timesQuantity(quantity);
+            line.createdAt = row.at(5).toInteger();
+            line.createdBy = nonEmpty(row.at(6));
+            line.voidReason = nonEmpty(row.at(7));
+            builder.addAdjustment(line);
+        });
+    }
+
+    void readOnlineOrders(SalesSummaryBuilder& builder)
+    {
+        // Online orders are written by the main register itself as they come in: none arrives late.
+        const QString sql = QStringLiteral(
+            "SELECT rowid, unified_payload_json, platform, status, received_at FROM online_orders WHERE "
+            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2 AND rowid > ?3 ORDER BY rowid");
+        forEachPage(m_connection, sql, {m_range.from, m_range.to}, summaryPageSize,
+                    [&](const ResultRow& row) {
+                        builder.addOnlineOrder({readPlatformName(row.at(1).toText(), row.at(2).toText()),
+                                                row.at(3).toText(), row.at(4).toInteger()});
+                    });
+    }
+
+    void readTickets(SalesSummaryBuilder& builder)
+    {
+        const QString sql =
+            QStringLiteral("SELECT rowid, ") + ticketColumns +
+            QStringLiteral(" FROM tickets WHERE deleted_at IS NULL AND status = 'CLOSED' AND "
+                           "closed_at >= ?1 AND closed_at < ?2 AND rowid > ?3 ORDER BY rowid");
+        QList<ResultRow> slice;
+        forEachPage(m_connection, sql, {m_range.from, m_range.to}, snapshotSliceSize,
+                    [&](const ResultRow& row) {
+                        slice.append(row);
+                        if (slice.size() == snapshotSliceSize) {
+                            addTickets(builder, slice, false);
+                            slice.clear();
+                        }
+                    });
+        addTickets(builder, slice, false);
+
+        // Tickets closed in an earlier day whose payments arrived after that day was closed.
+        if (m_lateTicketIds.isEmpty())
+            return;
+        QStringList ids(m_lateTicketIds.begin(), m_lateTicketIds.end());
+        ids.sort();
+        for (qsizetype start = 0; start < ids.size(); start += snapshotSliceSize) {
+            addTickets(
+                builder,
+                m_connection.query(QStringLiteral("SELECT rowid, ") + ticketColumns +
+                                       QStringLiteral(" FROM tickets WHERE id IN (SELECT value FROM "
+                                                      "json_each(?)) AND deleted_at IS NULL AND status = "
+                                                      "'CLOSED' AND closed_at < ? ORDER BY rowid"),
+                                   {idArray(ids.mid(start, snapshotSliceSize)), m_range.from}),
+                true);
+        }
+    }
+
+    // One slice of tickets (rows of ticketColumns after the rowid), re-priced from their live
+    // lines, modifiers and ticket discounts as their snapshots would be: lines by creation, a
+    // correction worth its source line's unit with modifiers, discounts in the order written.
+    // Only the columns the summary needs are read, and no payment: those count by their own time.
+    void addTickets(SalesSummaryBuilder& builder, const QList<ResultRow>& rows, bool isLate)
+    {
+        if (rows.isEmpty())
+            return;
+        QStringList ids;
+        ids.reserve(rows.size());
+        for (const ResultRow& row : rows)
+            ids.append(row.at(1).toText());
+        // Rows name their ticket by its place in this list (the key of json_each).
+        const SqlParams slice{idArray(ids)};
+
+        // Lines are named by their rowid, and a correction's source by its source's rowid: the
+        // text ids are only ever compared, so the numbers serve and nothing has to be decoded.
+        std::vector<QList<PricedLine>> lines(size_t(ids.size()));
+        std::vector<QList<qint64>> rowids(size_t(ids.size()));
+        std::vector<QStringList> productIds(size_t(ids.size()));
+        std::vector<bool> corrected(size_t(ids.size()));
+        for (const ResultRow& row : m_connection.query(
+                 QStringLiteral(
+                     "SELECT j.key, i.rowid, "
+                     "CASE i.kind WHEN 'NORMAL' THEN 0 WHEN 'GIFT' THEN 1 WHEN 'VOID' THEN 2 WHEN 'WASTE' "
+                     "THEN 3 END, "
+                     "i.unit_price, i.quantity, "
+                     "CASE WHEN i.source_item_id IS NOT NULL THEN "
+                     "COALESCE((SELECT s.rowid FROM ticket_items s WHERE s.id = i.source_item_id), 0) END, "
+                     "i.product_id, "
+                     "(SELECT SUM(m.price_delta) FROM ticket_item_modifiers m "
+                     "WHERE m.ticket_item_id = i.id AND m.deleted_at IS NULL) "
+                     "FROM json_each(?) j JOIN ticket_items i ON i.ticket_id = j.value "
+                     "WHERE i.deleted_at IS NULL ORDER BY i.created_at, i.id"),
+                 slice)) {
+            const auto t = size_t(row.at(0).toInteger());
+            PricedLine line;
+            if (row.at(2).isNull())
+                throw InvalidArgument(QStringLiteral("code"), QStringLiteral("Bilinmeyen kod"));
+            line.kind = kindOf(row.at(2).toInteger());
+            line.unitPrice = Money(row.at(3).toInteger());
+            line.quantity = Quantity(row.at(4).toInteger());
+            if (!row.at(5).isNull()) {
+                // 0: the source is no line at all, so it matches none.
+                line.sourceItemId = QString::number(row.at(5).toInteger());
+                corrected[t] = true;
+            }
+            // The line's own modifiers; a correction takes its source's below.
+            line.modifierUnitTotal = Money(row.at(7).toInteger());
+            lines[t].append(std::move(line));
+            rowids[t].append(row.at(1).toInteger());
+            productIds[t].append(row.at(6).toText());
+        }
+        std::vector<QList<TicketDiscountSpec>> discounts(size_t(ids.size()));
+        for (const ResultRow& row : m_connection.query(
+                 QStringLiteral(
+                     "SELECT j.key, d.type, d.value FROM json_each(?) j JOIN ticket_discounts d ON "
+                     "d.ticket_id = j.value WHERE d.deleted_at IS NULL AND d.ticket_item_id IS NULL "
+                     "ORDER BY d.rowid"),
+                 slice)) {
+            TicketDiscountSpec spec;
+            if (row.at(1).toText() == QLatin1String("PERCENT"))
+                spec.percentBp = row.at(2).toInteger();
+            else
+                spec.amount = Money(row.at(2).toInteger());
+            discounts[size_t(row.at(0).toInteger())].append(spec);
+        }
+
+        std::vector<LineFigures> figures;
+        figures.reserve(size_t(ids.size()));
+        for (size_t t = 0; t < size_t(ids.size()); ++t) {
+            QList<PricedLine>& ticketLines = lines[t];
+            if (corrected[t]) {
+                QHash<QString, Money> ownModifiers;
+                for (qsizetype l = 0; l < ticketLines.size(); ++l) {
+                    ticketLines[l].itemId = QString::number(rowids[t][l]);
+                    ownModifiers.insert(ticketLines[l].itemId, ticketLines[l].modifierUnitTotal);
+                }
+                for (PricedLine& line : ticketLines) {
+                    if (line.sourceItemId)
+                        line.modifierUnitTotal = ownModifiers.value(*line.sourceItemId);
+                }
+            }
+            figures.push_back(computeLineFigures(ticketLines, discounts[t]));
+        }
+        const QHash<qint64, QString> names = firstNames(lines, rowids, productIds, figures);
+
+        const QHash<QString, QString> platformNames = onlinePlatformNames(rows);
+        for (qsizetype t = 0; t < rows.size(); ++t) {
+            const ResultRow& row = rows[t];
+            const QList<PricedLine>& ticketLines = lines[size_t(t)];
+            const LineFigures& totals = figures[size_t(t)];
+            SummaryTicket counted;
+            counted.waiterId = textOrNone(row.at(3));
+            counted.openedAt = row.at(5).toInteger();
+            counted.closedAt = row.at(6).toInteger();
+            counted.revenue = totals.total();
+            counted.discount = totals.discountTotal;
+            counted.gift = totals.giftTotal;
+            counted.guestCount = row.at(4).toInteger();
+            counted.channel = channelOf(row.at(2).toText(), textOrNone(row.at(7)), textOrNone(row.at(8)));
+            if (const auto name = platformNames.constFind(ids[t]); name != platformNames.constEnd())
+                counted.platformName = *name;
+            counted.late = isLate;
+            for (qsizetype l = 0; l < ticketLines.size(); ++l) {
+                if (ticketLines[l].kind != TicketItemKind::normal)
+                    continue;
+                const QString& productId = productIds[size_t(t)][l];
+                SummaryLine summaryLine;
+                summaryLine.productId = productId;
+                summaryLine.name = names.value(rowids[size_t(t)][l]);
+                summaryLine.categoryId = m_productCategory.value(productId);
+                summaryLine.quantity = totals.lines[l].first;
+                summaryLine.amount = totals.lines[l].second;
+                counted.lines.append(std::move(summaryLine));
+            }
+            builder.addTicket(counted);
+        }
+    }
+
+    // The product names of the lines that make a product known to the summary, which keeps the
+    // name of the first line it counts (other lines need none), by line rowid: a handful of
+    // texts per slice instead of one per line.
+    QHash<qint64, QString> firstNames(const std::vector<QList<PricedLine>>& lines,
+                                      const std::vector<QList<qint64>>& rowids,
+                                      const std::vector<QStringList>& productIds,
+                                      const std::vector<LineFigures>& figures)
+    {
+        QList<qint64> wanted;
+        for (size_t t = 0; t < lines.size(); ++t) {
+            for (qsizetype l = 0; l < lines[t].size(); ++l) {
+                const auto& [quantity, amount] = figures[t].lines[l];
+                if (lines[t][l].kind != TicketItemKind::normal ||
+                    (quantity.milli() <= 0 && amount.amountMinor() <= 0))
+                    continue;
+                if (m_namedProducts.contains(productIds[t][l]))
+                    continue;
+                m_namedProducts.insert(productIds[t][l]);
+                wanted.append(rowids[t][l]);
+            }
+        }
+        QHash<qint64, QString> names;
+        if (wanted.isEmpty())
+            return names;
+        QByteArray json("[");
+        for (qsizetype i = 0; i < wanted.size(); ++i) {
+            if (i > 0)
+                json.append(',');
+            json.append(QByteArray::number(wanted[i]));
+        }
+        json.append(']');
+        for (const ResultRow& row : m_connection.query(
+                 QStringLiteral(
+                     "SELECT rowid, product_name_snapshot FROM ticket_items WHERE rowid IN (SELECT "
+                     "value FROM json_each(?))"),
+                 {QString::fromLatin1(json)}))
+            names.insert(row.at(0).toInteger(), row.at(1).toText());
+        return names;
+    }
+
+    QHash<QString, QString> onlinePlatformNames(const QList<ResultRow>& tickets)
+    {
+        QStringList online;
+        for (const ResultRow& ticket : tickets) {
+            if (ticket.at(2).toText() == QLatin1String("ONLINE"))
+                online.append(ticket.at(1).toText());
+        }
+        QHash<QString, QString> names;
+        for (qsizetype start = 0; start < online.size(); start += snapshotSliceSize) {
+            // In storage order, so that of several orders naming one ticket the last one wins.
+            const QList<ResultRow> rows = m_connection.query(
+                QStringLiteral("SELECT ticket_id, unified_payload_json, platform FROM online_orders WHERE "
+                               "deleted_at IS NULL AND ticket_id IN (SELECT value FROM json_each(?)) "
+                               "ORDER BY rowid"),
+                {idArray(online.mid(start, snapshotSliceSize))});
+            for (const ResultRow& row : rows)
+                names.insert(row.at(0).toText(), readPlatformName(row.at(1).toText(), row.at(2).toText()));
+        }
+        return names;
+    }
+
+    Connection& m_connection;
+    const AppDatabase& m_database;
+    const SummaryRange& m_range;
+    SqlParams m_params;
+    QHash<QString, std::optional<QString>> m_productCategory;
+    QHash<QString, QString> m_categoryNames;
+    QHash<QString, QString> m_methodKinds;
+    QSet<QString> m_lateTicketIds;
+    QSet<QString> m_namedProducts;
+};
+
+} // namespace
+
+SalesChannel salesChannelOf(const Ticket& ticket)
+{
+    return channelOf(ticket.type, ticket.deliveryAddress, ticket.deliveryPhone);
+}
+
+SalesSummary loadSalesSummary(Connection& connection, const AppDatabase& database, const SummaryRange& range)
+{
+    if (connection.inTransaction())
+        return Loader(connection, database, range).run();
+    // One read transaction for all the reads: the file is checked once, not once per query.
+    connection.execute(QStringLiteral("BEGIN"));
+    try {
+        SalesSummary summary = Loader(connection, database, range).run();
+        connection.execute(QStringLiteral("COMMIT"));
+        return summary;
+    } catch (...) {
+        connection.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+NameLookup loadNameLookup(Connection& connection)
+{
+    NameLookup names;
+    for (const ResultRow& row :
+         connection.query(QStringLiteral("SELECT id, name, kind FROM payment_methods"))) {
+        names.methodNames.insert(row.at(0).toText(), row.at(1).toText());
+        names.methodKinds.insert(row.at(0).toText(), row.at(2).toText());
+    }
+    for (const ResultRow& row : connection.query(QStringLiteral("SELECT id, name FROM users")))
+        names.userNames.insert(row.at(0).toText(), row.at(1).toText());
+    return names;
+}
+
+QString NameLookup::nameOr(const QHash<QString, QString>& names, const QString& id)
+{
+    const auto found = names.constFind(id);
+    return found == names.constEnd() ? QStringLiteral("—") : *found;
+}

@@ -1,0 +1,208 @@
+// The products page over a menu of 5 000 products with 3 portions and 2 translations each: the
+// time from opening the page to its first painted rows, and one search keystroke, each against
+// reading the same product rows with one raw sqlite3 query in the same run (offscreen, 1280 x 800).
+//   build/bench/backoffice/products_screen_bench
+#include "backoffice/CatalogRepository.h"
+#include "backoffice/TranslationEntity.h"
+#include "backoffice/ui/ProductsScreen.h"
+#include "core/config/Preferences.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "data/tables/TranslationsTable.h"
+#include "shell/AppProviders.h"
+#include "shell/ui/Animations.h"
+#include "shell/ui/ListPage.h"
+#include "shell/ui/SearchField.h"
+#include "support/AwaitTask.h"
+#include "support/ManualTimers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr QSize pageSize{1280, 800};
+constexpr int productCount = 5000;
+constexpr int rounds = 21;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+double median(std::vector<double> millis)
+{
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// The menu, written through the write path in one transaction: 20 categories, then each
+// product with its portions and its English and German names.
+void writeMenu(AppDatabase& database, SyncWriteContext& writer)
+{
+    awaitTask(database.transaction([&database, &writer](Connection& connection) {
+        QStringList categories;
+        for (int c = 0; c < 20; ++c) {
+            CategoriesCompanion category;
+            category.name = QStringLiteral("Kategori %1").arg(c);
+            categories.append(writer.recordUpsert(connection, database.categories(), category));
+        }
+        for (int p = 0; p < productCount; ++p) {
+            ProductsCompanion product;
+            product.categoryId = categories[p % categories.size()];
+            product.name = QStringLiteral("Ürün %1").arg(p);
+            product.barcode =
+                std::optional<QString>(QStringLiteral("869%1").arg(p, 10, 10, QLatin1Char('0')));
+            product.basePrice = 1000 + p;
+            const QString id = writer.recordUpsert(connection, database.products(), product);
+            for (int s = 0; s < 3; ++s) {
+                ProductPortionsCompanion portion;
+                portion.productId = id;
+                portion.name = QStringLiteral("Porsiyon %1").arg(s);
+                portion.price = 1000 + p + s;
+                portion.sortOrder = s;
+                writer.recordUpsert(connection, database.productPortions(), portion);
+            }
+            for (const char* locale : {"en", "de"}) {
+                TranslationsCompanion name;
+                name.entityType = QString(translationEntity::product);
+                name.entityId = id;
+                name.locale = QString::fromLatin1(locale);
+                name.value = QStringLiteral("Product %1 %2").arg(p).arg(QLatin1String(locale));
+                writer.recordUpsert(connection, database.translations(), name);
+            }
+        }
+        return 0;
+    }));
+}
+
+// The baseline: the live product rows in list order, every column read, by one raw query.
+double rawReadMs(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    std::vector<double> millis;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM products WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
+                           -1, &statement, nullptr);
+        const int columns = sqlite3_column_count(statement);
+        QList<QStringList> rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c)
+                row.append(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+            rows.append(row);
+        }
+        sqlite3_finalize(statement);
+        if (rows.size() != productCount)
+            throw std::runtime_error("the raw read missed rows");
+        millis.push_back(elapsedMs(timer));
+    }
+    sqlite3_close(db);
+    return median(millis);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    setAnimationsEnabled(false);
+
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    const DeviceIdentity identity{newId(), newId()};
+    ProviderContainer container;
+    container.overrideWith(sharedPreferencesProvider, prefs);
+    container.overrideWith(appDatabaseProvider, database);
+    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    writeMenu(*database, container.read(writeContextProvider));
+
+    const double rawMs = rawReadMs(database->filePath());
+    // The same rows through the data layer, as the page's live query reads them.
+    std::vector<double> typed;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Product> rows = awaitTask(
+            database->select(database->products(),
+                             QStringLiteral("WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid")));
+        typed.push_back(elapsedMs(timer));
+    }
+    const double typedMs = median(typed);
+
+    // Opening the page: from its construction to its first page of rows, painted.
+    ManualTimers timers;
+    QWidget window;
+    window.resize(pageSize);
+    window.show();
+    settle();
+    std::vector<double> loads;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = new ProductsScreen(container, &window, timers.factory());
+        screen->resize(pageSize);
+        screen->show();
+        if (!waitUntil([screen] { return screen->listPage()->builtRowCount() > 0; }))
+            throw std::runtime_error("the products page showed no rows");
+        window.repaint();
+        loads.push_back(elapsedMs(timer));
+        delete screen;
+        settle();
+    }
+    const double loadMs = median(loads);
+
+    // One keystroke in the search, reported at once, painted.
+    auto* screen = new ProductsScreen(container, &window, timers.factory());
+    screen->resize(pageSize);
+    screen->show();
+    waitUntil([screen] { return screen->listPage()->builtRowCount() > 0; });
+    screen->listPage()->searchField()->open();
+    settle();
+    QLineEdit* input = screen->listPage()->searchField()->input();
+    std::vector<double> keystrokes;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(input, round % 2 == 0 ? Qt::Key_7 : Qt::Key_Backspace);
+        timers.firePending();
+        settle();
+        window.repaint();
+        keystrokes.push_back(elapsedMs(timer));
+    }
+    const double keystrokeMs = median(keystrokes);
+    delete screen;
+    database->close();
+
+    std::printf("%d products x 3 portions x 2 translations, offscreen %d x %d, median of %d rounds:\n",
+                productCount, pageSize.width(), pageSize.height(), rounds);
+    std::printf("  raw sqlite3 read of the product rows   %8.2f ms\n", rawMs);
+    std::printf("  the same rows through the data layer   %8.2f ms  (%.2fx)\n", typedMs, typedMs / rawMs);
+    std::printf("  products page opened, rows painted     %8.2f ms  (%.2fx, goal <= 2x)\n", loadMs,
+                loadMs / rawMs);
+    std::printf("  one search keystroke, painted          %8.2f ms  (%.2fx)\n", keystrokeMs,
+                keystrokeMs / rawMs);
+    return 0;
+}

@@ -1,0 +1,253 @@
+// The sales summary of one year of a busy restaurant: 120 000 closed tickets of 2 to 6 lines
+// (some with modifiers, some tickets discounted), each paid in one or two tenders. The summary
+// (loadSalesSummary: every ticket re-priced from its rows, with products, categories, waiters,
+// hours, days and channels) against one hand-written SQL aggregate over the same rows that
+// computes only the revenue (lines with their modifiers, less the discounts) and the payment
+// totals. Both run on the database worker, taking turns, in the same run; the figures must agree.
+// The peak memory of the summary is printed too: the rows are read in slices, so it stays small
+// next to the data read.
+#include "../support/ProcessHeap.h"
+#include "../support/RunTask.h"
+#include "data/AppDatabase.h"
+#include "data/Connection.h"
+#include "reports/SalesSummaryLoader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int ticketCount = 120'000;
+constexpr int rounds = 5;
+constexpr qint64 dayMs = 86'400'000;
+constexpr qint64 yearStart = 1'704'067'200'000; // 1 January 2024, UTC
+const QString branch = QStringLiteral("b1");
+const QString device = QStringLiteral("d1");
+
+// The peak resident memory since the last reset, in kB (Linux).
+qint64 peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A year of closed tickets, written straight into the tables.
+void seed(Connection& c)
+{
+    std::mt19937_64 rng(7);
+    const auto between = [&rng](qint64 low, qint64 high) {
+        return std::uniform_int_distribution<qint64>(low, high)(rng);
+    };
+    const auto envelope = [](const QString& id, qint64 at) {
+        return SqlParams{id, branch, at, at, QStringLiteral("000001700000000-00000-d1"), device};
+    };
+    const QString env = QStringLiteral("id, branch_id, created_at, updated_at, hlc, origin_device_id, ");
+    const QString envValues = QStringLiteral("?, ?, ?, ?, ?, ?, ");
+    const QString insertTicket =
+        QStringLiteral("INSERT INTO tickets (") + env +
+        QStringLiteral("ticket_no, type, table_id, waiter_id, guest_count, status, opened_at, "
+                       "closed_at, total) VALUES (") +
+        envValues + QStringLiteral("?, ?, NULL, ?, ?, 'CLOSED', ?, ?, ?)");
+    const QString insertItem =
+        QStringLiteral("INSERT INTO ticket_items (") + env +
+        QStringLiteral("ticket_id, product_id, product_name_snapshot, unit_price, quantity, "
+                       "kdv_rate_bp, created_by) VALUES (") +
+        envValues + QStringLiteral("?, ?, ?, ?, ?, 1000, 'u1')");
+    const QString insertModifier =
+        QStringLiteral("INSERT INTO ticket_item_modifiers (") + env +
+        QStringLiteral("ticket_item_id, modifier_id, name_snapshot, price_delta) VALUES (") + envValues +
+        QStringLiteral("?, 'm1', 'Ekstra', ?)");
+    const QString insertDiscount = QStringLiteral("INSERT INTO ticket_discounts (") + env +
+                                   QStringLiteral("ticket_id, type, value) VALUES (") + envValues +
+                                   QStringLiteral("?, 'AMOUNT', ?)");
+    const QString insertPayment = QStringLiteral("INSERT INTO payments (") + env +
+                                  QStringLiteral("ticket_id, method_id, amount, user_id) VALUES (") +
+                                  envValues + QStringLiteral("?, ?, ?, 'u1')");
+
+    c.execute(QStringLiteral("INSERT INTO categories (") + env + QStringLiteral("name) VALUES (") +
+                  envValues + QStringLiteral("'Ana yemek')"),
+              envelope(QStringLiteral("c1"), yearStart));
+    for (int p = 0; p < 20; ++p) {
+        SqlParams params = envelope(QStringLiteral("p%1").arg(p), yearStart);
+        params << QStringLiteral("Ürün %1").arg(p) << qint64(1500 + 250 * p);
+        c.execute(QStringLiteral("INSERT INTO products (") + env +
+                      QStringLiteral("category_id, name, base_price) VALUES (") + envValues +
+                      QStringLiteral("'c1', ?, ?)"),
+                  params);
+    }
+    for (const char* kind : {"CASH", "CARD"}) {
+        SqlParams params = envelope(QString::fromLatin1(kind), yearStart);
+        params << QString::fromLatin1(kind) << QString::fromLatin1(kind);
+        c.execute(QStringLiteral("INSERT INTO payment_methods (") + env +
+                      QStringLiteral("name, kind) VALUES (") + envValues + QStringLiteral("?, ?)"),
+                  params);
+    }
+
+    for (int t = 0; t < ticketCount; ++t) {
+        const QString ticket = QStringLiteral("t%1").arg(t, 6, 10, QLatin1Char('0'));
+        const qint64 openedAt = yearStart + qint64(t) * (365 * dayMs / ticketCount);
+        const qint64 closedAt = openedAt + between(10, 90) * 60'000;
+        qint64 subtotal = 0;
+        const int lines = int(between(2, 6));
+        for (int l = 0; l < lines; ++l) {
+            const QString item = ticket + QStringLiteral("-%1").arg(l);
+            const int product = int(between(0, 19));
+            const qint64 price = 1500 + 250 * product;
+            const qint64 quantity = between(1, 3);
+            SqlParams params = envelope(item, openedAt + l);
+            params << ticket << QStringLiteral("p%1").arg(product) << QStringLiteral("Ürün %1").arg(product)
+                   << price << quantity * 1000;
+            c.execute(insertItem, params);
+            qint64 unit = price;
+            if (between(1, 5) == 1) {
+                const qint64 delta = between(1, 5) * 100;
+                SqlParams modifier = envelope(item + QStringLiteral("m"), openedAt + l);
+                modifier << item << delta;
+                c.execute(insertModifier, modifier);
+                unit += delta;
+            }
+            subtotal += unit * quantity;
+        }
+        qint64 discount = 0;
+        if (between(1, 10) == 1) {
+            discount = subtotal / 10;
+            SqlParams params = envelope(ticket + QStringLiteral("d"), openedAt);
+            params << ticket << discount;
+            c.execute(insertDiscount, params);
+        }
+        const qint64 total = subtotal - discount;
+        SqlParams params = envelope(ticket, openedAt);
+        params << ticket << QStringLiteral("DINE_IN") << QStringLiteral("w%1").arg(t % 12) << between(1, 6)
+               << openedAt << closedAt << total;
+        c.execute(insertTicket, params);
+        const qint64 first = between(1, 2) == 1 ? total : total / 2;
+        SqlParams payment = envelope(ticket + QStringLiteral("p0"), closedAt);
+        payment << ticket << (t % 3 ? QStringLiteral("CARD") : QStringLiteral("CASH")) << first;
+        c.execute(insertPayment, payment);
+        if (first != total) {
+            SqlParams rest = envelope(ticket + QStringLiteral("p1"), closedAt);
+            rest << ticket << QStringLiteral("CASH") << total - first;
+            c.execute(insertPayment, rest);
+        }
+    }
+}
+
+struct Aggregate
+{
+    qint64 revenue = 0;
+    qint64 payments = 0;
+};
+
+// Revenue and payment totals in SQL alone, from the same rows the summary reads.
+Aggregate sqlAggregate(Connection& c, qint64 from, qint64 to)
+{
+    Aggregate result;
+    result.revenue =
+        c.queryValue(
+             QStringLiteral(
+                 "WITH counted AS (SELECT id FROM tickets WHERE deleted_at IS NULL AND status = 'CLOSED' "
+                 "AND closed_at >= ?1 AND closed_at < ?2), "
+                 "gross AS (SELECT i.ticket_id AS ticket, SUM((i.unit_price + COALESCE((SELECT "
+                 "SUM(m.price_delta) "
+                 "FROM ticket_item_modifiers m WHERE m.ticket_item_id = i.id AND m.deleted_at IS NULL), 0)) "
+                 "* "
+                 "i.quantity / 1000) AS amount FROM ticket_items i JOIN counted ON counted.id = i.ticket_id "
+                 "WHERE i.deleted_at IS NULL AND i.kind = 'NORMAL' GROUP BY i.ticket_id), "
+                 "off AS (SELECT d.ticket_id AS ticket, SUM(d.value) AS amount FROM ticket_discounts d JOIN "
+                 "counted ON counted.id = d.ticket_id WHERE d.deleted_at IS NULL AND d.type = 'AMOUNT' AND "
+                 "d.ticket_item_id IS NULL GROUP BY d.ticket_id) "
+                 "SELECT SUM(gross.amount - COALESCE(off.amount, 0)) FROM gross LEFT JOIN off ON off.ticket "
+                 "= "
+                 "gross.ticket"),
+             {from, to})
+            .toInteger();
+    for (const ResultRow& row :
+         c.query(QStringLiteral(
+                     "SELECT method_id, SUM(amount) FROM payments WHERE deleted_at IS NULL AND status = "
+                     "'OK' AND created_at >= ?1 AND created_at < ?2 GROUP BY method_id"),
+                 {from, to}))
+        result.payments += row.at(1).toInteger();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tuneProcessHeapAsTheHostDoes();
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    AppDatabase database(dir.path());
+    QElapsedTimer timer;
+    timer.start();
+    std::function<bool(Connection&)> write = [](Connection& c) {
+        seed(c);
+        return true;
+    };
+    runTask(database.transaction(std::move(write)));
+    std::printf("seeded %d tickets in %.1f s\n", ticketCount, double(timer.elapsed()) / 1000);
+
+    const AppDatabase* db = &database;
+    const qint64 from = yearStart;
+    const qint64 to = yearStart + 366 * dayMs;
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    SalesSummary summary;
+    Aggregate aggregate;
+    qint64 peak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::function<Aggregate(Connection&)> handWritten = [from, to](Connection& c) {
+            return sqlAggregate(c, from, to);
+        };
+        timer.restart();
+        aggregate = runTask(database.run(std::move(handWritten)));
+        theirs.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        std::function<SalesSummary(Connection&)> load = [db, from, to](Connection& c) {
+            return loadSalesSummary(c, *db, SummaryRange{from, to, std::nullopt});
+        };
+        resetPeak();
+        const qint64 before = peakKb();
+        timer.restart();
+        summary = runTask(database.run(std::move(load)));
+        ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        peak = std::max(peak, peakKb() - before);
+    }
+    if (summary.revenue.amountMinor() != aggregate.revenue ||
+        summary.paymentsTotal().amountMinor() != aggregate.payments || summary.tickets != ticketCount)
+        throw std::runtime_error("the summary and the SQL aggregate disagree");
+
+    const double ratio = median(ours) / median(theirs);
+    std::printf("sales summary of %lld tickets: %.0f ms (median of %d)\n", qlonglong(summary.tickets),
+                median(ours), rounds);
+    std::printf("hand-written SQL aggregate:    %.0f ms\n", median(theirs));
+    std::printf("ratio summary / aggregate:     %.2fx (goal: at most 2x)\n", ratio);
+    std::printf("peak memory growth of the summary: %lld kB (database file %lld kB)\n", qlonglong(peak),
+                qlonglong(QFile(database.filePath()).size() / 1024));
+    return 0;
+}

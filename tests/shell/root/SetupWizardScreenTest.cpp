@@ -1,0 +1,99 @@
+#include "shell/root/SetupWizardScreen.h"
+
+#include "core/config/FileTokenStore.h"
+#include "core/config/Preferences.h"
+#include "data/AppDatabase.h"
+#include "shell/DeviceIdentityBootstrap.h"
+#include "shell/root/AppRoot.h"
+#include "support/SeededScope.h"
+#include "support/UiTestWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// The program's first start on an empty folder, as start-up hands it to the root view.
+class FreshInstallation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile pins(QDir(m_dir.path()).filePath(QStringLiteral("seed-pins.json")));
+        ASSERT_TRUE(pins.open(QIODevice::WriteOnly));
+        pins.write(R"({"manager":"5860","cashier":"9517","firstWaiter":"7485","secondWaiter":"4629"})");
+    }
+
+    AppContext context()
+    {
+        AppContext c;
+        c.prefs = m_prefs;
+        c.tokenStore = m_tokens;
+        c.hubEndpoints = loopbackHubEndpoints();
+        const QString folder = m_dir.path();
+        c.openDb = [folder]() -> QCoro::Task<std::shared_ptr<AppDatabase>> {
+            co_return std::make_shared<AppDatabase>(folder);
+        };
+        auto prefs = m_prefs;
+        auto tokens = m_tokens;
+        c.bootstrapIdentity = [prefs, tokens, folder](AppDatabase& db) {
+            return bootstrapDeviceIdentity(db, *prefs, *tokens, folder);
+        };
+        c.database = awaitTask(c.openDb());
+        c.identity = awaitTask(c.bootstrapIdentity(*c.database));
+        return c;
+    }
+
+    qint64 count(AppRoot& root, const QString& sql)
+    {
+        return awaitTask(root.database()->queryValue(sql)).toInteger();
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<Preferences> m_prefs =
+        std::make_shared<Preferences>(Preferences::filePathIn(m_dir.path()));
+    std::shared_ptr<TokenStore> m_tokens =
+        FileTokenStore::load(FileTokenStore::filePathIn(m_dir.path()), *m_prefs);
+};
+
+} // namespace
+
+TEST_F(FreshInstallation, AMainRegisterWithDemoDataGoesFromTheWizardToTheLoginOfItsSampleStaff)
+{
+    UiTestWindow window(AppLanguage::tr);
+    auto* root = new AppRoot(context(), &window);
+    root->resize(window.size());
+    root->show();
+    ASSERT_TRUE(findVisible(root, QStringLiteral("setupWizardScreen")));
+    EXPECT_EQ(visibleText(root, QStringLiteral("setup-step-0")), QStringLiteral("Dil"));
+
+    // English, tapped: the whole interface follows at once.
+    clickKey(root, QStringLiteral("setup-language-en"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return visibleText(root, QStringLiteral("setup-step-0")) == QStringLiteral("Language"); }));
+    clickKey(root, QStringLiteral("setup-next"));
+    EXPECT_FALSE(findVisible(root, QStringLiteral("setup-next"))->isEnabled()); // no role yet
+    clickKey(root, QStringLiteral("setup-role-WAITER"));
+    EXPECT_EQ(visibleText(root, QStringLiteral("setup-step-2")), QStringLiteral("Connect to Hub"));
+    clickKey(root, QStringLiteral("setup-role-HUB"));
+    EXPECT_EQ(visibleText(root, QStringLiteral("setup-step-2")), QStringLiteral("Starting data"));
+    clickKey(root, QStringLiteral("setup-next"));
+    EXPECT_FALSE(findVisible(root, QStringLiteral("setup-next"))->isEnabled()); // "Start" waits for a choice
+    clickKey(root, QStringLiteral("setup-demo-yes"));
+    clickKey(root, QStringLiteral("setup-next"));
+
+    ASSERT_TRUE(waitUntil([&] { return findVisible(root, QStringLiteral("staffLoginScreen")) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return root->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^staff-"))).size() ==
+               4;
+    }));
+    EXPECT_EQ(count(*root, QStringLiteral("SELECT COUNT(*) FROM products")), 22);
+    EXPECT_EQ(m_prefs->boolValue(QStringLiteral("device.setupCompleted")), true);
+    EXPECT_EQ(m_prefs->stringValue(QStringLiteral("device.mode")), QStringLiteral("HUB"));
+    EXPECT_EQ(m_prefs->stringValue(QStringLiteral("device.language")), QStringLiteral("en"));
+    // The login keeps the main register's hub running.
+    HubRuntime& hub = root->container()->read(hubRuntimeProvider);
+    EXPECT_TRUE(waitUntil([&] { return hub.state().running; }));
+    delete root;
+}
