@@ -196,7 +196,10 @@ BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 
 // Where the main register's hub listens; the root sets it from its start-up context.
 inline const Provider<HubEndpoints> hubEndpointsProvider{
-    "hubEndpointsProvider", [](ProviderContainer&) { return std::make_shared<HubEndpoints>(); }};
+    "hubEndpointsProvider", [](ProviderContainer&) {
+        std::shared_ptr<HubEndpoints> endpoints = hubEndpointsFromEnvironment();
+        return endpoints ? endpoints : std::make_shared<HubEndpoints>();
+    }};
 
 // The main register's hub server and discovery responder, off until the network services
 // switch them on.
@@ -207,19 +210,36 @@ inline const Provider<HubRuntime> hubRuntimeProvider{
                                             container.read(hubEndpointsProvider));
     }};
 
-// The hub runtime on the main register, the sync loop elsewhere; the login page keeps it
-// running too.
-inline const Provider<BackgroundService> networkServicesProvider{
-    "networkServicesProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {
-        return std::make_shared<NetworkServices>(container.shared(hubRuntimeProvider),
-                                                 container.read(deviceSettingsProvider));
+// The hub runtime on the main register, the sync engine on a paired device; the screens that
+// show the engine's status or pair the device read it here.
+inline const Provider<NetworkServices> networkRuntimeProvider{
+    "networkRuntimeProvider", [](ProviderContainer& container) {
+        NetworkServices::Parts parts;
+        parts.hub = container.shared(hubRuntimeProvider);
+        parts.database = container.shared(appDatabaseProvider);
+        parts.writeContext = container.shared(writeContextProvider);
+        parts.prefs = container.shared(sharedPreferencesProvider);
+        parts.tokens = container.shared(tokenStoreProvider);
+        parts.identity = container.read(deviceIdentityProvider);
+        parts.clock = SystemClock::shared();
+        parts.scheduler = QtScheduler::shared();
+        if (const std::shared_ptr<HubEndpoints> listen = hubEndpointsFromEnvironment())
+            parts.logHubAddress = listen->address;
+        return std::make_shared<NetworkServices>(std::move(parts), container.read(deviceSettingsProvider));
     }};
 
-// How a terminal or waiter device pairs with its main register.
-inline const Provider<HubPairing> hubPairingProvider{"hubPairingProvider",
-                                                     [](ProviderContainer&) -> std::shared_ptr<HubPairing> {
-                                                         return std::make_shared<UnsupportedHubPairing>();
-                                                     }};
+// The same, as the shell and the login page start it.
+inline const Provider<BackgroundService> networkServicesProvider{
+    "networkServicesProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {
+        return container.shared(networkRuntimeProvider);
+    }};
+
+// How a terminal or waiter device pairs with its main register: through the network services,
+// which stop the running sync engine before the local data is erased.
+inline const Provider<HubPairing> hubPairingProvider{
+    "hubPairingProvider", [](ProviderContainer& container) -> std::shared_ptr<HubPairing> {
+        return std::make_shared<NetworkHubPairing>(container.shared(networkRuntimeProvider));
+    }};
 
 // How a paired device reaches its main register.
 inline const Provider<ConnectionModeNotifier> connectionModeProvider{
@@ -230,7 +250,13 @@ inline const Provider<ConnectionModeNotifier> connectionModeProvider{
 // The paired device's sync engine as the screens see it; null where none runs (the main register,
 // an unpaired device).
 inline const Provider<SyncStatusFeed> syncStatusFeedProvider{
-    "syncStatusFeedProvider", [](ProviderContainer&) { return std::shared_ptr<SyncStatusFeed>(); }};
+    "syncStatusFeedProvider", [](ProviderContainer& container) -> std::shared_ptr<SyncStatusFeed> {
+        std::shared_ptr<NetworkServices> services = container.shared(networkRuntimeProvider);
+        if (container.read(deviceSettingsProvider).deviceMode() == DeviceMode::hub ||
+            !services->hubConnection())
+            return nullptr;
+        return std::make_shared<EngineStatusFeed>(std::move(services));
+    }};
 
 // The update check at once and every 6 h.
 inline const Provider<BackgroundService> updateCheckSchedulerProvider{

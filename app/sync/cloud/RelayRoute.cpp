@@ -86,6 +86,23 @@ QCoro::Task<bool> RelayRoute::checkHubOnline()
     std::rethrow_exception(error);
 }
 
+QCoro::Task<void> RelayRoute::link(QString baseUrl, QString token)
+{
+    co_await m_store.set(RelayConfig{std::move(baseUrl), std::move(token)});
+}
+
+std::optional<SyncError> RelayRoute::classify(const std::exception_ptr& error) const
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CloudException& e) {
+        const bool retryable = !e.status() || *e.status() >= 500;
+        return SyncError{e.code(), retryable, refusesRelayCredentials(error)};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QCoro::Task<void> RelayRoute::unlink()
 {
     m_client.reset();

@@ -3,6 +3,7 @@
 #include "core/time/QtScheduler.h"
 #include "sync/cloud/RelayConfigStore.h"
 #include "sync/device/SyncTransport.h"
+#include "sync/engine/CloudRoute.h"
 
 #include <QCoroTask>
 
@@ -23,26 +24,34 @@ class SyncTransfers;
 // When the cloud refuses the relay token (401, "UNAUTHENTICATED", "DEVICE_REVOKED") or answers
 // "HUB_ONLY", the credentials are dropped before the failure propagates, so the next successful
 // local-network pass asks the main register for new ones.
-class RelayRoute : public SyncTransport
+//
+// As the sync engine's cloud route it also stores the credentials the main register hands out
+// and weighs the cloud's failures for the pass.
+class RelayRoute : public SyncTransport, public CloudRoute
 {
 public:
     explicit RelayRoute(RelayConfigStore& store,
                         std::shared_ptr<Scheduler> scheduler = QtScheduler::shared());
     ~RelayRoute() override;
 
-    [[nodiscard]] bool linked() const { return m_store.get().has_value(); }
+    [[nodiscard]] bool linked() const override { return m_store.get().has_value(); }
     // What the relay said of the main register with the last send or status check.
-    [[nodiscard]] bool hubOnline() const { return m_hubOnline; }
+    [[nodiscard]] bool hubOnline() const override { return m_hubOnline; }
 
     // One pass of this route through `transfers`: push, forward print jobs, pull. Without
     // credentials it fails at once with HubException "CLOUD_NOT_LINKED" (no status, so the
     // pass tries its next route) and makes no call.
-    QCoro::Task<void> syncOnce(SyncTransfers& transfers, std::function<void(qint64)> onServerTime = {});
+    QCoro::Task<void> syncOnce(SyncTransfers& transfers,
+                               std::function<void(qint64)> onServerTime = {}) override;
     // Asks the relay whether the main register is online; false without credentials. A refusal
     // of the credentials drops them; other failures propagate.
-    QCoro::Task<bool> checkHubOnline();
+    QCoro::Task<bool> checkHubOnline() override;
+    QCoro::Task<void> link(QString baseUrl, QString token) override;
     // Forgets the credentials and the client.
-    QCoro::Task<void> unlink();
+    QCoro::Task<void> unlink() override;
+    // A CloudException: retryable without a status or with one of 500 or more; `stop` when it
+    // refuses the credentials or answers "HUB_ONLY". None for any other failure.
+    [[nodiscard]] std::optional<SyncError> classify(const std::exception_ptr& error) const override;
 
     [[nodiscard]] QString peer() const override;
     QCoro::Task<PushOutcome> push(PushRequest request) override;

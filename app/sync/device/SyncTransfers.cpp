@@ -4,6 +4,7 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/PrintJobsTable.h"
+#include "data/tables/SyncCursorsTable.h"
 #include "sync/ClockDriftRefusal.h"
 #include "sync/OutboxPush.h"
 #include "sync/RemoteChangeApplier.h"
@@ -37,9 +38,18 @@ SyncTransfers::SyncTransfers(AppDatabase& database,
 
 QCoro::Task<void> SyncTransfers::run(SyncTransport& transport, ServerTimeSink onServerTime)
 {
-    co_await pushOutbox(transport, onServerTime);
+    // Changes refused for clock drift wait while the rest goes on: the other direction may well
+    // work, and the device keeps up with the branch meanwhile.
+    std::exception_ptr drift;
+    try {
+        co_await pushOutbox(transport, onServerTime);
+    } catch (const ClockDriftRefusal&) {
+        drift = std::current_exception();
+    }
     co_await forwardPrintJobs(transport);
     co_await pullLoop(transport, onServerTime);
+    if (drift)
+        std::rethrow_exception(drift);
 }
 
 QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTimeSink onServerTime)
@@ -71,28 +81,72 @@ QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSi
 {
     const QString peer = transport.peer();
     qint64 since = co_await readSyncCursor(m_database, peer);
+    PullResponse page = co_await transport.pull(since);
     for (;;) {
-        const PullResponse page = co_await transport.pull(since);
         if (onServerTime)
             onServerTime(page.serverTime);
-        qsizetype applied = page.changes.size();
-        if (!page.changes.isEmpty()) {
-            // The page stops before a change refused for drift.
-            std::function<PulledPageResult(Connection&)> apply =
-                [applier = m_applier, changes = page.changes](Connection& connection) {
-                    return applier->applyPulledPage(connection, changes, PulledFeed::mainRegister);
-                };
-            const PulledPageResult result = co_await m_database.transaction(std::move(apply));
-            logRefusedChanges(peer, result.refused);
-            applied = result.driftAt.value_or(page.changes.size());
+        // The next page is asked for while this one is applied: the network and the database
+        // work side by side.
+        std::optional<QCoro::Task<PullResponse>> next;
+        if (page.hasMore)
+            next.emplace(transport.pull(page.lastSeq));
+        std::exception_ptr error;
+        qsizetype applied = 0;
+        try {
+            applied = co_await applyPage(peer, since, page);
+        } catch (...) {
+            error = std::current_exception();
         }
-        const bool stopped = applied < page.changes.size();
-        const qint64 next = !stopped ? page.lastSeq : applied > 0 ? *page.changes[applied - 1].seq : since;
-        co_await writeSyncCursor(m_database, peer, next, m_clock->nowMs());
-        since = next;
-        if (stopped)
+        const bool stopped = !error && applied < page.changes.size();
+        if (error || stopped) {
+            // The page asked for ahead is not used; it is awaited so nothing of it outlives the
+            // transfer.
+            if (next) {
+                try {
+                    (void)co_await std::move(*next);
+                } catch (...) {
+                }
+            }
+            if (error)
+                std::rethrow_exception(error);
             throw ClockDriftRefusal(QStringLiteral("ana kasa değişikliği ileride"));
-        if (!page.hasMore)
+        }
+        if (!next)
             break;
+        since = page.lastSeq;
+        page = co_await std::move(*next);
     }
+}
+
+QCoro::Task<qsizetype> SyncTransfers::applyPage(QString peer, qint64 since, PullResponse page)
+{
+    // The page and its cursor in one transaction: a page is either applied with the cursor past
+    // it, or not at all. A change the applier refuses alone is logged and passed; the page stops
+    // before a change refused for drift, with the cursor on the change before it.
+    struct Applied
+    {
+        qsizetype count = 0;
+        QList<RejectedChange> refused;
+    };
+    std::function<Applied(Connection&)> apply = [applier = m_applier, table = &m_database.syncCursors(),
+                                                 changes = std::move(page.changes), lastSeq = page.lastSeq,
+                                                 peer, since,
+                                                 now = m_clock->nowMs()](Connection& connection) {
+        Applied applied;
+        if (!changes.isEmpty()) {
+            PulledPageResult result = applier->applyPulledPage(connection, changes, PulledFeed::mainRegister);
+            applied.count = result.driftAt.value_or(changes.size());
+            applied.refused = std::move(result.refused);
+        }
+        const bool whole = applied.count == changes.size();
+        SyncCursorsCompanion cursor;
+        cursor.peer = peer;
+        cursor.lastPulledSeq = whole ? lastSeq : applied.count > 0 ? *changes[applied.count - 1].seq : since;
+        cursor.lastPushAt = now;
+        connection.insertOrUpdate(*table, cursor);
+        return applied;
+    };
+    const Applied applied = co_await m_database.transaction(std::move(apply));
+    logRefusedChanges(peer, applied.refused);
+    co_return applied.count;
 }

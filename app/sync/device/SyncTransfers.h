@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/Clock.h"
+#include "sync/PullResponse.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -15,13 +16,13 @@ class SyncTransport;
 // The three transfers of one route of a paired device's sync pass, always in this order: push
 // the pending "HUB" outbox rows in batches of 200 (each batch marked SENT or REJECTED in one
 // transaction, attempts counted), hand the pending print jobs to the main register (each marked
-// FORWARDED right after its send), and pull the peer's feed in pages of 500 (each page applied
-// in one transaction, then its cursor written). The first failure ends the route there and
-// propagates; what was done before it stays done.
+// FORWARDED right after its send), and pull the peer's feed in pages of 500 (each page applied in
+// one transaction together with its cursor, the next page fetched meanwhile). The first failure ends the
+// route there and propagates; what was done before it stays done.
 //
 // Clock drift loses nothing: a change the receiver refuses for drift stays PENDING, and a pull
 // stops before a change refused for drift without moving the cursor past it; either then ends
-// the route with ClockDriftRefusal.
+// the route with ClockDriftRefusal, a refused push only once forwarding and pull have run.
 //
 // The database must outlive the transfers, and the transfers their tasks.
 class SyncTransfers
@@ -44,6 +45,10 @@ public:
     QCoro::Task<void> pullLoop(SyncTransport& transport, ServerTimeSink onServerTime);
 
 private:
+    // Applies the page's changes and moves the peer's cursor, in one transaction; the number
+    // of changes applied before one refused for drift (all of them when none was).
+    QCoro::Task<qsizetype> applyPage(QString peer, qint64 since, PullResponse page);
+
     AppDatabase& m_database;
     std::shared_ptr<RemoteChangeApplier> m_applier;
     QString m_deviceId;

@@ -1,0 +1,358 @@
+#include "sync/client/HubClient.h"
+
+#include "core/errors/FormatError.h"
+#include "core/json/JsonDocumentReader.h"
+#include "core/json/JsonReader.h"
+#include "core/time/Scheduler.h"
+#include "data/JsonText.h"
+#include "sync/HubException.h"
+
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+#include <coroutine>
+#include <exception>
+
+namespace {
+
+// The answer of one request, awaited by the call: resolves once the whole body is read or the
+// call failed. The waiting coroutine is resumed from the event loop, never from inside a signal
+// of the reply, so it may drop everything of the call at once.
+class PendingAnswer final : public QObject
+{
+public:
+    PendingAnswer(QNetworkReply* reply, Scheduler& scheduler, qint64 timeoutMs)
+        : m_reply(reply)
+        , m_scheduler(scheduler)
+        , m_timeoutMs(timeoutMs)
+    {
+        connect(reply, &QNetworkReply::metaDataChanged, this, &PendingAnswer::headArrived);
+        connect(reply, &QNetworkReply::readyRead, this, &PendingAnswer::readBody);
+        connect(reply, &QNetworkReply::finished, this, &PendingAnswer::replyFinished);
+        armDeadline();
+    }
+    ~PendingAnswer() override
+    {
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
+    }
+
+    bool await_ready() const noexcept { return m_done; }
+    void await_suspend(std::coroutine_handle<> waiter) { m_waiter = waiter; }
+    HubClient::Answer await_resume()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return std::move(m_answer);
+    }
+
+    // The client closed: the call ends as one whose main register went away.
+    void abort() { fail(std::make_exception_ptr(HubException(QStringLiteral("UNREACHABLE")))); }
+
+private:
+    void armDeadline()
+    {
+        m_deadline = m_scheduler.schedule(m_timeoutMs, false, [this] {
+            fail(std::make_exception_ptr(HubException(QStringLiteral("TIMEOUT"))));
+        });
+    }
+
+    void headArrived()
+    {
+        if (m_headSeen || m_done)
+            return;
+        m_headSeen = true;
+        armDeadline(); // from here on, the time limit holds for each piece of the body
+    }
+
+    void readBody()
+    {
+        if (m_done || !m_reply)
+            return;
+        headArrived();
+        m_answer.body.append(m_reply->readAll());
+        if (m_answer.body.size() > maxJsonDocumentBytes) {
+            fail(std::make_exception_ptr(
+                FormatError(QStringLiteral("Ana kasanın yanıtı çok büyük"),
+                            QString::number(m_answer.body.size()) + QStringLiteral(" bayt"))));
+            return;
+        }
+        armDeadline();
+    }
+
+    void replyFinished()
+    {
+        if (m_done || !m_reply)
+            return;
+        readBody();
+        if (m_done)
+            return;
+        const QNetworkReply::NetworkError error = m_reply->error();
+        // Errors of the connection: no whole answer came, even when its head did. Everything
+        // else with a status is an answer, read like any other (Qt names a 400 a protocol error).
+        const bool transportFailure =
+            error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (transportFailure || status <= 0) {
+            fail(std::make_exception_ptr(HubException(QStringLiteral("UNREACHABLE"))));
+            return;
+        }
+        m_answer.status = status;
+        finish();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        if (m_done)
+            return;
+        m_error = std::move(error);
+        finish();
+    }
+
+    void finish()
+    {
+        m_done = true;
+        m_deadline.reset();
+        if (m_reply) {
+            QNetworkReply* reply = m_reply;
+            m_reply = nullptr;
+            reply->disconnect(this);
+            reply->abort(); // nothing when already finished
+            reply->deleteLater();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    Scheduler& m_scheduler;
+    qint64 m_timeoutMs;
+    std::unique_ptr<ScheduledTimer> m_deadline;
+    bool m_headSeen = false;
+    bool m_done = false;
+    HubClient::Answer m_answer;
+    std::exception_ptr m_error;
+    std::coroutine_handle<> m_waiter;
+};
+
+// Awaits a PendingAnswer where it lives: the promise would otherwise take the awaitable by value.
+struct AwaitAnswer
+{
+    PendingAnswer& pending;
+
+    bool await_ready() const noexcept { return pending.await_ready(); }
+    void await_suspend(std::coroutine_handle<> waiter) { pending.await_suspend(waiter); }
+    HubClient::Answer await_resume() { return pending.await_resume(); }
+};
+
+// Step 6 and 7 of a call: the body as a JSON object, an error answer as HubException.
+// An error answer whose body is no JSON object (the server library's own 500 page) still is the
+// main register's answer: "HTTP_" + status, like an empty one.
+QJsonObject answerObject(const HubClient::Answer& answer)
+{
+    if (answer.status < 400)
+        return answer.body.isEmpty() ? QJsonObject() : readJsonObject(answer.body);
+    QJsonObject object;
+    if (!answer.body.isEmpty()) {
+        try {
+            object = readJsonObject(answer.body);
+        } catch (const FormatError&) {
+            throw HubException(QStringLiteral("HTTP_") + QString::number(answer.status), answer.status);
+        }
+    }
+    const QJsonValue code = object.value(QStringLiteral("error"));
+    if (code.isUndefined() || code.isNull())
+        throw HubException(QStringLiteral("HTTP_") + QString::number(answer.status), answer.status);
+    if (!code.isString())
+        json::throwBadMember(QStringLiteral("error"));
+    throw HubException(code.toString(), answer.status);
+}
+
+QByteArray jsonText(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void appendOptionalString(QByteArray& out, const std::optional<QString>& text)
+{
+    if (text)
+        appendJsonString(out, *text);
+    else
+        out.append("null");
+}
+
+} // namespace
+
+HubClient::HubClient(QString host,
+                     int port,
+                     std::optional<QString> token,
+                     qint64 timeoutMs,
+                     std::shared_ptr<Scheduler> scheduler)
+    : m_host(std::move(host))
+    , m_port(port)
+    , m_token(std::move(token))
+    , m_timeoutMs(timeoutMs)
+    , m_scheduler(std::move(scheduler))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    // The main register is on the local network: never through a proxy, never elsewhere.
+    m_network->setProxy(QNetworkProxy::NoProxy);
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HubClient::~HubClient() { close(); }
+
+HubClient::Headers HubClient::authHeaders() const
+{
+    if (!m_token)
+        return {};
+    return {{QByteArrayLiteral("authorization"), QByteArrayLiteral("Device ") + m_token->toUtf8()}};
+}
+
+QUrl HubClient::uri(const QString& path, const Query& query) const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_host);
+    url.setPort(m_port);
+    url.setPath(path);
+    if (!query.isEmpty()) {
+        QUrlQuery items;
+        for (const auto& [name, value] : query)
+            items.addQueryItem(name, value);
+        url.setQuery(items);
+    }
+    return url;
+}
+
+QUrl HubClient::syncSocketUri() const
+{
+    QUrl url = uri(QStringLiteral("/sync/ws"));
+    url.setScheme(QStringLiteral("ws"));
+    return url;
+}
+
+void HubClient::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    const QList<QPointer<QObject>> calls = std::exchange(m_inFlight, {});
+    for (const QPointer<QObject>& call : calls) {
+        if (call)
+            static_cast<PendingAnswer*>(call.data())->abort();
+    }
+    // Replies still finishing belong to the answers, which delete them later.
+    m_network.release()->deleteLater();
+}
+
+QCoro::Task<HubClient::Answer> HubClient::exchange(QByteArray method,
+                                                   QString path,
+                                                   QByteArray body,
+                                                   bool hasBody,
+                                                   Query query)
+{
+    if (m_closed)
+        throw HubException(QStringLiteral("UNREACHABLE"));
+    const QUrl url = uri(path, query);
+    if (!url.isValid() || m_host.isEmpty())
+        throw HubException(QStringLiteral("UNREACHABLE"));
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : authHeaders())
+        request.setRawHeader(name, value);
+    request.setRawHeader(QByteArrayLiteral("content-type"),
+                         QByteArrayLiteral("application/json; charset=utf-8"));
+    QNetworkReply* reply = hasBody ? m_network->sendCustomRequest(request, method, body)
+                                   : m_network->sendCustomRequest(request, method);
+    PendingAnswer answer(reply, *m_scheduler, m_timeoutMs);
+    m_inFlight.removeIf([](const QPointer<QObject>& call) { return call.isNull(); });
+    m_inFlight.append(&answer);
+    // Nothing of the client is touched after this wait: it may be gone by then.
+    co_return co_await AwaitAnswer{answer};
+}
+
+QCoro::Task<QJsonObject> HubClient::request(QByteArray method,
+                                            QString path,
+                                            std::optional<QByteArray> body,
+                                            Query query)
+{
+    const bool hasBody = body.has_value();
+    const Answer answer = co_await exchange(std::move(method), std::move(path), body.value_or(QByteArray()),
+                                            hasBody, std::move(query));
+    co_return answerObject(answer);
+}
+
+QCoro::Task<QJsonObject> HubClient::post(QString path, QJsonObject body)
+{
+    co_return co_await request(QByteArrayLiteral("POST"), std::move(path), jsonText(body));
+}
+
+QCoro::Task<PairResponse> HubClient::pair(PairRequest request)
+{
+    const QJsonObject answer =
+        co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/pair"), request.toJson());
+    co_return PairResponse::fromJson(answer);
+}
+
+QCoro::Task<PushResponse> HubClient::push(PushRequest request)
+{
+    const QJsonObject answer =
+        co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/sync/push"), request.toJson());
+    co_return PushResponse::fromJson(answer);
+}
+
+QCoro::Task<PullResponse> HubClient::pull(qint64 since)
+{
+    Query query{{QStringLiteral("since"), QString::number(since)},
+                {QStringLiteral("limit"), QString::number(pullLimit)}};
+    const QJsonObject answer = co_await request(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"),
+                                                std::nullopt, std::move(query));
+    co_return PullResponse::fromJson(answer);
+}
+
+QCoro::Task<void> HubClient::forwardPrint(QString jobId,
+                                          QString kind,
+                                          QJsonObject payload,
+                                          std::optional<QString> printerId,
+                                          std::optional<QString> routeId)
+{
+    // {"kind", "routeId", "printerId", "payload", "jobId"}, in this order.
+    QByteArray body("{\"kind\":");
+    appendJsonString(body, kind);
+    body.append(",\"routeId\":");
+    appendOptionalString(body, routeId);
+    body.append(",\"printerId\":");
+    appendOptionalString(body, printerId);
+    body.append(",\"payload\":");
+    body.append(jsonText(payload));
+    body.append(",\"jobId\":");
+    appendJsonString(body, jobId);
+    body.append('}');
+    co_await request(QByteArrayLiteral("POST"), QStringLiteral("/print"), std::move(body));
+}
+
+QCoro::Task<QJsonObject> HubClient::linkCloud()
+{
+    co_return co_await request(QByteArrayLiteral("POST"), QStringLiteral("/cloud/link"),
+                               QByteArrayLiteral("{}"));
+}
+
+QCoro::Task<HubInfo> HubClient::checkHealth()
+{
+    const QString host = m_host;
+    const QJsonObject answer = co_await request(QByteArrayLiteral("GET"), QStringLiteral("/health"));
+    co_return HubInfo::fromJson(answer).withHost(host);
+}
