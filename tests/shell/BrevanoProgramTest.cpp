@@ -84,6 +84,9 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A main register serves its devices once the login shows: here on loopback and a free
+        // port, so parallel runs neither collide nor listen beyond this machine.
+        environment.insert(QStringLiteral("BREVANO_HUB_LISTEN"), QStringLiteral("127.0.0.1:0"));
         // No desktop keyring here: the tokens go to the owner-only fallback file.
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                            QStringLiteral("unix:path=/nonexistent/bus"));

@@ -206,10 +206,16 @@ TEST_F(ProductsScreenTest, ANewProductFollowsItsCategoryRateAndADuplicateBarcode
                   .recordUpsert(m_scope.database().products(), barcode, product(QStringLiteral("Ayran")).id));
 
     clickKey(&m_window, QStringLiteral("listAddButton"));
-    ASSERT_TRUE(waitUntil([&] { return editorOpen(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return editorOpen() && findVisible<QLineEdit>(&m_window, QStringLiteral("name-default")); }));
     typeInto(findVisible<QLineEdit>(&m_window, QStringLiteral("name-default")), QStringLiteral("Limonata"));
     pick(QStringLiteral("product-category"), QStringLiteral("Soğuk İçecekler"));
     EXPECT_EQ(comboText(QStringLiteral("product-vat")), QStringLiteral("From category (%20)"));
+    // The form lays itself out again for the chosen category before its fields show.
+    ASSERT_TRUE(waitUntil([&] {
+        return inputUnder(QStringLiteral("product-price"), QStringLiteral("moneyFieldInput")) &&
+               findVisible<QLineEdit>(&m_window, QStringLiteral("product-barcode"));
+    }));
     typeInto(inputUnder(QStringLiteral("product-price"), QStringLiteral("moneyFieldInput")),
              QStringLiteral("60"));
     typeInto(findVisible<QLineEdit>(&m_window, QStringLiteral("product-barcode")), QStringLiteral(" 123 "));
