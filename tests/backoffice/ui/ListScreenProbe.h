@@ -6,6 +6,8 @@
 #include "shell/ui/SnackBar.h"
 #include "support/UiTestWindow.h"
 
+#include <QLineEdit>
+
 inline SettingsListRow* shownRow(const QWidget* root, const QString& title)
 {
     for (SettingsListRow* each : root->findChildren<SettingsListRow*>()) {
@@ -21,6 +23,15 @@ inline QString shownSubtitle(const QWidget* root, const QString& title)
 {
     const SettingsListRow* row = shownRow(root, title);
     return row ? row->subtitle() : QString();
+}
+
+// Clears a list's search field and types the new search, as a user does.
+inline void replaceSearchText(QLineEdit* input, const QString& text)
+{
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClicks(input, text);
 }
 
 inline QString shownNotice(const QWidget* root)

@@ -1,5 +1,6 @@
 #include "backoffice/ui/ProductsScreen.h"
 
+#include "ListScreenProbe.h"
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/ui/SettingsListRow.h"
 #include "shell/ui/ListPage.h"
@@ -65,11 +66,7 @@ protected:
     }
     void search(const QString& text)
     {
-        QLineEdit* input = m_screen->listPage()->searchField()->input();
-        input->setFocus();
-        input->selectAll();
-        QTest::keyClick(input, Qt::Key_Backspace);
-        QTest::keyClicks(input, text);
+        replaceSearchText(m_screen->listPage()->searchField()->input(), text);
         m_timers.firePending();
     }
     // Typed text is ASCII: the test keyboard has no other keys.
