@@ -122,13 +122,21 @@ TEST_F(AppRootTest, ShowsTheProgressUntilTheStartUpHandsOverItsObjects)
 TEST_F(AppRootTest, ARootThatGoesAwayDuringAReloadIsNotTouchedAgain)
 {
     AppContext c = context();
-    // The reopened database arrives only after the root is gone.
+    // The root goes away while the database is being reopened, and only then does the
+    // reopened database arrive.
     const QString folder = m_dir.path();
-    c.openDb = [folder]() -> QCoro::Task<std::shared_ptr<AppDatabase>> {
-        QTimer later;
-        later.setSingleShot(true);
-        later.start(20);
-        co_await qCoro(&later, &QTimer::timeout);
+    std::unique_ptr<AppRoot> root;
+    QTimer gone;
+    QTimer released;
+    gone.setSingleShot(true);
+    released.setSingleShot(true);
+    QObject::connect(&gone, &QTimer::timeout, [&root, &released] {
+        root.reset();
+        released.start(0);
+    });
+    c.openDb = [folder, &gone, &released]() -> QCoro::Task<std::shared_ptr<AppDatabase>> {
+        gone.start(0);
+        co_await qCoro(&released, &QTimer::timeout);
         co_return std::make_shared<AppDatabase>(folder);
     };
     bool bootstrapped = false;
@@ -137,12 +145,8 @@ TEST_F(AppRootTest, ARootThatGoesAwayDuringAReloadIsNotTouchedAgain)
         bootstrapped = true;
         return bootstrap(db);
     };
-    auto root = std::make_unique<AppRoot>(std::move(c));
+    root = std::make_unique<AppRoot>(std::move(c));
     QCoro::Task<bool> reload = root->reloadApp();
-    QTimer gone;
-    gone.setSingleShot(true);
-    QObject::connect(&gone, &QTimer::timeout, [&root] { root.reset(); });
-    gone.start(5);
     EXPECT_TRUE(awaitTask(std::move(reload)));
     EXPECT_FALSE(root);
     // It went on with the actions it had taken, on nothing of the root.
