@@ -11,6 +11,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -18,6 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <optional>
+#include <type_traits>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +75,42 @@ void copyReplacing(const QString& source, const QString& target)
                           QStringLiteral("The file could not be copied: %1 → %2").arg(source, target));
     }
     renameOver(partial, target);
+}
+
+// Runs `work` on a pool thread; what it throws reaches the awaiting caller.
+template <typename Fn> QCoro::Task<std::invoke_result_t<Fn&>> offThread(Fn work)
+{
+    using R = std::invoke_result_t<Fn&>;
+    struct Outcome
+    {
+        std::optional<R> value;
+        std::exception_ptr error;
+    };
+    QFuture<Outcome> running = QtConcurrent::run([work = std::move(work)]() mutable {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await running;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
+
+// Flushes a file or a folder (its entries) to the disk; a failure only costs durability, which
+// the next backup restores, so it is logged and not thrown.
+void syncToDisk(const QString& path)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0 || ::fsync(handle) != 0)
+        logWarning(QStringLiteral("Yedek diske yazdırılamadı"),
+                   path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (handle >= 0)
+        ::close(handle);
 }
 
 } // namespace
@@ -127,31 +169,61 @@ QList<BackupInfo> BackupService::listBackups() const { return listFolder(m_folde
 
 QCoro::Task<BackupInfo> BackupService::createBackup()
 {
-    ensureFolder(m_folder);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
     // What the rest needs is held here: the service may go with its scope while SQLite writes.
     const QString folder = m_folder;
     const std::shared_ptr<Preferences> prefs = m_prefs;
     const std::shared_ptr<QSet<QString>> writing = m_writing;
-    const QString name = freeFileName(folder, backupPrefix, now, *writing);
+    const QPointer<AppDatabase> database(&m_database);
+    // Every touch of the file system runs on a pool thread and the copy on the database worker,
+    // so the UI thread only hands work on: a slow or busy disk never holds the screen.
+    QCoro::Task<QString> naming = offThread([folder, now, taken = *writing] {
+        ensureFolder(folder);
+        return freeFileName(folder, backupPrefix, now, taken);
+    });
+    QString name = co_await std::move(naming);
+    // Another backup of the same second may have taken the name meanwhile.
+    if (writing->contains(name))
+        name = freeFileName(folder, backupPrefix, now, *writing);
+    if (!database)
+        throw BackupError(QStringLiteral("Yedek alınamadı: veritabanı kapandı"),
+                          QStringLiteral("The backup could not be made: the database was closed"));
     const QString path = QDir(folder).absoluteFilePath(name);
     writing->insert(name);
-    QCoro::Task<int> copying = m_database.execute(vacuumInto, {path});
+    QCoro::Task<int> copying = database->execute(vacuumInto, {path});
+    std::optional<DbError> failure;
     try {
         co_await std::move(copying);
     } catch (const DbError& error) {
-        writing->remove(name);
+        failure = error;
+    }
+    if (failure) {
         // A copy cut short by a full disk is no backup.
-        QFile::remove(path);
+        QCoro::Task<bool> removing = offThread([path] { return QFile::remove(path); });
+        co_await std::move(removing);
+        writing->remove(name);
         const QString shown = QDir::toNativeSeparators(folder);
         throw BackupError(
-            QStringLiteral("Yedek alınamadı (%1): %2").arg(shown, error.message()),
-            QStringLiteral("The backup could not be made (%1): %2").arg(shown, error.message()));
+            QStringLiteral("Yedek alınamadı (%1): %2").arg(shown, failure->message()),
+            QStringLiteral("The backup could not be made (%1): %2").arg(shown, failure->message()));
     }
+    // The new name is made durable with the file, so a power cut after "backup.lastAt" is stored
+    // can't lose the backup it speaks of.
+    QCoro::Task<qint64> settling = offThread([path, folder] {
+        syncToDisk(path);
+        syncToDisk(folder);
+        return QFileInfo(path).size();
+    });
+    const qint64 size = co_await std::move(settling);
     writing->remove(name);
-    prefs->setInt(lastAtKey, now.toMSecsSinceEpoch());
-    pruneFolder(folder, *writing);
-    co_return BackupInfo{path, now, QFileInfo(path).size()};
+    QCoro::Task<void> recording = prefs->setIntOffThread(lastAtKey, now.toMSecsSinceEpoch());
+    co_await std::move(recording);
+    QCoro::Task<bool> pruning = offThread([folder, taken = *writing] {
+        pruneFolder(folder, taken);
+        return true;
+    });
+    co_await std::move(pruning);
+    co_return BackupInfo{path, now, size};
 }
 
 void BackupService::pruneBackups() const { pruneFolder(m_folder, *m_writing); }

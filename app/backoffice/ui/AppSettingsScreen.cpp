@@ -15,6 +15,7 @@
 #include "shell/ui/ToggleSwitch.h"
 #include "shell/ui/UpdateDialog.h"
 #include "shell/ui/Widgets.h"
+#include "sync/ui/ConnectionPathSelector.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -148,6 +149,18 @@ void AppSettingsScreen::build()
                                     l10n.pick(QStringLiteral("Cihaz rolü"), QStringLiteral("Device role")),
                                     std::nullopt, role, panel));
     divider();
+
+    // How an extra register or a waiter device reaches the main register; the main register and
+    // a device without a role reach nobody.
+    if (device.mode == DeviceMode::terminal || device.mode == DeviceMode::waiter) {
+        auto* path = new QWidget(panel);
+        path->setObjectName(QStringLiteral("app-connection-path"));
+        auto* pathLayout = new QVBoxLayout(path);
+        pathLayout->setContentsMargins(16, 12, 16, 12);
+        pathLayout->addWidget(new ConnectionPathSelector(m_container, path));
+        rows->addWidget(path);
+        divider();
+    }
 
     m_kiosk = rowSwitch(kiosk.kiosk, QStringLiteral("app-kiosk"), panel);
     connect(m_kiosk, &QAbstractButton::clicked, this, [this](bool on) {

@@ -13,9 +13,10 @@ class ToggleSwitch;
 // the whole branch), start with the desktop session, quitting while in kiosk mode (with
 // approval), the update check and, for holders of the settings permission, restarting the setup
 // wizard: after a confirmation and an approval, and only once a backup of the database is made.
+// An extra register or a waiter device also chooses there how it reaches the main register.
 // Keys: "appSettingsScreen", "app-language-tr|en", "app-sounds", "app-theme-system|light|dark",
-// "app-device-role", "app-kiosk", "app-ask-opening-cash", "app-autostart", "app-quit",
-// "app-check-updates", "app-version", "app-restart-setup", "app-restart-setup-confirm".
+// "app-device-role", "app-connection-path", "app-kiosk", "app-ask-opening-cash", "app-autostart",
+// "app-quit", "app-check-updates", "app-version", "app-restart-setup", "app-restart-setup-confirm".
 class AppSettingsScreen final : public QWidget
 {
     Q_OBJECT

@@ -2,10 +2,12 @@
 
 #include "core/files/PrivateFiles.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QtConcurrent>
 
 namespace {
 
@@ -126,6 +128,22 @@ void Preferences::setBool(const QString& key, bool value)
 void Preferences::setInt(const QString& key, qint64 value) { write(key, QString::number(value)); }
 
 void Preferences::setDouble(const QString& key, double value) { write(key, QString::number(value, 'g', 17)); }
+
+QCoro::Task<void> Preferences::setIntOffThread(const QString& key, qint64 value)
+{
+    const QString file = m_settings.fileName();
+    QFuture<bool> writing = QtConcurrent::run([file, key, value] {
+        // The QSettings of one process on one file share their memory copy: what this one sets
+        // is what the UI thread's reads.
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(key, QString::number(value));
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    });
+    const bool written = co_await writing;
+    if (!written)
+        throw PreferencesWriteError("Tercih dosyası yazılamadı: " + file.toStdString());
+}
 
 void Preferences::remove(const QString& key)
 {

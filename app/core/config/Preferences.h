@@ -3,6 +3,7 @@
 #include "core/config/PreferenceTypeError.h"
 #include "core/config/PreferencesWriteError.h"
 
+#include <QCoroTask>
 #include <QSettings>
 #include <QString>
 
@@ -46,6 +47,10 @@ public:
     void setInt(const QString& key, qint64 value);
     void setDouble(const QString& key, double value);
     void remove(const QString& key);
+    // As setInt, with the file written on a pool thread, so a flush that has to wait for a busy
+    // disk (right after a backup wrote the database's size to it) never holds the UI thread.
+    // Every Preferences of the process on this file reads the value once the task completes.
+    QCoro::Task<void> setIntOffThread(const QString& key, qint64 value);
 
 private:
     [[nodiscard]] std::optional<QString> rawText(const QString& key) const;

@@ -28,6 +28,8 @@ DataPanel::DataPanel(const std::optional<QString>& title,
         auto* heading = new ElidedLabel(*title, this);
         heading->setObjectName(QStringLiteral("dataPanelTitle"));
         applyTextStyle(heading, TextStyle::titleMedium);
+        // The title row keeps its own height however tall the card is made.
+        heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         row->addWidget(heading, 1);
         for (QWidget* action : headerActions) {
             action->setParent(this);
@@ -81,6 +83,14 @@ void DataPanel::setBounded(bool bounded)
     fitBody();
 }
 
+void DataPanel::setFillsPage(bool fills)
+{
+    if (fills == m_fillsPage)
+        return;
+    m_fillsPage = fills;
+    fitBody();
+}
+
 void DataPanel::fitBody()
 {
     if (!m_scroll || !m_body)
@@ -93,7 +103,9 @@ void DataPanel::fitBody()
     // Unbounded: the card shrinks or grows to the body, and nothing scrolls inside it.
     const int natural = m_body->hasHeightForWidth() ? m_body->heightForWidth(m_scroll->viewport()->width())
                                                     : m_body->sizeHint().height();
-    m_scroll->setFixedHeight(std::max(0, natural));
+    m_scroll->setMinimumHeight(std::max(0, natural));
+    // Made taller by the page, the card gives the extra to the body, never to its title row.
+    m_scroll->setMaximumHeight(m_fillsPage ? QWIDGETSIZE_MAX : std::max(0, natural));
 }
 
 bool DataPanel::eventFilter(QObject* watched, QEvent* event)

@@ -94,8 +94,10 @@ void PageLayout::arrange()
             last->setMinimumHeight(0);
             last->setMaximumHeight(QWIDGETSIZE_MAX);
         }
-        if (panel)
+        if (panel) {
             panel->setBounded(bounded && !m_growLast);
+            panel->setFillsPage(bounded && m_growLast);
+        }
     }
     m_arranging = false;
 }

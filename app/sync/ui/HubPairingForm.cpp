@@ -187,6 +187,9 @@ QCoro::Task<void> HubPairingForm::submitPairing()
     const AppLocalizations l10n = AppLocalizations::of(this);
     if (const std::optional<PairingInputError> invalid = checkPairingInput(m_host->text(), m_code->text())) {
         m_error = inputErrorText(*invalid, l10n);
+        // The reason only: the code is a secret for as long as it is valid.
+        logWarning(QStringLiteral("Eşleştirme bilgisi geçersiz"),
+                   inputErrorText(*invalid, AppLocalizations(AppLanguage::tr)));
         showState();
         emit submitFinished();
         co_return;

@@ -117,3 +117,27 @@ TEST_F(AppSettingsScreenTest, AnAutostartThatFailsSaysSoAndTheSwitchStaysOff)
     EXPECT_TRUE(findVisible<QAbstractButton>(&m_window, QStringLiteral("app-autostart"))->isChecked());
     EXPECT_TRUE(QFile::exists(QDir(m_home.path()).filePath(QStringLiteral("autostart/brevano.desktop"))));
 }
+
+TEST_F(AppSettingsScreenTest, OnlyADeviceThatReachesAMainRegisterChoosesItsConnectionPathHere)
+{
+    show();
+    struct Case
+    {
+        std::optional<DeviceMode> mode;
+        bool chooses;
+    };
+    for (const Case& c : {Case{std::nullopt, false}, Case{DeviceMode::hub, false},
+                          Case{DeviceMode::waiter, true}, Case{DeviceMode::terminal, true}}) {
+        SCOPED_TRACE(c.mode ? enumCode(*c.mode).toStdString() : std::string("none"));
+        if (c.mode)
+            m_scope.container().read(deviceSettingsProvider).setDeviceMode(*c.mode);
+        UiTestWindow::settle();
+        EXPECT_EQ(findVisible(&m_window, QStringLiteral("app-connection-path")) != nullptr, c.chooses);
+        EXPECT_EQ(findVisible(&m_window, QStringLiteral("connection-mode-LAN")) != nullptr, c.chooses);
+    }
+
+    clickKey(&m_window, QStringLiteral("connection-mode-LAN"));
+    EXPECT_EQ(m_scope.prefs().stringValue(QStringLiteral("connection.mode")), QStringLiteral("LAN"));
+    EXPECT_EQ(m_scope.container().read(connectionModeProvider).mode(), ConnectionMode::lanOnly);
+    EXPECT_TRUE(findVisible<QAbstractButton>(&m_window, QStringLiteral("connection-mode-LAN"))->isChecked());
+}

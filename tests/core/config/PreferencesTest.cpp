@@ -1,5 +1,7 @@
 #include "core/config/Preferences.h"
 
+#include "support/AwaitTask.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -68,6 +70,22 @@ TEST_F(PreferencesTest, AFileThatCannotBeWrittenIsReported)
     Preferences prefs(m_dir.filePath(QStringLiteral("not-a-folder/preferences.ini")));
     EXPECT_THROW(prefs.setString(QStringLiteral("device.id"), QStringLiteral("x")), PreferencesWriteError);
     EXPECT_EQ(prefs.stringValue(QStringLiteral("device.id")), QStringLiteral("x"));
+    EXPECT_THROW(awaitTask(prefs.setIntOffThread(QStringLiteral("backup.lastAt"), 1)), PreferencesWriteError);
+}
+
+TEST_F(PreferencesTest, AValueWrittenOffTheUiThreadIsReadAtOnceAndKeptByLaterWrites)
+{
+    {
+        Preferences prefs(path());
+        prefs.setString(QStringLiteral("device.id"), QStringLiteral("x"));
+        awaitTask(prefs.setIntOffThread(QStringLiteral("backup.lastAt"), 1700000000000));
+        EXPECT_EQ(prefs.intValue(QStringLiteral("backup.lastAt")), 1700000000000);
+        prefs.setInt(QStringLiteral("hub.port"), 8787);
+    }
+    Preferences reopened(path());
+    EXPECT_EQ(reopened.stringValue(QStringLiteral("device.id")), QStringLiteral("x"));
+    EXPECT_EQ(reopened.intValue(QStringLiteral("backup.lastAt")), 1700000000000);
+    EXPECT_EQ(reopened.intValue(QStringLiteral("hub.port")), 8787);
 }
 
 TEST_F(PreferencesTest, ADamagedFileIsSetAsideWholeAndASoundOneIsLeftAlone)

@@ -1,5 +1,7 @@
 #include "shell/ui/BackupPanel.h"
 
+#include "core/logging/FileLogger.h"
+#include "data/AppDatabase.h"
 #include "shell/AppProviders.h"
 #include "shell/ui/SnackBar.h"
 #include "support/SeededScope.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -74,4 +78,66 @@ TEST_F(BackupPanelTest, ADamagedBackupIsRefusedWithAMessageAndAGoodOneWaitsForTh
               QStringLiteral("The restore will be applied when you restart the app"));
     EXPECT_EQ(m_scope.prefs().stringValue(BackupService::pendingRestoreKey), good.path);
     EXPECT_FALSE(findVisible(&m_window, QStringLiteral("backupPanel")));
+}
+
+TEST_F(BackupPanelTest, BadBackupFilesAndAnUnusableFolderAreShownAndLoggedAndTheDatabaseStaysAsItWas)
+{
+    QTemporaryDir logs;
+    auto logger = std::make_shared<AppLogger>(logs.path());
+    setAppLogger(logger);
+    const auto noLogger = qScopeGuard([] { setAppLogger(nullptr); });
+    AppDatabase& db = m_scope.container().read(appDatabaseProvider);
+    const auto products = [&db] {
+        return awaitTask(db.queryValue(QStringLiteral("SELECT count(*) FROM products"))).toInteger();
+    };
+    const qint64 productsBefore = products();
+
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"brevano-20240101-000000.sqlite", "SQLite format 3"},    // shorter than any database
+        {"brevano-20240102-000000.sqlite", QByteArray(500, 'x')}, // no database at all
+    };
+    for (const auto& file : files) {
+        QFile out(QDir(folder()).filePath(QString::fromUtf8(file.name)));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes);
+    }
+    BackupPanel* panel = open();
+    ASSERT_TRUE(panel);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        bool refused = false;
+        const QMetaObject::Connection watching =
+            QObject::connect(panel, &BackupPanel::restoreRefused, [&refused] { refused = true; });
+        clickKey(&m_window, QStringLiteral("backup-restore-") + QString::fromUtf8(file.name));
+        clickKey(&m_window, QStringLiteral("backup-restore-confirm"));
+        ASSERT_TRUE(waitUntil([&refused] { return refused; }));
+        QObject::disconnect(watching);
+        EXPECT_EQ(visibleText(&m_window, QStringLiteral("backup-message")),
+                  QStringLiteral("The backup file is invalid or missing"));
+    }
+
+    // A file where the folder should be: no backup can be made there.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    QFile blocker(folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    std::optional<bool> finished;
+    QObject::connect(panel, &BackupPanel::backupFinished, [&finished](bool ok) { finished = ok; });
+    clickKey(&m_window, QStringLiteral("backup-now"));
+    ASSERT_TRUE(waitUntil([&finished] { return finished.has_value(); }));
+    EXPECT_FALSE(*finished);
+    EXPECT_EQ(visibleText(&m_window, QStringLiteral("backup-message")),
+              QStringLiteral("The backup folder could not be created: ") +
+                  QDir::toNativeSeparators(folder()));
+
+    const QString logged = awaitTask(logger->readRecentLogLines()).join(QLatin1Char('\n'));
+    EXPECT_EQ(logged.count(QStringLiteral("Yedek dosyası geçersiz veya bulunamadı")), 2);
+    EXPECT_TRUE(logged.contains(QStringLiteral("Yedek alınamadı")));
+    EXPECT_FALSE(m_scope.prefs().contains(BackupService::pendingRestoreKey));
+    EXPECT_EQ(products(), productsBefore);
 }

@@ -1,5 +1,6 @@
 #include "sync/ui/HubPairingForm.h"
 
+#include "core/logging/FileLogger.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
 #include "sync/HubException.h"
@@ -8,7 +9,9 @@
 #include "sync/discovery/DiscoveryResponder.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -115,6 +118,10 @@ TEST(PairingInputTest, RefusesWhatCannotBeSentAndReadsThePortAfterTheHost)
 
 TEST_F(HubPairingFormTest, RefusesIncompleteOrMalformedInputWithoutCallingTheHub)
 {
+    QTemporaryDir logs;
+    auto logger = std::make_shared<AppLogger>(logs.path());
+    setAppLogger(logger);
+    const auto noLogger = qScopeGuard([] { setAppLogger(nullptr); });
     showForm();
     EXPECT_EQ(visibleText(m_form, QStringLiteral("pair-no-hub")),
               QStringLiteral("No hub found. Enter the main register's IP address manually."));
@@ -131,6 +138,11 @@ TEST_F(HubPairingFormTest, RefusesIncompleteOrMalformedInputWithoutCallingTheHub
               QStringLiteral("Enter a valid IP address (for example 192.168.1.10)."));
     EXPECT_TRUE(m_pairing->calls.isEmpty());
     EXPECT_EQ(m_paired, 0);
+    // Each refusal is in the log with its reason, never with the code typed.
+    const QString logged = awaitTask(logger->readRecentLogLines()).join(QLatin1Char('\n'));
+    EXPECT_EQ(logged.count(QStringLiteral("Eşleştirme bilgisi geçersiz")), 3);
+    EXPECT_TRUE(logged.contains(QStringLiteral("Geçerli bir IP adresi girin")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("12a34")));
 }
 
 TEST_F(HubPairingFormTest, TellsWhyTheHubRefusedAndPairsWithTheTypedPort)
