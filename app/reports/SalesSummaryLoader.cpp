@@ -29,6 +29,37 @@ std::optional<QString> nonEmpty(const SqlValue& value)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
 }
 
+std::optional<QString> nonEmpty(const RowCursor& row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    QString text = row.text(column);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+// The texts of an id column, decoded once each and shared by every row that repeats them: a year
+// of payments names a handful of methods, a year of lines a few hundred products.
+class SharedTexts
+{
+public:
+    QString of(const RowCursor& row, int column)
+    {
+        if (row.isNull(column))
+            return {};
+        const QByteArrayView bytes = row.bytes(column);
+        // Looked up without copying the bytes; copied once, when first met.
+        const auto found = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (found != m_texts.constEnd())
+            return *found;
+        QString text = row.text(column);
+        m_texts.insert(bytes.toByteArray(), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
 // A correction stores its quantity negative; a value that has no positive counterpart (from a
 // broken or hostile row) counts as the largest one.
 Quantity absoluteQuantity(qint64 milli)
@@ -61,6 +92,18 @@ SalesChannel channelOf(const QString& type,
     return SalesChannel::takeaway;
 }
 
+// The statements of the loader, kept by key on the connection: each runs once per slice or once
+// per summary, and a statement kept by key stays prepared while other statements come and go.
+enum LoaderStatement
+{
+    PaymentRows,
+    CollectionRows,
+    CorrectionRows,
+    OnlineOrderRows,
+    SliceLines,
+};
+const char loaderScope = 0;
+
 // What a counted ticket contributes besides its lines, after its rowid: 1 id, 2 type,
 // 3 waiter_id, 4 guest_count, 5 opened_at, 6 closed_at, 7 delivery_address, 8 delivery_phone.
 const QString ticketColumns = QStringLiteral(
@@ -90,6 +133,17 @@ public:
     }
 
 private:
+    // Runs `sql` (kept under `kind`) and hands each row to `onRow(const RowCursor&)` as SQLite
+    // steps to it: one row in memory at a time, however long the range.
+    template <typename OnRow>
+    void forEachRowOf(LoaderStatement kind, const QString& sql, const SqlParams& params, OnRow&& onRow)
+    {
+        Statement& statement = m_connection.cachedStatement(StatementKey{&loaderScope, nullptr, 0, kind},
+                                                            [&sql] { return sql; });
+        statement.bindAll(params.constData(), params.size());
+        m_connection.forEachRow(statement, std::forward<OnRow>(onRow));
+    }
+
     void readCatalog()
     {
         for (const ResultRow& row :
@@ -105,50 +159,47 @@ private:
     void readPayments(SalesSummaryBuilder& builder)
     {
         const QString sql =
-            QStringLiteral(
-                "SELECT rowid, method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
-                "AND status = 'OK' AND %2 AND rowid > ?4 ORDER BY rowid")
+            QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
+                           "AND status = 'OK' AND %2")
                 .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
-        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
-            const QString methodId = row.at(1).toText();
-            const bool late = row.at(3).toInteger() != 0;
-            builder.addPayment({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()), late});
+        forEachRowOf(PaymentRows, sql, m_params, [&](const RowCursor& row) {
+            const QString methodId = m_methodIds.of(row, 0);
+            const bool late = row.integer(2) != 0;
+            builder.addPayment({methodId, m_methodKinds.value(methodId), Money(row.integer(1)), late});
             if (late)
-                m_lateTicketIds.insert(row.at(4).toText());
+                m_lateTicketIds.insert(row.text(3));
         });
     }
 
     void readCollections(SalesSummaryBuilder& builder)
     {
-        const QString sql =
-            QStringLiteral("SELECT rowid, method_id, amount, %1 FROM account_transactions WHERE "
-                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 AND rowid > ?4 "
-                           "ORDER BY rowid")
-                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
-        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
-            const QString methodId = row.at(1).toText();
-            builder.addCollection({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()),
-                                   row.at(3).toInteger() != 0});
+        const QString sql = QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE "
+                                           "deleted_at IS NULL AND type = 'CREDIT' AND %2")
+                                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
+        forEachRowOf(CollectionRows, sql, m_params, [&](const RowCursor& row) {
+            const QString methodId = m_methodIds.of(row, 0);
+            builder.addCollection(
+                {methodId, m_methodKinds.value(methodId), Money(row.integer(1)), row.integer(2) != 0});
         });
     }
 
     void readCorrections(SalesSummaryBuilder& builder)
     {
         const QString sql =
-            QStringLiteral("SELECT rowid, kind, product_name_snapshot, quantity, unit_price, created_at, "
+            QStringLiteral("SELECT kind, product_name_snapshot, quantity, unit_price, created_at, "
                            "created_by, void_reason FROM ticket_items WHERE deleted_at IS NULL AND kind IN "
-                           "('VOID', 'GIFT', 'WASTE') AND %1 AND rowid > ?4 ORDER BY rowid")
+                           "('VOID', 'GIFT', 'WASTE') AND %1")
                 .arg(countedCondition(u"created_at"));
-        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
-            const Quantity quantity = absoluteQuantity(row.at(3).toInteger());
+        forEachRowOf(CorrectionRows, sql, m_params, [&](const RowCursor& row) {
+            const Quantity quantity = absoluteQuantity(row.integer(2));
             AdjustmentLine line;
-            line.kind = row.at(1).toText();
-            line.productName = row.at(2).toText();
+            line.kind = row.text(0);
+            line.productName = row.text(1);
             line.quantity = quantity;
-            line.amount = Money(row.at(4).toInteger()).timesQuantity(quantity);
-            line.createdAt = row.at(5).toInteger();
-            line.createdBy = nonEmpty(row.at(6));
-            line.voidReason = nonEmpty(row.at(7));
+            line.amount = Money(row.integer(3)).timesQuantity(quantity);
+            line.createdAt = row.integer(4);
+            line.createdBy = nonEmpty(row, 5);
+            line.voidReason = nonEmpty(row, 6);
             builder.addAdjustment(line);
         });
     }
@@ -157,13 +208,11 @@ private:
     {
         // Online orders are written by the main register itself as they come in: none arrives late.
         const QString sql = QStringLiteral(
-            "SELECT rowid, unified_payload_json, platform, status, received_at FROM online_orders WHERE "
-            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2 AND rowid > ?3 ORDER BY rowid");
-        forEachPage(m_connection, sql, {m_range.from, m_range.to}, summaryPageSize,
-                    [&](const ResultRow& row) {
-                        builder.addOnlineOrder({readPlatformName(row.at(1).toText(), row.at(2).toText()),
-                                                row.at(3).toText(), row.at(4).toInteger()});
-                    });
+            "SELECT unified_payload_json, platform, status, received_at FROM online_orders WHERE "
+            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2");
+        forEachRowOf(OnlineOrderRows, sql, {m_range.from, m_range.to}, [&](const RowCursor& row) {
+            builder.addOnlineOrder({readPlatformName(row.text(0), row.text(1)), row.text(2), row.integer(3)});
+        });
     }
 
     void readTickets(SalesSummaryBuilder& builder)
@@ -221,38 +270,39 @@ private:
         std::vector<QList<qint64>> rowids(size_t(ids.size()));
         std::vector<QStringList> productIds(size_t(ids.size()));
         std::vector<bool> corrected(size_t(ids.size()));
-        for (const ResultRow& row : m_connection.query(
-                 QStringLiteral(
-                     "SELECT j.key, i.rowid, "
-                     "CASE i.kind WHEN 'NORMAL' THEN 0 WHEN 'GIFT' THEN 1 WHEN 'VOID' THEN 2 WHEN 'WASTE' "
-                     "THEN 3 END, "
-                     "i.unit_price, i.quantity, "
-                     "CASE WHEN i.source_item_id IS NOT NULL THEN "
-                     "COALESCE((SELECT s.rowid FROM ticket_items s WHERE s.id = i.source_item_id), 0) END, "
-                     "i.product_id, "
-                     "(SELECT SUM(m.price_delta) FROM ticket_item_modifiers m "
-                     "WHERE m.ticket_item_id = i.id AND m.deleted_at IS NULL) "
-                     "FROM json_each(?) j JOIN ticket_items i ON i.ticket_id = j.value "
-                     "WHERE i.deleted_at IS NULL ORDER BY i.created_at, i.id"),
-                 slice)) {
-            const auto t = size_t(row.at(0).toInteger());
-            PricedLine line;
-            if (row.at(2).isNull())
-                throw InvalidArgument(QStringLiteral("code"), QStringLiteral("Bilinmeyen kod"));
-            line.kind = kindOf(row.at(2).toInteger());
-            line.unitPrice = Money(row.at(3).toInteger());
-            line.quantity = Quantity(row.at(4).toInteger());
-            if (!row.at(5).isNull()) {
-                // 0: the source is no line at all, so it matches none.
-                line.sourceItemId = QString::number(row.at(5).toInteger());
-                corrected[t] = true;
-            }
-            // The line's own modifiers; a correction takes its source's below.
-            line.modifierUnitTotal = Money(row.at(7).toInteger());
-            lines[t].append(std::move(line));
-            rowids[t].append(row.at(1).toInteger());
-            productIds[t].append(row.at(6).toText());
-        }
+        forEachRowOf(
+            SliceLines,
+            QStringLiteral(
+                "SELECT j.key, i.rowid, "
+                "CASE i.kind WHEN 'NORMAL' THEN 0 WHEN 'GIFT' THEN 1 WHEN 'VOID' THEN 2 WHEN 'WASTE' "
+                "THEN 3 END, "
+                "i.unit_price, i.quantity, "
+                "CASE WHEN i.source_item_id IS NOT NULL THEN "
+                "COALESCE((SELECT s.rowid FROM ticket_items s WHERE s.id = i.source_item_id), 0) END, "
+                "i.product_id, "
+                "(SELECT SUM(m.price_delta) FROM ticket_item_modifiers m "
+                "WHERE m.ticket_item_id = i.id AND m.deleted_at IS NULL) "
+                "FROM json_each(?) j JOIN ticket_items i ON i.ticket_id = j.value "
+                "WHERE i.deleted_at IS NULL ORDER BY i.created_at, i.id"),
+            slice, [&](const RowCursor& row) {
+                const auto t = size_t(row.integer(0));
+                PricedLine line;
+                if (row.isNull(2))
+                    throw InvalidArgument(QStringLiteral("code"), QStringLiteral("Bilinmeyen kod"));
+                line.kind = kindOf(row.integer(2));
+                line.unitPrice = Money(row.integer(3));
+                line.quantity = Quantity(row.integer(4));
+                if (!row.isNull(5)) {
+                    // 0: the source is no line at all, so it matches none.
+                    line.sourceItemId = QString::number(row.integer(5));
+                    corrected[t] = true;
+                }
+                // The line's own modifiers; a correction takes its source's below.
+                line.modifierUnitTotal = Money(row.integer(7));
+                lines[t].append(std::move(line));
+                rowids[t].append(row.integer(1));
+                productIds[t].append(m_productIds.of(row, 6));
+            });
         std::vector<QList<TicketDiscountSpec>> discounts(size_t(ids.size()));
         for (const ResultRow& row : m_connection.query(
                  QStringLiteral(
@@ -390,6 +440,8 @@ private:
     QHash<QString, QString> m_methodKinds;
     QSet<QString> m_lateTicketIds;
     QSet<QString> m_namedProducts;
+    SharedTexts m_methodIds;
+    SharedTexts m_productIds;
 };
 
 } // namespace
