@@ -94,6 +94,8 @@ SalesChannel channelOf(const QString& type,
 
 // The statements of the loader, kept by key on the connection: each runs once per slice or once
 // per summary, and a statement kept by key stays prepared while other statements come and go.
+// Rows are read in storage order, so that what comes first in the summary (the first method of
+// the payments, the first kind of the corrections) is the same on every run.
 enum LoaderStatement
 {
     PaymentRows,
@@ -160,7 +162,7 @@ private:
     {
         const QString sql =
             QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
-                           "AND status = 'OK' AND %2")
+                           "AND status = 'OK' AND %2 ORDER BY rowid")
                 .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
         forEachRowOf(PaymentRows, sql, m_params, [&](const RowCursor& row) {
             const QString methodId = m_methodIds.of(row, 0);
@@ -174,7 +176,7 @@ private:
     void readCollections(SalesSummaryBuilder& builder)
     {
         const QString sql = QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE "
-                                           "deleted_at IS NULL AND type = 'CREDIT' AND %2")
+                                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 ORDER BY rowid")
                                 .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
         forEachRowOf(CollectionRows, sql, m_params, [&](const RowCursor& row) {
             const QString methodId = m_methodIds.of(row, 0);
@@ -188,7 +190,7 @@ private:
         const QString sql =
             QStringLiteral("SELECT kind, product_name_snapshot, quantity, unit_price, created_at, "
                            "created_by, void_reason FROM ticket_items WHERE deleted_at IS NULL AND kind IN "
-                           "('VOID', 'GIFT', 'WASTE') AND %1")
+                           "('VOID', 'GIFT', 'WASTE') AND %1 ORDER BY rowid")
                 .arg(countedCondition(u"created_at"));
         forEachRowOf(CorrectionRows, sql, m_params, [&](const RowCursor& row) {
             const Quantity quantity = absoluteQuantity(row.integer(2));
@@ -209,7 +211,7 @@ private:
         // Online orders are written by the main register itself as they come in: none arrives late.
         const QString sql = QStringLiteral(
             "SELECT unified_payload_json, platform, status, received_at FROM online_orders WHERE "
-            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2");
+            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2 ORDER BY rowid");
         forEachRowOf(OnlineOrderRows, sql, {m_range.from, m_range.to}, [&](const RowCursor& row) {
             builder.addOnlineOrder({readPlatformName(row.text(0), row.text(1)), row.text(2), row.integer(3)});
         });
