@@ -1,7 +1,7 @@
 #pragma once
 
 // The one database of the process: the file "brevano.sqlite" (in the application-support folder
-// unless told otherwise), schema version 7, one object per table and index, and the open step
+// unless told otherwise), schema version 8, one object per table and index, and the open step
 // that creates a new file, upgrades an older one or refuses one written by a newer program, one
 // it can't write, or one whose tables, columns or indexes are not those declared. The table
 // accessors return declared-only types: include the table headers you use.
@@ -22,7 +22,7 @@ class AppDatabase : public Database
 {
     Q_OBJECT
 public:
-    static constexpr int schemaVersion = 7;
+    static constexpr int schemaVersion = 8;
 
     // `location`: an existing folder (the file is "brevano.sqlite" in it) or the file's full
     // path; empty means the application-support folder.

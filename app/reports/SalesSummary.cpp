@@ -13,6 +13,8 @@ const QString noWaiterKey = QStringLiteral("\x01");
 // Zone offsets and their changes fall on quarter hours, so every instant of one quarter hour
 // has the same local hour and day.
 constexpr qint64 quarterHourMs = 15 * 60 * 1000;
+constexpr qint64 hourMs = 60 * 60 * 1000;
+constexpr qint64 dayMs = 24 * hourMs;
 // The waiters' open time is clamped here: a ticket open for 35 years is a broken clock.
 constexpr qint64 maxOpenTimeMs = qint64(1) << 40;
 
@@ -107,14 +109,34 @@ SalesSummaryBuilder::SalesSummaryBuilder(QHash<QString, QString> categoryNames)
 
 SalesSummaryBuilder::LocalTime SalesSummaryBuilder::localTime(qint64 epochMs)
 {
+    // Asking the zone costs a look at the system's zone file each time; a year of tickets would
+    // ask it hundreds of thousands of times. Within a day of exactly 24 hours the zone keeps one
+    // offset (no zone moves twice in a day), so its hours follow from its start alone.
+    if (epochMs >= m_day.start && epochMs < m_day.end)
+        return {int((epochMs - m_day.start) / hourMs), m_day.start};
+
     // Floor division, so that times before 1970 fall in the right slot too.
     const qint64 slot = epochMs >= 0 ? epochMs / quarterHourMs : -((-epochMs - 1) / quarterHourMs) - 1;
     if (const auto hit = m_localTimes.constFind(slot); hit != m_localTimes.constEnd())
         return *hit;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(slot * quarterHourMs);
-    const LocalTime value{local.time().hour(), QDateTime(local.date(), QTime(0, 0)).toMSecsSinceEpoch()};
+    const QDate date = local.date();
+    const LocalTime value{local.time().hour(), dayStart(date)};
     m_localTimes.insert(slot, value);
+    const qint64 end = dayStart(date.addDays(1));
+    if (end - value.dayStart == dayMs)
+        m_day = {value.dayStart, end};
     return value;
+}
+
+qint64 SalesSummaryBuilder::dayStart(QDate date)
+{
+    const qint64 key = date.toJulianDay();
+    if (const auto hit = m_dayStarts.constFind(key); hit != m_dayStarts.constEnd())
+        return *hit;
+    const qint64 start = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch();
+    m_dayStarts.insert(key, start);
+    return start;
 }
 
 DaySales& SalesSummaryBuilder::day(qint64 epochMs)

@@ -7,6 +7,7 @@
 #include "core/money/Money.h"
 #include "core/money/Quantity.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -208,7 +209,14 @@ private:
         int hour = 0;
         qint64 dayStart = 0;
     };
+    // An even local day: 24 hours from its local midnight, the zone's offset the same throughout.
+    struct EvenDay
+    {
+        qint64 start = 0;
+        qint64 end = 0; // exclusive; an empty day until one is met
+    };
     [[nodiscard]] LocalTime localTime(qint64 epochMs);
+    [[nodiscard]] qint64 dayStart(QDate date);
     DaySales& day(qint64 epochMs);
     PlatformSales& platform(const std::optional<QString>& name);
     WaiterSales& waiter(const std::optional<QString>& userId);
@@ -222,6 +230,8 @@ private:
     QHash<QString, qsizetype> m_waiterIndex; // the waiter id, "\x01" for none
     QList<std::pair<std::optional<QString>, qint64>> m_voidCounts;
     QHash<qint64, LocalTime> m_localTimes; // by 15-minute slot: no zone moves inside one
+    QHash<qint64, qint64> m_dayStarts;     // local midnight by Julian day
+    EvenDay m_day;                         // the even day met last
 };
 
 // The summary of the given records (the corrections, the category names, the collections, the

@@ -29,6 +29,37 @@ std::optional<QString> nonEmpty(const SqlValue& value)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
 }
 
+std::optional<QString> nonEmpty(const RowCursor& row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    QString text = row.text(column);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+// The texts of an id column, decoded once each and shared by every row that repeats them: a year
+// of payments names a handful of methods, a year of lines a few hundred products.
+class SharedTexts
+{
+public:
+    QString of(const RowCursor& row, int column)
+    {
+        if (row.isNull(column))
+            return {};
+        const QByteArrayView bytes = row.bytes(column);
+        // Looked up without copying the bytes; copied once, when first met.
+        const auto found = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (found != m_texts.constEnd())
+            return *found;
+        QString text = row.text(column);
+        m_texts.insert(bytes.toByteArray(), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
 // A correction stores its quantity negative; a value that has no positive counterpart (from a
 // broken or hostile row) counts as the largest one.
 Quantity absoluteQuantity(qint64 milli)
@@ -61,6 +92,20 @@ SalesChannel channelOf(const QString& type,
     return SalesChannel::takeaway;
 }
 
+// The statements of the loader, kept by key on the connection: each runs once per slice or once
+// per summary, and a statement kept by key stays prepared while other statements come and go.
+// Rows are read in storage order, so that what comes first in the summary (the first method of
+// the payments, the first kind of the corrections) is the same on every run.
+enum LoaderStatement
+{
+    PaymentRows,
+    CollectionRows,
+    CorrectionRows,
+    OnlineOrderRows,
+    SliceLines,
+};
+const char loaderScope = 0;
+
 // What a counted ticket contributes besides its lines, after its rowid: 1 id, 2 type,
 // 3 waiter_id, 4 guest_count, 5 opened_at, 6 closed_at, 7 delivery_address, 8 delivery_phone.
 const QString ticketColumns = QStringLiteral(
@@ -90,6 +135,17 @@ public:
     }
 
 private:
+    // Runs `sql` (kept under `kind`) and hands each row to `onRow(const RowCursor&)` as SQLite
+    // steps to it: one row in memory at a time, however long the range.
+    template <typename OnRow>
+    void forEachRowOf(LoaderStatement kind, const QString& sql, const SqlParams& params, OnRow&& onRow)
+    {
+        Statement& statement = m_connection.cachedStatement(StatementKey{&loaderScope, nullptr, 0, kind},
+                                                            [&sql] { return sql; });
+        statement.bindAll(params.constData(), params.size());
+        m_connection.forEachRow(statement, std::forward<OnRow>(onRow));
+    }
+
     void readCatalog()
     {
         for (const ResultRow& row :
@@ -105,50 +161,47 @@ private:
     void readPayments(SalesSummaryBuilder& builder)
     {
         const QString sql =
-            QStringLiteral(
-                "SELECT rowid, method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
-                "AND status = 'OK' AND %2 AND rowid > ?4 ORDER BY rowid")
+            QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
+                           "AND status = 'OK' AND %2 ORDER BY rowid")
                 .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
-        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
-            const QString methodId = row.at(1).toText();
-            const bool late = row.at(3).toInteger() != 0;
-            builder.addPayment({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()), late});
+        forEachRowOf(PaymentRows, sql, m_params, [&](const RowCursor& row) {
+            const QString methodId = m_methodIds.of(row, 0);
+            const bool late = row.integer(2) != 0;
+            builder.addPayment({methodId, m_methodKinds.value(methodId), Money(row.integer(1)), late});
             if (late)
-                m_lateTicketIds.insert(row.at(4).toText());
+                m_lateTicketIds.insert(row.text(3));
         });
     }
 
     void readCollections(SalesSummaryBuilder& builder)
     {
-        const QString sql =
-            QStringLiteral("SELECT rowid, method_id, amount, %1 FROM account_transactions WHERE "
-                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 AND rowid > ?4 "
-                           "ORDER BY rowid")
-                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
-        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
-            const QString methodId = row.at(1).toText();
-            builder.addCollection({methodId, m_methodKinds.value(methodId), Money(row.at(2).toInteger()),
-                                   row.at(3).toInteger() != 0});
+        const QString sql = QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE "
+                                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 ORDER BY rowid")
+                                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
+        forEachRowOf(CollectionRows, sql, m_params, [&](const RowCursor& row) {
+            const QString methodId = m_methodIds.of(row, 0);
+            builder.addCollection(
+                {methodId, m_methodKinds.value(methodId), Money(row.integer(1)), row.integer(2) != 0});
         });
     }
 
     void readCorrections(SalesSummaryBuilder& builder)
     {
         const QString sql =
-            QStringLiteral("SELECT rowid, kind, product_name_snapshot, quantity, unit_price, created_at, "
+            QStringLiteral("SELECT kind, product_name_snapshot, quantity, unit_price, created_at, "
                            "created_by, void_reason FROM ticket_items WHERE deleted_at IS NULL AND kind IN "
-                           "('VOID', 'GIFT', 'WASTE') AND %1 AND rowid > ?4 ORDER BY rowid")
+                           "('VOID', 'GIFT', 'WASTE') AND %1 ORDER BY rowid")
                 .arg(countedCondition(u"created_at"));
-        forEachPage(m_connection, sql, m_params, summaryPageSize, [&](const ResultRow& row) {
-            const Quantity quantity = absoluteQuantity(row.at(3).toInteger());
+        forEachRowOf(CorrectionRows, sql, m_params, [&](const RowCursor& row) {
+            const Quantity quantity = absoluteQuantity(row.integer(2));
             AdjustmentLine line;
-            line.kind = row.at(1).toText();
-            line.productName = row.at(2).toText();
+            line.kind = row.text(0);
+            line.productName = row.text(1);
             line.quantity = quantity;
-            line.amount = Money(row.at(4).toInteger()).timesQuantity(quantity);
-            line.createdAt = row.at(5).toInteger();
-            line.createdBy = nonEmpty(row.at(6));
-            line.voidReason = nonEmpty(row.at(7));
+            line.amount = Money(row.integer(3)).timesQuantity(quantity);
+            line.createdAt = row.integer(4);
+            line.createdBy = nonEmpty(row, 5);
+            line.voidReason = nonEmpty(row, 6);
             builder.addAdjustment(line);
         });
     }
@@ -157,13 +210,11 @@ private:
     {
         // Online orders are written by the main register itself as they come in: none arrives late.
         const QString sql = QStringLiteral(
-            "SELECT rowid, unified_payload_json, platform, status, received_at FROM online_orders WHERE "
-            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2 AND rowid > ?3 ORDER BY rowid");
-        forEachPage(m_connection, sql, {m_range.from, m_range.to}, summaryPageSize,
-                    [&](const ResultRow& row) {
-                        builder.addOnlineOrder({readPlatformName(row.at(1).toText(), row.at(2).toText()),
-                                                row.at(3).toText(), row.at(4).toInteger()});
-                    });
+            "SELECT unified_payload_json, platform, status, received_at FROM online_orders WHERE "
+            "deleted_at IS NULL AND received_at >= ?1 AND received_at < ?2 ORDER BY rowid");
+        forEachRowOf(OnlineOrderRows, sql, {m_range.from, m_range.to}, [&](const RowCursor& row) {
+            builder.addOnlineOrder({readPlatformName(row.text(0), row.text(1)), row.text(2), row.integer(3)});
+        });
     }
 
     void readTickets(SalesSummaryBuilder& builder)
@@ -204,6 +255,8 @@ private:
     // lines, modifiers and ticket discounts as their snapshots would be: lines by creation, a
     // correction worth its source line's unit with modifiers, discounts in the order written.
     // Only the columns the summary needs are read, and no payment: those count by their own time.
+    // The lines arrive ticket by ticket and each ticket is folded in as soon as its lines are
+    // read, in buffers that the next ticket reuses.
     void addTickets(SalesSummaryBuilder& builder, const QList<ResultRow>& rows, bool isLate)
     {
         if (rows.isEmpty())
@@ -215,44 +268,6 @@ private:
         // Rows name their ticket by its place in this list (the key of json_each).
         const SqlParams slice{idArray(ids)};
 
-        // Lines are named by their rowid, and a correction's source by its source's rowid: the
-        // text ids are only ever compared, so the numbers serve and nothing has to be decoded.
-        std::vector<QList<PricedLine>> lines(size_t(ids.size()));
-        std::vector<QList<qint64>> rowids(size_t(ids.size()));
-        std::vector<QStringList> productIds(size_t(ids.size()));
-        std::vector<bool> corrected(size_t(ids.size()));
-        for (const ResultRow& row : m_connection.query(
-                 QStringLiteral(
-                     "SELECT j.key, i.rowid, "
-                     "CASE i.kind WHEN 'NORMAL' THEN 0 WHEN 'GIFT' THEN 1 WHEN 'VOID' THEN 2 WHEN 'WASTE' "
-                     "THEN 3 END, "
-                     "i.unit_price, i.quantity, "
-                     "CASE WHEN i.source_item_id IS NOT NULL THEN "
-                     "COALESCE((SELECT s.rowid FROM ticket_items s WHERE s.id = i.source_item_id), 0) END, "
-                     "i.product_id, "
-                     "(SELECT SUM(m.price_delta) FROM ticket_item_modifiers m "
-                     "WHERE m.ticket_item_id = i.id AND m.deleted_at IS NULL) "
-                     "FROM json_each(?) j JOIN ticket_items i ON i.ticket_id = j.value "
-                     "WHERE i.deleted_at IS NULL ORDER BY i.created_at, i.id"),
-                 slice)) {
-            const auto t = size_t(row.at(0).toInteger());
-            PricedLine line;
-            if (row.at(2).isNull())
-                throw InvalidArgument(QStringLiteral("code"), QStringLiteral("Bilinmeyen kod"));
-            line.kind = kindOf(row.at(2).toInteger());
-            line.unitPrice = Money(row.at(3).toInteger());
-            line.quantity = Quantity(row.at(4).toInteger());
-            if (!row.at(5).isNull()) {
-                // 0: the source is no line at all, so it matches none.
-                line.sourceItemId = QString::number(row.at(5).toInteger());
-                corrected[t] = true;
-            }
-            // The line's own modifiers; a correction takes its source's below.
-            line.modifierUnitTotal = Money(row.at(7).toInteger());
-            lines[t].append(std::move(line));
-            rowids[t].append(row.at(1).toInteger());
-            productIds[t].append(row.at(6).toText());
-        }
         std::vector<QList<TicketDiscountSpec>> discounts(size_t(ids.size()));
         for (const ResultRow& row : m_connection.query(
                  QStringLiteral(
@@ -267,97 +282,135 @@ private:
                 spec.amount = Money(row.at(2).toInteger());
             discounts[size_t(row.at(0).toInteger())].append(spec);
         }
-
-        std::vector<LineFigures> figures;
-        figures.reserve(size_t(ids.size()));
-        for (size_t t = 0; t < size_t(ids.size()); ++t) {
-            QList<PricedLine>& ticketLines = lines[t];
-            if (corrected[t]) {
-                QHash<QString, Money> ownModifiers;
-                for (qsizetype l = 0; l < ticketLines.size(); ++l) {
-                    ticketLines[l].itemId = QString::number(rowids[t][l]);
-                    ownModifiers.insert(ticketLines[l].itemId, ticketLines[l].modifierUnitTotal);
-                }
-                for (PricedLine& line : ticketLines) {
-                    if (line.sourceItemId)
-                        line.modifierUnitTotal = ownModifiers.value(*line.sourceItemId);
-                }
-            }
-            figures.push_back(computeLineFigures(ticketLines, discounts[t]));
-        }
-        const QHash<qint64, QString> names = firstNames(lines, rowids, productIds, figures);
-
         const QHash<QString, QString> platformNames = onlinePlatformNames(rows);
-        for (qsizetype t = 0; t < rows.size(); ++t) {
-            const ResultRow& row = rows[t];
-            const QList<PricedLine>& ticketLines = lines[size_t(t)];
-            const LineFigures& totals = figures[size_t(t)];
-            SummaryTicket counted;
-            counted.waiterId = textOrNone(row.at(3));
-            counted.openedAt = row.at(5).toInteger();
-            counted.closedAt = row.at(6).toInteger();
-            counted.revenue = totals.total();
-            counted.discount = totals.discountTotal;
-            counted.gift = totals.giftTotal;
-            counted.guestCount = row.at(4).toInteger();
-            counted.channel = channelOf(row.at(2).toText(), textOrNone(row.at(7)), textOrNone(row.at(8)));
-            if (const auto name = platformNames.constFind(ids[t]); name != platformNames.constEnd())
-                counted.platformName = *name;
-            counted.late = isLate;
-            for (qsizetype l = 0; l < ticketLines.size(); ++l) {
-                if (ticketLines[l].kind != TicketItemKind::normal)
-                    continue;
-                const QString& productId = productIds[size_t(t)][l];
-                SummaryLine summaryLine;
-                summaryLine.productId = productId;
-                summaryLine.name = names.value(rowids[size_t(t)][l]);
-                summaryLine.categoryId = m_productCategory.value(productId);
-                summaryLine.quantity = totals.lines[l].first;
-                summaryLine.amount = totals.lines[l].second;
-                counted.lines.append(std::move(summaryLine));
+
+        TicketLines lines;
+        qsizetype next = 0; // the first ticket of the slice not folded in yet
+        const auto foldUpTo = [&](qsizetype end) {
+            for (; next < end; ++next) {
+                const ResultRow& row = rows[next];
+                const auto name = platformNames.constFind(ids[next]);
+                addTicket(builder, row, lines, discounts[size_t(next)],
+                          name == platformNames.constEnd() ? std::nullopt : std::optional<QString>(*name),
+                          isLate);
+                lines.clear();
             }
-            builder.addTicket(counted);
-        }
+        };
+        // Lines are named by their rowid, and a correction's source by its source's rowid: the
+        // text ids are only ever compared, so the numbers serve and nothing has to be decoded.
+        forEachRowOf(
+            SliceLines,
+            QStringLiteral(
+                "SELECT j.key, i.rowid, "
+                "CASE i.kind WHEN 'NORMAL' THEN 0 WHEN 'GIFT' THEN 1 WHEN 'VOID' THEN 2 WHEN 'WASTE' "
+                "THEN 3 END, "
+                "i.unit_price, i.quantity, "
+                "CASE WHEN i.source_item_id IS NOT NULL THEN "
+                "COALESCE((SELECT s.rowid FROM ticket_items s WHERE s.id = i.source_item_id), 0) END, "
+                "i.product_id, "
+                "(SELECT SUM(m.price_delta) FROM ticket_item_modifiers m "
+                "WHERE m.ticket_item_id = i.id AND m.deleted_at IS NULL), "
+                "i.product_name_snapshot "
+                "FROM json_each(?) j JOIN ticket_items i ON i.ticket_id = j.value "
+                "WHERE i.deleted_at IS NULL ORDER BY j.key, i.created_at, i.id"),
+            slice, [&](const RowCursor& row) {
+                const qsizetype t = row.integer(0);
+                if (t != next) {
+                    foldUpTo(t);
+                }
+                PricedLine line;
+                if (row.isNull(2))
+                    throw InvalidArgument(QStringLiteral("code"), QStringLiteral("Bilinmeyen kod"));
+                line.kind = kindOf(row.integer(2));
+                line.unitPrice = Money(row.integer(3));
+                line.quantity = Quantity(row.integer(4));
+                if (!row.isNull(5)) {
+                    // 0: the source is no line at all, so it matches none.
+                    line.sourceItemId = QString::number(row.integer(5));
+                    lines.corrected = true;
+                }
+                // The line's own modifiers; a correction takes its source's below.
+                line.modifierUnitTotal = Money(row.integer(7));
+                const QString productId = m_productIds.of(row, 6);
+                // A product keeps the name of the first line that counts it: only a product not
+                // named yet needs its line's name.
+                lines.names.append(m_namedProducts.contains(productId) ? QString() : row.text(8));
+                lines.priced.append(std::move(line));
+                lines.rowids.append(row.integer(1));
+                lines.productIds.append(productId);
+            });
+        // The ticket of the last line read, and those after it that have no lines.
+        foldUpTo(rows.size());
     }
 
-    // The product names of the lines that make a product known to the summary, which keeps the
-    // name of the first line it counts (other lines need none), by line rowid: a handful of
-    // texts per slice instead of one per line.
-    QHash<qint64, QString> firstNames(const std::vector<QList<PricedLine>>& lines,
-                                      const std::vector<QList<qint64>>& rowids,
-                                      const std::vector<QStringList>& productIds,
-                                      const std::vector<LineFigures>& figures)
+    // The live lines of one ticket, in creation order, as read for its pricing.
+    struct TicketLines
     {
-        QList<qint64> wanted;
-        for (size_t t = 0; t < lines.size(); ++t) {
-            for (qsizetype l = 0; l < lines[t].size(); ++l) {
-                const auto& [quantity, amount] = figures[t].lines[l];
-                if (lines[t][l].kind != TicketItemKind::normal ||
-                    (quantity.milli() <= 0 && amount.amountMinor() <= 0))
-                    continue;
-                if (m_namedProducts.contains(productIds[t][l]))
-                    continue;
-                m_namedProducts.insert(productIds[t][l]);
-                wanted.append(rowids[t][l]);
+        QList<PricedLine> priced;
+        QList<qint64> rowids;
+        QStringList productIds;
+        QStringList names; // empty for a product already named
+        bool corrected = false;
+
+        void clear()
+        {
+            priced.clear();
+            rowids.clear();
+            productIds.clear();
+            names.clear();
+            corrected = false;
+        }
+    };
+
+    void addTicket(SalesSummaryBuilder& builder,
+                   const ResultRow& row,
+                   TicketLines& lines,
+                   const QList<TicketDiscountSpec>& discounts,
+                   std::optional<QString> platformName,
+                   bool isLate)
+    {
+        QList<PricedLine>& priced = lines.priced;
+        if (lines.corrected) {
+            QHash<QString, Money> ownModifiers;
+            for (qsizetype l = 0; l < priced.size(); ++l) {
+                priced[l].itemId = QString::number(lines.rowids[l]);
+                ownModifiers.insert(priced[l].itemId, priced[l].modifierUnitTotal);
+            }
+            for (PricedLine& line : priced) {
+                if (line.sourceItemId)
+                    line.modifierUnitTotal = ownModifiers.value(*line.sourceItemId);
             }
         }
-        QHash<qint64, QString> names;
-        if (wanted.isEmpty())
-            return names;
-        QByteArray json("[");
-        for (qsizetype i = 0; i < wanted.size(); ++i) {
-            if (i > 0)
-                json.append(',');
-            json.append(QByteArray::number(wanted[i]));
+        const LineFigures totals = computeLineFigures(priced, discounts);
+
+        m_ticket.waiterId = textOrNone(row.at(3));
+        m_ticket.openedAt = row.at(5).toInteger();
+        m_ticket.closedAt = row.at(6).toInteger();
+        m_ticket.revenue = totals.total();
+        m_ticket.discount = totals.discountTotal;
+        m_ticket.gift = totals.giftTotal;
+        m_ticket.guestCount = row.at(4).toInteger();
+        m_ticket.channel = channelOf(row.at(2).toText(), textOrNone(row.at(7)), textOrNone(row.at(8)));
+        m_ticket.platformName = std::move(platformName);
+        m_ticket.late = isLate;
+        m_ticket.lines.clear();
+        for (qsizetype l = 0; l < priced.size(); ++l) {
+            if (priced[l].kind != TicketItemKind::normal)
+                continue;
+            const QString& productId = lines.productIds[l];
+            const auto& [quantity, amount] = totals.lines[l];
+            SummaryLine summaryLine;
+            summaryLine.productId = productId;
+            if ((quantity.milli() > 0 || amount.amountMinor() > 0) && !m_namedProducts.contains(productId)) {
+                m_namedProducts.insert(productId);
+                summaryLine.name = lines.names[l];
+            }
+            summaryLine.categoryId = m_productCategory.value(productId);
+            summaryLine.quantity = quantity;
+            summaryLine.amount = amount;
+            m_ticket.lines.append(std::move(summaryLine));
         }
-        json.append(']');
-        for (const ResultRow& row : m_connection.query(
-                 QStringLiteral(
-                     "SELECT rowid, product_name_snapshot FROM ticket_items WHERE rowid IN (SELECT "
-                     "value FROM json_each(?))"),
-                 {QString::fromLatin1(json)}))
-            names.insert(row.at(0).toInteger(), row.at(1).toText());
-        return names;
+        builder.addTicket(m_ticket);
     }
 
     QHash<QString, QString> onlinePlatformNames(const QList<ResultRow>& tickets)
@@ -390,6 +443,9 @@ private:
     QHash<QString, QString> m_methodKinds;
     QSet<QString> m_lateTicketIds;
     QSet<QString> m_namedProducts;
+    SharedTexts m_methodIds;
+    SummaryTicket m_ticket; // the ticket being folded in, its line list reused
+    SharedTexts m_productIds;
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reads the rows of a range into the summary's input records and folds them, on the database
-// worker. Every table is read in slices (tickets 500 at a time with their batch snapshots, the
-// other rows a page at a time), so a year of sales never sits in memory at once.
+// worker. Tickets are read 500 at a time with their lines and discounts, the other rows one at a
+// time as SQLite steps to them, so a year of sales never sits in memory at once.
 #include "core/enums/SalesChannel.h"
 #include "data/tables/TicketsTable.h"
 #include "reports/NameLookup.h"
@@ -12,7 +12,7 @@
 class AppDatabase;
 class Connection;
 
-// How many rows one page of a streamed read holds.
+// How many rows one page of a paged read holds.
 inline constexpr qsizetype summaryPageSize = 2000;
 
 // ONLINE; DINE_IN (whatever its delivery details); DELIVERY or a non-blank delivery address or

@@ -19,7 +19,13 @@ protected:
         m_folder = QDir(qEnvironmentVariable("BREVANO_SMALL_DISK")).filePath(QStringLiteral("case"));
         ASSERT_TRUE(QDir().mkpath(m_folder));
     }
-    void TearDown() override { QDir(m_folder).removeRecursively(); }
+    void TearDown() override
+    {
+        // Without the small disk SetUp stops before naming a folder, and QDir("") is the working
+        // directory: removing it would wipe wherever the test was started from.
+        if (!m_folder.isEmpty())
+            QDir(m_folder).removeRecursively();
+    }
 
     // Fills the disk, then frees `keepFree` bytes of it.
     void fillLeaving(qint64 keepFree)

@@ -303,3 +303,32 @@ TEST(SalesChannelTest, TheChannelFollowsTheTypeThenTheDeliveryDetails)
         EXPECT_EQ(salesChannelOf(ticket), c.channel) << c.type;
     }
 }
+
+TEST_F(SalesSummaryLoaderTest, AProductIsNamedByTheFirstLineThatCountsItAndTicketsWithoutLinesCount)
+{
+    const QString first = ok(m_service->openTicket(TicketType::takeaway, userId));
+    const QString voided = ok(m_service->addExternalItem(first, kebab.id, QStringLiteral("Eski Adana"),
+                                                         Quantity(1000), Money(900), userId));
+    ok(m_service->addExternalItem(first, kebab.id, QStringLiteral("Adana"), Quantity(1000), Money(1000),
+                                  userId));
+    ok(m_service->sendToKitchen(first, userId));
+    ok(m_service->correctItem(voided, TicketItemKind::voided, Quantity(1000), QStringLiteral("x"), userId,
+                              false));
+    write(m_database->tickets(),
+          {{QStringLiteral("status"), QStringLiteral("CLOSED")}, {QStringLiteral("closed_at"), from + 1}},
+          first);
+    closedTicket(from + 2, {});
+    const QString last = ok(m_service->openTicket(TicketType::takeaway, userId));
+    ok(m_service->addExternalItem(last, kebab.id, QStringLiteral("Yeni Adana"), Quantity(1000), Money(1000),
+                                  userId));
+    write(m_database->tickets(),
+          {{QStringLiteral("status"), QStringLiteral("CLOSED")}, {QStringLiteral("closed_at"), from + 3}},
+          last);
+    closedTicket(from + 4, {});
+
+    const SalesSummary s = load(from, to);
+    EXPECT_EQ(s.tickets, 4);
+    EXPECT_EQ(s.revenue, Money(2000));
+    ASSERT_EQ(s.products.size(), 1);
+    EXPECT_EQ(s.products[0], (ItemSales{"Adana", Quantity(2000), Money(2000)}));
+}

@@ -2,7 +2,11 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <time.h>
 
 namespace {
 
@@ -43,6 +47,30 @@ AdjustmentLine correction(const char* kind, const char* by, qint64 at)
     a.createdBy = by ? std::optional<QString>(by) : std::nullopt;
     return a;
 }
+
+// Sets the process's zone (a POSIX rule, so no zone files are needed) for one scope.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        m_had ? qputenv("TZ", m_old) : qunsetenv("TZ");
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
 
 } // namespace
 
@@ -142,4 +170,43 @@ TEST(SalesSummaryTest, PlatformsWithEqualFiguresSortByName)
     EXPECT_EQ(s.platforms[0].name, "Trendyol");
     EXPECT_EQ(s.platforms[1].name, "Banabi");
     EXPECT_EQ(s.platforms[2].name, "Getir");
+}
+
+// Every quarter hour of a year and the millisecond before it, in time order and then shuffled, in
+// zones that move their clocks at night, at midnight, by half an hour, or keep an odd offset: each
+// ticket lands in the hour and day the zone gives for its own instant.
+TEST(SalesSummaryTest, HoursAndDaysFollowTheZoneThroughItsClockChanges)
+{
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-04>4<-03>,M9.1.6/24,M4.1.6/24",
+                             "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", "<+0545>-5:45"}) {
+        SCOPED_TRACE(zone);
+        const ZoneScope scope(zone);
+        QList<SummaryTicket> tickets;
+        for (qint64 at = start; at < start + 366 * 96 * quarterHour; at += quarterHour) {
+            tickets.append(ticket(tickets.size() + 1, at - 1));
+            tickets.append(ticket(tickets.size() + 1, at));
+        }
+        QList<SummaryTicket> shuffled = tickets;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+        tickets.append(shuffled);
+
+        std::array<Money, 24> hourly{};
+        std::map<qint64, Money> days;
+        for (const SummaryTicket& t : tickets) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(t.closedAt);
+            Money& hour = hourly[size_t(local.time().hour())];
+            hour = hour.plus(t.revenue);
+            Money& day = days[QDateTime(local.date(), QTime(0, 0)).toMSecsSinceEpoch()];
+            day = day.plus(t.revenue);
+        }
+
+        const SalesSummary s = aggregateSalesSummary({}, {}, {}, {}, {}, tickets);
+        EXPECT_EQ(s.hourly, hourly);
+        std::map<qint64, Money> summaryDays;
+        for (const DaySales& day : s.days)
+            summaryDays[day.date] = day.channels[size_t(SalesChannel::dineIn)].amount;
+        EXPECT_EQ(summaryDays, days);
+    }
 }

@@ -34,4 +34,6 @@
     I(idxOutboxChange, "idx_outbox_change", Plain, OutboxTable, "change_id")                                 \
     I(idxTicketDiscountsTicket, "idx_ticket_discounts_ticket", Plain, TicketDiscountsTable, "ticket_id")     \
     I(idxPaymentAllocationsPayment, "idx_payment_allocations_payment", Plain, PaymentItemAllocationsTable,   \
-      "payment_id")
+      "payment_id")                                                                                          \
+    I(idxTicketItemsKindCreated, "idx_ticket_items_kind_created", Plain, TicketItemsTable, "kind",           \
+      "created_at")

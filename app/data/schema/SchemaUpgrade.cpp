@@ -52,4 +52,9 @@ void upgradeSchema(Connection& connection, const SchemaEntities& schema, int fro
         connection.createIndex(schema.idxTicketDiscountsTicket());
         connection.createIndex(schema.idxPaymentAllocationsPayment());
     }
+    if (from < 8) {
+        // Every report and the day close read the corrections of their range: without this index
+        // each read scanned every line ever sold for the few that are corrections.
+        connection.createIndex(schema.idxTicketItemsKindCreated());
+    }
 }
