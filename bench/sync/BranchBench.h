@@ -2,8 +2,8 @@
 
 // What the device sync benchmarks share: a main register on 127.0.0.1 over a fresh database, and
 // devices paired with it through "/pair", each with its own database and, when asked, its running
-// sync engine on the real clock, timers and hub socket. The main register runs in a thread of its
-// own, the devices on the main thread.
+// sync engine on the real clock, timers and hub socket. The main register runs on the main thread
+// beside the devices, or in a thread of its own (HubThread) as on a machine of its own.
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/time/QtScheduler.h"
@@ -103,7 +103,15 @@ private:
 
 struct Device
 {
+    Device(const QString& path, Hub& hub)
+        : Device(path, hub.server.currentPairingCode(), hub.port)
+    {
+    }
     Device(const QString& path, HubThread& hub)
+        : Device(path, hub.pairingCode(), hub.port())
+    {
+    }
+    Device(const QString& path, const QString& pairingCode, quint16 port)
         : deviceId(newId())
         , database(std::make_shared<AppDatabase>(path))
         , prefs(Preferences::filePathIn(path))
@@ -111,9 +119,9 @@ struct Device
     {
         PairingOptions options;
         options.deviceName = QStringLiteral("Kasa");
-        connection = awaitTask(pairWithHub(
-            hub.pairingCode(), PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
-            QStringLiteral("127.0.0.1"), hub.port(), options));
+        connection = awaitTask(
+            pairWithHub(pairingCode, PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
+                        QStringLiteral("127.0.0.1"), port, options));
         context = std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, connection.branchId},
                                                      OutboxTarget::hub);
     }

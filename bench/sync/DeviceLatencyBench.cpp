@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    branchbench::HubThread hub(branchbench::folder(dir, QStringLiteral("hub")));
+    branchbench::Hub hub(branchbench::folder(dir, QStringLiteral("hub")));
     branchbench::Device a(branchbench::folder(dir, QStringLiteral("a")), hub);
     branchbench::Device b(branchbench::folder(dir, QStringLiteral("b")), hub);
     a.startEngine();
