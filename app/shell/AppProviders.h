@@ -90,12 +90,21 @@ inline const Provider<AppUpdater> appUpdaterProvider{
         return std::make_shared<AppUpdater>(std::move(options));
     }};
 
-// The device's write path: "CLOUD" on the main register, "HUB" elsewhere.
+// The device's write path: "CLOUD" on the main register, "HUB" elsewhere. A change of the device
+// mode applies from the next write on, without a reload.
 inline const Provider<SyncWriteContext> writeContextProvider{
     "writeContextProvider", [](ProviderContainer& container) {
-        return std::make_shared<SyncWriteContext>(
+        DeviceSettingsNotifier& device = container.read(deviceSettingsProvider);
+        auto context = std::make_shared<SyncWriteContext>(
             container.read(appDatabaseProvider), container.read(deviceIdentityProvider),
-            SyncWriteContext::outboxTargetFor(container.read(deviceSettingsProvider).settings().mode));
+            SyncWriteContext::outboxTargetFor(device.settings().mode));
+        QObject::connect(&device, &DeviceSettingsNotifier::deviceModeChanged, &device,
+                         [&device, weak = std::weak_ptr<SyncWriteContext>(context)] {
+                             if (const std::shared_ptr<SyncWriteContext> held = weak.lock())
+                                 held->setOutboxTarget(
+                                     SyncWriteContext::outboxTargetFor(device.settings().mode));
+                         });
+        return context;
     }};
 
 // The branch-wide settings ("pos.", "print.", "currency.").
@@ -210,22 +219,37 @@ inline const Provider<HubRuntime> hubRuntimeProvider{
                                             container.read(hubEndpointsProvider));
     }};
 
+// How a paired device reaches its main register.
+inline const Provider<ConnectionModeNotifier> connectionModeProvider{
+    "connectionModeProvider", [](ProviderContainer& container) {
+        return std::make_shared<ConnectionModeNotifier>(container.shared(sharedPreferencesProvider));
+    }};
+
+// What the network services are made of in this scope, on the wall clock and the event loop's
+// timers (a test puts its own clock in their place).
+[[nodiscard]] inline NetworkServices::Parts networkServicesParts(ProviderContainer& container)
+{
+    NetworkServices::Parts parts;
+    parts.hub = container.shared(hubRuntimeProvider);
+    parts.database = container.shared(appDatabaseProvider);
+    parts.writeContext = container.shared(writeContextProvider);
+    parts.prefs = container.shared(sharedPreferencesProvider);
+    parts.tokens = container.shared(tokenStoreProvider);
+    parts.identity = container.read(deviceIdentityProvider);
+    parts.connectionMode = container.shared(connectionModeProvider);
+    parts.clock = SystemClock::shared();
+    parts.scheduler = QtScheduler::shared();
+    if (const std::shared_ptr<HubEndpoints> listen = hubEndpointsFromEnvironment())
+        parts.logHubAddress = listen->address;
+    return parts;
+}
+
 // The hub runtime on the main register, the sync engine on a paired device; the screens that
 // show the engine's status or pair the device read it here.
 inline const Provider<NetworkServices> networkRuntimeProvider{
     "networkRuntimeProvider", [](ProviderContainer& container) {
-        NetworkServices::Parts parts;
-        parts.hub = container.shared(hubRuntimeProvider);
-        parts.database = container.shared(appDatabaseProvider);
-        parts.writeContext = container.shared(writeContextProvider);
-        parts.prefs = container.shared(sharedPreferencesProvider);
-        parts.tokens = container.shared(tokenStoreProvider);
-        parts.identity = container.read(deviceIdentityProvider);
-        parts.clock = SystemClock::shared();
-        parts.scheduler = QtScheduler::shared();
-        if (const std::shared_ptr<HubEndpoints> listen = hubEndpointsFromEnvironment())
-            parts.logHubAddress = listen->address;
-        return std::make_shared<NetworkServices>(std::move(parts), container.read(deviceSettingsProvider));
+        return std::make_shared<NetworkServices>(networkServicesParts(container),
+                                                 container.read(deviceSettingsProvider));
     }};
 
 // The same, as the shell and the login page start it.
@@ -239,12 +263,6 @@ inline const Provider<BackgroundService> networkServicesProvider{
 inline const Provider<HubPairing> hubPairingProvider{
     "hubPairingProvider", [](ProviderContainer& container) -> std::shared_ptr<HubPairing> {
         return std::make_shared<NetworkHubPairing>(container.shared(networkRuntimeProvider));
-    }};
-
-// How a paired device reaches its main register.
-inline const Provider<ConnectionModeNotifier> connectionModeProvider{
-    "connectionModeProvider", [](ProviderContainer& container) {
-        return std::make_shared<ConnectionModeNotifier>(container.shared(sharedPreferencesProvider));
     }};
 
 // The paired device's sync engine as the screens see it; null where none runs (the main register,

@@ -11,6 +11,7 @@
 #include "sync/client/HubPairing.h"
 #include "sync/cloud/RelayConfigStore.h"
 #include "sync/cloud/RelayRoute.h"
+#include "sync/device/ConnectionModeNotifier.h"
 #include "sync/engine/CloudRoute.h"
 #include "sync/engine/ConnectionModeSetting.h"
 #include "sync/engine/SyncEngine.h"
@@ -83,6 +84,12 @@ NetworkServices::NetworkServices(Parts parts, DeviceSettingsNotifier& device, QO
         if (m_started)
             followDeviceMode();
     });
+    if (m_parts.connectionMode) {
+        connect(m_parts.connectionMode.get(), &ConnectionModeNotifier::modeChanged, this, [this] {
+            if (m_engine)
+                m_engine->connectionModeChanged();
+        });
+    }
     if (m_parts.logHubAddress) {
         connect(m_parts.hub.get(), &HubRuntime::stateChanged, this,
                 [address = *m_parts.logHubAddress](const HubRuntimeState& state) {
@@ -107,16 +114,32 @@ void NetworkServices::start()
         return;
     m_started = true;
     followDeviceMode();
-    if (m_device.deviceMode() != DeviceMode::hub)
-        startSyncEngine();
 }
 
 void NetworkServices::followDeviceMode()
 {
-    if (m_device.deviceMode() == DeviceMode::hub)
+    const DeviceMode mode = m_device.deviceMode();
+    if (mode == DeviceMode::hub) {
+        // The main register pushes to no hub; its own changes now queue for the cloud.
+        dropSyncEngine();
+        m_connection.reset();
         m_parts.hub->start();
-    else
-        m_parts.hub->stop();
+        return;
+    }
+    m_parts.hub->stop();
+    if (!m_connection)
+        m_connection = loadHubConnection(*m_parts.prefs, *m_parts.tokens, mode);
+    startSyncEngine();
+}
+
+void NetworkServices::dropSyncEngine()
+{
+    if (!m_engine)
+        return;
+    // A pass in flight ends at its next call and marks nothing more.
+    m_engine->dispose();
+    m_engine.reset();
+    emit syncEngineChanged();
 }
 
 void NetworkServices::startSyncEngine()
@@ -131,7 +154,10 @@ void NetworkServices::startSyncEngine()
     parts.hubClient = std::move(client);
     parts.cloudRoute = m_parts.cloudRoute ? m_parts.cloudRoute
                                           : makeRelayRoute(m_parts.prefs, m_parts.tokens, m_parts.scheduler);
-    parts.readConnectionMode = [prefs = m_parts.prefs] { return loadConnectionMode(*prefs); };
+    if (m_parts.connectionMode) // it tells its listeners before it stores the new mode
+        parts.readConnectionMode = [mode = m_parts.connectionMode] { return mode->mode(); };
+    else
+        parts.readConnectionMode = [prefs = m_parts.prefs] { return loadConnectionMode(*prefs); };
     parts.clock = m_parts.clock;
     parts.scheduler = m_parts.scheduler;
     m_engine = SyncEngine::create(std::move(parts));
@@ -185,13 +211,19 @@ QCoro::Task<Result<HubConnection>> NetworkServices::pair(
     const QString deviceId = m_parts.identity.deviceId;
     PairingOptions options;
     options.scheduler = m_parts.scheduler;
-    co_return co_await pairStoppingEngine<Result<HubConnection>>(
-        m_engine, std::move(options),
+    std::function<QCoro::Task<Result<HubConnection>>(PairingOptions)> pairing =
         [=](PairingOptions opts) -> QCoro::Task<Result<HubConnection>> {
-            PairingDevice device{*database, deviceId, mode, *prefs, *tokens};
-            return submitPairing(addressText, codeText, device, onPaired, std::move(opts));
-        },
-        [](const Result<HubConnection>& result) { return result.ok(); });
+        PairingDevice device{*database, deviceId, mode, *prefs, *tokens};
+        return submitPairing(addressText, codeText, device, onPaired, std::move(opts));
+    };
+    std::function<bool(const Result<HubConnection>&)> succeeded = [](const Result<HubConnection>& result) {
+        return result.ok();
+    };
+    // Made before it is awaited: GCC 12 destroys temporaries of a co_await operand that convert
+    // to a coroutine's parameters twice, which freed the captured stores under the pairing.
+    QCoro::Task<Result<HubConnection>> task = pairStoppingEngine<Result<HubConnection>>(
+        m_engine, std::move(options), std::move(pairing), std::move(succeeded));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<HubConnection> NetworkServices::pairAt(QString code, QString host, quint16 port, DeviceMode mode)
@@ -202,13 +234,15 @@ QCoro::Task<HubConnection> NetworkServices::pairAt(QString code, QString host, q
     const QString deviceId = m_parts.identity.deviceId;
     PairingOptions options;
     options.scheduler = m_parts.scheduler;
-    co_return co_await pairStoppingEngine<HubConnection>(
-        m_engine, std::move(options),
+    std::function<QCoro::Task<HubConnection>(PairingOptions)> pairing =
         [=](PairingOptions opts) -> QCoro::Task<HubConnection> {
-            PairingDevice device{*database, deviceId, mode, *prefs, *tokens};
-            return pairWithHub(code, device, host, port, std::move(opts));
-        },
-        [](const HubConnection&) { return true; });
+        PairingDevice device{*database, deviceId, mode, *prefs, *tokens};
+        return pairWithHub(code, device, host, port, std::move(opts));
+    };
+    std::function<bool(const HubConnection&)> succeeded = [](const HubConnection&) { return true; };
+    QCoro::Task<HubConnection> task = pairStoppingEngine<HubConnection>(
+        m_engine, std::move(options), std::move(pairing), std::move(succeeded));
+    co_return co_await std::move(task);
 }
 
 NetworkHubPairing::NetworkHubPairing(std::shared_ptr<NetworkServices> services)
@@ -232,9 +266,11 @@ EngineStatusFeed::EngineStatusFeed(std::shared_ptr<NetworkServices> services)
 void EngineStatusFeed::follow()
 {
     disconnect(m_engineConnection);
-    if (SyncEngine* engine = m_services->syncEngine())
+    SyncEngine* engine = m_services->syncEngine();
+    if (engine)
         m_engineConnection =
             connect(engine, &SyncEngine::statusChanged, this, &SyncStatusFeed::statusChanged);
+    emit statusChanged(engine ? engine->status() : SyncStatus{});
 }
 
 std::optional<SyncStatus> EngineStatusFeed::status() const

@@ -1,9 +1,11 @@
 #pragma once
 
 // The device's network side, started when the login page or the signed-in shell is first shown:
-// on the main register the hub runtime, switched on and off with the device mode, so a device
-// that stops being the main register frees the hub's ports at once; on a paired extra register
-// or waiter device the sync engine; nothing on an unpaired device.
+// on the main register the hub runtime, on a paired extra register or waiter device the sync
+// engine, nothing on an unpaired device. Both follow the device mode without a reload: a device
+// that becomes the main register drops its engine (it pushes to no hub any more) and starts the
+// hub; one that stops being the main register frees the hub's ports at once and, when paired,
+// starts its engine. A change of the connection mode starts a pass at once.
 #include "core/DeviceIdentity.h"
 #include "core/enums/DeviceMode.h"
 #include "core/errors/Result.h"
@@ -25,6 +27,7 @@
 
 class AppDatabase;
 class CloudRoute;
+class ConnectionModeNotifier;
 class DeviceSettingsNotifier;
 class HubRuntime;
 struct HubEndpoints;
@@ -53,6 +56,8 @@ public:
         std::shared_ptr<TokenStore> tokens;
         DeviceIdentity identity;
         std::shared_ptr<CloudRoute> cloudRoute; // none: the relay route over the stored credentials
+        // How the engine reaches the main register; none: the stored preference, read per pass.
+        std::shared_ptr<ConnectionModeNotifier> connectionMode;
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<Scheduler> scheduler;
         // Where the hub listens, when its bound address goes to the log once it runs.
@@ -82,12 +87,13 @@ public:
     QCoro::Task<HubConnection> pairAt(QString code, QString host, quint16 port, DeviceMode mode);
 
 signals:
-    // The sync engine was built.
+    // The sync engine was built or dropped.
     void syncEngineChanged();
 
 private:
     void followDeviceMode();
     void startSyncEngine();
+    void dropSyncEngine();
 
     Parts m_parts;
     DeviceSettingsNotifier& m_device;
@@ -108,7 +114,9 @@ private:
     std::shared_ptr<NetworkServices> m_services;
 };
 
-// The device sync engine's status for the screens; none until the services built an engine.
+// The device sync engine's status for the screens; none while the services run no engine. When
+// the engine is built or dropped, `statusChanged` carries its status (or the initial one) and
+// `status()` tells which.
 class EngineStatusFeed final : public SyncStatusFeed
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "sync/RowPayload.h"
 #include "sync/RowValues.h"
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -137,7 +138,8 @@ struct SyncWriteContext::State
 
     AppDatabase* database;
     DeviceIdentity identity;
-    OutboxTarget outboxTarget;
+    // Set on the UI thread when the device mode changes, read by writes on the worker.
+    std::atomic<OutboxTarget> outboxTarget;
     std::shared_ptr<const Clock> clock;
     // Touched only on the database worker, one transaction at a time.
     std::optional<HlcClock> hlc;
@@ -200,7 +202,9 @@ const QString& SyncWriteContext::deviceId() const { return m_state->identity.dev
 
 const QString& SyncWriteContext::branchId() const { return m_state->identity.branchId; }
 
-OutboxTarget SyncWriteContext::outboxTarget() const { return m_state->outboxTarget; }
+OutboxTarget SyncWriteContext::outboxTarget() const { return m_state->outboxTarget.load(); }
+
+void SyncWriteContext::setOutboxTarget(OutboxTarget target) { m_state->outboxTarget.store(target); }
 
 const std::shared_ptr<const Clock>& SyncWriteContext::clock() const { return m_state->clock; }
 
@@ -390,7 +394,7 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
                                 .op = op,
                                 .hlc = stampText,
                                 .payloadJson = payload,
-                                .target = outboxTarget,
+                                .target = outboxTarget.load(),
                                 .status = OutboxStatus::pending,
                                 .createdAt = now});
     return rowId;

@@ -47,6 +47,9 @@ public:
     [[nodiscard]] const QString& deviceId() const;
     [[nodiscard]] const QString& branchId() const;
     [[nodiscard]] OutboxTarget outboxTarget() const;
+    // The device mode changed: writes that start afterwards queue for the new target, rows
+    // already queued keep theirs.
+    void setOutboxTarget(OutboxTarget target);
     [[nodiscard]] const std::shared_ptr<const Clock>& clock() const;
 
     // --- Each its own transaction; the row id is returned once it has committed. ---

@@ -198,14 +198,18 @@ TEST_F(SyncWriteContextTest, OutboxTargetFollowsTheDeviceMode)
     EXPECT_EQ(enumCode(SyncWriteContext::outboxTargetFor(DeviceMode::terminal)), QStringLiteral("HUB"));
     EXPECT_EQ(enumCode(SyncWriteContext::outboxTargetFor(DeviceMode::waiter)), QStringLiteral("HUB"));
 
+    // The same context after the device became a terminal, and back: each write queues for the
+    // target of its time, earlier rows keep theirs.
     awaitTask(m_context->recordUpsert(m_database->products(), tea()));
-    auto terminal =
-        makeContext(*m_database, deviceId, SyncWriteContext::outboxTargetFor(DeviceMode::terminal));
-    awaitTask(terminal->recordUpsert(m_database->products(), tea()));
+    m_context->setOutboxTarget(SyncWriteContext::outboxTargetFor(DeviceMode::terminal));
+    awaitTask(m_context->recordUpsert(m_database->products(), tea()));
+    m_context->setOutboxTarget(SyncWriteContext::outboxTargetFor(DeviceMode::hub));
+    awaitTask(m_context->recordUpsert(m_database->products(), tea()));
     const auto targets = query(QStringLiteral("SELECT target FROM outbox ORDER BY seq"));
-    ASSERT_EQ(targets.size(), 2);
+    ASSERT_EQ(targets.size(), 3);
     EXPECT_EQ(targets[0].at(0).text(), QStringLiteral("CLOUD"));
     EXPECT_EQ(targets[1].at(0).text(), QStringLiteral("HUB"));
+    EXPECT_EQ(targets[2].at(0).text(), QStringLiteral("CLOUD"));
 }
 
 TEST_F(SyncWriteContextTest, ClockContinuesAcrossRestartsUnderThisDevicesId)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -95,5 +96,59 @@ TEST_F(FreshInstallation, AMainRegisterWithDemoDataGoesFromTheWizardToTheLoginOf
     // The login keeps the main register's hub running.
     HubRuntime& hub = root->container()->read(hubRuntimeProvider);
     EXPECT_TRUE(waitUntil([&] { return hub.state().running; }));
+    delete root;
+}
+
+TEST_F(FreshInstallation, ATerminalPairsWithTheMainRegisterAndReloadsWithItsData)
+{
+    // The branch's main register, started here on 127.0.0.1 as its login page starts it, with a
+    // product of its own.
+    SeededScope mainRegister;
+    HubRuntime& hub = mainRegister.container().read(hubRuntimeProvider);
+    mainRegister.container().read(networkServicesProvider).start();
+    ASSERT_TRUE(waitUntil([&] { return hub.state().running; }));
+    ValueMap product{{QStringLiteral("category_id"), QStringLiteral("cat-1")},
+                     {QStringLiteral("name"), QStringLiteral("Lahmacun")},
+                     {QStringLiteral("base_price"), 9000}};
+    SyncWriteContext& hubWrites = mainRegister.container().read(writeContextProvider);
+    const QString productId = awaitTask(hubWrites.recordUpsert(mainRegister.database().products(), product));
+    const QString managerId = mainRegister.user(QStringLiteral("Yönetici")).id;
+
+    UiTestWindow window(AppLanguage::en);
+    auto* root = new AppRoot(context(), &window);
+    root->resize(window.size());
+    root->show();
+    clickKey(root, QStringLiteral("setup-language-en"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return visibleText(root, QStringLiteral("setup-step-0")) == QStringLiteral("Language"); }));
+    clickKey(root, QStringLiteral("setup-next"));
+    clickKey(root, QStringLiteral("setup-role-TERMINAL"));
+    clickKey(root, QStringLiteral("setup-next"));
+    // The pairing form is the step's body.
+    ASSERT_TRUE(waitUntil([&] { return findVisible(root, QStringLiteral("pair-host")) != nullptr; }));
+    auto* host = findVisible<QLineEdit>(root, QStringLiteral("pair-host"));
+    auto* code = findVisible<QLineEdit>(root, QStringLiteral("pair-code"));
+    ASSERT_TRUE(host && code);
+    host->setText(QStringLiteral("127.0.0.1:%1").arg(*hub.state().port));
+    QTest::keyClicks(code, hub.server()->currentPairingCode());
+    clickKey(root, QStringLiteral("pair-connect"));
+
+    // After the pairing the login shows the main register's staff, synced into this device.
+    ASSERT_TRUE(waitUntil([&] { return findVisible(root, QStringLiteral("staffLoginScreen")) != nullptr; }))
+        << visibleText(root, QStringLiteral("pair-error")).toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return findVisible(root, QStringLiteral("staff-") + managerId) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return count(*root, QStringLiteral("SELECT COUNT(*) FROM products WHERE id = '%1' AND name = "
+                                           "'Lahmacun'")
+                                .arg(productId)) == 1;
+    }));
+    EXPECT_EQ(root->identity().branchId, mainRegister.container().read(deviceIdentityProvider).branchId);
+    EXPECT_EQ(m_prefs->stringValue(QStringLiteral("device.mode")), QStringLiteral("TERMINAL"));
+    EXPECT_EQ(m_prefs->boolValue(QStringLiteral("device.setupCompleted")), true);
+    EXPECT_EQ(m_prefs->intValue(QStringLiteral("hub.port")), *hub.state().port);
+    // The terminal's network services run its sync engine and no hub of its own.
+    EXPECT_FALSE(root->container()->read(hubRuntimeProvider).isActive());
+    EXPECT_TRUE(root->container()->read(networkRuntimeProvider).syncEngine());
     delete root;
 }
