@@ -163,6 +163,13 @@ QCoro::Task<PushResponse> RemoteChangeApplier::applyIncomingChanges(QList<Change
     co_return response;
 }
 
+PushResponse RemoteChangeApplier::applyIncomingChangesIn(Connection& connection,
+                                                         const QList<ChangeRecord>& changes,
+                                                         DeviceMode senderMode)
+{
+    return m_state->applyAll(connection, changes, senderMode);
+}
+
 PulledPageResult RemoteChangeApplier::applyPulledPage(Connection& connection,
                                                       const QList<ChangeRecord>& changes,
                                                       PulledFeed feed)

@@ -68,6 +68,11 @@ public:
     // mode on the main register, hub for the main register's own feed.
     QCoro::Task<PushResponse> applyIncomingChanges(QList<ChangeRecord> changes,
                                                    DeviceMode senderMode = DeviceMode::hub);
+    // The same on the database worker, inside the caller's transaction, which takes the batch
+    // whole or not at all.
+    PushResponse applyIncomingChangesIn(Connection& connection,
+                                        const QList<ChangeRecord>& changes,
+                                        DeviceMode senderMode);
 
     // On the database worker, inside the caller's transaction: a pulled page, in page order, each
     // change checked and refused alone as a pushed one is, but under no table rules (the feed's

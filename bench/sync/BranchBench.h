@@ -2,7 +2,8 @@
 
 // What the device sync benchmarks share: a main register on 127.0.0.1 over a fresh database, and
 // devices paired with it through "/pair", each with its own database and, when asked, its running
-// sync engine on the real clock, timers and hub socket.
+// sync engine on the real clock, timers and hub socket. The main register runs on the main thread
+// beside the devices, or in a thread of its own (HubThread) as on a machine of its own.
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/time/QtScheduler.h"
@@ -18,7 +19,9 @@
 #include "sync/hub/HubServer.h"
 
 #include <QDir>
+#include <QMetaObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -56,9 +59,59 @@ struct Hub
     quint16 port = 0;
 };
 
+// The main register in a thread of its own, as it runs on a machine of its own: it is made,
+// served and dropped there, and `run` does work there, waiting for it.
+class HubThread
+{
+public:
+    explicit HubThread(const QString& path)
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        run([&] { m_hub = std::make_unique<Hub>(path); });
+    }
+    ~HubThread()
+    {
+        run([&] { m_hub.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    HubThread(const HubThread&) = delete;
+    HubThread& operator=(const HubThread&) = delete;
+
+    template <typename Fn> void run(Fn work)
+    {
+        QMetaObject::invokeMethod(&m_anchor, std::move(work), Qt::BlockingQueuedConnection);
+    }
+    // Set once the thread has started it and not changed after: read from any thread.
+    [[nodiscard]] quint16 port() const { return m_hub->port; }
+    [[nodiscard]] QString branchId() const { return m_hub->context.branchId(); }
+    [[nodiscard]] QString pairingCode()
+    {
+        QString code;
+        run([&] { code = m_hub->server.currentPairingCode(); });
+        return code;
+    }
+    // Only inside `run`.
+    [[nodiscard]] Hub& hub() { return *m_hub; }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<Hub> m_hub;
+};
+
 struct Device
 {
     Device(const QString& path, Hub& hub)
+        : Device(path, hub.server.currentPairingCode(), hub.port)
+    {
+    }
+    Device(const QString& path, HubThread& hub)
+        : Device(path, hub.pairingCode(), hub.port())
+    {
+    }
+    Device(const QString& path, const QString& pairingCode, quint16 port)
         : deviceId(newId())
         , database(std::make_shared<AppDatabase>(path))
         , prefs(Preferences::filePathIn(path))
@@ -66,10 +119,9 @@ struct Device
     {
         PairingOptions options;
         options.deviceName = QStringLiteral("Kasa");
-        connection =
-            awaitTask(pairWithHub(hub.server.currentPairingCode(),
-                                  PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
-                                  QStringLiteral("127.0.0.1"), hub.port, options));
+        connection = awaitTask(
+            pairWithHub(pairingCode, PairingDevice{*database, deviceId, DeviceMode::terminal, prefs, *tokens},
+                        QStringLiteral("127.0.0.1"), port, options));
         context = std::make_shared<SyncWriteContext>(*database, DeviceIdentity{deviceId, connection.branchId},
                                                      OutboxTarget::hub);
     }

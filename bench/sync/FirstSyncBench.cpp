@@ -1,6 +1,7 @@
 // Prints the rate of a new device's first sync from a main register whose outbox holds 100 000
 // changes, over loopback: pull pages of 500, each applied in one transaction with its cursor.
-// The baseline, measured in the same run, is the change applier alone applying the same changes,
+// The main register serves from a thread of its own, as from a machine of its own. The baseline,
+// measured in the same run, is the change applier alone applying the same changes,
 // already in memory, in transactions of 500 on a fresh database. Goal: at least 70 % of it.
 #include "BranchBench.h"
 #include "core/json/JsonDocumentReader.h"
@@ -71,10 +72,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    branchbench::Hub hub(branchbench::folder(dir, QStringLiteral("hub")));
-    fillOutbox(hub.database, hub.context.branchId());
+    branchbench::HubThread hub(branchbench::folder(dir, QStringLiteral("hub")));
+    QList<QList<ChangeRecord>> pages;
+    hub.run([&] {
+        fillOutbox(hub.hub().database, hub.branchId());
+        pages = feedInPages(hub.hub().database);
+    });
     branchbench::Device device(branchbench::folder(dir, QStringLiteral("device")), hub);
-    const QList<QList<ChangeRecord>> pages = feedInPages(hub.database);
     qint64 changes = 0;
     for (const auto& page : pages)
         changes += page.size();
@@ -105,7 +109,7 @@ int main(int argc, char** argv)
 
     // The applier alone, from memory, in the same transactions.
     AppDatabase fresh(branchbench::folder(dir, QStringLiteral("baseline")));
-    SyncWriteContext context(fresh, DeviceIdentity{newId(), hub.context.branchId()}, OutboxTarget::hub);
+    SyncWriteContext context(fresh, DeviceIdentity{newId(), hub.branchId()}, OutboxTarget::hub);
     auto applier = std::make_shared<RemoteChangeApplier>(fresh, context, false, SystemClock::shared());
     awaitTask(fresh.queryValue(QStringLiteral("SELECT 1")));
     timer.start();

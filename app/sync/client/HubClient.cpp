@@ -5,6 +5,7 @@
 #include "core/json/JsonReader.h"
 #include "core/time/Scheduler.h"
 #include "data/JsonText.h"
+#include "sync/ChangeBodyReader.h"
 #include "sync/HubException.h"
 
 #include <QJsonDocument>
@@ -318,9 +319,12 @@ QCoro::Task<PullResponse> HubClient::pull(qint64 since)
 {
     Query query{{QStringLiteral("since"), QString::number(since)},
                 {QStringLiteral("limit"), QString::number(pullLimit)}};
-    const QJsonObject answer = co_await request(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"),
-                                                std::nullopt, std::move(query));
-    co_return PullResponse::fromJson(answer);
+    const Answer answer = co_await exchange(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"),
+                                            QByteArray(), false, std::move(query));
+    if (answer.status >= 400)
+        (void)answerObject(answer); // throws the main register's refusal
+    // A page is read straight from its text: a new device reads the whole branch this way.
+    co_return readPullResponse(answer.body);
 }
 
 QCoro::Task<void> HubClient::forwardPrint(QString jobId,

@@ -36,18 +36,22 @@ SyncTransfers::SyncTransfers(AppDatabase& database,
 {
 }
 
-QCoro::Task<void> SyncTransfers::run(SyncTransport& transport, ServerTimeSink onServerTime)
+QCoro::Task<void> SyncTransfers::run(SyncTransport& transport, ServerTimeSink onServerTime, bool pushDue)
 {
     // Changes refused for clock drift wait while the rest goes on: the other direction may well
     // work, and the device keeps up with the branch meanwhile.
     std::exception_ptr drift;
-    try {
-        co_await pushOutbox(transport, onServerTime);
-    } catch (const ClockDriftRefusal&) {
-        drift = std::current_exception();
+    if (pushDue) {
+        try {
+            co_await pushOutbox(transport, onServerTime);
+        } catch (const ClockDriftRefusal&) {
+            drift = std::current_exception();
+        }
     }
-    co_await forwardPrintJobs(transport);
-    co_await pullLoop(transport, onServerTime);
+    // One read for both steps: a pass woken by the main register reaches its pull sooner.
+    Waiting waiting = co_await readWaiting(transport.peer());
+    co_await forward(transport, std::move(waiting.printJobs));
+    co_await pullFrom(transport, waiting.since, onServerTime);
     if (drift)
         std::rethrow_exception(drift);
 }
@@ -60,10 +64,28 @@ QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTime
     co_await pushPendingOutbox(m_database, OutboxTarget::hub, m_deviceId, std::move(send));
 }
 
+QCoro::Task<SyncTransfers::Waiting> SyncTransfers::readWaiting(QString peer)
+{
+    std::function<Waiting(Connection&)> read = [table = &m_database.printJobs(),
+                                                cursors = &m_database.syncCursors(),
+                                                peer](Connection& connection) {
+        Waiting waiting;
+        waiting.printJobs = connection.select(*table, u"WHERE status = 'PENDING' ORDER BY created_at, id");
+        const std::optional<SyncCursor> cursor = connection.selectOne(*cursors, u"WHERE peer = ?", {peer});
+        waiting.since = cursor ? cursor->lastPulledSeq : 0;
+        return waiting;
+    };
+    co_return co_await m_database.run(std::move(read));
+}
+
 QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
 {
-    const QList<PrintJob> jobs = co_await m_database.select(
-        m_database.printJobs(), QStringLiteral("WHERE status = 'PENDING' ORDER BY created_at, id"));
+    const Waiting waiting = co_await readWaiting(transport.peer());
+    co_await forward(transport, waiting.printJobs);
+}
+
+QCoro::Task<void> SyncTransfers::forward(SyncTransport& transport, QList<PrintJob> jobs)
+{
     for (const PrintJob& job : jobs) {
         PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId,
                                 job.printerId};
@@ -79,8 +101,13 @@ QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
 
 QCoro::Task<void> SyncTransfers::pullLoop(SyncTransport& transport, ServerTimeSink onServerTime)
 {
+    const qint64 since = co_await readSyncCursor(m_database, transport.peer());
+    co_await pullFrom(transport, since, std::move(onServerTime));
+}
+
+QCoro::Task<void> SyncTransfers::pullFrom(SyncTransport& transport, qint64 since, ServerTimeSink onServerTime)
+{
     const QString peer = transport.peer();
-    qint64 since = co_await readSyncCursor(m_database, peer);
     PullResponse page = co_await transport.pull(since);
     for (;;) {
         if (onServerTime)

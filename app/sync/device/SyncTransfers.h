@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/time/Clock.h"
+#include "data/tables/PrintJobsTable.h"
 #include "sync/PullResponse.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -37,14 +39,27 @@ public:
                   std::shared_ptr<const Clock> clock);
 
     // Push, forward, pull. `onServerTime` sees the receiver's clock of every push answer and
-    // every page (the clock-offset rule).
-    QCoro::Task<void> run(SyncTransport& transport, ServerTimeSink onServerTime);
+    // every page (the clock-offset rule). `pushDue` false: the caller knows that no "HUB" row
+    // waited when the pass began (its watch of the outbox runs a pass again for a later one), so
+    // the push does not look.
+    QCoro::Task<void> run(SyncTransport& transport, ServerTimeSink onServerTime, bool pushDue = true);
 
     QCoro::Task<void> pushOutbox(SyncTransport& transport, ServerTimeSink onServerTime);
     QCoro::Task<void> forwardPrintJobs(SyncTransport& transport);
     QCoro::Task<void> pullLoop(SyncTransport& transport, ServerTimeSink onServerTime);
 
 private:
+    // What the forwarding and the pull start from, read in one go: the pending print jobs and
+    // the peer's cursor.
+    struct Waiting
+    {
+        QList<PrintJob> printJobs;
+        qint64 since = 0;
+    };
+    QCoro::Task<Waiting> readWaiting(QString peer);
+    QCoro::Task<void> forward(SyncTransport& transport, QList<PrintJob> jobs);
+    QCoro::Task<void> pullFrom(SyncTransport& transport, qint64 since, ServerTimeSink onServerTime);
+
     // Applies the page's changes and moves the peer's cursor, in one transaction; the number
     // of changes applied before one refused for drift (all of them when none was).
     QCoro::Task<qsizetype> applyPage(QString peer, qint64 since, PullResponse page);

@@ -346,7 +346,9 @@ QCoro::Task<void> SyncEngine::syncOnce(ConnectionRoute route)
 {
     std::function<void(qint64)> onServerTime = [this](qint64 serverTime) { serverTimeSeen(serverTime); };
     if (route == ConnectionRoute::lan) {
-        co_await m_transfers->run(*m_lanRoute, std::move(onServerTime));
+        // The watch of the pending rows runs a pass again for any row it has not counted yet.
+        const bool pushDue = !m_highestPendingSeq || m_status.pendingCount > 0;
+        co_await m_transfers->run(*m_lanRoute, std::move(onServerTime), pushDue);
         co_return;
     }
     if (!m_cloudRoute)

@@ -4,15 +4,16 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
+#include "data/Connection.h"
 #include "data/JsonText.h"
 #include "sync/CallerRingHandler.h"
+#include "sync/ChangeBodyReader.h"
 #include "sync/CloudRelayLink.h"
 #include "sync/PrintJobHandler.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/hub/HubResponder.h"
 #include "sync/hub/HubServer.h"
 #include "sync/hub/OutboxFeed.h"
-#include "sync/hub/PushRequestReader.h"
 #include "sync/hub/detail/JsonMembers.h"
 #include "sync/locks/LockResultJson.h"
 #include "sync/locks/TicketLockTable.h"
@@ -77,40 +78,93 @@ void HubServer::readPush(Call& call)
 
 QCoro::Task<void> HubServer::handlePush(Call call)
 {
+    const std::optional<SenderLookup> sender = senderLookup(call);
+    if (!sender)
+        co_return;
+    // The lookup, the batch and the feed's new end in one trip to the database worker: the
+    // other devices hear of the batch as soon as it is committed.
+    struct Applied
+    {
+        std::optional<PairedDevice> device;
+        bool mismatch = false;
+        std::optional<PushResponse> response;
+        std::exception_ptr error; // of the batch alone; the lookup stays noted
+        qint64 highestSeq = 0;
+    };
+    std::function<Applied(Connection&)> job = [sender = *sender, push = std::move(call.push),
+                                               applier = m_applier](Connection& connection) {
+        Applied applied;
+        applied.device = sender.run(connection);
+        if (!applied.device || applied.device->mode == callerMode || !push)
+            return applied;
+        if (push->deviceId != applied.device->deviceId) {
+            applied.mismatch = true;
+            return applied;
+        }
+        const DeviceMode mode = enumByCode<DeviceMode>(applied.device->mode);
+        try {
+            applied.response = connection.transaction([&](Connection& batch) {
+                return applier->applyIncomingChangesIn(batch, push->changes, mode);
+            });
+        } catch (...) {
+            applied.error = std::current_exception();
+        }
+        applied.highestSeq = highestOutboxSeq(connection);
+        return applied;
+    };
+    QPointer<HubServer> self(this);
+    const Applied applied = co_await m_database.transaction(std::move(job));
+    if (!self || !self->admitSender(*sender, applied.device, *call.responder))
+        co_return;
     if (call.bodyError)
         std::rethrow_exception(call.bodyError);
-    PushRequest push = std::move(*call.push);
-    if (push.deviceId != call.device->deviceId) {
+    if (applied.mismatch) {
         call.responder->error(403, QLatin1StringView("DEVICE_MISMATCH"));
         co_return;
     }
-    const DeviceMode mode = enumByCode<DeviceMode>(call.device->mode);
-    const std::shared_ptr<RemoteChangeApplier> applier = m_applier;
-    PushResponse response;
-    try {
-        response = co_await applier->applyIncomingChanges(std::move(push.changes), mode);
-    } catch (const StateError& error) {
-        // The batch drove a state out of its range (a clock whose counter cannot go on): it is
-        // the batch that cannot be taken, not the hub that failed.
-        logWarning(QStringLiteral("Gönderilen değişiklikler uygulanamadı"), error.message());
-        call.responder->error(400, QLatin1StringView("BAD_REQUEST"));
-        co_return;
+    if (applied.error) {
+        try {
+            std::rethrow_exception(applied.error);
+        } catch (const StateError& error) {
+            // The batch drove a state out of its range (a clock whose counter cannot go on): it
+            // is the batch that cannot be taken, not the hub that failed.
+            logWarning(QStringLiteral("Gönderilen değişiklikler uygulanamadı"), error.message());
+            call.responder->error(400, QLatin1StringView("BAD_REQUEST"));
+            co_return;
+        }
     }
-    call.responder->json(200, response.toJson());
+    self->outboxSeqRead(applied.highestSeq);
+    call.responder->json(200, applied.response->toJson());
 }
 
 QCoro::Task<void> HubServer::handlePull(Call call)
 {
+    const std::optional<SenderLookup> sender = senderLookup(call);
+    if (!sender)
+        co_return;
     const qint64 since = integerParameter(call.request.query, QStringLiteral("since")).value_or(0);
     const qint64 limit = std::clamp<qint64>(
         integerParameter(call.request.query, QStringLiteral("limit")).value_or(defaultPullLimit), 1,
         maxPullLimit);
     const std::shared_ptr<const Clock> clock = m_clock;
-    std::function<OutboxPage(Connection&)> read = [since, limit](Connection& c) {
-        return readOutboxSince(c, since, int(limit));
+    // The lookup and the page in one trip to the database worker.
+    struct Read
+    {
+        std::optional<PairedDevice> device;
+        OutboxPage page;
     };
-    const OutboxPage page = co_await m_database.run(std::move(read));
-    call.responder->json(200, pullResponseJson(page, clock->nowMs()));
+    std::function<Read(Connection&)> read = [sender = *sender, since, limit](Connection& connection) {
+        Read result;
+        result.device = sender.run(connection);
+        if (result.device && result.device->mode != callerMode)
+            result.page = readOutboxSince(connection, since, int(limit));
+        return result;
+    };
+    QPointer<HubServer> self(this);
+    const Read result = co_await m_database.transaction(std::move(read));
+    if (!self || !self->admitSender(*sender, result.device, *call.responder))
+        co_return;
+    call.responder->json(200, pullResponseJson(result.page, clock->nowMs()));
 }
 
 // An upgrade never reaches here: it is decided before it happens and the socket is taken over.

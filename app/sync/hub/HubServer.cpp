@@ -177,9 +177,9 @@ HubRouter HubServer::buildRouter()
     addRoute(router, Method::Post, QStringLiteral("/cloud/link"), RouteAccess::anyDevice, small,
              &HubServer::handleCloudLink);
     addRoute(router, Method::Post, QStringLiteral("/sync/push"), RouteAccess::device, m_limits.pushBodyBytes,
-             &HubServer::handlePush, &HubServer::readPush);
+             &HubServer::handlePush, &HubServer::readPush, true);
     addRoute(router, Method::Get, QStringLiteral("/sync/pull"), RouteAccess::device, small,
-             &HubServer::handlePull);
+             &HubServer::handlePull, nullptr, true);
     addRoute(router, Method::Get, QStringLiteral("/sync/ws"), RouteAccess::device, small,
              &HubServer::handleSyncSocket);
     addRoute(router, Method::Post, QStringLiteral("/print"), RouteAccess::device, m_limits.printBodyBytes,
@@ -197,18 +197,19 @@ void HubServer::addRoute(HubRouter& router,
                          RouteAccess access,
                          qint64 bodyLimit,
                          Handler handler,
-                         Preflight preflight)
+                         Preflight preflight,
+                         bool lookupInHandler)
 {
     HubRoute route;
     route.method = method;
     route.path = path;
     route.access = access;
     route.bodyLimit = bodyLimit;
-    route.handle = [this, path, access, handler, preflight](HubRequest request,
-                                                            std::shared_ptr<HubResponder> responder) {
+    route.handle = [this, path, access, handler, preflight,
+                    lookupInHandler](HubRequest request, std::shared_ptr<HubResponder> responder) {
         // Runs on by itself; it answers every failure.
-        runRoute(QPointer<HubServer>(this), path, access, handler, preflight, std::move(request),
-                 std::move(responder));
+        runRoute(QPointer<HubServer>(this), path, access, handler, preflight, lookupInHandler,
+                 std::move(request), std::move(responder));
     };
     if (handler == &HubServer::handleSyncSocket)
         route.checkUpgrade = [this](const HubRequest& request) { return checkSocketUpgrade(request); };
@@ -222,12 +223,15 @@ QCoro::Task<void> HubServer::runRoute(QPointer<HubServer> self,
                                       RouteAccess access,
                                       Handler handler,
                                       Preflight preflight,
+                                      bool lookupInHandler,
                                       HubRequest request,
                                       std::shared_ptr<HubResponder> responder)
 {
     try {
         Call call{std::move(request), std::nullopt, responder, std::nullopt, nullptr};
-        if (access != RouteAccess::open) {
+        if (lookupInHandler && preflight)
+            preflight(call);
+        if (access != RouteAccess::open && !lookupInHandler) {
             // The lookup starts on the database worker; the preflight runs meanwhile.
             QCoro::Task<std::optional<PairedDevice>> lookup =
                 self->authenticateDevice(call.request.deviceToken(), call.request.remoteAddress);
@@ -277,14 +281,49 @@ QCoro::Task<std::optional<PairedDevice>> HubServer::authenticateDevice(std::opti
     const QString hash = hashDeviceToken(*token);
     std::optional<PairedDevice> device =
         co_await m_store.authenticate(hash, m_clock->nowMs(), std::move(address));
-    if (self) {
-        // Keep the in-memory view in step with the table, which decides.
-        if (device)
-            m_tokens.put(hash, {device->deviceId, device->mode});
-        else
-            m_tokens.removeHash(hash);
-    }
+    if (self)
+        noteSender(hash, device);
     co_return device;
+}
+
+void HubServer::noteSender(const QString& tokenHash, const std::optional<PairedDevice>& device)
+{
+    // Keep the in-memory view in step with the table, which decides.
+    if (device)
+        m_tokens.put(tokenHash, {device->deviceId, device->mode});
+    else
+        m_tokens.removeHash(tokenHash);
+}
+
+std::optional<PairedDevice> HubServer::SenderLookup::run(Connection& connection) const
+{
+    return PairedDeviceStore::authenticateIn(connection, tokenHash, now, address);
+}
+
+std::optional<HubServer::SenderLookup> HubServer::senderLookup(const Call& call) const
+{
+    const std::optional<QString> token = call.request.deviceToken();
+    if (!token || token->isEmpty()) {
+        call.responder->error(401, QLatin1StringView("UNAUTHORIZED"));
+        return std::nullopt;
+    }
+    return SenderLookup{hashDeviceToken(*token), m_clock->nowMs(), call.request.remoteAddress};
+}
+
+bool HubServer::admitSender(const SenderLookup& sender,
+                            const std::optional<PairedDevice>& device,
+                            HubResponder& responder)
+{
+    noteSender(sender.tokenHash, device);
+    if (!device) {
+        responder.error(401, QLatin1StringView("UNAUTHORIZED"));
+        return false;
+    }
+    if (device->mode == callerMode) {
+        responder.error(403, QLatin1StringView("FORBIDDEN"));
+        return false;
+    }
+    return true;
 }
 
 QCoro::Task<std::optional<PairedDevice>> HubServer::findActivePairedDevice(QString deviceId)
@@ -446,8 +485,10 @@ void HubServer::emitConnectedDevices()
 
 void HubServer::outboxSeqRead(qint64 seq)
 {
-    // Status updates of outbox rows leave the highest seq as it was and tell nobody.
-    if (m_lastBroadcastSeq == seq)
+    // Status updates of outbox rows leave the highest seq as it was and tell nobody. The seqs
+    // only grow, so a read older than one already told (the watch's, overtaken by a push that
+    // told its batch at once) tells nobody either.
+    if (m_lastBroadcastSeq && seq <= *m_lastBroadcastSeq)
         return;
     m_lastBroadcastSeq = seq;
     broadcastChanged(seq);

@@ -37,6 +37,7 @@
 #include <optional>
 
 class AppDatabase;
+class Connection;
 class CallerRingHandler;
 class CloudRelayLink;
 class GuardedTcpServer;
@@ -130,6 +131,16 @@ private:
         std::exception_ptr bodyError;
     };
     using Handler = QCoro::Task<void> (HubServer::*)(Call);
+    // The sender of a request whose handler looks it up in its own trip to the database worker
+    // (see `lookupInHandler`), as that trip needs it.
+    struct SenderLookup
+    {
+        QString tokenHash;
+        qint64 now = 0;
+        std::optional<QString> address;
+
+        [[nodiscard]] std::optional<PairedDevice> run(Connection& connection) const;
+    };
     // Work on the request that may run while the sender is looked up in the database; its
     // failures are kept for the handler, so that an unknown sender still gets 401 first.
     using Preflight = void (*)(Call&);
@@ -141,14 +152,26 @@ private:
                   RouteAccess access,
                   qint64 bodyLimit,
                   Handler handler,
-                  Preflight preflight = nullptr);
+                  Preflight preflight = nullptr,
+                  bool lookupInHandler = false);
+    // `lookupInHandler`: the handler looks the sender up itself, in the same trip to the database
+    // worker as its work (`senderLookup`, `admitSender`); the busiest routes save a trip so.
     static QCoro::Task<void> runRoute(QPointer<HubServer> self,
                                       QString path,
                                       RouteAccess access,
                                       Handler handler,
                                       Preflight preflight,
+                                      bool lookupInHandler,
                                       HubRequest request,
                                       std::shared_ptr<HubResponder> responder);
+    // What the handler's job needs to look up the sender; none (and 401 answered) without a token.
+    std::optional<SenderLookup> senderLookup(const Call& call) const;
+    // After the job: keeps the in-memory tokens in step and answers 401 or 403 for a sender the
+    // route does not serve; true when it serves it.
+    bool admitSender(const SenderLookup& sender,
+                     const std::optional<PairedDevice>& device,
+                     HubResponder& responder);
+    void noteSender(const QString& tokenHash, const std::optional<PairedDevice>& device);
 
     QCoro::Task<void> handleHealth(Call call);
     QCoro::Task<void> handlePair(Call call);

@@ -46,18 +46,26 @@ QCoro::Task<std::optional<PairedDevice>> PairedDeviceStore::authenticate(QString
     // A lambda inside a co_await expression is destroyed twice by GCC 12: name it first.
     std::function<std::optional<PairedDevice>(Connection&)> job =
         [tokenHash = std::move(tokenHash), now, address = std::move(address)](Connection& c) {
-            const PairedDevicesTable table;
-            std::optional<PairedDevice> device =
-                c.selectOne(table, u"WHERE token_hash = ? AND revoked_at IS NULL", {tokenHash});
-            if (!device)
-                return device;
-            PairedDevicesCompanion seen;
-            seen.lastSeenAt = std::optional<qint64>(now);
-            seen.lastAddress = address;
-            c.update(table, seen, u"device_id = ?", {device->deviceId});
-            return device;
+            return authenticateIn(c, tokenHash, now, address);
         };
     co_return co_await m_database.transaction(std::move(job));
+}
+
+std::optional<PairedDevice> PairedDeviceStore::authenticateIn(Connection& connection,
+                                                              const QString& tokenHash,
+                                                              qint64 now,
+                                                              const std::optional<QString>& address)
+{
+    const PairedDevicesTable table;
+    std::optional<PairedDevice> device =
+        connection.selectOne(table, u"WHERE token_hash = ? AND revoked_at IS NULL", {tokenHash});
+    if (!device)
+        return device;
+    PairedDevicesCompanion seen;
+    seen.lastSeenAt = std::optional<qint64>(now);
+    seen.lastAddress = address;
+    connection.update(table, seen, u"device_id = ?", {device->deviceId});
+    return device;
 }
 
 QCoro::Task<std::optional<PairedDevice>> PairedDeviceStore::findActive(QString deviceId)

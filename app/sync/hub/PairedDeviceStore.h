@@ -26,6 +26,12 @@ public:
     QCoro::Task<std::optional<PairedDevice>> authenticate(QString tokenHash,
                                                           qint64 now,
                                                           std::optional<QString> address);
+    // The same on the database worker, inside the caller's transaction: a request's work may
+    // share the lookup's trip to the worker.
+    static std::optional<PairedDevice> authenticateIn(Connection& connection,
+                                                      const QString& tokenHash,
+                                                      qint64 now,
+                                                      const std::optional<QString>& address);
     QCoro::Task<std::optional<PairedDevice>> findActive(QString deviceId);
     QCoro::Task<QList<PairedDevice>> activeDevices();
 

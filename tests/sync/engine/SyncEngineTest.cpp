@@ -180,6 +180,21 @@ TEST_F(SyncEngineTest, NewPendingRowsStartAPassButRowsLeftPendingByDriftDoNot)
     EXPECT_EQ(a.engine->status().pendingCount, 1);
 }
 
+TEST_F(SyncEngineTest, ARowWrittenWhileAPassThatFoundNothingPendingRunsLeavesRightAfterIt)
+{
+    BranchSite& a = pairDevice(QStringLiteral("Kasa 2"), deviceAId);
+    a.engine->start();
+    ASSERT_TRUE(settled(a));
+    drain(a); // the watch has counted no pending row
+    ASSERT_EQ(a.engine->status().pendingCount, 0);
+
+    auto pass = a.engine->syncNow(); // skips the push: nothing was pending when it began
+    const QString id = a.writeProduct(QStringLiteral("Çay"));
+    EXPECT_TRUE(awaitTask(std::move(pass)));
+    // No tick comes on the test clock: only the watch's wake-up sends the row.
+    EXPECT_TRUE(waitUntil([&] { return m_hubSite->productName(id) == QStringLiteral("Çay"); }));
+}
+
 TEST_F(SyncEngineTest, RoutesFollowTheConnectionMode)
 {
     BranchSite& a = pairDevice(QStringLiteral("Kasa 2"), deviceAId);

@@ -1,4 +1,4 @@
-#include "sync/hub/PushRequestReader.h"
+#include "sync/ChangeBodyReader.h"
 
 #include "core/errors/FormatError.h"
 #include "core/json/JsonDocumentReader.h"
@@ -9,33 +9,36 @@
 
 namespace {
 
-// What the general path makes of a body: the request, or the format error.
-std::optional<PushRequest> generalRead(const QByteArray& body)
+// What the general path makes of a body: the push or the page, or the format error.
+template <typename Body> std::optional<Body> generalRead(const QByteArray& body)
 {
     try {
-        return PushRequest::fromJson(readJsonObject(body));
+        return Body::fromJson(readJsonObject(body));
     } catch (const FormatError&) {
         return std::nullopt;
     }
 }
 
-std::optional<PushRequest> fastRead(const QByteArray& body)
+template <typename Body> std::optional<Body> fastRead(const QByteArray& body)
 {
     try {
-        return readPushRequest(body);
+        if constexpr (std::is_same_v<Body, PushRequest>)
+            return readPushRequest(body);
+        else
+            return readPullResponse(body);
     } catch (const FormatError&) {
         return std::nullopt;
     }
 }
 
 // Data compared by name: the general path sorts members, the reader keeps the body's order.
-bool sameRequest(const PushRequest& a, const PushRequest& b)
+bool sameChanges(const QList<ChangeRecord>& a, const QList<ChangeRecord>& b)
 {
-    if (a.deviceId != b.deviceId || a.changes.size() != b.changes.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.changes.size(); ++i) {
-        ChangeRecord left = a.changes[i];
-        ChangeRecord right = b.changes[i];
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        ChangeRecord left = a[i];
+        ChangeRecord right = b[i];
         std::map<QString, SqlValue> leftData(left.data.begin(), left.data.end());
         std::map<QString, SqlValue> rightData(right.data.begin(), right.data.end());
         if (leftData != rightData)
@@ -47,21 +50,65 @@ bool sameRequest(const PushRequest& a, const PushRequest& b)
     return true;
 }
 
+bool sameBody(const PushRequest& a, const PushRequest& b)
+{
+    return a.deviceId == b.deviceId && sameChanges(a.changes, b.changes);
+}
+
+bool sameBody(const PullResponse& a, const PullResponse& b)
+{
+    return a.lastSeq == b.lastSeq && a.hasMore == b.hasMore && a.serverTime == b.serverTime &&
+           sameChanges(a.changes, b.changes);
+}
+
 // What the reader takes, the general path takes and reads the same; what the general path
 // refuses, the reader refuses. (The reader alone refuses what is no JSON but tolerated there.)
-void expectSameVerdict(const QByteArray& body)
+template <typename Body = PushRequest> void expectSameVerdict(const QByteArray& body)
 {
-    const std::optional<PushRequest> general = generalRead(body);
-    const std::optional<PushRequest> fast = fastRead(body);
+    const std::optional<Body> general = generalRead<Body>(body);
+    const std::optional<Body> fast = fastRead<Body>(body);
     const QByteArray shown = body.left(400).toPercentEncoding(" {}\":,[]");
     if (fast) {
         ASSERT_TRUE(general) << shown.constData();
-        EXPECT_TRUE(sameRequest(*general, *fast)) << shown.constData();
+        EXPECT_TRUE(sameBody(*general, *fast)) << shown.constData();
     }
     if (!general) {
         ASSERT_FALSE(fast) << shown.constData();
     }
 }
+
+// The body with 1 to 3 random edits.
+QByteArray mutated(const QByteArray& valid, std::mt19937& random)
+{
+    const auto between = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const QByteArray alphabet = R"({}[]":,.-+eE0123456789 \/tfnu)";
+    QByteArray body = valid;
+    for (int edits = between(1, 3); edits > 0; --edits) {
+        const int at = between(0, int(body.size()) - 1);
+        switch (between(0, 3)) {
+        case 0:
+            body[at] = alphabet[between(0, int(alphabet.size()) - 1)];
+            break;
+        case 1:
+            body.insert(at, alphabet[between(0, int(alphabet.size()) - 1)]);
+            break;
+        case 2:
+            body.remove(at, between(1, 4));
+            break;
+        default:
+            body[at] = char(between(0, 255));
+        }
+    }
+    return body;
+}
+
+const QByteArray validPage =
+    R"({"changes":[{"changeId":"c1","table":"products","rowId":"r1","op":"UPSERT","hlc":"h1",)"
+    R"("data":{"id":"r1","name":"Ürün \"1\"","base_price":1500,"ratio":0.5,"is_active":true,)"
+    R"("barcode":null},"seq":7},{"changeId":"c2","table":"products","rowId":"r2","op":"DELETE",)"
+    R"("hlc":"h2","data":{"id":"r2"},"seq":8}],"lastSeq":8,"hasMore":true,"serverTime":1700000000000})";
 
 const QByteArray validBody =
     R"({"deviceId":"d1","changes":[{"changeId":"c1","table":"customers","rowId":"r1","op":"UPSERT",)"
@@ -70,9 +117,9 @@ const QByteArray validBody =
     R"("seq":7},{"changeId":"c2","table":"t","rowId":"r2","op":"DELETE","hlc":"h","data":{},"extra":[1,{"a":[]}]}],)"
     R"("more":{"x":[null,true,false,"s",-1.25E-2]}})";
 
-TEST(PushRequestReaderTest, ReadsWhatTheGeneralPathReads)
+TEST(ChangeBodyReaderTest, ReadsWhatTheGeneralPathReads)
 {
-    const std::optional<PushRequest> read = fastRead(validBody);
+    const std::optional<PushRequest> read = fastRead<PushRequest>(validBody);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->changes.size(), 2);
     EXPECT_EQ(read->changes[0].data.value(QStringLiteral("n")), SqlValue(qint64(9007199254740993)));
@@ -83,7 +130,7 @@ TEST(PushRequestReaderTest, ReadsWhatTheGeneralPathReads)
     expectSameVerdict(validBody);
 
     // Whole values are integers however they are written; a lone surrogate stays.
-    const std::optional<PushRequest> numbers = fastRead(
+    const std::optional<PushRequest> numbers = fastRead<PushRequest>(
         R"({"deviceId":"\ud800\u0041","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h",)"
         R"("data":{"a":1.0,"b":2.5e1,"c":1e19,"d":-0.0},"seq":1e2}]})");
     ASSERT_TRUE(numbers);
@@ -95,7 +142,7 @@ TEST(PushRequestReaderTest, ReadsWhatTheGeneralPathReads)
     EXPECT_EQ(numbers->changes[0].seq, 100);
 }
 
-TEST(PushRequestReaderTest, RefusesWhatIsNoJsonThoughTheGeneralPathToleratesIt)
+TEST(ChangeBodyReaderTest, RefusesWhatIsNoJsonThoughTheGeneralPathToleratesIt)
 {
     for (const QByteArray& body : {QByteArray("\xef\xbb\xbf{\"deviceId\":\"d\",\"changes\":[]}"),
                                    QByteArray("{\"deviceId\":\"\\x\",\"changes\":[]}"),
@@ -103,12 +150,12 @@ TEST(PushRequestReaderTest, RefusesWhatIsNoJsonThoughTheGeneralPathToleratesIt)
                                    QByteArray("{\"deviceId\":\"d\",\"changes\":[],\"n\":1.}"),
                                    QByteArray("{\"deviceId\":\"d\",\"changes\":[],\"n\":.5}")}) {
         SCOPED_TRACE(body.constData());
-        EXPECT_TRUE(generalRead(body));
-        EXPECT_FALSE(fastRead(body));
+        EXPECT_TRUE(generalRead<PushRequest>(body));
+        EXPECT_FALSE(fastRead<PushRequest>(body));
     }
 }
 
-TEST(PushRequestReaderTest, AgreesWithTheGeneralPathOnEdgeCases)
+TEST(ChangeBodyReaderTest, AgreesWithTheGeneralPathOnEdgeCases)
 {
     const QList<QByteArray> bodies{
         "",
@@ -179,34 +226,52 @@ TEST(PushRequestReaderTest, AgreesWithTheGeneralPathOnEdgeCases)
     }
 }
 
-TEST(PushRequestReaderTest, AgreesWithTheGeneralPathOnMutatedBodies)
+TEST(ChangeBodyReaderTest, AgreesWithTheGeneralPathOnMutatedBodies)
 {
     std::mt19937 random(424242);
-    const auto between = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    const QByteArray alphabet = R"({}[]":,.-+eE0123456789 \/tfnu)";
     for (int i = 0; i < 4000; ++i) {
-        QByteArray body = validBody;
-        for (int edits = between(1, 3); edits > 0; --edits) {
-            const int at = between(0, int(body.size()) - 1);
-            switch (between(0, 3)) {
-            case 0:
-                body[at] = alphabet[between(0, int(alphabet.size()) - 1)];
-                break;
-            case 1:
-                body.insert(at, alphabet[between(0, int(alphabet.size()) - 1)]);
-                break;
-            case 2:
-                body.remove(at, between(1, 4));
-                break;
-            default:
-                body[at] = char(between(0, 255));
-            }
-        }
-        expectSameVerdict(body);
+        expectSameVerdict<PushRequest>(mutated(validBody, random));
+        expectSameVerdict<PullResponse>(mutated(validPage, random));
         if (HasFatalFailure())
             return;
+    }
+}
+
+TEST(ChangeBodyReaderTest, ReadsPullPagesAsTheGeneralPathDoes)
+{
+    const std::optional<PullResponse> page = fastRead<PullResponse>(validPage);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->changes.size(), 2);
+    EXPECT_EQ(page->changes[1].seq, 8);
+    EXPECT_EQ(page->lastSeq, 8);
+    EXPECT_TRUE(page->hasMore);
+    EXPECT_EQ(page->serverTime, 1700000000000);
+    expectSameVerdict<PullResponse>(validPage);
+
+    const QList<QByteArray> bodies{
+        R"({"changes":[],"lastSeq":0,"hasMore":false,"serverTime":1})",
+        R"({"changes":[],"lastSeq":1e2,"hasMore":false,"serverTime":1,"more":[{}]})",
+        R"({"changes":[],"lastSeq":1.5,"hasMore":false,"serverTime":1})",
+        R"({"changes":[],"lastSeq":"1","hasMore":false,"serverTime":1})",
+        R"({"changes":[],"lastSeq":null,"hasMore":false,"serverTime":1})",
+        R"({"changes":[],"hasMore":false,"serverTime":1})",
+        R"({"changes":[],"lastSeq":1,"hasMore":0,"serverTime":1})",
+        R"({"changes":[],"lastSeq":1,"hasMore":"true","serverTime":1})",
+        R"({"changes":[],"lastSeq":1,"serverTime":1})",
+        R"({"changes":[],"lastSeq":1,"hasMore":true,"serverTime":true})",
+        R"({"changes":[],"lastSeq":1,"hasMore":true})",
+        R"({"changes":{},"lastSeq":1,"hasMore":true,"serverTime":1})",
+        R"({"lastSeq":1,"hasMore":true,"serverTime":1})",
+        R"({"changes":[],"lastSeq":1,"hasMore":true,"serverTime":1,"lastSeq":"x"})",
+        R"({"changes":[],"lastSeq":"x","hasMore":true,"serverTime":1,"lastSeq":2})",
+        R"({"changes":[null],"lastSeq":1,"hasMore":true,"serverTime":1})",
+        R"([{"changes":[],"lastSeq":1,"hasMore":true,"serverTime":1}])",
+        R"({"changes":[],"lastSeq":1,"hasMore":true,"serverTime":1}})",
+        "",
+    };
+    for (const QByteArray& body : bodies) {
+        SCOPED_TRACE(body.constData());
+        expectSameVerdict<PullResponse>(body);
     }
 }
 

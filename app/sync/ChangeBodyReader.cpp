@@ -1,4 +1,4 @@
-#include "sync/hub/PushRequestReader.h"
+#include "sync/ChangeBodyReader.h"
 
 #include "core/errors/FormatError.h"
 #include "core/json/JsonDocumentReader.h"
@@ -33,14 +33,41 @@ public:
             else
                 skipValue(1);
         });
-        skipSpace();
-        if (m_at != m_text.size())
-            fail(QStringLiteral("Geçersiz JSON"));
+        end();
         if (!deviceId || !*deviceId)
             bad(QStringLiteral("deviceId"));
         if (!changeList || !*changeList)
             bad(QStringLiteral("changes"));
         return PushRequest{**deviceId, **changeList};
+    }
+
+    PullResponse pull()
+    {
+        std::optional<std::optional<QList<ChangeRecord>>> changeList;
+        std::optional<std::optional<SqlValue>> lastSeq, hasMore, serverTime;
+        object(0, [&](QStringView name) {
+            if (name == u"changes")
+                changeList = changes();
+            else if (name == u"lastSeq")
+                lastSeq = scalar(1);
+            else if (name == u"hasMore")
+                hasMore = scalar(1);
+            else if (name == u"serverTime")
+                serverTime = scalar(1);
+            else
+                skipValue(1);
+        });
+        end();
+        if (!changeList || !*changeList)
+            bad(QStringLiteral("changes"));
+        PullResponse response;
+        response.changes = std::move(**changeList);
+        response.lastSeq = integerMember(lastSeq, QStringLiteral("lastSeq"));
+        if (!hasMore || !*hasMore || (*hasMore)->kind() != SqlValue::Kind::Bool)
+            bad(QStringLiteral("hasMore"));
+        response.hasMore = (*hasMore)->boolean();
+        response.serverTime = integerMember(serverTime, QStringLiteral("serverTime"));
+        return response;
     }
 
 private:
@@ -51,6 +78,21 @@ private:
     [[noreturn]] static void bad(const QString& path)
     {
         throw FormatError(QStringLiteral("Hatalı JSON alanı"), path);
+    }
+
+    // Nothing but white space may follow the document.
+    void end()
+    {
+        skipSpace();
+        if (m_at != m_text.size())
+            fail(QStringLiteral("Geçersiz JSON"));
+    }
+
+    static qint64 integerMember(const std::optional<std::optional<SqlValue>>& slot, const QString& name)
+    {
+        if (!slot || !*slot || (*slot)->kind() != SqlValue::Kind::Integer)
+            bad(name);
+        return (*slot)->integer();
     }
 
     void skipSpace()
@@ -93,7 +135,7 @@ private:
                 fail(QStringLiteral("Geçersiz JSON"));
             const QString name = memberName();
             expect(':');
-            member(QStringView(name));
+            member(name);
             const char next = peek();
             ++m_at;
             if (next == '}')
@@ -195,10 +237,10 @@ private:
         }
         ValueMap values;
         bool valid = true;
-        object(3, [&](QStringView name) {
+        object(3, [&](const QString& name) {
             std::optional<SqlValue> value = scalar(4);
             if (value)
-                values.insert(name.toString(), std::move(*value));
+                values.insert(name, std::move(*value));
             else
                 valid = false;
         });
@@ -460,4 +502,12 @@ PushRequest readPushRequest(QByteArrayView utf8)
         throw FormatError(QStringLiteral("JSON belgesi çok büyük"),
                           QString::number(utf8.size()) + QStringLiteral(" bayt"));
     return Reader(utf8).push();
+}
+
+PullResponse readPullResponse(QByteArrayView utf8)
+{
+    if (utf8.size() > maxJsonDocumentBytes)
+        throw FormatError(QStringLiteral("JSON belgesi çok büyük"),
+                          QString::number(utf8.size()) + QStringLiteral(" bayt"));
+    return Reader(utf8).pull();
 }
