@@ -24,7 +24,7 @@ set(BREVANO_PCH_HEADERS_TESTS ${BREVANO_PCH_HEADERS_WIDGETS}
     <gtest/gtest.h> <QCoreApplication> <QTemporaryDir>)
 
 # Gives `target` the precompiled headers of `kind` (CORE, WIDGETS or TESTS). The first target of
-# a kind builds them; the others of that kind reuse its file. A precompiled header is only used
+# a kind builds them; the others of that kind reuse its file (but for TESTS, below). A precompiled header is only used
 # with the flags it was built with, and libraries (-fPIC) differ from programs (-fPIE), so each
 # kind has one owner per target type. The Qt module macros (QT_WIDGETS_LIB, ...) that differ
 # between owner and user are not tested by the headers above.
@@ -39,7 +39,9 @@ function(brevano_precompile target kind)
         set(key BREVANO_PCH_OWNER_${kind}_LIBRARY)
     endif()
     get_property(owner GLOBAL PROPERTY ${key})
-    if(owner)
+    # Qt's test module defines QT_TESTCASE_BUILDDIR per folder and its headers read it, so each
+    # test suite builds its own.
+    if(owner AND NOT kind STREQUAL "TESTS")
         target_precompile_headers(${target} REUSE_FROM ${owner})
     else()
         target_precompile_headers(${target} PRIVATE ${BREVANO_PCH_HEADERS_${kind}})
