@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
+
 # Warnings for our own targets.
 function(brevano_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic)
@@ -13,8 +15,12 @@ endfunction()
 # A static library made of every .cpp below `folder`, leaving out the subfolders in EXCLUDE
 # (a feature's `ui/` widgets are their own target on top of its logic). Headers are included
 # from app/ as "subsystem/Header.h". A folder without sources yet gives an interface target.
+# PCH names the precompiled headers' kind (Precompiled.cmake): CORE unless given.
 function(brevano_library target folder)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH" "EXCLUDE;DEPENDS" ${ARGN})
+    if(NOT ARG_PCH)
+        set(ARG_PCH CORE)
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
     foreach(sub IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "^${folder}/${sub}/")
@@ -26,6 +32,7 @@ function(brevano_library target folder)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
         target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
         brevano_warnings(${target})
+        brevano_precompile(${target} ${ARG_PCH})
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/app)
@@ -48,6 +55,7 @@ function(brevano_test_suite name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE brevano_test_support ${ARG_DEPENDS})
     brevano_warnings(${name}_tests)
+    brevano_precompile(${name}_tests TESTS)
     # One variable only: the discovered tests' properties cannot carry a list. A suite that
     # needs more sets them itself.
     gtest_discover_tests(${name}_tests
