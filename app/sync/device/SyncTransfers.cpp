@@ -62,8 +62,9 @@ QCoro::Task<void> SyncTransfers::pushOutbox(SyncTransport& transport, ServerTime
 
 QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
 {
-    const QList<PrintJob> jobs = co_await m_database.select(
-        m_database.printJobs(), QStringLiteral("WHERE status = 'PENDING' ORDER BY created_at, id"));
+    auto reading = m_database.select(m_database.printJobs(),
+                                     QStringLiteral("WHERE status = 'PENDING' ORDER BY created_at, id"));
+    const QList<PrintJob> jobs = co_await std::move(reading);
     for (const PrintJob& job : jobs) {
         PrintJobForward forward{job.id, job.kind, readJsonObject(job.payloadJson.toUtf8()), job.routeId,
                                 job.printerId};
@@ -72,8 +73,9 @@ QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
         forwarded.status = QStringLiteral("FORWARDED");
         forwarded.updatedAt = m_clock->nowMs();
         SqlParams params{SqlValue(job.id)};
-        co_await m_database.update(m_database.printJobs(), std::move(forwarded), QStringLiteral("id = ?"),
-                                   std::move(params));
+        auto writing = m_database.update(m_database.printJobs(), std::move(forwarded),
+                                         QStringLiteral("id = ?"), std::move(params));
+        co_await std::move(writing);
     }
 }
 
