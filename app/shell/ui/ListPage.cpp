@@ -56,10 +56,11 @@ ListPage::ListPage(ListPageOptions options, QWidget* parent)
 
 ListPage::~ListPage() = default;
 
-void ListPage::setItems(const QStringList& searchTexts, RowBuilder rowBuilder)
+void ListPage::setItems(QStringList searchTexts, RowBuilder rowBuilder, RowUpdater rowUpdater)
 {
-    m_model.setSearchTexts(searchTexts);
+    m_model.setSearchTexts(std::move(searchTexts));
     m_rowBuilder = std::move(rowBuilder);
+    m_rowUpdater = std::move(rowUpdater);
     m_loaded = true;
     m_error.reset();
     rebuild();
@@ -78,10 +79,51 @@ void ListPage::setQuery(const QString& query)
     rebuild();
 }
 
+bool ListPage::rebindRows(const QList<int>& visible)
+{
+    if (!m_rowUpdater || !m_rowHolder || m_rows.isEmpty() || visible.isEmpty())
+        return false;
+    auto* layout = static_cast<QVBoxLayout*>(m_rowHolder->layout());
+    // The holder lays out once, after every row is in place.
+    m_rowHolder->setUpdatesEnabled(false);
+    layout->setEnabled(false);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (i < m_rows.size()) {
+            m_rowUpdater(m_rows[i], visible[i]);
+            continue;
+        }
+        QWidget* row = m_rowBuilder(visible[i], m_rowHolder);
+        // Each row is followed by its divider; the stretch stays last.
+        layout->insertWidget(int(2 * i), row);
+        layout->insertWidget(int(2 * i + 1), makeDivider(m_rowHolder));
+        row->show();
+        m_rows.append(row);
+    }
+    while (m_rows.size() > visible.size()) {
+        // Row and divider go later: the row may be the one whose click started this.
+        for (int k = 0; k < 2; ++k) {
+            QLayoutItem* item = layout->takeAt(int(2 * (m_rows.size() - 1)));
+            item->widget()->hide();
+            item->widget()->deleteLater();
+            delete item;
+        }
+        m_rows.removeLast();
+    }
+    layout->setEnabled(true);
+    layout->activate();
+    m_rowHolder->setUpdatesEnabled(true);
+    return true;
+}
+
 void ListPage::rebuild()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
+    if (m_loaded && !m_error && rebindRows(m_model.visibleItems())) {
+        m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
+        return;
+    }
     m_rows.clear();
+    m_rowHolder = nullptr;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("listRows"));
     auto* layout = new QVBoxLayout(content);
@@ -106,6 +148,8 @@ void ListPage::rebuild()
             layout->addWidget(makeDivider(content));
             m_rows.append(row);
         }
+        if (!visible.isEmpty())
+            m_rowHolder = content;
         if (visible.isEmpty()) {
             const std::optional<QString> hint =
                 m_model.hasQuery()

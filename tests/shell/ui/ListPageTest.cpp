@@ -168,3 +168,51 @@ TEST_F(ListPageTest, WideTheListScrollsInsideItsPanelNarrowTheSectionsFollowEach
     EXPECT_GE(panel->height(), 20 * 41); // its natural height: all 20 rows
     EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
 }
+
+TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
+{
+    int built = 0;
+    m_items = std::make_unique<ListPageItems<Item>>(
+        m_page, [](const Item& item) { return item.name; },
+        [&built](const Item& item, QWidget* parent) {
+            ++built;
+            auto* row = new QLabel(item.name, parent);
+            row->setObjectName(QStringLiteral("row"));
+            return row;
+        },
+        [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+    setCount(41);
+    ASSERT_EQ(built, 20);
+    const QList<QLabel*> first = m_page->findChildren<QLabel*>(QStringLiteral("row"));
+
+    clickKey(m_page, QStringLiteral("searchFieldButton"));
+    search(QStringLiteral("product 4"));
+    m_timers.firePending();
+    UiTestWindow::settle();
+    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Product 4"), QStringLiteral("Product 40"),
+                                       QStringLiteral("Product 41")}));
+    EXPECT_EQ(m_page->findChildren<QLabel*>(QStringLiteral("row")), first.mid(0, 3)); // the same rows
+    EXPECT_EQ(built, 20);
+
+    // A list that grows while the search stands builds only the rows it adds, after the kept ones.
+    QList<Item> grown;
+    for (int i = 1; i <= 49; ++i)
+        grown.append({QStringLiteral("Product %1").arg(i)});
+    m_items->setItems(grown);
+    UiTestWindow::settle();
+    EXPECT_EQ(rowTexts().size(), 11); // 4, 40 ... 49
+    EXPECT_EQ(rowTexts().last(), QStringLiteral("Product 49"));
+    EXPECT_EQ(built, 28);
+    EXPECT_EQ(m_page->builtRowCount(), 11);
+
+    // Nothing found, then found again: the empty state between, rows built anew after it.
+    search(QStringLiteral("zzz"));
+    m_timers.firePending();
+    EXPECT_TRUE(findVisible<EmptyState>(m_page, QStringLiteral("emptyState")));
+    EXPECT_EQ(m_page->builtRowCount(), 0);
+    clickKey(m_page->searchField()->input(), QStringLiteral("searchFieldClear"));
+    UiTestWindow::settle();
+    EXPECT_EQ(rowTexts().size(), 20);
+    EXPECT_EQ(rowTexts().first(), QStringLiteral("Product 1"));
+    EXPECT_FALSE(findVisible<EmptyState>(m_page, QStringLiteral("emptyState")));
+}
