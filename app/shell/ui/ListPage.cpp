@@ -12,7 +12,21 @@
 #include "shell/ui/Widgets.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// A new search, page or page size starts at its first row: reused rows keep the scroll offset
+// of the list they showed before.
+void scrollToFirstRow(DataPanel* panel)
+{
+    if (auto* area = panel->findChild<QScrollArea*>())
+        area->verticalScrollBar()->setValue(0);
+}
+
+} // namespace
 
 ListPage::ListPage(ListPageOptions options, QWidget* parent)
     : QWidget(parent)
@@ -38,10 +52,12 @@ ListPage::ListPage(ListPageOptions options, QWidget* parent)
         [this](int page) {
             m_model.setPage(page);
             rebuild();
+            scrollToFirstRow(m_panel);
         },
         [this](int pageSize) {
             m_model.setPageSize(pageSize);
             rebuild();
+            scrollToFirstRow(m_panel);
         },
         this);
     m_panel = new DataPanel(std::nullopt, {}, nullptr, m_pagination, true, this);
@@ -77,6 +93,7 @@ void ListPage::setQuery(const QString& query)
     m_model.setQuery(query);
     m_search->setValue(query);
     rebuild();
+    scrollToFirstRow(m_panel);
 }
 
 bool ListPage::rebindRows(const QList<int>& visible)
