@@ -181,17 +181,34 @@ TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
             return row;
         },
         [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+    // Dropped rows are hidden at once and deleted later.
+    const auto shownRows = [this] {
+        QList<QLabel*> rows;
+        for (QLabel* row : m_page->findChildren<QLabel*>(QStringLiteral("row"))) {
+            if (!row->isHidden())
+                rows.append(row);
+        }
+        return rows;
+    };
+    const auto shownTexts = [&shownRows] {
+        QStringList texts;
+        for (QLabel* row : shownRows())
+            texts.append(row->text());
+        return texts;
+    };
     setCount(41);
     ASSERT_EQ(built, 20);
-    const QList<QLabel*> first = m_page->findChildren<QLabel*>(QStringLiteral("row"));
+    UiTestWindow::settle();
+    const QList<QLabel*> first = shownRows();
+    ASSERT_EQ(first.size(), 20);
 
     clickKey(m_page, QStringLiteral("searchFieldButton"));
     search(QStringLiteral("product 4"));
     m_timers.firePending();
     UiTestWindow::settle();
-    EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("Product 4"), QStringLiteral("Product 40"),
-                                       QStringLiteral("Product 41")}));
-    EXPECT_EQ(m_page->findChildren<QLabel*>(QStringLiteral("row")), first.mid(0, 3)); // the same rows
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Product 4"), QStringLiteral("Product 40"),
+                                         QStringLiteral("Product 41")}));
+    EXPECT_EQ(shownRows(), first.mid(0, 3)); // the same rows
     EXPECT_EQ(built, 20);
 
     // A list that grows while the search stands builds only the rows it adds, after the kept ones.
@@ -200,8 +217,8 @@ TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
         grown.append({QStringLiteral("Product %1").arg(i)});
     m_items->setItems(grown);
     UiTestWindow::settle();
-    EXPECT_EQ(rowTexts().size(), 11); // 4, 40 ... 49
-    EXPECT_EQ(rowTexts().last(), QStringLiteral("Product 49"));
+    EXPECT_EQ(shownTexts().size(), 11); // 4, 40 ... 49
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("Product 49"));
     EXPECT_EQ(built, 28);
     EXPECT_EQ(m_page->builtRowCount(), 11);
 
@@ -212,7 +229,7 @@ TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
     EXPECT_EQ(m_page->builtRowCount(), 0);
     clickKey(m_page->searchField()->input(), QStringLiteral("searchFieldClear"));
     UiTestWindow::settle();
-    EXPECT_EQ(rowTexts().size(), 20);
-    EXPECT_EQ(rowTexts().first(), QStringLiteral("Product 1"));
+    EXPECT_EQ(shownTexts().size(), 20);
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("Product 1"));
     EXPECT_FALSE(findVisible<EmptyState>(m_page, QStringLiteral("emptyState")));
 }
