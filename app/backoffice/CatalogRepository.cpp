@@ -103,6 +103,9 @@ void saveChildren(Connection& connection,
 // the order they were stored.
 const QString listOrder = QStringLiteral("ORDER BY sort_order, name, rowid");
 
+// The address that keys the products list's kept statement.
+const char productListScope = 0;
+
 template <typename Table>
 LiveQuery* watchMenuRows(AppDatabase& database,
                          const Table& table,
@@ -143,6 +146,46 @@ LiveQuery* CatalogRepository::watchProducts(QObject* receiver,
                                             bool activeOnly)
 {
     return watchMenuRows(m_database, m_database.products(), activeOnly, receiver, std::move(onResult));
+}
+
+LiveQuery* CatalogRepository::watchProductList(QObject* receiver,
+                                               std::function<void(const QList<ProductListItem>&)> onResult)
+{
+    const AppDatabase& db = m_database;
+    return m_database.watch(
+        {db.products()},
+        [&db](Connection& connection) {
+            const TableLayout& layout = db.products().layout();
+            Statement& statement =
+                connection.cachedStatement(StatementKey{&productListScope, &layout, 0, 0}, [&db] {
+                    return QStringLiteral(
+                               "SELECT id, category_id, name, barcode, base_price, is_active FROM %1 "
+                               "WHERE deleted_at IS NULL ")
+                               .arg(quoteIdentifier(db.products().actualTableName())) +
+                           listOrder;
+                });
+            QList<ProductListItem> items;
+            connection.forEachRow(statement, [&items](const RowCursor& row) {
+                ProductListItem item;
+                item.id = row.text(0);
+                item.categoryId = row.text(1);
+                item.name = row.text(2);
+                if (!row.isNull(3))
+                    item.barcode = row.text(3);
+                item.basePrice = row.integer(4);
+                item.isActive = row.integer(5) != 0;
+                items.append(std::move(item));
+            });
+            return items;
+        },
+        receiver, std::move(onResult));
+}
+
+QCoro::Task<std::optional<Product>> CatalogRepository::liveProduct(QString id)
+{
+    SqlParams params{SqlValue(std::move(id))};
+    return m_database.selectOne(m_database.products(), QStringLiteral("WHERE id = ? AND deleted_at IS NULL"),
+                                std::move(params));
 }
 
 LiveQuery* CatalogRepository::watchProductCountByCategory(

@@ -8,6 +8,7 @@
 #include "backoffice/ModifierOptionEntry.h"
 #include "backoffice/NameTranslations.h"
 #include "backoffice/PortionEntry.h"
+#include "backoffice/ProductListItem.h"
 #include "core/errors/Result.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/ModifierGroupsTable.h"
@@ -45,6 +46,12 @@ public:
     LiveQuery* watchProducts(QObject* receiver,
                              std::function<void(const QList<Product>&)> onResult,
                              bool activeOnly = false);
+    // The same products as watchProducts (all live ones, in list order), only the columns a
+    // list of them shows: one cached statement, for a menu of thousands.
+    LiveQuery* watchProductList(QObject* receiver,
+                                std::function<void(const QList<ProductListItem>&)> onResult);
+    // The live product, or none when it is deleted or unknown.
+    [[nodiscard]] QCoro::Task<std::optional<Product>> liveProduct(QString id);
     // Category id → number of live products, active or not; a category without any is absent.
     LiveQuery* watchProductCountByCategory(QObject* receiver,
                                            std::function<void(const QHash<QString, int>&)> onResult);

@@ -104,7 +104,18 @@ QList<PortionEntry> ProductEditorState::portionEntries() const
     return entries;
 }
 
-QString productSearchText(const Product& product)
+namespace {
+
+QString searchTextOf(const QString& name, const std::optional<QString>& barcode)
 {
-    return product.name + QLatin1Char(' ') + product.barcode.value_or(QString());
+    return name + QLatin1Char(' ') + barcode.value_or(QString());
+}
+
+} // namespace
+
+QString productSearchText(const Product& product) { return searchTextOf(product.name, product.barcode); }
+
+QString productSearchText(const ProductListItem& product)
+{
+    return searchTextOf(product.name, product.barcode);
 }

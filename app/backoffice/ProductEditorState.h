@@ -6,6 +6,7 @@
 // single-price field comes back with its last value when the last portion is removed.
 #include "backoffice/EditableRows.h"
 #include "backoffice/PortionEntry.h"
+#include "backoffice/ProductListItem.h"
 #include "backoffice/TranslatedNameController.h"
 #include "core/errors/Result.h"
 #include "core/money/Money.h"
@@ -98,3 +99,4 @@ private:
 
 // What a product is found by in the products list: its name, a blank, and its barcode.
 [[nodiscard]] QString productSearchText(const Product& product);
+[[nodiscard]] QString productSearchText(const ProductListItem& product);

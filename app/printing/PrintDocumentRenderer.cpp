@@ -163,8 +163,8 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
         branch = *hit;
     } else {
         const quint64 generation = m_generations.value(branchesTable);
-        const QList<Branch> rows =
-            co_await m_database.select(m_database.branches(), QStringLiteral("LIMIT 1"));
+        auto reading = m_database.select(m_database.branches(), QStringLiteral("LIMIT 1"));
+        const QList<Branch> rows = co_await std::move(reading);
         branch = rows.isEmpty() ? std::nullopt : std::optional<Branch>(rows.front());
         keep(m_branch, QString(), branchesTable, generation, branch);
     }
@@ -216,8 +216,10 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildDocument(PrintJ
                 productIds.append(id.toString());
         }
         KitchenJobLookups lookups;
-        lookups.productNames = co_await translatedNames(QStringLiteral("product"), productIds, context);
-        lookups.waiterName = co_await userName(payloadText(payload, QStringLiteral("userId")));
+        auto namingProducts = translatedNames(QStringLiteral("product"), productIds, context);
+        lookups.productNames = co_await std::move(namingProducts);
+        auto namingWaiter = userName(payloadText(payload, QStringLiteral("userId")));
+        lookups.waiterName = co_await std::move(namingWaiter);
         const ReceiptTemplateSettings settings = co_await templateOf(PrintJobKind::kitchen);
         co_return buildKitchenTicket(payload, route, settings, lookups, context);
     }
@@ -269,16 +271,19 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildBill(QJsonObjec
         if (item.kind == QLatin1String("NORMAL") && !productIds.contains(item.productId))
             productIds.append(item.productId);
     }
-    lookups.productNames = co_await translatedNames(QStringLiteral("product"), productIds, context);
+    auto namingProducts = translatedNames(QStringLiteral("product"), productIds, context);
+    lookups.productNames = co_await std::move(namingProducts);
     lookups.paymentMethods = co_await paymentMethods();
     QStringList methodIds;
     for (const PaymentMethod& method : lookups.paymentMethods)
         methodIds.append(method.id);
-    lookups.methodNames = co_await translatedNames(QStringLiteral("payment_method"), methodIds, context);
+    auto namingMethods = translatedNames(QStringLiteral("payment_method"), methodIds, context);
+    lookups.methodNames = co_await std::move(namingMethods);
     if (data->ticket.tableId) {
         SqlParams params{SqlValue(*data->ticket.tableId)};
-        const SqlValue name = co_await m_database.queryValue(
-            QStringLiteral("SELECT name FROM dining_tables WHERE id = ?"), params);
+        auto reading =
+            m_database.queryValue(QStringLiteral("SELECT name FROM dining_tables WHERE id = ?"), params);
+        const SqlValue name = co_await std::move(reading);
         if (!name.isNull())
             lookups.tableName = name.toText();
     }
@@ -324,8 +329,8 @@ QCoro::Task<std::optional<QString>> PrintDocumentRenderer::userName(std::optiona
         co_return *hit;
     const quint64 generation = m_generations.value(usersTable);
     SqlParams params{SqlValue(id)};
-    const SqlValue row =
-        co_await m_database.queryValue(QStringLiteral("SELECT name FROM users WHERE id = ?"), params);
+    auto reading = m_database.queryValue(QStringLiteral("SELECT name FROM users WHERE id = ?"), params);
+    const SqlValue row = co_await std::move(reading);
     const std::optional<QString> name = row.isNull() ? std::nullopt : std::optional<QString>(row.toText());
     keep(m_userNames, id, usersTable, generation, name);
     co_return name;
@@ -356,8 +361,9 @@ QCoro::Task<QString> PrintDocumentRenderer::defaultDocumentLanguage()
     if (const auto hit = m_defaultLanguage.constFind(QString()); hit != m_defaultLanguage.constEnd())
         co_return *hit;
     const quint64 generation = m_generations.value(languagesTable);
-    const SqlValue code = co_await m_database.queryValue(
+    auto reading = m_database.queryValue(
         QStringLiteral("SELECT code FROM languages WHERE deleted_at IS NULL AND is_default = 1 LIMIT 1"));
+    const SqlValue code = co_await std::move(reading);
     const QString language = code.isNull() ? QStringLiteral("tr") : code.toText();
     keep(m_defaultLanguage, QString(), languagesTable, generation, language);
     co_return language;
@@ -376,8 +382,8 @@ QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase
 QCoro::Task<std::optional<ZReport>> loadZReportPrintData(AppDatabase& database, QString workPeriodId)
 {
     SqlParams params{SqlValue(workPeriodId)};
-    const std::optional<WorkPeriod> period =
-        co_await database.selectOne(database.workPeriods(), QStringLiteral("WHERE id = ?"), params);
+    auto reading = database.selectOne(database.workPeriods(), QStringLiteral("WHERE id = ?"), params);
+    const std::optional<WorkPeriod> period = co_await std::move(reading);
     if (!period)
         co_return std::nullopt;
     co_return zReportOf(*period);

@@ -72,7 +72,8 @@ QCoro::Task<void> PrintingRepository::updateJobStatus(QString id,
     changes.lastError = lastError;
     changes.updatedAt = m_clock->nowMs();
     SqlParams where{SqlValue(id)};
-    co_await m_database.update(m_database.printJobs(), changes, QStringLiteral("id = ?"), where);
+    auto writing = m_database.update(m_database.printJobs(), changes, QStringLiteral("id = ?"), where);
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> PrintingRepository::updateJobStatuses(QList<JobStatusChange> changes)
@@ -96,14 +97,16 @@ QCoro::Task<void> PrintingRepository::updateJobStatuses(QList<JobStatusChange> c
 QCoro::Task<QList<PrintJob>> PrintingRepository::jobsWithStatus(QString status)
 {
     SqlParams params{SqlValue(status)};
-    co_return co_await m_database.select(m_database.printJobs(),
-                                         QStringLiteral("WHERE status = ? ORDER BY created_at"), params);
+    auto reading = m_database.select(m_database.printJobs(),
+                                     QStringLiteral("WHERE status = ? ORDER BY created_at"), params);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<PrintJob>> PrintingRepository::jobById(QString id)
 {
     SqlParams params{SqlValue(id)};
-    co_return co_await m_database.selectOne(m_database.printJobs(), QStringLiteral("WHERE id = ?"), params);
+    auto reading = m_database.selectOne(m_database.printJobs(), QStringLiteral("WHERE id = ?"), params);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> PrintingRepository::retryJob(QString id)
@@ -114,22 +117,25 @@ QCoro::Task<void> PrintingRepository::retryJob(QString id)
 QCoro::Task<int> PrintingRepository::clearFinished()
 {
     SqlParams params{SqlValue(PrintJobStatus::done), SqlValue(PrintJobStatus::skipped)};
-    co_return co_await m_database.execute(QStringLiteral("DELETE FROM print_jobs WHERE status IN (?, ?)"),
-                                          params);
+    auto writing =
+        m_database.execute(QStringLiteral("DELETE FROM print_jobs WHERE status IN (?, ?)"), params);
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<std::optional<Printer>> PrintingRepository::printerById(QString id)
 {
     SqlParams params{SqlValue(id)};
-    co_return co_await m_database.selectOne(m_database.printers(),
-                                            QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), params);
+    auto reading = m_database.selectOne(m_database.printers(),
+                                        QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), params);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<PrintRoute>> PrintingRepository::routeById(QString id)
 {
     SqlParams params{SqlValue(id)};
-    co_return co_await m_database.selectOne(m_database.printRoutes(),
-                                            QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), params);
+    auto reading = m_database.selectOne(m_database.printRoutes(),
+                                        QStringLiteral("WHERE id = ? AND deleted_at IS NULL"), params);
+    co_return co_await std::move(reading);
 }
 
 namespace {
@@ -178,14 +184,16 @@ LiveQuery* PrintingRepository::watchRoutes(QObject* receiver,
 
 QCoro::Task<QList<Printer>> PrintingRepository::listPrinters()
 {
-    co_return co_await m_database.select(m_database.printers(),
-                                         QStringLiteral("WHERE deleted_at IS NULL ORDER BY name"));
+    auto reading =
+        m_database.select(m_database.printers(), QStringLiteral("WHERE deleted_at IS NULL ORDER BY name"));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<PrintRoute>> PrintingRepository::listRoutes()
 {
-    co_return co_await m_database.select(m_database.printRoutes(),
-                                         QStringLiteral("WHERE deleted_at IS NULL ORDER BY name"));
+    auto reading =
+        m_database.select(m_database.printRoutes(), QStringLiteral("WHERE deleted_at IS NULL ORDER BY name"));
+    co_return co_await std::move(reading);
 }
 
 LiveQuery* PrintingRepository::watchRouteSettings(

@@ -98,10 +98,12 @@ QCoro::Task<void> TcpPrinterTransport::send(QByteArray bytes)
     const auto hasError = [&socket] { return socket.error() != QAbstractSocket::UnknownSocketError; };
 
     socket.connectToHost(m_host, m_port);
-    co_await SocketSettled(socket, timeout, [&socket, &hasError] {
+    // Each wait is a named awaiter: g++ 12 destroys a lambda inside a co_await expression twice.
+    SocketSettled connected(socket, timeout, [&socket, &hasError] {
         return socket.state() == QAbstractSocket::ConnectedState ||
                socket.state() == QAbstractSocket::UnconnectedState || hasError();
     });
+    co_await std::move(connected);
     if (socket.state() != QAbstractSocket::ConnectedState || hasError())
         throw fail(hasError() ? errorText() : QStringLiteral("bağlantı zaman aşımı"));
 
@@ -113,9 +115,10 @@ QCoro::Task<void> TcpPrinterTransport::send(QByteArray bytes)
     if (socket.write(bytes) != bytes.size())
         throw fail(errorText());
     const qint64 total = bytes.size();
-    co_await SocketSettled(socket, timeout, [&socket, &hasError, &handedOver, total] {
+    SocketSettled written(socket, timeout, [&socket, &hasError, &handedOver, total] {
         return handedOver >= total || socket.state() != QAbstractSocket::ConnectedState || hasError();
     });
+    co_await std::move(written);
     if (handedOver < total)
         throw fail(hasError() ? errorText() : QStringLiteral("yazma zaman aşımı"));
     // A printer may close its side once it has read everything; any other error loses data.
@@ -126,9 +129,10 @@ QCoro::Task<void> TcpPrinterTransport::send(QByteArray bytes)
         throw fail(errorText());
 
     socket.disconnectFromHost();
-    co_await SocketSettled(socket, timeout, [&socket, &brokenOff] {
+    SocketSettled closed(socket, timeout, [&socket, &brokenOff] {
         return socket.state() == QAbstractSocket::UnconnectedState || brokenOff();
     });
+    co_await std::move(closed);
     if (brokenOff())
         throw fail(errorText());
     if (socket.state() != QAbstractSocket::UnconnectedState)

@@ -43,8 +43,9 @@ QCoro::Task<QStringList> emptyTables(AppDatabase& database, QList<const TableDef
 {
     QStringList empty;
     for (const TableDefinition* table : tables) {
-        const SqlValue found = co_await database.queryValue(
+        auto reading = database.queryValue(
             QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")").arg(table->actualTableName()));
+        const SqlValue found = co_await std::move(reading);
         if (found.toInteger() == 0)
             empty.append(table->actualTableName());
     }
@@ -79,8 +80,8 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         prefs.setString(deviceIdKey, deviceId);
     }
 
-    const QList<Branch> branches =
-        co_await database.select(database.branches(), QStringLiteral("WHERE deleted_at IS NULL"));
+    auto reading = database.select(database.branches(), QStringLiteral("WHERE deleted_at IS NULL"));
+    const QList<Branch> branches = co_await std::move(reading);
     const std::optional<QString> storedBranch = prefs.stringValue(branchIdKey);
     const bool hasStoredBranch = storedBranch && !storedBranch->isEmpty();
 
@@ -94,7 +95,8 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
     // Every branch of its own holds the base seed, and the program never removes those rows; a
     // database without them was damaged outside the program, and seeding it again would mix
     // two branches.
-    const QStringList unseeded = co_await emptyTables(database, DatabaseSeeder::baseTables(database));
+    auto checking = emptyTables(database, DatabaseSeeder::baseTables(database));
+    const QStringList unseeded = co_await std::move(checking);
     QString branchId;
     if (!branches.isEmpty()) {
         if (!unseeded.isEmpty())

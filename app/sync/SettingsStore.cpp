@@ -78,7 +78,8 @@ QCoro::Task<void> SettingsStore::setSetting(QString key, std::optional<QString> 
 
 QCoro::Task<void> SettingsStore::setBoolSetting(QString key, bool value)
 {
-    co_await setSetting(std::move(key), value ? QStringLiteral("true") : QStringLiteral("false"));
+    auto writing = setSetting(std::move(key), value ? QStringLiteral("true") : QStringLiteral("false"));
+    co_await std::move(writing);
 }
 
 LiveQuery* SettingsStore::watchBoolSetting(QString key,
@@ -112,9 +113,10 @@ QCoro::Task<void> SettingsStore::saveCurrencySetting(QString key, QString value)
 QCoro::Task<QString> SettingsStore::getStoreCurrency()
 {
     SqlParams params{SqlValue(m_writer.branchId())};
-    const std::optional<Branch> branch = co_await m_database.selectOne(
+    auto reading = m_database.selectOne(
         m_database.branches(),
         QStringLiteral("WHERE %1 = ?").arg(BranchesTable::Meta::layout().quotedNames[EnvelopeColumn::id]),
         params);
+    const std::optional<Branch> branch = co_await std::move(reading);
     co_return branch ? branch->currency : QStringLiteral("TRY");
 }

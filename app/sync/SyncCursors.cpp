@@ -6,8 +6,8 @@
 QCoro::Task<qint64> readSyncCursor(AppDatabase& database, QString peer)
 {
     SqlParams params{SqlValue(peer)}; // named: braced lists inside co_await trip g++ 12
-    const std::optional<SyncCursor> row =
-        co_await database.selectOne(database.syncCursors(), QStringLiteral("WHERE peer = ?"), params);
+    auto reading = database.selectOne(database.syncCursors(), QStringLiteral("WHERE peer = ?"), params);
+    const std::optional<SyncCursor> row = co_await std::move(reading);
     co_return row ? row->lastPulledSeq : 0;
 }
 

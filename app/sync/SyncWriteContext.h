@@ -9,7 +9,9 @@
 // Two ways to call it:
 // - as its own transaction: `co_await context.recordUpsert(db.products(), changes)`;
 // - inside a transaction the caller already runs on the database worker, to group several writes:
-//   `co_await db.transaction([&](Connection& c) { context.recordUpsert(c, ...); ... })`.
+//   `std::function<void(Connection&)> job = [&](Connection& c) { context.recordUpsert(c, ...); ... };`
+//   then `co_await db.transaction(std::move(job))` (named: g++ 12 destroys a lambda inside a
+//   co_await expression twice).
 // The context must outlive the tasks it starts.
 #include "core/DeviceIdentity.h"
 #include "core/enums/DeviceMode.h"

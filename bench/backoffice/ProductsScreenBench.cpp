@@ -1,7 +1,9 @@
 // The products page over a menu of 5 000 products with 3 portions and 2 translations each: the
 // time from opening the page to its first painted rows, and one search keystroke, each against
-// reading the same product rows with one raw sqlite3 query in the same run (offscreen, 1280 x 800).
+// reading what the list shows of the same product rows with one raw sqlite3 query in the same run
+// (offscreen, 1280 x 800, the heap tuned as the program runs).
 //   build/bench/backoffice/products_screen_bench
+#include "../support/ProcessHeap.h"
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/ui/ProductsScreen.h"
@@ -18,9 +20,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +52,23 @@ double median(std::vector<double> millis)
 }
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Runs the event loop until `condition` holds, checking after every event (not on a coarse poll,
+// which would round each time up to its interval); the thread sleeps between events, as the
+// program's does. False after 20 s.
+template <typename Condition> bool waitClosely(Condition condition)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer guard; // wakes the loop at the deadline
+    guard.start(20000);
+    while (!condition()) {
+        if (deadline.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 // The menu, written through the write path in one transaction: 20 categories, then each
 // product with its portions and its English and German names.
@@ -89,34 +110,59 @@ void writeMenu(AppDatabase& database, SyncWriteContext& writer)
     }));
 }
 
-// The baseline: the live product rows in list order, every column read, by one raw query.
+// What the list shows of a product, as the baseline reads it.
+struct RawProductRow
+{
+    QString id;
+    QString categoryId;
+    QString name;
+    QString barcode;
+    qint64 basePrice = 0;
+    bool isActive = false;
+};
+
+QString rawText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+// The baseline: the live product rows in list order, the columns the list shows, each read by
+// its type, by one raw query. Prepared once and warmed by a first run, as the data layer keeps
+// its statements and its page cache: the rounds time reading, not preparing or the disk.
 double rawReadMs(const QString& file)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                           "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
+                           -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
     std::vector<double> millis;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round <= rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT * FROM products WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
-                           -1, &statement, nullptr);
-        const int columns = sqlite3_column_count(statement);
-        QList<QStringList> rows;
+        std::vector<RawProductRow> rows;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < columns; ++c)
-                row.append(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
-            rows.append(row);
+            RawProductRow row;
+            row.id = rawText(statement, 0);
+            row.categoryId = rawText(statement, 1);
+            row.name = rawText(statement, 2);
+            row.barcode = rawText(statement, 3);
+            row.basePrice = sqlite3_column_int64(statement, 4);
+            row.isActive = sqlite3_column_int64(statement, 5) != 0;
+            rows.push_back(std::move(row));
         }
-        sqlite3_finalize(statement);
-        if (rows.size() != productCount)
+        sqlite3_reset(statement);
+        if (rows.size() != std::size_t(productCount))
             throw std::runtime_error("the raw read missed rows");
-        millis.push_back(elapsedMs(timer));
+        if (round > 0) // the first run warms the cache
+            millis.push_back(elapsedMs(timer));
     }
+    sqlite3_finalize(statement);
     sqlite3_close(db);
     return median(millis);
 }
@@ -125,6 +171,7 @@ double rawReadMs(const QString& file)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     setAnimationsEnabled(false);
@@ -140,14 +187,18 @@ int main(int argc, char** argv)
     writeMenu(*database, container.read(writeContextProvider));
 
     const double rawMs = rawReadMs(database->filePath());
-    // The same rows through the data layer, as the page's live query reads them.
+    // The same rows through the data layer: the page's live query, from asking to delivered.
+    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
     std::vector<double> typed;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const QList<Product> rows = awaitTask(
-            database->select(database->products(),
-                             QStringLiteral("WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid")));
+        QObject receiver;
+        qsizetype delivered = 0;
+        catalog.watchProductList(
+            &receiver, [&delivered](const QList<ProductListItem>& rows) { delivered = rows.size(); });
+        if (!waitClosely([&delivered] { return delivered > 0; }) || delivered != productCount)
+            throw std::runtime_error("the live query missed rows");
         typed.push_back(elapsedMs(timer));
     }
     const double typedMs = median(typed);
@@ -165,7 +216,7 @@ int main(int argc, char** argv)
         auto* screen = new ProductsScreen(container, &window, timers.factory());
         screen->resize(pageSize);
         screen->show();
-        if (!waitUntil([screen] { return screen->listPage()->builtRowCount() > 0; }))
+        if (!waitClosely([screen] { return screen->listPage()->builtRowCount() > 0; }))
             throw std::runtime_error("the products page showed no rows");
         window.repaint();
         loads.push_back(elapsedMs(timer));

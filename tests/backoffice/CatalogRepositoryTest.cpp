@@ -331,12 +331,17 @@ TEST_F(CatalogRepositoryTest, ListsFollowChangesInSortOrderThenName)
         true);
     m_catalog->watchProductCountByCategory(&receiver,
                                            [&](const QHash<QString, int>& value) { counts = value; });
+    QList<Product> all;
+    QList<ProductListItem> listed;
+    m_catalog->watchProducts(&receiver, [&](const QList<Product>& rows) { all = rows; });
+    m_catalog->watchProductList(&receiver, [&](const QList<ProductListItem>& rows) { listed = rows; });
     ASSERT_TRUE(waitUntil([&] { return names.size() == 2; }));
     EXPECT_EQ(names, (QStringList{QStringLiteral("İçecekler"), QStringLiteral("Çorbalar")}));
 
     addProduct(soups, QStringLiteral("Mercimek"));
     ProductsCompanion hidden = product(soups, QStringLiteral("Ezogelin"), 100);
     hidden.isActive = false;
+    hidden.barcode = std::optional<QString>(QStringLiteral("869"));
     ASSERT_TRUE(awaitTask(m_catalog->saveProduct(hidden, std::nullopt, {}, {}, {})));
     const QString gone = addProduct(drinks, QStringLiteral("Ayran"));
     awaitTask(m_catalog->deleteProduct(gone));
@@ -345,4 +350,14 @@ TEST_F(CatalogRepositoryTest, ListsFollowChangesInSortOrderThenName)
         return counts == QHash<QString, int>{{soups, 2}} &&
                activeNames == QStringList{QStringLiteral("Mercimek")};
     }));
+    // The products list holds the same rows in the same order as the whole rows.
+    ASSERT_TRUE(waitUntil([&] { return all.size() == 2 && listed.size() == 2; }));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Product& row = all[i];
+        EXPECT_EQ(listed[i], (ProductListItem{row.id, row.categoryId, row.name, row.barcode, row.basePrice,
+                                              row.isActive}));
+    }
+    EXPECT_EQ(listed[0].barcode, std::optional<QString>(QStringLiteral("869")));
+    EXPECT_FALSE(listed[0].isActive);
+    EXPECT_EQ(listed[1].barcode, std::nullopt);
 }

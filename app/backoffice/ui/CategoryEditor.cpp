@@ -91,9 +91,10 @@ QCoro::Task<bool> editCategory(QWidget* context,
     TranslationRepository& translations = container.read(translationRepositoryProvider);
     CatalogRepository& catalog = container.read(catalogRepositoryProvider);
     NameTranslations stored;
-    if (category)
-        stored =
-            co_await translations.loadNameTranslations(QString(translationEntity::category), category->id);
+    if (category) {
+        auto loading = translations.loadNameTranslations(QString(translationEntity::category), category->id);
+        stored = co_await std::move(loading);
+    }
     if (!page)
         co_return false;
     auto state = std::make_shared<CategoryEditorState>(std::move(category), std::move(stored));
@@ -109,8 +110,8 @@ QCoro::Task<bool> editCategory(QWidget* context,
     panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
         const std::optional<QString> id =
             state->category() ? std::optional<QString>(state->category()->id) : std::nullopt;
-        co_return refusalOf(
-            co_await catalog.saveCategory(state->changes(), id, state->names().translationTexts()));
+        auto saving = catalog.saveCategory(state->changes(), id, state->names().translationTexts());
+        co_return refusalOf(co_await std::move(saving));
     };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -252,8 +252,9 @@ QString CurrencyScreen::formatRate(double rate) const
 
 QCoro::Task<void> CurrencyScreen::setAccepted(QString code, bool selected)
 {
-    co_await m_service.setAcceptedCurrencies(
-        acceptedAfterToggle(m_settings->accepted, *m_store, code, selected));
+    auto saving =
+        m_service.setAcceptedCurrencies(acceptedAfterToggle(m_settings->accepted, *m_store, code, selected));
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> CurrencyScreen::saveManualRates()
@@ -271,7 +272,8 @@ QCoro::Task<void> CurrencyScreen::saveManualRates()
     }
     if (!valid)
         co_return;
-    co_await m_service.saveRates(manualRates(m_settings->rates, m_settings->accepted, m_rateInputs));
+    auto saving = m_service.saveRates(manualRates(m_settings->rates, m_settings->accepted, m_rateInputs));
+    co_await std::move(saving);
     if (self)
         showSavedSnackBar(self, AppLocalizations::of(self).pick(QStringLiteral("Kurlar kaydedildi"),
                                                                 QStringLiteral("Rates saved")));

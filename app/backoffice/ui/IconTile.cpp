@@ -14,6 +14,13 @@ IconTile::IconTile(QPixmap icon, const QColor& colour, int size, QWidget* parent
     setFixedSize(size, size);
 }
 
+void IconTile::setIcon(QPixmap icon, const QColor& colour)
+{
+    m_icon = std::move(icon);
+    m_colour = colour;
+    update();
+}
+
 void IconTile::paintEvent(QPaintEvent*)
 {
     // A list shows many tiles of few colours: each coloured square is drawn once.

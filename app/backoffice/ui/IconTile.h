@@ -14,6 +14,8 @@ public:
     // `icon` is already tinted; the tile centres it.
     IconTile(QPixmap icon, const QColor& colour, int size = 40, QWidget* parent = nullptr);
 
+    void setIcon(QPixmap icon, const QColor& colour);
+
     [[nodiscard]] QColor colour() const { return m_colour; }
     [[nodiscard]] QSize sizeHint() const override { return QSize(m_size, m_size); }
 

@@ -162,8 +162,9 @@ QCoro::Task<bool> editModifierGroup(QWidget* context,
     NameTranslations stored;
     QList<Modifier> options;
     if (group) {
-        stored =
-            co_await translations.loadNameTranslations(QString(translationEntity::modifierGroup), group->id);
+        auto loading =
+            translations.loadNameTranslations(QString(translationEntity::modifierGroup), group->id);
+        stored = co_await std::move(loading);
         options = co_await catalog.modifiersOfGroup(group->id);
     }
     if (!page)
@@ -181,8 +182,9 @@ QCoro::Task<bool> editModifierGroup(QWidget* context,
     panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
         const std::optional<QString> id =
             state->group() ? std::optional<QString>(state->group()->id) : std::nullopt;
-        co_return refusalOf(co_await catalog.saveModifierGroup(state->changes(), id, state->optionEntries(),
-                                                               state->names().translationTexts()));
+        auto saving = catalog.saveModifierGroup(state->changes(), id, state->optionEntries(),
+                                                state->names().translationTexts());
+        co_return refusalOf(co_await std::move(saving));
     };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

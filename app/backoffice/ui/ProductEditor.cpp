@@ -226,15 +226,18 @@ QCoro::Task<bool> editProduct(QWidget* context,
     QList<MenuCategory> categories = co_await catalog.listCategories();
     QList<ModifierGroup> groups = co_await catalog.listModifierGroups();
     if (categories.isEmpty()) {
-        if (page)
-            co_await editCategory(page, container, std::nullopt);
+        if (page) {
+            auto editing = editCategory(page, container, std::nullopt);
+            co_await std::move(editing);
+        }
         co_return false;
     }
     NameTranslations stored;
     QList<ProductPortion> portions;
     QStringList linked;
     if (product) {
-        stored = co_await translations.loadNameTranslations(QString(translationEntity::product), product->id);
+        auto loading = translations.loadNameTranslations(QString(translationEntity::product), product->id);
+        stored = co_await std::move(loading);
         portions = co_await catalog.portionsOfProduct(product->id);
         linked = co_await catalog.modifierGroupIdsOfProduct(product->id);
     }
@@ -256,9 +259,9 @@ QCoro::Task<bool> editProduct(QWidget* context,
     panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
         const std::optional<QString> id =
             state->product() ? std::optional<QString>(state->product()->id) : std::nullopt;
-        co_return refusalOf(co_await catalog.saveProduct(state->changes(), id, state->selectedGroupIds(),
-                                                         state->portionEntries(),
-                                                         state->names().translationTexts()));
+        auto saving = catalog.saveProduct(state->changes(), id, state->selectedGroupIds(),
+                                          state->portionEntries(), state->names().translationTexts());
+        co_return refusalOf(co_await std::move(saving));
     };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -34,6 +34,21 @@ QCoro::Task<void> deleteProductAndTell(CatalogRepository* catalog, QPointer<QWid
             page, AppLocalizations::of(page).pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")));
 }
 
+// The list holds only what it shows: the editor gets the whole row as it is stored now. A
+// product deleted meanwhile opens nothing; the live list drops its row.
+QCoro::Task<void> openProduct(ProviderContainer* container, QPointer<QWidget> page, QString id)
+{
+    auto reading = container->read(catalogRepositoryProvider).liveProduct(std::move(id));
+    std::optional<Product> product = co_await std::move(reading);
+    if (!page || !product)
+        co_return;
+    auto editing = editProduct(page, *container, std::move(product));
+    co_await std::move(editing);
+}
+
+// The product a row shows, kept on the row: a search points a row at another product.
+constexpr const char* productIdProperty = "productId";
+
 } // namespace
 
 ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
@@ -68,9 +83,10 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new ListPage(std::move(options), this);
     layout->addWidget(m_page);
-    m_items = std::make_unique<ListPageItems<Product>>(
-        m_page, [](const Product& product) { return productSearchText(product); },
-        [this](const Product& product, QWidget* rowParent) { return buildRow(product, rowParent); });
+    m_items = std::make_unique<ListPageItems<ProductListItem>>(
+        m_page, [](const ProductListItem& product) { return productSearchText(product); },
+        [this](const ProductListItem& product, QWidget* rowParent) { return buildRow(product, rowParent); },
+        [this](QWidget* row, const ProductListItem& product) { showInRow(row, product); });
 
     CatalogRepository& catalog = container.read(catalogRepositoryProvider);
     catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
@@ -81,7 +97,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
         m_categoriesLoaded = true;
         showProducts();
     });
-    catalog.watchProducts(this, [this](const QList<Product>& products) {
+    catalog.watchProductList(this, [this](const QList<ProductListItem>& products) {
         m_products = products;
         showProducts();
     });
@@ -99,8 +115,8 @@ void ProductsScreen::showProducts()
         m_items->setItems(*m_products);
         return;
     }
-    QList<Product> shown;
-    for (const Product& product : *m_products) {
+    QList<ProductListItem> shown;
+    for (const ProductListItem& product : *m_products) {
         if (product.categoryId == *m_appliedCategory)
             shown.append(product);
     }
@@ -128,32 +144,42 @@ QWidget* ProductsScreen::buildFilterPanel(QWidget* parent)
     return category;
 }
 
-QWidget* ProductsScreen::buildRow(const Product& product, QWidget* parent)
+QWidget* ProductsScreen::buildRow(const ProductListItem& product, QWidget* parent)
 {
-    const AppLocalizations l10n = AppLocalizations::of(this);
+    auto* price = makeLabel(QString(), TextStyle::bodyLarge, parent, 600);
+    price->setObjectName(QStringLiteral("productPrice"));
+    auto* row =
+        new SettingsListRow(QString(), new IconTile(QPixmap(), QColor(), 40, parent), QString(), QString(),
+                            QList<QWidget*>{price, new ActiveBadge(product.isActive, parent),
+                                            new DeleteButton(QString(), {}, parent)},
+                            parent);
+    connect(row, &SettingsListRow::clicked, this, [this, row] {
+        openProduct(&m_container, QPointer<QWidget>(this), row->property(productIdProperty).toString());
+    });
+    showInRow(row, product);
+    return row;
+}
+
+void ProductsScreen::showInRow(QWidget* rowWidget, const ProductListItem& product)
+{
+    auto* row = static_cast<SettingsListRow*>(rowWidget);
+    row->setProperty(productIdProperty, product.id);
     const auto category = m_categoryById.constFind(product.categoryId);
     const bool known = category != m_categoryById.constEnd();
     const QColor colour = parseHexColor(known ? category->color : std::nullopt);
-    auto* tile =
-        new IconTile(categoryIconFor(known ? category->icon : std::nullopt, colour, 20, devicePixelRatioF()),
-                     colour, 40, parent);
+    row->findChild<IconTile*>()->setIcon(
+        categoryIconFor(known ? category->icon : std::nullopt, colour, 20, devicePixelRatioF()), colour);
     if (!m_money)
-        m_money = MoneyFormatter::forLocale(l10n.locale());
-    auto* price =
-        makeLabel(m_money->formatMoney(Money(product.basePrice)), TextStyle::bodyLarge, parent, 600);
-    price->setObjectName(QStringLiteral("productPrice"));
+        m_money = MoneyFormatter::forLocale(AppLocalizations::of(this).locale());
+    row->findChild<QLabel*>(QStringLiteral("productPrice"))
+        ->setText(m_money->formatMoney(Money(product.basePrice)));
+    row->findChild<ActiveBadge*>()->setActive(product.isActive);
     CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
-    auto* remove = new DeleteButton(
-        product.name,
-        [catalog, self = QPointer<QWidget>(this), id = product.id] {
-            return deleteProductAndTell(catalog, self, id);
-        },
-        parent);
-    auto* row = new SettingsListRow(QStringLiteral("product-") + product.id, tile, product.name,
-                                    known ? category->name : QStringLiteral("—"),
-                                    QList<QWidget*>{price, new ActiveBadge(product.isActive, parent), remove},
-                                    parent);
-    const Product shown = product;
-    connect(row, &SettingsListRow::clicked, this, [this, shown] { editProduct(this, m_container, shown); });
-    return row;
+    row->findChild<DeleteButton*>()->setItem(product.name,
+                                             [catalog, self = QPointer<QWidget>(this), id = product.id] {
+                                                 return deleteProductAndTell(catalog, self, id);
+                                             });
+    row->setObjectName(QStringLiteral("product-") + product.id);
+    row->setTitle(product.name);
+    row->setSubtitle(known ? category->name : QStringLiteral("—"));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "backoffice/ProductListItem.h"
 #include "core/money/MoneyFormatter.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/CategoriesTable.h"
-#include "data/tables/ProductsTable.h"
 
 #include <QHash>
 #include <QList>
@@ -38,14 +38,16 @@ public:
 
 private:
     void showProducts();
-    QWidget* buildRow(const Product& product, QWidget* parent);
+    QWidget* buildRow(const ProductListItem& product, QWidget* parent);
+    // Points a row built by buildRow at `product`: a search or a new list reuses the shown rows.
+    void showInRow(QWidget* row, const ProductListItem& product);
     QWidget* buildFilterPanel(QWidget* parent);
 
     ProviderContainer& m_container;
     ListPage* m_page;
     FilterButton* m_filter;
-    std::unique_ptr<ListPageItems<Product>> m_items;
-    std::optional<QList<Product>> m_products;
+    std::unique_ptr<ListPageItems<ProductListItem>> m_items;
+    std::optional<QList<ProductListItem>> m_products;
     QList<MenuCategory> m_categories;
     QHash<QString, MenuCategory> m_categoryById;
     bool m_categoriesLoaded = false;

@@ -7,9 +7,7 @@
 #include "backoffice/ui/FormTextField.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
-#include "shell/ui/AppDialog.h"
 #include "shell/ui/SectionHeader.h"
-#include "shell/ui/SnackBar.h"
 
 #include <QCheckBox>
 #include <QPointer>
@@ -156,34 +154,22 @@ QCoro::Task<bool> editRole(QWidget* context, ProviderContainer& container, std::
     if (!page)
         co_return false;
     const AppLocalizations l10n = AppLocalizations::of(page);
-    auto form = std::make_shared<QPointer<RoleForm>>();
-    AppDialogOptions options;
-    options.title = state->role ? l10n.pick(QStringLiteral("Rolü Düzenle"), QStringLiteral("Edit Role"))
-                                : l10n.pick(QStringLiteral("Yeni Rol"), QStringLiteral("New Role"));
-    options.width = 520;
-    options.objectName = QStringLiteral("roleEditor");
-    options.body = [state, form](QWidget* parent) {
-        auto* body = new RoleForm(*state, parent);
-        *form = body;
-        return body;
+    EditorPanel panel;
+    panel.title = state->role ? l10n.pick(QStringLiteral("Rolü Düzenle"), QStringLiteral("Edit Role"))
+                              : l10n.pick(QStringLiteral("Yeni Rol"), QStringLiteral("New Role"));
+    panel.width = 520;
+    panel.objectName = QStringLiteral("roleEditor");
+    panel.form = [state](QWidget* parent) { return new RoleForm(*state, parent); };
+    panel.write = [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
+        const std::optional<Role>& edited = state->role;
+        QCoro::Task<Result<QString>> saving =
+            staff.saveRole(edited ? std::optional<QString>(edited->id) : std::nullopt, state->name,
+                           state->matrix.selected(), edited ? edited->systemKey : std::nullopt);
+        const Result<QString> saved = co_await std::move(saving);
+        // Whatever role was edited: it may be the signed-in member's.
+        if (saved)
+            co_await session.refreshSession();
+        co_return refusalOf(saved);
     };
-    options.primaryAction = [state, form, &staff, &session]() -> QCoro::Task<bool> {
-        return EditorForm::submit(
-            QPointer<EditorForm>(form->data()),
-            [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
-                const std::optional<Role>& edited = state->role;
-                QCoro::Task<Result<QString>> saving =
-                    staff.saveRole(edited ? std::optional<QString>(edited->id) : std::nullopt, state->name,
-                                   state->matrix.selected(), edited ? edited->systemKey : std::nullopt);
-                const Result<QString> saved = co_await std::move(saving);
-                // Whatever role was edited: it may be the signed-in member's.
-                if (saved)
-                    co_await session.refreshSession();
-                co_return refusalOf(saved);
-            });
-    };
-    const bool saved = co_await showAppDialog(page, std::move(options));
-    if (saved && page)
-        showSavedSnackBar(page);
-    co_return saved;
+    co_return co_await showEditorPanel(page, std::move(panel));
 }

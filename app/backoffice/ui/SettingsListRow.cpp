@@ -50,6 +50,14 @@ QString SettingsListRow::title() const { return m_title->fullText(); }
 
 QString SettingsListRow::subtitle() const { return m_subtitle->fullText(); }
 
+void SettingsListRow::setTitle(const QString& title) { m_title->setFullText(title); }
+
+void SettingsListRow::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setFullText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
 void SettingsListRow::paintEvent(QPaintEvent*)
 {
     if (!underMouse())

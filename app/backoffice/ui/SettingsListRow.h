@@ -24,6 +24,8 @@ public:
 
     [[nodiscard]] QString title() const;
     [[nodiscard]] QString subtitle() const;
+    void setTitle(const QString& title);
+    void setSubtitle(const QString& subtitle);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

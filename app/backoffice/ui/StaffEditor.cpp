@@ -8,11 +8,9 @@
 #include "core/enums/AppLanguage.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
-#include "shell/ui/AppDialog.h"
 #include "shell/ui/ColorSwatchPicker.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/SectionHeader.h"
-#include "shell/ui/SnackBar.h"
 #include "shell/ui/ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -143,33 +141,20 @@ QCoro::Task<bool> editStaffMember(QWidget* context, ProviderContainer& container
         co_return false;
     auto state = std::make_shared<StaffEditorState>(std::move(user), std::move(roles));
     const AppLocalizations l10n = AppLocalizations::of(page);
-    auto form = std::make_shared<QPointer<StaffForm>>();
-    AppDialogOptions options;
-    options.title = state->isNew()
-                        ? l10n.pick(QStringLiteral("Yeni Personel"), QStringLiteral("New Staff Member"))
-                        : l10n.pick(QStringLiteral("Personeli Düzenle"), QStringLiteral("Edit Staff Member"));
-    options.objectName = QStringLiteral("staffEditor");
-    options.body = [state, form](QWidget* parent) {
-        auto* body = new StaffForm(*state, parent);
-        *form = body;
-        return body;
+    EditorPanel panel;
+    panel.title = state->isNew()
+                      ? l10n.pick(QStringLiteral("Yeni Personel"), QStringLiteral("New Staff Member"))
+                      : l10n.pick(QStringLiteral("Personeli Düzenle"), QStringLiteral("Edit Staff Member"));
+    panel.objectName = QStringLiteral("staffEditor");
+    panel.form = [state](QWidget* parent) { return new StaffForm(*state, parent); };
+    panel.write = [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
+        const std::optional<QString> id =
+            state->user() ? std::optional<QString>(state->user()->id) : std::nullopt;
+        QCoro::Task<Result<QString>> saving = staff.saveStaffMember(state->changes(), id, state->pinToSave());
+        const Result<QString> saved = co_await std::move(saving);
+        if (saved && session.session() && session.session()->user.id == *saved)
+            co_await session.refreshSession();
+        co_return refusalOf(saved);
     };
-    options.primaryAction = [state, form, &staff, &session]() -> QCoro::Task<bool> {
-        return EditorForm::submit(QPointer<EditorForm>(form->data()),
-                                  [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
-                                      const std::optional<QString> id =
-                                          state->user() ? std::optional<QString>(state->user()->id)
-                                                        : std::nullopt;
-                                      QCoro::Task<Result<QString>> saving =
-                                          staff.saveStaffMember(state->changes(), id, state->pinToSave());
-                                      const Result<QString> saved = co_await std::move(saving);
-                                      if (saved && session.session() && session.session()->user.id == *saved)
-                                          co_await session.refreshSession();
-                                      co_return refusalOf(saved);
-                                  });
-    };
-    const bool saved = co_await showAppDialog(page, std::move(options));
-    if (saved && page)
-        showSavedSnackBar(page);
-    co_return saved;
+    co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -104,7 +104,7 @@ std::optional<QString> FileTokenStore::readToken(const QString& key) const
     return *found;
 }
 
-QCoro::Task<void> FileTokenStore::writeToken(const QString& key, std::optional<QString> value)
+QCoro::Task<void> FileTokenStore::writeToken(QString key, std::optional<QString> value)
 {
     if (value)
         m_tokens.insert(key, *value);

@@ -29,7 +29,7 @@ public:
     FileTokenStore(QString filePath, QHash<QString, QString> tokens);
 
     [[nodiscard]] std::optional<QString> readToken(const QString& key) const override;
-    QCoro::Task<void> writeToken(const QString& key, std::optional<QString> value) override;
+    QCoro::Task<void> writeToken(QString key, std::optional<QString> value) override;
 
 private:
     void save() const;

@@ -21,7 +21,7 @@ std::optional<QString> SecureTokenStore::readToken(const QString& key) const
     return *found;
 }
 
-QCoro::Task<void> SecureTokenStore::writeToken(const QString& key, std::optional<QString> value)
+QCoro::Task<void> SecureTokenStore::writeToken(QString key, std::optional<QString> value)
 {
     SecureCredentialStore::Result result;
     if (value) {

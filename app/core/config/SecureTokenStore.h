@@ -18,7 +18,7 @@ public:
 
     [[nodiscard]] std::optional<QString> readToken(const QString& key) const override;
     // Throws TokenStoreError when the secure store fails; the memory copy keeps the new value.
-    QCoro::Task<void> writeToken(const QString& key, std::optional<QString> value) override;
+    QCoro::Task<void> writeToken(QString key, std::optional<QString> value) override;
 
 private:
     SecureCredentialStore& m_store;

@@ -26,6 +26,7 @@ public:
 
     [[nodiscard]] virtual std::optional<QString> readToken(const QString& key) const = 0;
     // None deletes the token. The memory copy changes first, so a read right after the call
-    // sees the new value; a failure to persist reaches the caller.
-    virtual QCoro::Task<void> writeToken(const QString& key, std::optional<QString> value) = 0;
+    // sees the new value; a failure to persist reaches the caller. The key is taken by value:
+    // a caller may pass a temporary and leave the write running (the secure store is slow).
+    virtual QCoro::Task<void> writeToken(QString key, std::optional<QString> value) = 0;
 };

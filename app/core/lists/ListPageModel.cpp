@@ -1,13 +1,14 @@
 #include "core/lists/ListPageModel.h"
 
 #include <algorithm>
+#include <utility>
 
-void ListPageModel::setSearchTexts(const QStringList& texts)
+void ListPageModel::setSearchTexts(QStringList texts)
 {
-    m_lowered.clear();
-    m_lowered.reserve(texts.size());
-    for (const QString& text : texts)
-        m_lowered.append(text.toLower());
+    // In place: a text nobody else holds is lowered without a copy.
+    for (QString& text : texts)
+        text = std::move(text).toLower();
+    m_lowered = std::move(texts);
     m_keptValid = false;
 }
 

@@ -16,7 +16,7 @@ public:
 
     // One text per item, in list order (for example the name). Lower-cased once here, so a search
     // over many rows compares without converting every text on every key.
-    void setSearchTexts(const QStringList& texts);
+    void setSearchTexts(QStringList texts);
     [[nodiscard]] int itemCount() const { return int(m_lowered.size()); }
 
     [[nodiscard]] const QString& query() const { return m_query; }

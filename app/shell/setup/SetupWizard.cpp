@@ -94,9 +94,9 @@ QCoro::Task<void> SetupWizard::finishSetup()
     emit changed();
     try {
         if (*m_loadDemoData) {
+            auto reading = m_database.queryValue(QStringLiteral("SELECT 1 FROM products LIMIT 1"));
             // Deleted products count: a database that ever had a menu gets no sample one.
-            const SqlValue anyProduct =
-                co_await m_database.queryValue(QStringLiteral("SELECT 1 FROM products LIMIT 1"));
+            const SqlValue anyProduct = co_await std::move(reading);
             if (anyProduct.isNull()) {
                 SyncWriteContext writer(m_database, m_identity, OutboxTarget::cloud);
                 DatabaseSeeder seeder(m_database, writer, m_identity.deviceId, m_identity.branchId,

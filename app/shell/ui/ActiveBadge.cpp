@@ -10,12 +10,23 @@
 ActiveBadge::ActiveBadge(bool active, QWidget* parent)
     : QWidget(parent)
 {
-    const AppLocalizations l10n = AppLocalizations::of(parent);
+    setFont(textFont(TextStyle::labelSmall, 600));
+    setActive(active);
+}
+
+void ActiveBadge::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    // Read from the parent: a badge is made before it is placed in its row.
+    const QWidget* context = parentWidget();
+    const AppLocalizations l10n = AppLocalizations::of(context);
     m_text = active ? l10n.pick(QStringLiteral("Aktif"), QStringLiteral("Active"))
                     : l10n.pick(QStringLiteral("Pasif"), QStringLiteral("Inactive"));
-    m_color = active ? QColor(0x16, 0xA3, 0x4A) : AppTheme::of(parent).outline();
-    setFont(textFont(TextStyle::labelSmall, 600));
+    m_color = active ? QColor(0x16, 0xA3, 0x4A) : AppTheme::of(context).outline();
     setFixedSize(sizeHint());
+    update();
 }
 
 QSize ActiveBadge::sizeHint() const

@@ -41,6 +41,12 @@ DeleteButton::DeleteButton(QString itemName, std::function<QCoro::Task<void>()> 
     connect(this, &QToolButton::clicked, this, [this] { askAndDelete(); });
 }
 
+void DeleteButton::setItem(QString itemName, std::function<QCoro::Task<void>()> deleteAction)
+{
+    m_itemName = std::move(itemName);
+    m_deleteAction = std::move(deleteAction);
+}
+
 QCoro::Task<void> DeleteButton::askAndDelete()
 {
     QPointer<DeleteButton> self(this);

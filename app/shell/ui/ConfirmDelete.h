@@ -23,6 +23,9 @@ public:
                  std::function<QCoro::Task<void>()> deleteAction,
                  QWidget* parent = nullptr);
 
+    // Points the button at another item, for a list row shown again for it.
+    void setItem(QString itemName, std::function<QCoro::Task<void>()> deleteAction);
+
 private:
     QCoro::Task<void> askAndDelete();
 

@@ -12,7 +12,21 @@
 #include "shell/ui/Widgets.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// A new search, page or page size starts at its first row: reused rows keep the scroll offset
+// of the list they showed before.
+void scrollToFirstRow(DataPanel* panel)
+{
+    if (auto* area = panel->findChild<QScrollArea*>())
+        area->verticalScrollBar()->setValue(0);
+}
+
+} // namespace
 
 ListPage::ListPage(ListPageOptions options, QWidget* parent)
     : QWidget(parent)
@@ -38,10 +52,12 @@ ListPage::ListPage(ListPageOptions options, QWidget* parent)
         [this](int page) {
             m_model.setPage(page);
             rebuild();
+            scrollToFirstRow(m_panel);
         },
         [this](int pageSize) {
             m_model.setPageSize(pageSize);
             rebuild();
+            scrollToFirstRow(m_panel);
         },
         this);
     m_panel = new DataPanel(std::nullopt, {}, nullptr, m_pagination, true, this);
@@ -56,10 +72,11 @@ ListPage::ListPage(ListPageOptions options, QWidget* parent)
 
 ListPage::~ListPage() = default;
 
-void ListPage::setItems(const QStringList& searchTexts, RowBuilder rowBuilder)
+void ListPage::setItems(QStringList searchTexts, RowBuilder rowBuilder, RowUpdater rowUpdater)
 {
-    m_model.setSearchTexts(searchTexts);
+    m_model.setSearchTexts(std::move(searchTexts));
     m_rowBuilder = std::move(rowBuilder);
+    m_rowUpdater = std::move(rowUpdater);
     m_loaded = true;
     m_error.reset();
     rebuild();
@@ -76,12 +93,54 @@ void ListPage::setQuery(const QString& query)
     m_model.setQuery(query);
     m_search->setValue(query);
     rebuild();
+    scrollToFirstRow(m_panel);
+}
+
+bool ListPage::rebindRows(const QList<int>& visible)
+{
+    if (!m_rowUpdater || !m_rowHolder || m_rows.isEmpty() || visible.isEmpty())
+        return false;
+    auto* layout = static_cast<QVBoxLayout*>(m_rowHolder->layout());
+    // The holder lays out once, after every row is in place.
+    m_rowHolder->setUpdatesEnabled(false);
+    layout->setEnabled(false);
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (i < m_rows.size()) {
+            m_rowUpdater(m_rows[i], visible[i]);
+            continue;
+        }
+        QWidget* row = m_rowBuilder(visible[i], m_rowHolder);
+        // Each row is followed by its divider; the stretch stays last.
+        layout->insertWidget(int(2 * i), row);
+        layout->insertWidget(int(2 * i + 1), makeDivider(m_rowHolder));
+        row->show();
+        m_rows.append(row);
+    }
+    while (m_rows.size() > visible.size()) {
+        // Row and divider go later: the row may be the one whose click started this.
+        for (int k = 0; k < 2; ++k) {
+            QLayoutItem* item = layout->takeAt(int(2 * (m_rows.size() - 1)));
+            item->widget()->hide();
+            item->widget()->deleteLater();
+            delete item;
+        }
+        m_rows.removeLast();
+    }
+    layout->setEnabled(true);
+    layout->activate();
+    m_rowHolder->setUpdatesEnabled(true);
+    return true;
 }
 
 void ListPage::rebuild()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
+    if (m_loaded && !m_error && rebindRows(m_model.visibleItems())) {
+        m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
+        return;
+    }
     m_rows.clear();
+    m_rowHolder = nullptr;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("listRows"));
     auto* layout = new QVBoxLayout(content);
@@ -106,6 +165,8 @@ void ListPage::rebuild()
             layout->addWidget(makeDivider(content));
             m_rows.append(row);
         }
+        if (!visible.isEmpty())
+            m_rowHolder = content;
         if (visible.isEmpty()) {
             const std::optional<QString> hint =
                 m_model.hasQuery()

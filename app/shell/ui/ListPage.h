@@ -4,6 +4,7 @@
 #include "core/time/DelayTimer.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,8 @@ struct ListPageOptions
 // only the rows of the shown page are built, however long the list. The screen gives the items
 // (through ListPageItems) as its live query delivers them; until the first list arrives a
 // progress indicator shows, a failure shows its text, and an empty result "No records found".
+// A screen that can point a built row at another item gives a row updater: a keystroke or a new
+// list then rebinds the shown rows rather than building them again.
 // Keys: "listRows", "listLoading", and the keys of its parts.
 class ListPage final : public QWidget
 {
@@ -43,13 +46,15 @@ class ListPage final : public QWidget
 
 public:
     using RowBuilder = std::function<QWidget*(int position, QWidget* parent)>;
+    // Makes `row`, built by the row builder of this or an earlier list, show the item at `position`.
+    using RowUpdater = std::function<void(QWidget* row, int position)>;
 
     explicit ListPage(ListPageOptions options, QWidget* parent = nullptr);
     ~ListPage() override;
 
     // A new list: one search text per item and how to build the row of the item at a position.
     // The query, page and page size stay.
-    void setItems(const QStringList& searchTexts, RowBuilder rowBuilder);
+    void setItems(QStringList searchTexts, RowBuilder rowBuilder, RowUpdater rowUpdater = {});
     // The live query failed; the previous list, if any, is dropped from view.
     void setFailed(const QString& error);
 
@@ -62,10 +67,14 @@ public:
 
 private:
     void rebuild();
+    // Points the shown rows at `visible`, building or dropping rows for a changed count; false
+    // when the rows cannot be reused (no updater, or no rows shown).
+    bool rebindRows(const QList<int>& visible);
     void setQuery(const QString& query);
 
     ListPageModel m_model;
     RowBuilder m_rowBuilder;
+    RowUpdater m_rowUpdater;
     bool m_loaded = false;
     std::optional<QString> m_error;
     SearchField* m_search;
@@ -73,6 +82,8 @@ private:
     DataPanel* m_panel;
     PageLayout* m_layout;
     QList<QWidget*> m_rows;
+    // The rows' holder while it shows rows (not the loading, failure or empty state).
+    QPointer<QWidget> m_rowHolder;
 };
 
 // Keeps a screen's typed items for a ListPage: the list page works on positions, this maps them
@@ -82,10 +93,12 @@ template <typename T> class ListPageItems
 public:
     ListPageItems(ListPage* page,
                   std::function<QString(const T&)> searchText,
-                  std::function<QWidget*(const T&, QWidget*)> rowBuilder)
+                  std::function<QWidget*(const T&, QWidget*)> rowBuilder,
+                  std::function<void(QWidget*, const T&)> rowUpdater = {})
         : m_page(page)
         , m_searchText(std::move(searchText))
         , m_rowBuilder(std::move(rowBuilder))
+        , m_rowUpdater(std::move(rowUpdater))
     {
     }
 
@@ -97,13 +110,21 @@ public:
         for (const T& item : *shared)
             texts.append(m_searchText(item));
         auto build = m_rowBuilder;
-        m_page->setItems(texts, [shared, build](int position, QWidget* parent) {
-            return build(shared->at(position), parent);
-        });
+        ListPage::RowUpdater update;
+        if (m_rowUpdater) {
+            update = [shared, rebind = m_rowUpdater](QWidget* row, int position) {
+                rebind(row, shared->at(position));
+            };
+        }
+        m_page->setItems(
+            std::move(texts),
+            [shared, build](int position, QWidget* parent) { return build(shared->at(position), parent); },
+            std::move(update));
     }
 
 private:
     ListPage* m_page;
     std::function<QString(const T&)> m_searchText;
     std::function<QWidget*(const T&, QWidget*)> m_rowBuilder;
+    std::function<void(QWidget*, const T&)> m_rowUpdater;
 };

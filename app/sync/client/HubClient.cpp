@@ -291,27 +291,30 @@ QCoro::Task<QJsonObject> HubClient::request(QByteArray method,
                                             Query query)
 {
     const bool hasBody = body.has_value();
-    const Answer answer = co_await exchange(std::move(method), std::move(path), body.value_or(QByteArray()),
-                                            hasBody, std::move(query));
+    auto requesting =
+        exchange(std::move(method), std::move(path), body.value_or(QByteArray()), hasBody, std::move(query));
+    const Answer answer = co_await std::move(requesting);
     co_return answerObject(answer);
 }
 
 QCoro::Task<QJsonObject> HubClient::post(QString path, QJsonObject body)
 {
-    co_return co_await request(QByteArrayLiteral("POST"), std::move(path), jsonText(body));
+    auto requesting = request(QByteArrayLiteral("POST"), std::move(path), jsonText(body));
+    co_return co_await std::move(requesting);
 }
 
 QCoro::Task<PairResponse> HubClient::pair(PairRequest request)
 {
-    const QJsonObject answer =
-        co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/pair"), request.toJson());
+    auto requesting = this->request(QByteArrayLiteral("POST"), QStringLiteral("/pair"), request.toJson());
+    const QJsonObject answer = co_await std::move(requesting);
     co_return PairResponse::fromJson(answer);
 }
 
 QCoro::Task<PushResponse> HubClient::push(PushRequest request)
 {
-    const QJsonObject answer =
-        co_await this->request(QByteArrayLiteral("POST"), QStringLiteral("/sync/push"), request.toJson());
+    auto requesting =
+        this->request(QByteArrayLiteral("POST"), QStringLiteral("/sync/push"), request.toJson());
+    const QJsonObject answer = co_await std::move(requesting);
     co_return PushResponse::fromJson(answer);
 }
 
@@ -319,8 +322,9 @@ QCoro::Task<PullResponse> HubClient::pull(qint64 since)
 {
     Query query{{QStringLiteral("since"), QString::number(since)},
                 {QStringLiteral("limit"), QString::number(pullLimit)}};
-    const Answer answer = co_await exchange(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"),
-                                            QByteArray(), false, std::move(query));
+    auto exchanging =
+        exchange(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"), QByteArray(), false, std::move(query));
+    const Answer answer = co_await std::move(exchanging);
     if (answer.status >= 400)
         (void)answerObject(answer); // throws the main register's refusal
     // A page is read straight from its text: a new device reads the whole branch this way.
@@ -345,18 +349,21 @@ QCoro::Task<void> HubClient::forwardPrint(QString jobId,
     body.append(",\"jobId\":");
     appendJsonString(body, jobId);
     body.append('}');
-    co_await request(QByteArrayLiteral("POST"), QStringLiteral("/print"), std::move(body));
+    auto requesting = request(QByteArrayLiteral("POST"), QStringLiteral("/print"), std::move(body));
+    co_await std::move(requesting);
 }
 
 QCoro::Task<QJsonObject> HubClient::linkCloud()
 {
-    co_return co_await request(QByteArrayLiteral("POST"), QStringLiteral("/cloud/link"),
-                               QByteArrayLiteral("{}"));
+    auto requesting =
+        request(QByteArrayLiteral("POST"), QStringLiteral("/cloud/link"), QByteArrayLiteral("{}"));
+    co_return co_await std::move(requesting);
 }
 
 QCoro::Task<HubInfo> HubClient::checkHealth()
 {
     const QString host = m_host;
-    const QJsonObject answer = co_await request(QByteArrayLiteral("GET"), QStringLiteral("/health"));
+    auto requesting = request(QByteArrayLiteral("GET"), QStringLiteral("/health"));
+    const QJsonObject answer = co_await std::move(requesting);
     co_return HubInfo::fromJson(answer).withHost(host);
 }

@@ -37,7 +37,8 @@ QCoro::Task<void> saveHubConnection(Preferences& prefs, TokenStore& tokens, HubC
 {
     prefs.setString(hostKey, connection.host);
     prefs.setInt(portKey, connection.port);
-    co_await tokens.writeToken(QString::fromLatin1(TokenStore::hubToken), connection.token);
+    auto writing = tokens.writeToken(QString::fromLatin1(TokenStore::hubToken), connection.token);
+    co_await std::move(writing);
     prefs.setString(nameKey, connection.name);
     prefs.setString(branchKey, connection.branchId);
 }

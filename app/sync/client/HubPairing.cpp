@@ -65,7 +65,8 @@ QCoro::Task<HubConnection> pairWithHub(QString code,
     // Relay credentials of an earlier pairing belong to another main register: the next local
     // pass asks the new one. The token goes with the address, so no stale secret stays behind.
     device.prefs.remove(QStringLiteral("relay.url"));
-    co_await device.tokens.writeToken(QString::fromLatin1(TokenStore::relayToken), std::nullopt);
+    auto writing = device.tokens.writeToken(QString::fromLatin1(TokenStore::relayToken), std::nullopt);
+    co_await std::move(writing);
     co_return connection;
 }
 

@@ -241,7 +241,8 @@ QCoro::Task<QJsonObject> CloudClient::send(QByteArray method,
 
 QCoro::Task<PushResponse> CloudClient::push(PushRequest request)
 {
-    const QJsonObject answer = co_await requestJson("POST", QStringLiteral("/sync/push"), request.toJson());
+    auto requesting = requestJson("POST", QStringLiteral("/sync/push"), request.toJson());
+    const QJsonObject answer = co_await std::move(requesting);
     co_return PushResponse::fromJson(answer);
 }
 
@@ -249,8 +250,9 @@ QCoro::Task<PullResponse> CloudClient::pull(qint64 since)
 {
     QueryItems query{{QStringLiteral("since"), QString::number(since)},
                      {QStringLiteral("limit"), QString::number(pullLimit)}};
-    const QJsonObject answer = co_await request("GET", QStringLiteral("/sync/pull"),
-                                                QJsonValue(QJsonValue::Undefined), std::move(query));
+    auto requesting =
+        request("GET", QStringLiteral("/sync/pull"), QJsonValue(QJsonValue::Undefined), std::move(query));
+    const QJsonObject answer = co_await std::move(requesting);
     PullResponse page = PullResponse::fromJson(answer);
     checkPullPage(page, since, pullLimit);
     co_return page;

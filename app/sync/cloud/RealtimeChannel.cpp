@@ -68,14 +68,16 @@ std::optional<QUrl> realtimeSocketUrl(const QJsonObject& config)
 
 QCoro::Task<QJsonObject> getRealtimeConfig(CloudClient& client)
 {
-    co_return co_await client.request("GET", QStringLiteral("/realtime"));
+    auto requesting = client.request("GET", QStringLiteral("/realtime"));
+    co_return co_await std::move(requesting);
 }
 
 QCoro::Task<QString> authorizeChannel(CloudClient& client, QString channelName, QString socketId)
 {
     const QJsonObject body{{QStringLiteral("socket_id"), socketId},
                            {QStringLiteral("channel_name"), channelName}};
-    const QJsonObject answer = co_await client.request("POST", QStringLiteral("/broadcasting/auth"), body);
+    auto requesting = client.request("POST", QStringLiteral("/broadcasting/auth"), body);
+    const QJsonObject answer = co_await std::move(requesting);
     co_return json::requireString(answer, QStringLiteral("auth"), {});
 }
 

@@ -51,7 +51,8 @@ QCoro::Task<RelayRegistration> registerRelayDevice(CloudClient& client,
     const QJsonObject body{{QStringLiteral("device_id"), deviceId},
                            {QStringLiteral("device_name"), deviceName},
                            {QStringLiteral("mode"), mode}};
-    const QJsonObject answer = co_await client.request("POST", QStringLiteral("/relay/devices"), body);
+    auto requesting = client.request("POST", QStringLiteral("/relay/devices"), body);
+    const QJsonObject answer = co_await std::move(requesting);
     RelayRegistration registration;
     registration.token = json::requireString(answer, QStringLiteral("token"), {});
     registration.branchId = json::requireString(answer, QStringLiteral("branchId"), {});
@@ -63,12 +64,15 @@ QCoro::Task<RelayRegistration> registerRelayDevice(CloudClient& client,
 
 QCoro::Task<void> removeRelayDevice(CloudClient& client, QString deviceId)
 {
-    co_await client.request("DELETE", QStringLiteral("/relay/devices/") + encodePathSegment(deviceId));
+    auto requesting =
+        client.request("DELETE", QStringLiteral("/relay/devices/") + encodePathSegment(deviceId));
+    co_await std::move(requesting);
 }
 
 QCoro::Task<bool> relayStatus(CloudClient& client)
 {
-    const QJsonObject answer = co_await client.request("GET", QStringLiteral("/relay/status"));
+    auto requesting = client.request("GET", QStringLiteral("/relay/status"));
+    const QJsonObject answer = co_await std::move(requesting);
     co_return hubOnline(answer);
 }
 
@@ -79,7 +83,8 @@ QCoro::Task<RelaySendResult> sendRelayMessage(CloudClient& client,
 {
     const QJsonObject body{
         {QStringLiteral("id"), id}, {QStringLiteral("type"), type}, {QStringLiteral("payload"), payload}};
-    const QJsonObject answer = co_await client.request("POST", QStringLiteral("/relay/messages"), body);
+    auto requesting = client.request("POST", QStringLiteral("/relay/messages"), body);
+    const QJsonObject answer = co_await std::move(requesting);
     RelaySendResult result;
     result.duplicate = answer.value(QStringLiteral("duplicate")) == QJsonValue(true);
     result.hubOnline = hubOnline(answer);
@@ -91,8 +96,9 @@ QCoro::Task<RelayInboxPage> fetchRelayInbox(CloudClient& client, qint64 since)
 {
     CloudClient::QueryItems query{{QStringLiteral("since"), QString::number(since)},
                                   {QStringLiteral("limit"), QString::number(relayInboxLimit)}};
-    const QJsonObject answer = co_await client.request("GET", QStringLiteral("/relay/inbox"),
-                                                       QJsonValue(QJsonValue::Undefined), std::move(query));
+    auto requesting = client.request("GET", QStringLiteral("/relay/inbox"), QJsonValue(QJsonValue::Undefined),
+                                     std::move(query));
+    const QJsonObject answer = co_await std::move(requesting);
     const QString name = QStringLiteral("messages");
     const QJsonArray messages = json::requireArray(answer, name, {});
     if (messages.size() > relayInboxLimit)

@@ -88,7 +88,8 @@ QCoro::Task<bool> RelayRoute::checkHubOnline()
 
 QCoro::Task<void> RelayRoute::link(QString baseUrl, QString token)
 {
-    co_await m_store.set(RelayConfig{std::move(baseUrl), std::move(token)});
+    auto writing = m_store.set(RelayConfig{std::move(baseUrl), std::move(token)});
+    co_await std::move(writing);
 }
 
 std::optional<SyncError> RelayRoute::classify(const std::exception_ptr& error) const
@@ -123,8 +124,8 @@ QCoro::Task<PushOutcome> RelayRoute::push(PushRequest request)
                            .arg(request.changes.isEmpty() ? QString() : request.changes.first().changeId)
                            .arg(request.changes.size());
     const QJsonObject payload = QJsonDocument::fromJson(request.toJson()).object();
-    const RelaySendResult result =
-        co_await sendRelayMessage(client(), id, payload, QStringLiteral("sync.push"));
+    auto sending = sendRelayMessage(client(), id, payload, QStringLiteral("sync.push"));
+    const RelaySendResult result = co_await std::move(sending);
     m_hubOnline = result.hubOnline;
     co_return PushOutcome{};
 }
@@ -136,8 +137,9 @@ QCoro::Task<void> RelayRoute::forwardPrintJob(PrintJobForward job)
                               {QStringLiteral("routeId"), optionalText(job.routeId)},
                               {QStringLiteral("printerId"), optionalText(job.printerId)},
                               {QStringLiteral("payload"), job.payload}};
-    const RelaySendResult result = co_await sendRelayMessage(client(), QStringLiteral("print:") + job.jobId,
-                                                             payload, QStringLiteral("print"));
+    auto sending =
+        sendRelayMessage(client(), QStringLiteral("print:") + job.jobId, payload, QStringLiteral("print"));
+    const RelaySendResult result = co_await std::move(sending);
     m_hubOnline = result.hubOnline;
 }
 

@@ -80,7 +80,8 @@ QCoro::Task<SyncTransfers::Waiting> SyncTransfers::readWaiting(QString peer)
 
 QCoro::Task<void> SyncTransfers::forwardPrintJobs(SyncTransport& transport)
 {
-    const Waiting waiting = co_await readWaiting(transport.peer());
+    auto reading = readWaiting(transport.peer());
+    const Waiting waiting = co_await std::move(reading);
     co_await forward(transport, waiting.printJobs);
 }
 
@@ -94,8 +95,9 @@ QCoro::Task<void> SyncTransfers::forward(SyncTransport& transport, QList<PrintJo
         forwarded.status = QStringLiteral("FORWARDED");
         forwarded.updatedAt = m_clock->nowMs();
         SqlParams params{SqlValue(job.id)};
-        co_await m_database.update(m_database.printJobs(), std::move(forwarded), QStringLiteral("id = ?"),
-                                   std::move(params));
+        auto writing = m_database.update(m_database.printJobs(), std::move(forwarded),
+                                         QStringLiteral("id = ?"), std::move(params));
+        co_await std::move(writing);
     }
 }
 

@@ -73,13 +73,15 @@ QCoro::Task<std::optional<PairedDevice>> PairedDeviceStore::findActive(QString d
     // (Literals and braced lists inside a co_await expression trip GCC 12.)
     QString clauses = QStringLiteral("WHERE device_id = ? AND revoked_at IS NULL");
     SqlParams params{std::move(deviceId)};
-    co_return co_await m_database.selectOne(PairedDevicesTable(), std::move(clauses), std::move(params));
+    auto reading = m_database.selectOne(PairedDevicesTable(), std::move(clauses), std::move(params));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<PairedDevice>> PairedDeviceStore::activeDevices()
 {
     QString clauses = QStringLiteral("WHERE revoked_at IS NULL");
-    co_return co_await m_database.select(PairedDevicesTable(), std::move(clauses));
+    auto reading = m_database.select(PairedDevicesTable(), std::move(clauses));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString> PairedDeviceStore::registerDevice(QString deviceId,
@@ -120,8 +122,9 @@ QCoro::Task<bool> PairedDeviceStore::revoke(QString deviceId, qint64 now)
     revoked.revokedAt = std::optional<qint64>(now);
     QString where = QStringLiteral("device_id = ?");
     SqlParams params{std::move(deviceId)};
-    const int changed = co_await m_database.update(PairedDevicesTable(), std::move(revoked), std::move(where),
-                                                   std::move(params));
+    auto writing =
+        m_database.update(PairedDevicesTable(), std::move(revoked), std::move(where), std::move(params));
+    const int changed = co_await std::move(writing);
     co_return changed > 0;
 }
 

@@ -168,3 +168,68 @@ TEST_F(ListPageTest, WideTheListScrollsInsideItsPanelNarrowTheSectionsFollowEach
     EXPECT_GE(panel->height(), 20 * 41); // its natural height: all 20 rows
     EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
 }
+
+TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
+{
+    int built = 0;
+    m_items = std::make_unique<ListPageItems<Item>>(
+        m_page, [](const Item& item) { return item.name; },
+        [&built](const Item& item, QWidget* parent) {
+            ++built;
+            auto* row = new QLabel(item.name, parent);
+            row->setObjectName(QStringLiteral("row"));
+            return row;
+        },
+        [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+    // Dropped rows are hidden at once and deleted later.
+    const auto shownRows = [this] {
+        QList<QLabel*> rows;
+        for (QLabel* row : m_page->findChildren<QLabel*>(QStringLiteral("row"))) {
+            if (!row->isHidden())
+                rows.append(row);
+        }
+        return rows;
+    };
+    const auto shownTexts = [&shownRows] {
+        QStringList texts;
+        for (QLabel* row : shownRows())
+            texts.append(row->text());
+        return texts;
+    };
+    setCount(41);
+    ASSERT_EQ(built, 20);
+    UiTestWindow::settle();
+    const QList<QLabel*> first = shownRows();
+    ASSERT_EQ(first.size(), 20);
+
+    clickKey(m_page, QStringLiteral("searchFieldButton"));
+    search(QStringLiteral("product 4"));
+    m_timers.firePending();
+    UiTestWindow::settle();
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Product 4"), QStringLiteral("Product 40"),
+                                         QStringLiteral("Product 41")}));
+    EXPECT_EQ(shownRows(), first.mid(0, 3)); // the same rows
+    EXPECT_EQ(built, 20);
+
+    // A list that grows while the search stands builds only the rows it adds, after the kept ones.
+    QList<Item> grown;
+    for (int i = 1; i <= 49; ++i)
+        grown.append({QStringLiteral("Product %1").arg(i)});
+    m_items->setItems(grown);
+    UiTestWindow::settle();
+    EXPECT_EQ(shownTexts().size(), 11); // 4, 40 ... 49
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("Product 49"));
+    EXPECT_EQ(built, 28);
+    EXPECT_EQ(m_page->builtRowCount(), 11);
+
+    // Nothing found, then found again: the empty state between, rows built anew after it.
+    search(QStringLiteral("zzz"));
+    m_timers.firePending();
+    EXPECT_TRUE(findVisible<EmptyState>(m_page, QStringLiteral("emptyState")));
+    EXPECT_EQ(m_page->builtRowCount(), 0);
+    clickKey(m_page->searchField()->input(), QStringLiteral("searchFieldClear"));
+    UiTestWindow::settle();
+    EXPECT_EQ(shownTexts().size(), 20);
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("Product 1"));
+    EXPECT_FALSE(findVisible<EmptyState>(m_page, QStringLiteral("emptyState")));
+}
