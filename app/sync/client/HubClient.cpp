@@ -322,8 +322,8 @@ QCoro::Task<PullResponse> HubClient::pull(qint64 since)
 {
     Query query{{QStringLiteral("since"), QString::number(since)},
                 {QStringLiteral("limit"), QString::number(pullLimit)}};
-    auto exchanging =
-        exchange(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"), QByteArray(), false, std::move(query));
+    auto exchanging = exchange(QByteArrayLiteral("GET"), QStringLiteral("/sync/pull"), QByteArray(), false,
+                               std::move(query));
     const Answer answer = co_await std::move(exchanging);
     if (answer.status >= 400)
         (void)answerObject(answer); // throws the main register's refusal
