@@ -1,5 +1,6 @@
 #include "shell/root/AppRoot.h"
 
+#include "RootTestContext.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "data/AppDatabase.h"
@@ -32,22 +33,7 @@ protected:
 
     AppContext context()
     {
-        AppContext c;
-        c.prefs = m_prefs;
-        c.tokenStore = m_tokens;
-        const QString folder = m_dir.path();
-        c.openDb = [folder, this]() -> QCoro::Task<std::shared_ptr<AppDatabase>> {
-            ++m_opens;
-            co_return std::make_shared<AppDatabase>(folder);
-        };
-        auto prefs = m_prefs;
-        auto tokens = m_tokens;
-        c.bootstrapIdentity = [prefs, tokens, folder](AppDatabase& db) {
-            return bootstrapDeviceIdentity(db, *prefs, *tokens, folder);
-        };
-        c.database = awaitTask(c.openDb());
-        c.identity = awaitTask(c.bootstrapIdentity(*c.database));
-        return c;
+        return openedRootContext(m_prefs, m_tokens, m_dir.path(), [this] { ++m_opens; });
     }
 
     QTemporaryDir m_dir;
