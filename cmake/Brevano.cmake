@@ -1,5 +1,13 @@
 include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
 
+# lld links the application library and each test program in about a third of the CPU time of
+# the default linker; a machine without it links with the default.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld BREVANO_HAVE_LLD)
+if(BREVANO_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Warnings for our own targets.
 function(brevano_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic)
@@ -10,6 +18,13 @@ function(brevano_warnings target)
         target_compile_options(${target} PRIVATE -fsanitize=address -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address)
     endif()
+endfunction()
+
+# The tests' own code is optimised for compile time: -Og generates code about twice as fast as
+# -O2 and keeps the flow analysis that the warnings need. The application code the tests link is
+# built as it ships, so the suite exercises the optimised program.
+function(brevano_test_code target)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
 endfunction()
 
 # A static library made of every .cpp below `folder`, leaving out the subfolders in EXCLUDE
@@ -55,6 +70,7 @@ function(brevano_test_suite name)
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE brevano_test_support ${ARG_DEPENDS})
     brevano_warnings(${name}_tests)
+    brevano_test_code(${name}_tests)
     brevano_precompile(${name}_tests TESTS)
     # One variable only: the discovered tests' properties cannot carry a list. A suite that
     # needs more sets them itself.

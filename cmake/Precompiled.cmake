@@ -24,24 +24,26 @@ set(BREVANO_PCH_HEADERS_TESTS ${BREVANO_PCH_HEADERS_WIDGETS}
     <gtest/gtest.h> <QCoreApplication> <QTemporaryDir>)
 
 # Gives `target` the precompiled headers of `kind` (CORE, WIDGETS or TESTS). The first target of
-# a kind builds them; the others of that kind reuse its file (but for TESTS, below). A precompiled header is only used
+# a kind builds them; the others of that kind reuse its file. A precompiled header is only used
 # with the flags it was built with, and libraries (-fPIC) differ from programs (-fPIE), so each
-# kind has one owner per target type. The Qt module macros (QT_WIDGETS_LIB, ...) that differ
-# between owner and user are not tested by the headers above.
+# kind has one owner per target type; the test support library owns the suites' one (Qt's
+# interface adds -fPIC to programs too). Every macro defined on the owner's command line must
+# be defined alike in the user's, so the owner has the fewest: the Qt module macros
+# (QT_WIDGETS_LIB, ...) that a user adds are not tested by the headers above.
 function(brevano_precompile target kind)
     if(NOT BREVANO_PCH)
         return()
     endif()
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    if(kind STREQUAL "TESTS")
+        set(key BREVANO_PCH_OWNER_TESTS)
+    elseif(type STREQUAL "EXECUTABLE")
         set(key BREVANO_PCH_OWNER_${kind}_PROGRAM)
     else()
         set(key BREVANO_PCH_OWNER_${kind}_LIBRARY)
     endif()
     get_property(owner GLOBAL PROPERTY ${key})
-    # Qt's test module defines QT_TESTCASE_BUILDDIR per folder and its headers read it, so each
-    # test suite builds its own.
-    if(owner AND NOT kind STREQUAL "TESTS")
+    if(owner)
         target_precompile_headers(${target} REUSE_FROM ${owner})
     else()
         target_precompile_headers(${target} PRIVATE ${BREVANO_PCH_HEADERS_${kind}})

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ pkg-config ninja-build
+  cmake g++ pkg-config ninja-build lld
   qt6-base-dev qt6-httpserver-dev qt6-websockets-dev qt6-charts-dev qt6-multimedia-dev
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libqrencode-dev libxlsxwriter-dev
