@@ -1,6 +1,7 @@
 #include "backoffice/CatalogRepository.h"
 
 #include "backoffice/FieldRules.h"
+#include "backoffice/ProductEditorState.h"
 #include "backoffice/RefusableTransaction.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/TranslationRepository.h"
@@ -154,7 +155,7 @@ LiveQuery* CatalogRepository::watchProductList(QObject* receiver,
     const AppDatabase& db = m_database;
     return m_database.watch(
         {db.products()},
-        [&db](Connection& connection) {
+        [&db, &length = m_productListLength](Connection& connection) {
             const TableLayout& layout = db.products().layout();
             Statement& statement =
                 connection.cachedStatement(StatementKey{&productListScope, &layout, 0, 0}, [&db] {
@@ -165,6 +166,10 @@ LiveQuery* CatalogRepository::watchProductList(QObject* receiver,
                            listOrder;
                 });
             QList<ProductListItem> items;
+            // Room for a few rows more than last time: a product added grows nothing.
+            const qsizetype expected = length.load(std::memory_order_relaxed);
+            if (expected > 0)
+                items.reserve(expected + expected / 16 + 16);
             connection.forEachRow(statement, [&items](const RowCursor& row) {
                 ProductListItem item;
                 item.id = row.text(0);
@@ -174,8 +179,10 @@ LiveQuery* CatalogRepository::watchProductList(QObject* receiver,
                     item.barcode = row.text(3);
                 item.basePrice = row.integer(4);
                 item.isActive = row.integer(5) != 0;
+                item.searchText = productSearchText(item).toLower();
                 items.append(std::move(item));
             });
+            length.store(items.size(), std::memory_order_relaxed);
             return items;
         },
         receiver, std::move(onResult));

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -116,4 +117,8 @@ public:
 private:
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
+    // The length of the last product list read, so that the next read (of any page) allocates
+    // its list once instead of growing it row by row: a growing list of thousands is copied
+    // again and again, each time into memory the process touches for the first time.
+    std::atomic<qsizetype> m_productListLength = 0;
 };

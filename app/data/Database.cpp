@@ -225,7 +225,9 @@ LiveQuery* Database::createLiveQuery(QSet<QString> tables, LiveQuery::Runner run
     auto* query = new LiveQuery(this, std::move(tables), std::move(runner), receiver);
     m_liveQueries.removeAll(QPointer<LiveQuery>());
     m_liveQueries.append(query);
-    query->refresh();
+    // The first run is queued on the worker at once rather than on the next turn of the event
+    // loop: the worker reads while the caller goes on (building its page, say).
+    query->start();
     return query;
 }
 

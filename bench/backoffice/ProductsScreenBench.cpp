@@ -7,6 +7,7 @@
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/ui/ProductsScreen.h"
+#include "backoffice/ui/SettingsListRow.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
@@ -68,6 +69,17 @@ template <typename Condition> bool waitClosely(Condition condition)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// Whether the rows of the page's first list are on screen, not only built: rows added to a page
+// that is already shown appear on a later turn of the event loop.
+bool rowsShown(const ProductsScreen& screen)
+{
+    if (screen.listPage()->builtRowCount() == 0)
+        return false;
+    const QList<SettingsListRow*> rows = screen.listPage()->findChildren<SettingsListRow*>();
+    return !rows.isEmpty() &&
+           std::all_of(rows.begin(), rows.end(), [](const QWidget* row) { return row->isVisible(); });
 }
 
 // The menu, written through the write path in one transaction: 20 categories, then each
@@ -203,7 +215,8 @@ int main(int argc, char** argv)
     }
     const double typedMs = median(typed);
 
-    // Opening the page: from its construction to its first page of rows, painted.
+    // Opening the page: from its construction to its first page of rows shown, laid out and
+    // painted.
     ManualTimers timers;
     QWidget window;
     window.resize(pageSize);
@@ -216,8 +229,9 @@ int main(int argc, char** argv)
         auto* screen = new ProductsScreen(container, &window, timers.factory());
         screen->resize(pageSize);
         screen->show();
-        if (!waitClosely([screen] { return screen->listPage()->builtRowCount() > 0; }))
+        if (!waitClosely([screen] { return rowsShown(*screen); }))
             throw std::runtime_error("the products page showed no rows");
+        QCoreApplication::sendPostedEvents(); // the layout of the rows just shown
         window.repaint();
         loads.push_back(elapsedMs(timer));
         delete screen;
@@ -229,7 +243,7 @@ int main(int argc, char** argv)
     auto* screen = new ProductsScreen(container, &window, timers.factory());
     screen->resize(pageSize);
     screen->show();
-    waitUntil([screen] { return screen->listPage()->builtRowCount() > 0; });
+    waitUntil([screen] { return rowsShown(*screen); });
     screen->listPage()->searchField()->open();
     settle();
     QLineEdit* input = screen->listPage()->searchField()->input();

@@ -56,6 +56,21 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
     , m_container(container)
 {
     setObjectName(QStringLiteral("productsScreen"));
+    // Asked first: the worker reads the menu while the page is built. The lists arrive on a later
+    // turn of the event loop, once the page is complete.
+    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
+        m_categories = categories;
+        m_categoryById.clear();
+        for (const MenuCategory& category : categories)
+            m_categoryById.insert(category.id, category);
+        m_categoriesLoaded = true;
+        showProducts();
+    });
+    catalog.watchProductList(this, [this](const QList<ProductListItem>& products) {
+        m_products = products;
+        showProducts();
+    });
     const AppLocalizations l10n = AppLocalizations::of(parent);
     m_filter = new FilterButton(
         0, [this](QWidget* panelParent) { return buildFilterPanel(panelParent); },
@@ -84,23 +99,9 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
     m_page = new ListPage(std::move(options), this);
     layout->addWidget(m_page);
     m_items = std::make_unique<ListPageItems<ProductListItem>>(
-        m_page, [](const ProductListItem& product) { return productSearchText(product); },
+        m_page, [](const ProductListItem& product) { return product.searchText; },
         [this](const ProductListItem& product, QWidget* rowParent) { return buildRow(product, rowParent); },
         [this](QWidget* row, const ProductListItem& product) { showInRow(row, product); });
-
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
-    catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
-        m_categories = categories;
-        m_categoryById.clear();
-        for (const MenuCategory& category : categories)
-            m_categoryById.insert(category.id, category);
-        m_categoriesLoaded = true;
-        showProducts();
-    });
-    catalog.watchProductList(this, [this](const QList<ProductListItem>& products) {
-        m_products = products;
-        showProducts();
-    });
 }
 
 ProductsScreen::~ProductsScreen() = default;

@@ -146,8 +146,12 @@ void ListPage::rebuild()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // Built with its final parent first, so the rows see the page's language and theme.
+    // Built with its final parent first, so the rows see the page's language and theme; hidden
+    // meanwhile, so that the rows appear with it, laid out once. (A row added to a shown widget
+    // appears on its own on a later turn of the event loop, and each one lays out all the rows
+    // before it again.)
     m_panel->setBody(content);
+    content->hide();
     if (m_error) {
         layout->addWidget(new EmptyState(AppIcon::error, *m_error, std::nullopt, nullptr, content));
     } else if (!m_loaded) {
@@ -180,5 +184,6 @@ void ListPage::rebuild()
         }
     }
     layout->addStretch();
+    content->show();
     m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
 }

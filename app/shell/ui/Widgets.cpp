@@ -2,6 +2,7 @@
 
 #include "shell/ui/AppColors.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLayout>
 #include <QResizeEvent>
@@ -46,15 +47,20 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
 void ElidedLabel::setFullText(const QString& text)
 {
     m_fullText = text;
+    m_fullWidth.reset();
     updateElision();
     updateGeometry();
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return QSize(0, fontMetrics().height()); }
 
-QSize ElidedLabel::sizeHint() const
+QSize ElidedLabel::sizeHint() const { return QSize(qRound(fullWidth()) + 2, fontMetrics().height()); }
+
+qreal ElidedLabel::fullWidth() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_fullText) + 2, fontMetrics().height());
+    if (!m_fullWidth)
+        m_fullWidth = QFontMetricsF(font()).horizontalAdvance(m_fullText);
+    return *m_fullWidth;
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
@@ -66,18 +72,23 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 void ElidedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_fullWidth.reset();
         updateElision();
+    }
 }
 
 void ElidedLabel::updateElision()
 {
-    // Before its first layout the label has no width: it shows everything.
-    const QString shown =
-        width() > 0 ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width()) : m_fullText;
+    // Until a layout (or a caller) sizes the label its width means nothing: it shows everything.
+    // A text that fits is shown as it is, without cutting it (which would shape it again).
+    const bool cut = testAttribute(Qt::WA_Resized) && fullWidth() > width();
+    const QString shown = cut ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width()) : m_fullText;
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    const QString tip = shown == m_fullText ? QString() : m_fullText;
+    if (tip != toolTip())
+        setToolTip(tip);
 }
 
 void clearLayout(QLayout* layout)

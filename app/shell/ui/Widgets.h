@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QString>
 
+#include <optional>
+
 class QFrame;
 class QLayout;
 class QWidget;
@@ -39,6 +41,11 @@ protected:
 
 private:
     void updateElision();
+    // The whole text's width in the label's font, measured once per text and font: shaping a
+    // text is the dearest step of laying out a page of rows, and a row's labels are laid out
+    // several times on their way to the screen.
+    [[nodiscard]] qreal fullWidth() const;
 
     QString m_fullText;
+    mutable std::optional<qreal> m_fullWidth;
 };

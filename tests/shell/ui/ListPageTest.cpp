@@ -80,6 +80,9 @@ TEST_F(ListPageTest, FortyOneRowsInThreePagesBuildingOnlyTheShownRows)
     EXPECT_TRUE(findVisible(m_page, QStringLiteral("listLoading")));
     setCount(41);
     EXPECT_EQ(m_page->builtRowCount(), 20);
+    // On screen at once, not one by one on later turns of the event loop.
+    for (const QLabel* row : m_page->findChildren<QLabel*>(QStringLiteral("row")))
+        EXPECT_TRUE(row->isVisible());
     EXPECT_EQ(m_page->paginationBar()->pageCount(), 3);
     EXPECT_EQ(m_page->paginationBar()->shownButtons(), (QList<int>{1, 2, 3}));
     clickKey(m_page, QStringLiteral("page-3"));

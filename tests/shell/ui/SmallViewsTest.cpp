@@ -10,6 +10,7 @@
 #include "shell/ui/ProductTile.h"
 #include "shell/ui/SectionHeader.h"
 #include "shell/ui/StaggeredEntrance.h"
+#include "shell/ui/Widgets.h"
 #include "support/AwaitTask.h"
 #include "support/UiTestWindow.h"
 
@@ -26,6 +27,34 @@ TEST(SmallViewsTest, AvatarInitialsAndColours)
     for (const std::optional<QString>& bad : {std::optional<QString>(), std::optional(QStringLiteral("blue")),
                                               std::optional(QStringLiteral("#12345"))})
         EXPECT_EQ(parseHexColor(bad), QColor(0x19, 0x7F, 0xE6));
+}
+
+TEST(SmallViewsTest, AnElidedLabelCutsOnlyWhatDoesNotFitAndMeasuresAgainAfterAChange)
+{
+    UiTestWindow window;
+    const QString name = QStringLiteral("Izgara köfte porsiyon");
+    auto* label = new ElidedLabel(name, &window);
+    label->show();
+    // Not sized by anyone yet: everything shows.
+    EXPECT_EQ(label->text(), name);
+    const int whole = label->sizeHint().width();
+    label->resize(whole / 2, label->sizeHint().height());
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip(), name);
+    label->resize(whole, label->sizeHint().height());
+    EXPECT_EQ(label->text(), name);
+    EXPECT_TRUE(label->toolTip().isEmpty());
+
+    // A longer text and a larger font are measured anew at the same width.
+    label->setFullText(name + QStringLiteral(" ve pilav"));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    label->setFullText(name);
+    EXPECT_EQ(label->text(), name);
+    QFont larger = label->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    label->setFont(larger);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+    EXPECT_GT(label->sizeHint().width(), whole);
 }
 
 TEST(SmallViewsTest, SwatchesCompareInCapitalsAndReportAsListed)
