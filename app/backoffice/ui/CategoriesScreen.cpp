@@ -79,7 +79,7 @@ CategoriesScreen::~CategoriesScreen() = default;
 
 void CategoriesScreen::showCategories()
 {
-    if (m_categories)
+    if (m_categories && m_productCounts)
         m_items->setItems(*m_categories);
 }
 
@@ -90,7 +90,7 @@ QWidget* CategoriesScreen::buildRow(const MenuCategory& category, QWidget* paren
     auto* tile =
         new IconTile(categoryIconFor(category.icon, colour, 22, devicePixelRatioF()), colour, 40, parent);
     const QString subtitle =
-        productCountText(m_productCounts.value(category.id), l10n.language() == AppLanguage::tr) +
+        productCountText(m_productCounts->value(category.id), l10n.language() == AppLanguage::tr) +
         QStringLiteral(" · ") + l10n.pick(QStringLiteral("KDV oranı"), QStringLiteral("VAT rate")) +
         QLatin1Char(' ') + formatVatRate(category.kdvRateBp);
     CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);

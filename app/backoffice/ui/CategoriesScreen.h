@@ -38,7 +38,8 @@ private:
     ListPage* m_page;
     std::unique_ptr<ListPageItems<MenuCategory>> m_items;
     std::optional<QList<MenuCategory>> m_categories;
-    QHash<QString, int> m_productCounts;
+    // Both lists are shown together: a row never says "No products" before the counts are in.
+    std::optional<QHash<QString, int>> m_productCounts;
 };
 
 // "No products", "1 product", "<n> products" in the UI language.
