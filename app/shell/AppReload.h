@@ -18,8 +18,4 @@ struct AppReload
     std::function<QCoro::Task<void>()> refreshIdentity;
 };
 
-inline const Provider<AppReload> appReloadProvider{
-    "appReloadProvider", [](ProviderContainer&) {
-        return std::make_shared<AppReload>(AppReload{[]() -> QCoro::Task<bool> { co_return false; },
-                                                     []() -> QCoro::Task<void> { co_return; }});
-    }};
+extern const Provider<AppReload> appReloadProvider;

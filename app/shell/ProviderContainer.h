@@ -44,21 +44,7 @@ public:
 
     template <typename T> std::shared_ptr<T> shared(const Provider<T>& provider)
     {
-        if (const auto found = m_values.find(&provider); found != m_values.end())
-            return std::static_pointer_cast<T>(found->second);
-        if (!m_creating.insert(&provider).second)
-            throw std::logic_error(std::string("Döngüsel sağlayıcı: ") + provider.name());
-        std::shared_ptr<T> value;
-        try {
-            value = provider.create(*this);
-        } catch (...) {
-            m_creating.erase(&provider);
-            throw;
-        }
-        m_creating.erase(&provider);
-        m_values[&provider] = value;
-        m_created.push_back(value);
-        return value;
+        return std::static_pointer_cast<T>(sharedValue(&provider, provider.name(), &createFrom<T>));
     }
 
     template <typename T> [[nodiscard]] bool contains(const Provider<T>& provider) const
@@ -67,6 +53,15 @@ public:
     }
 
 private:
+    using Create = std::shared_ptr<void> (*)(const void* provider, ProviderContainer& container);
+    template <typename T>
+    static std::shared_ptr<void> createFrom(const void* provider, ProviderContainer& container)
+    {
+        return static_cast<const Provider<T>*>(provider)->create(container);
+    }
+    // The lookup, the cycle check and the bookkeeping, once for every type of service.
+    std::shared_ptr<void> sharedValue(const void* provider, const char* name, Create create);
+
     QString m_scopeKey;
     std::unordered_map<const void*, std::shared_ptr<void>> m_values;
     std::vector<std::shared_ptr<void>> m_created;

@@ -15,30 +15,15 @@
 
 class AppDatabase;
 
-inline const Provider<Preferences> sharedPreferencesProvider{
-    "sharedPreferencesProvider", [](ProviderContainer&) -> std::shared_ptr<Preferences> {
-        throw ProviderMissingError("sharedPreferencesProvider bootstrap içinde override edilmeli");
-    }};
+extern const Provider<Preferences> sharedPreferencesProvider;
 
 // The root installs the secure store's tokens, or the owner-only file when the secure store
 // can't be used; without a root, the file beside the preferences.
-inline const Provider<TokenStore> tokenStoreProvider{
-    "tokenStoreProvider", [](ProviderContainer& container) -> std::shared_ptr<TokenStore> {
-        Preferences& prefs = container.read(sharedPreferencesProvider);
-        const QString folder = QFileInfo(prefs.filePath()).absolutePath();
-        return FileTokenStore::load(FileTokenStore::filePathIn(folder), prefs);
-    }};
+extern const Provider<TokenStore> tokenStoreProvider;
 
-inline const Provider<AppDatabase> appDatabaseProvider{
-    "appDatabaseProvider", [](ProviderContainer&) -> std::shared_ptr<AppDatabase> {
-        throw ProviderMissingError("appDatabaseProvider override edilmeli");
-    }};
+extern const Provider<AppDatabase> appDatabaseProvider;
 
-inline const Provider<DeviceIdentity> deviceIdentityProvider{
-    "deviceIdentityProvider", [](ProviderContainer&) -> std::shared_ptr<DeviceIdentity> {
-        throw ProviderMissingError("deviceIdentityProvider override edilmeli");
-    }};
+extern const Provider<DeviceIdentity> deviceIdentityProvider;
 
 // A tick every 60 s for the views that show elapsed times; it lives as long as its container.
-inline const Provider<ClockTick> clockTickProvider{
-    "clockTickProvider", [](ProviderContainer&) { return std::make_shared<ClockTick>(); }};
+extern const Provider<ClockTick> clockTickProvider;
