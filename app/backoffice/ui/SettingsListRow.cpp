@@ -265,8 +265,8 @@ void SettingsListRow::elide(Text& text, const QFont& font, int width)
                               ? QFontMetrics(font).elidedText(text.full, Qt::ElideRight, width)
                               : text.full;
     if (shown != text.shown.text() || text.shown.text().isNull()) {
+        // Laid out when first drawn: a row is often sized more than once before it is painted.
         text.shown = staticText(shown);
-        text.shown.prepare(QTransform(), font);
     }
 }
 
