@@ -88,6 +88,8 @@ MigrationStrategy AppDatabase::makeMigrationStrategy(const std::shared_ptr<const
             requireWholeSchema(connection, *schema, filePath);
         connection.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
         connection.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // A checkpoint inside a commit holds that commit for two syncs of the disk.
+        connection.checkpointInBackground();
     };
     return strategy;
 }

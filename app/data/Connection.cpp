@@ -84,6 +84,9 @@ struct Connection::State
     QByteArray scratch; // UTF-8 of the text being bound
     int depth = 0;
     qint64 statementsRun = 0;
+    // Goes with the state, before the handle closes: the file's last connection to close
+    // checkpoints and removes the log, as without it.
+    std::unique_ptr<WalCheckpointer> checkpointer;
 };
 
 void Connection::Close::operator()(sqlite3* db) const noexcept
@@ -414,6 +417,15 @@ qint64 Connection::statementsRun() const { return m_state->statementsRun; }
 int Connection::changes() const { return sqlite3_changes(m_db.get()); }
 
 QSet<QString> Connection::takeCommittedTables() { return m_state->written.takeCommitted(); }
+
+bool Connection::checkpointInBackground(WalCheckpointLimits limits)
+{
+    m_state->checkpointer.reset();
+    m_state->checkpointer = WalCheckpointer::attach(m_db.get(), limits);
+    return m_state->checkpointer != nullptr;
+}
+
+WalCheckpointer* Connection::walCheckpointer() const { return m_state->checkpointer.get(); }
 
 Statement& Connection::transactionStatement(int kind)
 {

@@ -16,6 +16,7 @@
 #include "data/TableDefinition.h"
 #include "data/Transaction.h"
 #include "data/ValueMap.h"
+#include "data/WalCheckpointer.h"
 
 #include <QList>
 #include <QSet>
@@ -175,6 +176,13 @@ public:
 
     // The tables written by transactions committed since the last call.
     QSet<QString> takeCommittedTables();
+
+    // Moves the checkpoints of the file's write-ahead log off this connection's commits to a
+    // thread of their own (see WalCheckpointer); false, keeping SQLite's own, when the file is
+    // not in that mode or the second connection can't be opened. Ends when this connection closes.
+    bool checkpointInBackground(WalCheckpointLimits limits = {});
+    // The checkpointer set up above, or null.
+    [[nodiscard]] WalCheckpointer* walCheckpointer() const;
 
 private:
     friend class Transaction;
