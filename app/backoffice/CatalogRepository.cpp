@@ -179,7 +179,6 @@ LiveQuery* CatalogRepository::watchProductList(QObject* receiver,
                     item.barcode = row.text(3);
                 item.basePrice = row.integer(4);
                 item.isActive = row.integer(5) != 0;
-                item.searchText = productSearchText(item).toLower();
                 items.append(std::move(item));
             });
             length.store(items.size(), std::memory_order_relaxed);

@@ -16,10 +16,6 @@ struct ProductListItem
     std::optional<QString> barcode;
     qint64 basePrice = 0;
     bool isActive = true;
-    // What the list searches in (productSearchText), lower-cased: made with the row on the
-    // database worker, so a list of thousands arrives ready to search and the UI thread only
-    // shares it.
-    QString searchText;
 
     bool operator==(const ProductListItem&) const = default;
 };

@@ -356,7 +356,7 @@ TEST_F(CatalogRepositoryTest, ListsFollowChangesInSortOrderThenName)
     for (qsizetype i = 0; i < all.size(); ++i) {
         const Product& row = all[i];
         EXPECT_EQ(listed[i], (ProductListItem{row.id, row.categoryId, row.name, row.barcode, row.basePrice,
-                                              row.isActive, productSearchText(row).toLower()}));
+                                              row.isActive}));
     }
     EXPECT_EQ(listed[0].barcode, std::optional<QString>(QStringLiteral("869")));
     EXPECT_FALSE(listed[0].isActive);

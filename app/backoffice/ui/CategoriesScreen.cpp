@@ -4,11 +4,9 @@
 #include "backoffice/VatRate.h"
 #include "backoffice/ui/CategoryEditor.h"
 #include "backoffice/ui/CategoryIcon.h"
-#include "backoffice/ui/IconTile.h"
 #include "backoffice/ui/SettingsListRow.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
-#include "shell/ui/ActiveBadge.h"
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/ListPage.h"
@@ -87,8 +85,6 @@ QWidget* CategoriesScreen::buildRow(const MenuCategory& category, QWidget* paren
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const QColor colour = parseHexColor(category.color);
-    auto* tile =
-        new IconTile(categoryIconFor(category.icon, colour, 22, devicePixelRatioF()), colour, 40, parent);
     const QString subtitle =
         productCountText(m_productCounts->value(category.id), l10n.language() == AppLanguage::tr) +
         QStringLiteral(" · ") + l10n.pick(QStringLiteral("KDV oranı"), QStringLiteral("VAT rate")) +
@@ -100,9 +96,10 @@ QWidget* CategoriesScreen::buildRow(const MenuCategory& category, QWidget* paren
             return deleteCategoryAndTell(catalog, self, id);
         },
         parent);
-    auto* row =
-        new SettingsListRow(QStringLiteral("category-") + category.id, tile, category.name, subtitle,
-                            QList<QWidget*>{new ActiveBadge(category.isActive, parent), remove}, parent);
+    auto* row = new SettingsListRow(QStringLiteral("category-") + category.id, nullptr, category.name,
+                                    subtitle, QList<QWidget*>{remove}, parent);
+    row->setTile(categoryIconFor(category.icon, colour, 22, devicePixelRatioF()), colour);
+    row->setActiveBadge(category.isActive);
     const MenuCategory shown = category;
     connect(row, &SettingsListRow::clicked, this, [this, shown] { editCategory(this, m_container, shown); });
     return row;

@@ -4,6 +4,12 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QPainter;
+
+// Draws the tile described below with its top left corner at `origin`: the list rows paint it
+// themselves, without a widget of its own.
+void paintIconTile(QPainter& painter, QPoint origin, int size, const QPixmap& icon, const QColor& colour);
+
 // A small rounded square filled with a colour at 15 % opacity, holding an icon drawn in that
 // colour: the mark of a category, a product (its category's) or a modifier group (its type).
 class IconTile final : public QWidget

@@ -3,7 +3,6 @@
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/ModifierGroupEditorState.h"
 #include "backoffice/ModifierGroupType.h"
-#include "backoffice/ui/IconTile.h"
 #include "backoffice/ui/ModifierGroupEditor.h"
 #include "backoffice/ui/SettingsListRow.h"
 #include "shell/AppLocalizations.h"
@@ -87,8 +86,6 @@ QWidget* ModifierGroupsScreen::buildRow(const ModifierGroup& group, QWidget* par
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const QColor colour = AppTheme::of(this).primary();
-    auto* tile =
-        new IconTile(iconPixmap(typeIcon(group.type), colour, 20, devicePixelRatioF()), colour, 40, parent);
     QStringList names;
     for (const Modifier& option : m_options.value(group.id))
         names.append(option.name);
@@ -99,10 +96,11 @@ QWidget* ModifierGroupsScreen::buildRow(const ModifierGroup& group, QWidget* par
             return deleteGroupAndTell(catalog, self, id);
         },
         parent);
-    auto* row = new SettingsListRow(QStringLiteral("modifierGroup-") + group.id, tile,
+    auto* row = new SettingsListRow(QStringLiteral("modifierGroup-") + group.id, nullptr,
                                     group.name + QStringLiteral(" · ") +
                                         modifierGroupTypeLabel(group.type, l10n.language()),
                                     names.join(QStringLiteral(", ")), QList<QWidget*>{remove}, parent);
+    row->setTile(iconPixmap(typeIcon(group.type), colour, 20, devicePixelRatioF()), colour);
     const ModifierGroup shown = group;
     connect(row, &SettingsListRow::clicked, this,
             [this, shown] { editModifierGroup(this, m_container, shown); });

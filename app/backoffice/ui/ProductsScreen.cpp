@@ -5,13 +5,11 @@
 #include "backoffice/ProductEditorState.h"
 #include "backoffice/ui/CategoryIcon.h"
 #include "backoffice/ui/FormDropDown.h"
-#include "backoffice/ui/IconTile.h"
 #include "backoffice/ui/ProductEditor.h"
 #include "backoffice/ui/SettingsListRow.h"
 #include "core/money/MoneyFormatter.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
-#include "shell/ui/ActiveBadge.h"
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/FilterButton.h"
 #include "shell/ui/HexColor.h"
@@ -20,7 +18,6 @@
 #include "shell/ui/Widgets.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -99,7 +96,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
     m_page = new ListPage(std::move(options), this);
     layout->addWidget(m_page);
     m_items = std::make_unique<ListPageItems<ProductListItem>>(
-        m_page, [](const ProductListItem& product) { return product.searchText; },
+        m_page, [](const ProductListItem& product) { return productSearchText(product); },
         [this](const ProductListItem& product, QWidget* rowParent) { return buildRow(product, rowParent); },
         [this](QWidget* row, const ProductListItem& product) { showInRow(row, product); });
 }
@@ -147,13 +144,8 @@ QWidget* ProductsScreen::buildFilterPanel(QWidget* parent)
 
 QWidget* ProductsScreen::buildRow(const ProductListItem& product, QWidget* parent)
 {
-    auto* price = makeLabel(QString(), TextStyle::bodyLarge, parent, 600);
-    price->setObjectName(QStringLiteral("productPrice"));
-    auto* row =
-        new SettingsListRow(QString(), new IconTile(QPixmap(), QColor(), 40, parent), QString(), QString(),
-                            QList<QWidget*>{price, new ActiveBadge(product.isActive, parent),
-                                            new DeleteButton(QString(), {}, parent)},
-                            parent);
+    auto* row = new SettingsListRow(QString(), nullptr, QString(), QString(),
+                                    QList<QWidget*>{new DeleteButton(QString(), {}, parent)}, parent);
     connect(row, &SettingsListRow::clicked, this, [this, row] {
         openProduct(&m_container, QPointer<QWidget>(this), row->property(productIdProperty).toString());
     });
@@ -168,13 +160,12 @@ void ProductsScreen::showInRow(QWidget* rowWidget, const ProductListItem& produc
     const auto category = m_categoryById.constFind(product.categoryId);
     const bool known = category != m_categoryById.constEnd();
     const QColor colour = parseHexColor(known ? category->color : std::nullopt);
-    row->findChild<IconTile*>()->setIcon(
-        categoryIconFor(known ? category->icon : std::nullopt, colour, 20, devicePixelRatioF()), colour);
+    row->setTile(categoryIconFor(known ? category->icon : std::nullopt, colour, 20, devicePixelRatioF()),
+                 colour);
     if (!m_money)
         m_money = MoneyFormatter::forLocale(AppLocalizations::of(this).locale());
-    row->findChild<QLabel*>(QStringLiteral("productPrice"))
-        ->setText(m_money->formatMoney(Money(product.basePrice)));
-    row->findChild<ActiveBadge*>()->setActive(product.isActive);
+    row->setTrailingText(m_money->formatMoney(Money(product.basePrice)));
+    row->setActiveBadge(product.isActive);
     CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
     row->findChild<DeleteButton*>()->setItem(product.name,
                                              [catalog, self = QPointer<QWidget>(this), id = product.id] {

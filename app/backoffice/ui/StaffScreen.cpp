@@ -8,7 +8,6 @@
 #include "backoffice/ui/StaffEditor.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
-#include "shell/ui/ActiveBadge.h"
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/ListPage.h"
@@ -90,7 +89,8 @@ QWidget* StaffScreen::buildRow(const User& user, QWidget* parent)
         parent);
     auto* row = new SettingsListRow(QStringLiteral("user-") + user.id,
                                     new InitialsAvatar(user.name, user.avatarColor, 40), user.name, subtitle,
-                                    QList<QWidget*>{new ActiveBadge(user.isActive, parent), remove}, parent);
+                                    QList<QWidget*>{remove}, parent);
+    row->setActiveBadge(user.isActive);
     connect(row, &SettingsListRow::clicked, this, [this, user] { editStaffMember(this, m_container, user); });
     return row;
 }

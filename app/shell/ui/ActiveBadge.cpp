@@ -7,10 +7,38 @@
 
 #include <QPainter>
 
+ActiveBadgeLook ActiveBadgeLook::of(bool active, const QWidget* context)
+{
+    const AppLocalizations l10n = AppLocalizations::of(context);
+    if (active)
+        return {l10n.pick(QStringLiteral("Aktif"), QStringLiteral("Active")), QColor(0x16, 0xA3, 0x4A)};
+    return {l10n.pick(QStringLiteral("Pasif"), QStringLiteral("Inactive")), AppTheme::of(context).outline()};
+}
+
+QFont ActiveBadgeLook::font() { return textFont(TextStyle::labelSmall, 600); }
+
+QSize ActiveBadgeLook::size(const QFontMetrics& metrics) const
+{
+    return QSize(metrics.horizontalAdvance(text) + 20, metrics.height() + 6);
+}
+
+void ActiveBadgeLook::paint(QPainter& painter, const QRect& pill, const QFont& font) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(colour, 0.12));
+    painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    painter.setPen(colour);
+    painter.setFont(font);
+    painter.drawText(pill, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 ActiveBadge::ActiveBadge(bool active, QWidget* parent)
     : QWidget(parent)
 {
-    setFont(textFont(TextStyle::labelSmall, 600));
+    setFont(ActiveBadgeLook::font());
     setActive(active);
 }
 
@@ -20,29 +48,15 @@ void ActiveBadge::setActive(bool active)
         return;
     m_active = active;
     // Read from the parent: a badge is made before it is placed in its row.
-    const QWidget* context = parentWidget();
-    const AppLocalizations l10n = AppLocalizations::of(context);
-    m_text = active ? l10n.pick(QStringLiteral("Aktif"), QStringLiteral("Active"))
-                    : l10n.pick(QStringLiteral("Pasif"), QStringLiteral("Inactive"));
-    m_color = active ? QColor(0x16, 0xA3, 0x4A) : AppTheme::of(context).outline();
+    m_look = ActiveBadgeLook::of(active, parentWidget());
     setFixedSize(sizeHint());
     update();
 }
 
-QSize ActiveBadge::sizeHint() const
-{
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(m_text) + 20, metrics.height() + 6);
-}
+QSize ActiveBadge::sizeHint() const { return m_look.size(QFontMetrics(font())); }
 
 void ActiveBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(m_color, 0.12));
-    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    painter.setPen(m_color);
-    painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    m_look.paint(painter, rect(), font());
 }

@@ -1,8 +1,27 @@
 #pragma once
 
+#include <QColor>
+#include <QFontMetrics>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
+
+class QPainter;
+
+// What the badge below shows for a state, in the language and theme of `context`; the list rows
+// paint it themselves, without a widget of its own.
+struct ActiveBadgeLook
+{
+    QString text;
+    QColor colour;
+
+    [[nodiscard]] static ActiveBadgeLook of(bool active, const QWidget* context);
+    [[nodiscard]] static QFont font();
+    // The pill's size around the text in `font()`.
+    [[nodiscard]] QSize size(const QFontMetrics& metrics) const;
+    void paint(QPainter& painter, const QRect& pill, const QFont& font) const;
+};
 
 // "Active" / "Aktif" in green, or "Inactive" / "Pasif" in the outline colour, as a small pill on
 // the same colour at 12 %.
@@ -15,7 +34,7 @@ public:
 
     void setActive(bool active);
 
-    [[nodiscard]] const QString& text() const { return m_text; }
+    [[nodiscard]] const QString& text() const { return m_look.text; }
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
@@ -23,6 +42,5 @@ protected:
 
 private:
     std::optional<bool> m_active;
-    QString m_text;
-    QColor m_color;
+    ActiveBadgeLook m_look;
 };

@@ -72,9 +72,12 @@ ListPage::ListPage(ListPageOptions options, QWidget* parent)
 
 ListPage::~ListPage() = default;
 
-void ListPage::setItems(QStringList searchTexts, RowBuilder rowBuilder, RowUpdater rowUpdater)
+void ListPage::setItems(int count, SearchText searchText, RowBuilder rowBuilder, RowUpdater rowUpdater)
 {
-    m_model.setSearchTexts(std::move(searchTexts));
+    m_count = count;
+    m_searchText = std::move(searchText);
+    m_searchTextsSet = false;
+    ensureSearchTexts();
     m_rowBuilder = std::move(rowBuilder);
     m_rowUpdater = std::move(rowUpdater);
     m_loaded = true;
@@ -88,9 +91,28 @@ void ListPage::setFailed(const QString& error)
     rebuild();
 }
 
+void ListPage::ensureSearchTexts()
+{
+    if (m_searchTextsSet)
+        return;
+    if (!m_model.hasQuery()) {
+        // Without a search only the count matters: empty texts stand in until one is typed.
+        if (m_model.itemCount() != m_count)
+            m_model.setSearchTexts(QStringList(m_count));
+        return;
+    }
+    QStringList texts;
+    texts.reserve(m_count);
+    for (int position = 0; position < m_count; ++position)
+        texts.append(m_searchText(position));
+    m_model.setSearchTexts(std::move(texts));
+    m_searchTextsSet = true;
+}
+
 void ListPage::setQuery(const QString& query)
 {
     m_model.setQuery(query);
+    ensureSearchTexts();
     m_search->setValue(query);
     rebuild();
     scrollToFirstRow(m_panel);

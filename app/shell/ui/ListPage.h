@@ -46,15 +46,18 @@ class ListPage final : public QWidget
 
 public:
     using RowBuilder = std::function<QWidget*(int position, QWidget* parent)>;
+    // The text a search looks in for the item at a position.
+    using SearchText = std::function<QString(int position)>;
     // Makes `row`, built by the row builder of this or an earlier list, show the item at `position`.
     using RowUpdater = std::function<void(QWidget* row, int position)>;
 
     explicit ListPage(ListPageOptions options, QWidget* parent = nullptr);
     ~ListPage() override;
 
-    // A new list: one search text per item and how to build the row of the item at a position.
-    // The query, page and page size stay.
-    void setItems(QStringList searchTexts, RowBuilder rowBuilder, RowUpdater rowUpdater = {});
+    // A new list of `count` items: each one's search text and how to build the row of the item at
+    // a position. The query, page and page size stay. The search texts are asked for only once a
+    // search is typed: a list of thousands opens without making a text per item.
+    void setItems(int count, SearchText searchText, RowBuilder rowBuilder, RowUpdater rowUpdater = {});
     // The live query failed; the previous list, if any, is dropped from view.
     void setFailed(const QString& error);
 
@@ -71,8 +74,13 @@ private:
     // when the rows cannot be reused (no updater, or no rows shown).
     bool rebindRows(const QList<int>& visible);
     void setQuery(const QString& query);
+    // Gives the model the items' search texts when a search needs them and they are not there.
+    void ensureSearchTexts();
 
     ListPageModel m_model;
+    int m_count = 0;
+    SearchText m_searchText;
+    bool m_searchTextsSet = false;
     RowBuilder m_rowBuilder;
     RowUpdater m_rowUpdater;
     bool m_loaded = false;
@@ -105,10 +113,6 @@ public:
     void setItems(QList<T> items)
     {
         auto shared = std::make_shared<const QList<T>>(std::move(items));
-        QStringList texts;
-        texts.reserve(shared->size());
-        for (const T& item : *shared)
-            texts.append(m_searchText(item));
         auto build = m_rowBuilder;
         ListPage::RowUpdater update;
         if (m_rowUpdater) {
@@ -116,8 +120,9 @@ public:
                 rebind(row, shared->at(position));
             };
         }
+        const int count = int(shared->size());
         m_page->setItems(
-            std::move(texts),
+            count, [shared, text = m_searchText](int position) { return text(shared->at(position)); },
             [shared, build](int position, QWidget* parent) { return build(shared->at(position), parent); },
             std::move(update));
     }

@@ -3,7 +3,6 @@
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationRepository.h"
 #include "backoffice/ui/SettingsListRow.h"
-#include "shell/ui/ActiveBadge.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualTimers.h"
 #include "support/SeededScope.h"
@@ -72,7 +71,7 @@ TEST_F(CategoriesScreenTest, RowsShowCountAndRateAndAnUnofferedRateSurvivesAnEdi
         awaitTask(m_scope.container().read(catalogRepositoryProvider).saveCategory(meze, std::nullopt, {})));
     ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("Mezeler")) != nullptr; }));
     EXPECT_EQ(row(QStringLiteral("Mezeler"))->subtitle(), QStringLiteral("No products · VAT rate %8"));
-    EXPECT_EQ(row(QStringLiteral("Mezeler"))->findChild<ActiveBadge*>()->text(), QStringLiteral("Inactive"));
+    EXPECT_EQ(row(QStringLiteral("Mezeler"))->badgeText(), QStringLiteral("Inactive"));
 
     QTest::mouseClick(row(QStringLiteral("Mezeler")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return editorOpen(); }));

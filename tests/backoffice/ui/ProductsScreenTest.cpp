@@ -115,8 +115,7 @@ TEST_F(ProductsScreenTest, RowsSearchByNameOrBarcodeAndTheFilterNarrowsAndPreset
     search(QStringLiteral("Mercimek"));
     ASSERT_TRUE(waitUntil([&] { return rowTitles() == QStringList{QStringLiteral("Mercimek Çorbası")}; }));
     EXPECT_EQ(row(QStringLiteral("Mercimek Çorbası"))->subtitle(), QStringLiteral("Çorbalar"));
-    EXPECT_EQ(visibleText(row(QStringLiteral("Mercimek Çorbası")), QStringLiteral("productPrice")),
-              QStringLiteral("₺95.00"));
+    EXPECT_EQ(row(QStringLiteral("Mercimek Çorbası"))->trailingText(), QStringLiteral("₺95.00"));
 
     ProductsCompanion barcode;
     barcode.barcode = std::optional<QString>(QStringLiteral("8690000000017"));

@@ -139,6 +139,23 @@ TEST_F(ListPageTest, SearchReportsOnce350msAfterTheLastKeyAndClearingReportsAtOn
     EXPECT_EQ(empty->message(), QStringLiteral("Try changing the search or filters."));
 }
 
+// The search texts are made when a search needs them: a search after a new list of the same length
+// looks in the new list, not in texts kept from the old one.
+TEST_F(ListPageTest, ASearchLooksInTheLatestListEvenOfTheSameLength)
+{
+    setCount(3);
+    clickKey(m_page, QStringLiteral("searchFieldButton"));
+    search(QStringLiteral("product 2"));
+    m_timers.firePending();
+    EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("Product 2")});
+    clickKey(m_page->searchField()->input(), QStringLiteral("searchFieldClear"));
+
+    m_items->setItems({{QStringLiteral("Tea")}, {QStringLiteral("Ayran")}, {QStringLiteral("Salgam")}});
+    search(QStringLiteral("SAL"));
+    m_timers.firePending();
+    EXPECT_EQ(rowTexts(), QStringList{QStringLiteral("Salgam")});
+}
+
 TEST_F(ListPageTest, AFailedQueryShowsItsTextAndTheHeaderStaysUsable)
 {
     m_page->setFailed(QStringLiteral("database is locked"));
