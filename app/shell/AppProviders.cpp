@@ -1,5 +1,9 @@
 #include "shell/AppProviders.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 // The factories live here, built once, rather than in every screen that reads a service.
 
 const Provider<DeviceSettingsNotifier> deviceSettingsProvider{

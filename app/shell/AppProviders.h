@@ -37,10 +37,6 @@
 #include "sync/device/SyncStatusFeed.h"
 #include "sync/hub/HubRuntime.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-
 extern const Provider<DeviceSettingsNotifier> deviceSettingsProvider;
 
 // Kiosk mode, start with the desktop session and quitting; the root installs one over the

@@ -1,5 +1,10 @@
 #include "shell/RootProviders.h"
 
+#include "core/config/FileTokenStore.h"
+#include "shell/ProviderMissingError.h"
+
+#include <QFileInfo>
+
 const Provider<Preferences> sharedPreferencesProvider{
     "sharedPreferencesProvider", [](ProviderContainer&) -> std::shared_ptr<Preferences> {
         throw ProviderMissingError("sharedPreferencesProvider bootstrap içinde override edilmeli");

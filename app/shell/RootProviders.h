@@ -3,15 +3,11 @@
 // The process-wide objects that the root view installs in every provider container, and the
 // small shared providers of the root context.
 #include "core/DeviceIdentity.h"
-#include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "shell/ClockTick.h"
 #include "shell/Provider.h"
 #include "shell/ProviderContainer.h"
-#include "shell/ProviderMissingError.h"
-
-#include <QFileInfo>
 
 class AppDatabase;
 

@@ -1,5 +1,6 @@
 #include "shell/ProviderContainer.h"
 
+#include "shell/ProviderMissingError.h"
 #include "shell/RootProviders.h"
 
 #include <functional>
