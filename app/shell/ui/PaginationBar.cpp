@@ -14,13 +14,22 @@
 
 PageNumberButton::PageNumberButton(int number, bool selected, QWidget* parent)
     : QAbstractButton(parent)
-    , m_selected(selected)
 {
-    setObjectName(QStringLiteral("page-%1").arg(number));
-    setText(QString::number(number));
     setFont(textFont(TextStyle::labelLarge));
     setFixedSize(44, 40);
     setCursor(Qt::PointingHandCursor);
+    setPage(number, selected);
+}
+
+void PageNumberButton::setPage(int number, bool selected)
+{
+    if (number == m_number && selected == m_selected)
+        return;
+    m_number = number;
+    m_selected = selected;
+    setObjectName(QStringLiteral("page-%1").arg(number));
+    setText(QString::number(number));
+    update();
 }
 
 void PageNumberButton::paintEvent(QPaintEvent*)
@@ -73,6 +82,16 @@ PaginationBar::PaginationBar(std::function<void(int)> onPage,
     m_row->addStretch();
     m_navigationLayout->setContentsMargins(0, 0, 0, 0);
     m_navigationLayout->setSpacing(0);
+    const QColor iconColor = AppTheme::of(this).onSurface();
+    // The page they go to is read when pressed: the buttons stay while the pages change.
+    m_previous = new ToolbarIconButton(
+        appIcon(AppIcon::chevronLeft, iconColor), [this] { m_onPage(m_page - 1); }, m_navigation);
+    m_previous->setObjectName(QStringLiteral("pagePrevious"));
+    m_next = new ToolbarIconButton(
+        appIcon(AppIcon::chevronRight, iconColor), [this] { m_onPage(m_page + 1); }, m_navigation);
+    m_next->setObjectName(QStringLiteral("pageNext"));
+    m_navigationLayout->addWidget(m_previous);
+    m_navigationLayout->addWidget(m_next);
     m_row->addWidget(m_navigation, 0, Qt::AlignVCenter);
     outer->addLayout(m_row);
     connect(m_sizes, &QComboBox::activated, this, [this](int index) {
@@ -86,52 +105,75 @@ PaginationBar::PaginationBar(std::function<void(int)> onPage,
 
 void PaginationBar::setState(int page, int pageCount, int pageSize)
 {
-    m_count = std::max(1, pageCount);
-    m_page = std::clamp(page, 1, m_count);
+    const int count = std::max(1, pageCount);
+    const int shown = std::clamp(page, 1, count);
+    if (m_stateSet && count == m_count && shown == m_page && pageSize == m_pageSize)
+        return;
+    const bool newSizes = !m_stateSet || pageSize != m_pageSize;
+    m_stateSet = true;
+    m_count = count;
+    m_page = shown;
     m_pageSize = pageSize;
 
-    m_updating = true;
-    m_sizes->clear();
-    for (int size : pageSizeChoices(pageSize))
-        m_sizes->addItem(QString::number(size), size);
-    m_sizes->setCurrentIndex(m_sizes->findData(pageSize));
-    m_updating = false;
-
-    // The pressed button may be among them: it goes once its click has been handled.
-    while (QLayoutItem* item = m_navigationLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    if (newSizes) {
+        m_updating = true;
+        m_sizes->clear();
+        for (int size : pageSizeChoices(pageSize))
+            m_sizes->addItem(QString::number(size), size);
+        m_sizes->setCurrentIndex(m_sizes->findData(pageSize));
+        m_updating = false;
     }
-    const QColor iconColor = AppTheme::of(this).onSurface();
-    const int shown = m_page;
-    auto* previous = new ToolbarIconButton(
-        appIcon(AppIcon::chevronLeft, iconColor),
-        shown > 1 ? std::function<void()>([this, shown] { m_onPage(shown - 1); }) : std::function<void()>(),
-        m_navigation);
-    previous->setObjectName(QStringLiteral("pagePrevious"));
-    m_navigationLayout->addWidget(previous);
-    for (int number : pageButtonSequence(m_page, m_count)) {
-        if (number == 0) {
-            auto* gap = makeLabel(QStringLiteral("…"), TextStyle::labelLarge, m_navigation);
-            gap->setObjectName(QStringLiteral("pageGap"));
-            gap->setContentsMargins(4, 0, 4, 0);
-            m_navigationLayout->addWidget(gap);
+    m_previous->setEnabled(m_page > 1);
+    m_next->setEnabled(m_page < m_count);
+    showPageButtons(pageButtonSequence(m_page, m_count));
+}
+
+void PaginationBar::showPageButtons(const QList<int>& sequence)
+{
+    if (sequence == m_shown) {
+        for (qsizetype i = 0; i < sequence.size(); ++i) {
+            if (sequence[i] != 0)
+                static_cast<PageNumberButton*>(m_pageViews[i])->setPage(sequence[i], sequence[i] == m_page);
+        }
+        return;
+    }
+    // A view of the wrong kind, or one too many, goes; the pressed button may be among them, so
+    // it is deleted once its click has been handled.
+    const auto drop = [this](QWidget* view) {
+        m_navigationLayout->removeWidget(view);
+        view->hide();
+        view->deleteLater();
+    };
+    for (qsizetype i = 0; i < sequence.size(); ++i) {
+        const bool gap = sequence[i] == 0;
+        if (i < m_pageViews.size() && (m_shown[i] == 0) == gap) {
+            if (!gap)
+                static_cast<PageNumberButton*>(m_pageViews[i])->setPage(sequence[i], sequence[i] == m_page);
             continue;
         }
-        auto* button = new PageNumberButton(number, number == m_page, m_navigation);
-        connect(button, &QAbstractButton::clicked, this, [this, number] { m_onPage(number); });
-        m_navigationLayout->addWidget(button);
+        QWidget* view = nullptr;
+        if (gap) {
+            auto* label = makeLabel(QStringLiteral("…"), TextStyle::labelLarge, m_navigation);
+            label->setObjectName(QStringLiteral("pageGap"));
+            label->setContentsMargins(4, 0, 4, 0);
+            view = label;
+        } else {
+            auto* button = new PageNumberButton(sequence[i], sequence[i] == m_page, m_navigation);
+            connect(button, &QAbstractButton::clicked, this, [this, button] { m_onPage(button->number()); });
+            view = button;
+        }
+        if (i < m_pageViews.size()) {
+            drop(m_pageViews[i]);
+            m_pageViews[i] = view;
+        } else {
+            m_pageViews.append(view);
+        }
+        // After the previous button and the views before this one.
+        m_navigationLayout->insertWidget(int(i) + 1, view);
     }
-    auto* next =
-        new ToolbarIconButton(appIcon(AppIcon::chevronRight, iconColor),
-                              shown < m_count ? std::function<void()>([this, shown] { m_onPage(shown + 1); })
-                                              : std::function<void()>(),
-                              m_navigation);
-    next->setObjectName(QStringLiteral("pageNext"));
-    m_navigationLayout->addWidget(next);
+    while (m_pageViews.size() > sequence.size())
+        drop(m_pageViews.takeLast());
+    m_shown = sequence;
 }
 
 QList<int> PaginationBar::shownButtons() const { return pageButtonSequence(m_page, m_count); }

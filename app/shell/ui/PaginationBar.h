@@ -19,14 +19,18 @@ class PageNumberButton final : public QAbstractButton
 public:
     PageNumberButton(int number, bool selected, QWidget* parent = nullptr);
 
+    [[nodiscard]] int number() const { return m_number; }
     [[nodiscard]] bool isSelected() const { return m_selected; }
+    // Makes the button stand for another page (its key follows).
+    void setPage(int number, bool selected);
     [[nodiscard]] QSize sizeHint() const override { return QSize(44, 40); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_selected;
+    int m_number = 0;
+    bool m_selected = false;
 };
 
 // A compact icon button; disabled while it has no action.
@@ -51,7 +55,9 @@ public:
                   std::function<void(int pageSize)> onPageSize,
                   QWidget* parent = nullptr);
 
-    // Shows `page` limited to 1 ... pageCount (a count below 1 counts as 1).
+    // Shows `page` limited to 1 ... pageCount (a count below 1 counts as 1). The buttons already
+    // shown are kept and pointed at their new pages; only a changed count of them builds or drops
+    // any, and the same state again changes nothing.
     void setState(int page, int pageCount, int pageSize);
     [[nodiscard]] int shownPage() const { return m_page; }
     [[nodiscard]] int pageCount() const { return m_count; }
@@ -62,14 +68,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows `sequence` (numbers, 0 for a gap) between the previous and next buttons.
+    void showPageButtons(const QList<int>& sequence);
+
     QBoxLayout* m_row;
     QComboBox* m_sizes;
     QWidget* m_navigation;
     QHBoxLayout* m_navigationLayout;
+    QToolButton* m_previous;
+    QToolButton* m_next;
+    // Between previous and next: page buttons and gap labels, as `m_shown` lists them.
+    QList<QWidget*> m_pageViews;
+    QList<int> m_shown;
     std::function<void(int)> m_onPage;
     std::function<void(int)> m_onPageSize;
     int m_page = 1;
     int m_count = 1;
     int m_pageSize = 20;
     bool m_updating = false;
+    bool m_stateSet = false;
 };
