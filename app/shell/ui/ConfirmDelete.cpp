@@ -32,7 +32,7 @@ QCoro::Task<bool> confirmDelete(QWidget* context, QString itemName)
 }
 
 DeleteButton::DeleteButton(QString itemName, std::function<QCoro::Task<void>()> deleteAction, QWidget* parent)
-    : QToolButton(parent)
+    : QAbstractButton(parent)
     , m_itemName(std::move(itemName))
     , m_deleteAction(std::move(deleteAction))
 {
@@ -41,7 +41,8 @@ DeleteButton::DeleteButton(QString itemName, std::function<QCoro::Task<void>()> 
     setIconSize(QSize(22, 22));
     setAttribute(Qt::WA_Hover); // repainted as the pointer comes and goes
     setToolTip(AppLocalizations::of(parent).pick(QStringLiteral("Sil"), QStringLiteral("Delete")));
-    connect(this, &QToolButton::clicked, this, [this] { askAndDelete(); });
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::clicked, this, [this] { askAndDelete(); });
 }
 
 void DeleteButton::setItem(QString itemName, std::function<QCoro::Task<void>()> deleteAction)
@@ -74,14 +75,14 @@ void DeleteButton::paintEvent(QPaintEvent*)
 
 void DeleteButton::focusInEvent(QFocusEvent* event)
 {
-    QToolButton::focusInEvent(event);
+    QAbstractButton::focusInEvent(event);
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     update();
 }
 
 void DeleteButton::focusOutEvent(QFocusEvent* event)
 {
-    QToolButton::focusOutEvent(event);
+    QAbstractButton::focusOutEvent(event);
     m_keyboardFocus = false;
     update();
 }
