@@ -7,8 +7,9 @@
 #include "shell/ui/Widgets.h"
 
 #include <QBoxLayout>
-#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -48,6 +49,88 @@ void PageNumberButton::paintEvent(QPaintEvent*)
     painter.drawText(area, Qt::AlignCenter, text());
 }
 
+PageSizeSelector::PageSizeSelector(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("pageSizeSelector"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, &PageSizeSelector::openMenu);
+}
+
+void PageSizeSelector::setChoices(const QList<int>& sizes, int current)
+{
+    m_sizes = sizes;
+    m_current = current;
+    setAccessibleName(QString::number(current));
+    update();
+}
+
+QSize PageSizeSelector::sizeHint() const
+{
+    // As the filled input fields: 8 px above and below the text inside a 2 px border.
+    return QSize(116, fontMetrics().height() + 2 * 8 + 2 * 2);
+}
+
+void PageSizeSelector::openMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int size : m_sizes) {
+        QAction* action = menu->addAction(QString::number(size));
+        action->setObjectName(QStringLiteral("pageSize-%1").arg(size));
+        action->setCheckable(true);
+        action->setChecked(size == m_current);
+        connect(action, &QAction::triggered, this, [this, size] { emit picked(size); });
+    }
+    menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void PageSizeSelector::keyPressEvent(QKeyEvent* event)
+{
+    const qsizetype at = m_sizes.indexOf(m_current);
+    const qsizetype step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    if (step == 0 || at < 0) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (at + step >= 0 && at + step < m_sizes.size())
+        emit picked(m_sizes[at + step]);
+}
+
+void PageSizeSelector::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void PageSizeSelector::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void PageSizeSelector::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = AppTheme::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(hasFocus() ? QPen(theme.primary(), 2) : QPen(Qt::NoPen));
+    painter.setBrush(theme.surfaceHigh());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    // The text 12 px inside the border, the arrow centred in the last 28 px.
+    constexpr int arrowArea = 28;
+    constexpr int arrowSize = 18;
+    painter.setPen(theme.onSurface());
+    painter.setFont(font());
+    painter.drawText(rect().adjusted(2 + 12, 0, -arrowArea, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     QString::number(m_current));
+    const QPixmap arrow =
+        namedIconPixmap(QStringLiteral("expand_more"), theme.onSurface(), arrowSize, devicePixelRatioF());
+    painter.drawPixmap(
+        QPointF(width() - arrowArea + (arrowArea - arrowSize) / 2.0, (height() - arrowSize) / 2.0), arrow);
+}
+
 ToolbarIconButton::ToolbarIconButton(const QIcon& icon, std::function<void()> onPress, QWidget* parent)
     : QToolButton(parent)
 {
@@ -62,7 +145,7 @@ PaginationBar::PaginationBar(std::function<void(int)> onPage,
                              std::function<void(int)> onPageSize,
                              QWidget* parent)
     : QWidget(parent)
-    , m_sizes(new QComboBox(this))
+    , m_sizes(new PageSizeSelector(this))
     , m_navigation(new QWidget(this))
     , m_navigationLayout(new QHBoxLayout(m_navigation))
     , m_onPage(std::move(onPage))
@@ -94,11 +177,9 @@ PaginationBar::PaginationBar(std::function<void(int)> onPage,
     m_navigationLayout->addWidget(m_next);
     m_row->addWidget(m_navigation, 0, Qt::AlignVCenter);
     outer->addLayout(m_row);
-    connect(m_sizes, &QComboBox::activated, this, [this](int index) {
-        if (m_updating || index < 0)
-            return;
-        if (m_onPageSize)
-            m_onPageSize(m_sizes->itemData(index).toInt());
+    connect(m_sizes, &PageSizeSelector::picked, this, [this](int size) {
+        if (!m_updating && m_onPageSize)
+            m_onPageSize(size);
     });
     setState(1, 1, 20);
 }
@@ -117,10 +198,7 @@ void PaginationBar::setState(int page, int pageCount, int pageSize)
 
     if (newSizes) {
         m_updating = true;
-        m_sizes->clear();
-        for (int size : pageSizeChoices(pageSize))
-            m_sizes->addItem(QString::number(size), size);
-        m_sizes->setCurrentIndex(m_sizes->findData(pageSize));
+        m_sizes->setChoices(pageSizeChoices(pageSize), pageSize);
         m_updating = false;
     }
     m_previous->setEnabled(m_page > 1);

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QBoxLayout;
-class QComboBox;
 class QHBoxLayout;
 
 // A page button, 40 x 40 with 2 px on each side: filled for the shown page, a text button in the
@@ -42,6 +41,39 @@ public:
     ToolbarIconButton(const QIcon& icon, std::function<void()> onPress, QWidget* parent = nullptr);
 };
 
+// The page size choice: the shown size in a filled field with a drop-down arrow. A press (or Space)
+// lists the sizes in a menu with the shown one ticked; Up and Down step through them. It paints
+// itself: a combo box built, styled and drew an item view through the style sheet on every list
+// page that opened, for four numbers. Key: "pageSizeSelector"; its menu's entries
+// "pageSize-<n>".
+class PageSizeSelector final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    explicit PageSizeSelector(QWidget* parent = nullptr);
+
+    void setChoices(const QList<int>& sizes, int current);
+    [[nodiscard]] const QList<int>& choices() const { return m_sizes; }
+    [[nodiscard]] int current() const { return m_current; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void picked(int size);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void openMenu();
+
+    QList<int> m_sizes;
+    int m_current = 0;
+};
+
 // Page size choice and page navigation under a divider: a drop-down of sizes (10, 20, 50, 100,
 // plus the current one when it is another), 116 wide, at one end; previous, the page buttons
 // (gaps shown as "…") and next at the other. The two parts wrap onto two lines when narrow.
@@ -72,7 +104,7 @@ private:
     void showPageButtons(const QList<int>& sequence);
 
     QBoxLayout* m_row;
-    QComboBox* m_sizes;
+    PageSizeSelector* m_sizes;
     QWidget* m_navigation;
     QHBoxLayout* m_navigationLayout;
     QToolButton* m_previous;

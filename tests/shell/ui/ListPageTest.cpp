@@ -10,9 +10,9 @@
 #include "support/ManualTimers.h"
 #include "support/UiTestWindow.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -97,14 +97,26 @@ TEST_F(ListPageTest, FortyOneRowsInThreePagesBuildingOnlyTheShownRows)
     EXPECT_EQ(m_page->paginationBar()->shownPage(), 2);
     EXPECT_EQ(m_page->model().page(), 3);
 
-    // A new page size returns to page 1.
-    auto* sizes = findVisible<QComboBox>(m_page, QStringLiteral("pageSizeSelector"));
+    // A new page size, picked from the selector's menu, returns to page 1.
+    auto* sizes = findVisible<PageSizeSelector>(m_page, QStringLiteral("pageSizeSelector"));
     ASSERT_TRUE(sizes);
-    EXPECT_EQ(sizes->count(), 4);
-    sizes->setCurrentIndex(sizes->findData(50));
-    emit sizes->activated(sizes->currentIndex());
+    EXPECT_EQ(sizes->choices(), (QList<int>{10, 20, 50, 100}));
+    EXPECT_EQ(sizes->current(), 20);
+    clickKey(m_page, QStringLiteral("pageSizeSelector"));
+    auto* menu = sizes->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("pageSize-20"))->isChecked());
+    menu->findChild<QAction*>(QStringLiteral("pageSize-50"))->trigger();
+    menu->close();
     EXPECT_EQ(m_page->model().page(), 1);
     EXPECT_EQ(m_page->builtRowCount(), 40);
+    EXPECT_EQ(sizes->current(), 50);
+    // Up and Down step through the sizes.
+    QTest::keyClick(sizes, Qt::Key_Down);
+    EXPECT_EQ(m_page->model().pageSize(), 100);
+    QTest::keyClick(sizes, Qt::Key_Down); // the last stays
+    QTest::keyClick(sizes, Qt::Key_Up);
+    EXPECT_EQ(m_page->model().pageSize(), 50);
 
     clickKey(m_page, QStringLiteral("listAddButton"));
     EXPECT_EQ(m_adds, 1);
