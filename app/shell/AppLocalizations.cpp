@@ -1,5 +1,6 @@
 #include "shell/AppLocalizations.h"
 
+#include "shell/ContextValue.h"
 #include "shell/DeviceSettings.h"
 
 #include <QCoreApplication>
@@ -16,17 +17,8 @@ AppLocalizations::AppLocalizations(AppLanguage language)
 
 AppLocalizations AppLocalizations::of(const QObject* context)
 {
-    for (const QObject* object = context; object; object = object->parent()) {
-        const QVariant code = object->property(contextProperty);
-        if (code.isValid())
-            return AppLocalizations(parseAppLanguage(code.toString()));
-    }
-    if (const QCoreApplication* application = QCoreApplication::instance()) {
-        const QVariant code = application->property(contextProperty);
-        if (code.isValid())
-            return AppLocalizations(parseAppLanguage(code.toString()));
-    }
-    return AppLocalizations(AppLanguage::tr);
+    const QVariant code = contextValue(context, contextProperty);
+    return AppLocalizations(code.isValid() ? parseAppLanguage(code.toString()) : AppLanguage::tr);
 }
 
 bool AppLocalizations::isSupported(const QLocale& locale)

@@ -1,7 +1,9 @@
 // The products page over a menu of 5 000 products with 3 portions and 2 translations each: the
 // time from opening the page to its first painted rows, and one search keystroke, each against
 // reading what the list shows of the same product rows with one raw sqlite3 query in the same run
-// (offscreen, 1280 x 800, the heap tuned as the program runs).
+// (offscreen, 1280 x 800, the heap, style sheet and font set as the program sets them). The raw
+// read, the typed read and the page's opening take turns round by round, so that a machine
+// growing busier or quieter during the run weighs on all three alike.
 //   build/bench/backoffice/products_screen_bench
 #include "../support/ProcessHeap.h"
 #include "backoffice/CatalogRepository.h"
@@ -14,6 +16,7 @@
 #include "data/tables/TranslationsTable.h"
 #include "shell/AppProviders.h"
 #include "shell/ui/Animations.h"
+#include "shell/ui/AppTheme.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SearchField.h"
 #include "support/AwaitTask.h"
@@ -142,42 +145,53 @@ QString rawText(sqlite3_stmt* statement, int column)
 // The baseline: the live product rows in list order, the columns the list shows, each read by
 // its type, by one raw query. Prepared once and warmed by a first run, as the data layer keeps
 // its statements and its page cache: the rounds time reading, not preparing or the disk.
-double rawReadMs(const QString& file)
+class RawProductRead
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                           "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
-                           -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    std::vector<double> millis;
-    for (int round = 0; round <= rounds; ++round) {
+public:
+    explicit RawProductRead(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        if (sqlite3_prepare_v2(m_db,
+                               "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                               "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
+                               -1, &m_statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        timeOne(); // warms the cache
+    }
+    ~RawProductRead()
+    {
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_db);
+    }
+    RawProductRead(const RawProductRead&) = delete;
+    RawProductRead& operator=(const RawProductRead&) = delete;
+
+    double timeOne()
+    {
         QElapsedTimer timer;
         timer.start();
         std::vector<RawProductRow> rows;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        while (sqlite3_step(m_statement) == SQLITE_ROW) {
             RawProductRow row;
-            row.id = rawText(statement, 0);
-            row.categoryId = rawText(statement, 1);
-            row.name = rawText(statement, 2);
-            row.barcode = rawText(statement, 3);
-            row.basePrice = sqlite3_column_int64(statement, 4);
-            row.isActive = sqlite3_column_int64(statement, 5) != 0;
+            row.id = rawText(m_statement, 0);
+            row.categoryId = rawText(m_statement, 1);
+            row.name = rawText(m_statement, 2);
+            row.barcode = rawText(m_statement, 3);
+            row.basePrice = sqlite3_column_int64(m_statement, 4);
+            row.isActive = sqlite3_column_int64(m_statement, 5) != 0;
             rows.push_back(std::move(row));
         }
-        sqlite3_reset(statement);
+        sqlite3_reset(m_statement);
         if (rows.size() != std::size_t(productCount))
             throw std::runtime_error("the raw read missed rows");
-        if (round > 0) // the first run warms the cache
-            millis.push_back(elapsedMs(timer));
+        return elapsedMs(timer);
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return median(millis);
-}
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
 
 } // namespace
 
@@ -186,6 +200,8 @@ int main(int argc, char** argv)
     tuneProcessHeapAsTheHostDoes();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    AppTheme::ensureInterFont();
+    AppTheme::light().apply();
     setAnimationsEnabled(false);
 
     QTemporaryDir dir;
@@ -198,32 +214,35 @@ int main(int argc, char** argv)
     container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
     writeMenu(*database, container.read(writeContextProvider));
 
-    const double rawMs = rawReadMs(database->filePath());
-    // The same rows through the data layer: the page's live query, from asking to delivered.
+    RawProductRead raw(database->filePath());
     CatalogRepository& catalog = container.read(catalogRepositoryProvider);
-    std::vector<double> typed;
-    for (int round = 0; round < rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        QObject receiver;
-        qsizetype delivered = 0;
-        catalog.watchProductList(
-            &receiver, [&delivered](const QList<ProductListItem>& rows) { delivered = rows.size(); });
-        if (!waitClosely([&delivered] { return delivered > 0; }) || delivered != productCount)
-            throw std::runtime_error("the live query missed rows");
-        typed.push_back(elapsedMs(timer));
-    }
-    const double typedMs = median(typed);
-
-    // Opening the page: from its construction to its first page of rows shown, laid out and
-    // painted.
     ManualTimers timers;
     QWidget window;
     window.resize(pageSize);
     window.show();
     settle();
+    std::vector<double> raws;
+    std::vector<double> typed;
     std::vector<double> loads;
     for (int round = 0; round < rounds; ++round) {
+        raws.push_back(raw.timeOne());
+
+        // The same rows through the data layer: the page's live query, from asking to delivered.
+        {
+            QElapsedTimer timer;
+            timer.start();
+            QObject receiver;
+            qsizetype delivered = 0;
+            catalog.watchProductList(
+                &receiver, [&delivered](const QList<ProductListItem>& rows) { delivered = rows.size(); });
+            if (!waitClosely([&delivered] { return delivered > 0; }) || delivered != productCount)
+                throw std::runtime_error("the live query missed rows");
+            typed.push_back(elapsedMs(timer));
+        }
+        settle();
+
+        // Opening the page: from its construction to its first page of rows shown, laid out and
+        // painted.
         QElapsedTimer timer;
         timer.start();
         auto* screen = new ProductsScreen(container, &window, timers.factory());
@@ -237,6 +256,8 @@ int main(int argc, char** argv)
         delete screen;
         settle();
     }
+    const double rawMs = median(raws);
+    const double typedMs = median(typed);
     const double loadMs = median(loads);
 
     // One keystroke in the search, reported at once, painted.

@@ -77,6 +77,13 @@ TEST(AppLocalizationsTest, ScreensPickTheTextOfTheViewTheyAreIn)
 
     view.setProperty(AppLocalizations::contextProperty, QStringLiteral("tr"));
     EXPECT_EQ(AppLocalizations::of(screen).deliveryFee(), QStringLiteral("Teslimat ücreti"));
+
+    // The nearest view that sets a language speaks for what is inside it, until it stops setting one.
+    auto* inner = new QWidget(screen);
+    screen->setProperty(AppLocalizations::contextProperty, QStringLiteral("en"));
+    EXPECT_EQ(AppLocalizations::of(inner).language(), AppLanguage::en);
+    screen->setProperty(AppLocalizations::contextProperty, QVariant());
+    EXPECT_EQ(AppLocalizations::of(inner).language(), AppLanguage::tr);
 }
 
 TEST(AppLocalizationsTest, ServicesWithoutAScreenUseTheDeviceLanguage)

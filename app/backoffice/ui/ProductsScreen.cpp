@@ -90,6 +90,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
     options.addLabel = l10n.pick(QStringLiteral("Yeni Ürün"), QStringLiteral("New Product"));
     options.addAction = [this] { editProduct(this, m_container, std::nullopt, m_appliedCategory); };
     options.extraHeaderAction = m_filter;
+    options.blankRow = [this](QWidget* rowParent) { return buildBlankRow(rowParent); };
     options.timers = std::move(timers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,13 +143,19 @@ QWidget* ProductsScreen::buildFilterPanel(QWidget* parent)
     return category;
 }
 
-QWidget* ProductsScreen::buildRow(const ProductListItem& product, QWidget* parent)
+QWidget* ProductsScreen::buildBlankRow(QWidget* parent)
 {
     auto* row = new SettingsListRow(QString(), nullptr, QString(), QString(),
                                     QList<QWidget*>{new DeleteButton(QString(), {}, parent)}, parent);
     connect(row, &SettingsListRow::clicked, this, [this, row] {
         openProduct(&m_container, QPointer<QWidget>(this), row->property(productIdProperty).toString());
     });
+    return row;
+}
+
+QWidget* ProductsScreen::buildRow(const ProductListItem& product, QWidget* parent)
+{
+    QWidget* row = buildBlankRow(parent);
     showInRow(row, product);
     return row;
 }

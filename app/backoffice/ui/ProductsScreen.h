@@ -38,8 +38,11 @@ public:
 
 private:
     void showProducts();
+    // A row for no product yet, built while the menu is read.
+    QWidget* buildBlankRow(QWidget* parent);
     QWidget* buildRow(const ProductListItem& product, QWidget* parent);
-    // Points a row built by buildRow at `product`: a search or a new list reuses the shown rows.
+    // Points a row built by buildRow or buildBlankRow at `product`: a search or a new list reuses
+    // the shown rows.
     void showInRow(QWidget* row, const ProductListItem& product);
     QWidget* buildFilterPanel(QWidget* parent);
 

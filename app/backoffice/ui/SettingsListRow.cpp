@@ -6,7 +6,6 @@
 #include "shell/ui/TextStyle.h"
 
 #include <QFocusEvent>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 
@@ -63,15 +62,19 @@ void SettingsListRow::setText(Text& text, const QString& value)
     if (value == text.full)
         return;
     text.full = value;
-    text.fullWidth.reset();
+    text.measured = false;
     text.shownWidth = -1;
 }
 
 qreal SettingsListRow::fullWidth(const Text& text, const QFont& font)
 {
-    if (!text.fullWidth)
-        text.fullWidth = QFontMetricsF(font).horizontalAdvance(text.full);
-    return *text.fullWidth;
+    if (!text.measured) {
+        // Shaped once, here: drawing it in the same font reuses this layout.
+        text.whole = staticText(text.full);
+        text.whole.prepare(QTransform(), font);
+        text.measured = true;
+    }
+    return text.whole.size().width();
 }
 
 void SettingsListRow::setTitle(const QString& title)
@@ -260,10 +263,12 @@ void SettingsListRow::elide(Text& text, const QFont& font, int width)
     if (width == text.shownWidth)
         return;
     text.shownWidth = width;
-    // A text that fits is shown as it is, without cutting it (which would shape it again).
-    const QString shown = fullWidth(text, font) > width
-                              ? QFontMetrics(font).elidedText(text.full, Qt::ElideRight, width)
-                              : text.full;
+    // A text that fits is drawn as measured; only a cut one is laid out again.
+    if (fullWidth(text, font) <= width) {
+        text.shown = text.whole;
+        return;
+    }
+    const QString shown = QFontMetrics(font).elidedText(text.full, Qt::ElideRight, width);
     if (shown != text.shown.text() || text.shown.text().isNull()) {
         // Laid out when first drawn: a row is often sized more than once before it is painted.
         text.shown = staticText(shown);

@@ -63,12 +63,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // One painted text: the whole text, its width measured once per text, and the laid-out
-    // text shown (elided to the last width it was given).
+    // One painted text: the whole text, laid out once in its font (which gives its width and is
+    // what is drawn while it fits), and the text shown (elided to the last width it was given).
     struct Text
     {
         QString full;
-        mutable std::optional<qreal> fullWidth;
+        mutable QStaticText whole;
+        mutable bool measured = false;
         QStaticText shown;
         int shownWidth = -1;
     };

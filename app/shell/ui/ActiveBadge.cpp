@@ -5,7 +5,10 @@
 #include "shell/ui/HexColor.h"
 #include "shell/ui/TextStyle.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 ActiveBadgeLook ActiveBadgeLook::of(bool active, const QWidget* context)
 {
@@ -22,6 +25,23 @@ QSize ActiveBadgeLook::size(const QFontMetrics& metrics) const
     return QSize(metrics.horizontalAdvance(text) + 20, metrics.height() + 6);
 }
 
+namespace {
+
+// Every row shows one of two badges: each text is laid out once per font, and let go with the
+// application (the laid-out texts hold its fonts).
+QHash<QString, QStaticText>& laidOutBadgeTexts()
+{
+    static QHash<QString, QStaticText> texts;
+    static const bool cleared = [] {
+        qAddPostRoutine([] { texts.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return texts;
+}
+
+} // namespace
+
 void ActiveBadgeLook::paint(QPainter& painter, const QRect& pill, const QFont& font) const
 {
     painter.save();
@@ -31,7 +51,19 @@ void ActiveBadgeLook::paint(QPainter& painter, const QRect& pill, const QFont& f
     painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter.setPen(colour);
     painter.setFont(font);
-    painter.drawText(pill, Qt::AlignCenter, text);
+    QHash<QString, QStaticText>& laidOut = laidOutBadgeTexts();
+    const QString key = font.key() + QLatin1Char('/') + text;
+    auto found = laidOut.find(key);
+    if (found == laidOut.end()) {
+        QStaticText shaped(text);
+        shaped.setTextFormat(Qt::PlainText);
+        shaped.prepare(QTransform(), font);
+        found = laidOut.insert(key, shaped);
+    }
+    const QSizeF size = found->size();
+    painter.drawStaticText(
+        QPointF(pill.x() + (pill.width() - size.width()) / 2, pill.y() + (pill.height() - size.height()) / 2),
+        *found);
     painter.restore();
 }
 

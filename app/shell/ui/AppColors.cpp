@@ -1,5 +1,7 @@
 #include "shell/ui/AppColors.h"
 
+#include "shell/ContextValue.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QVariant>
@@ -57,17 +59,7 @@ const AppColors& AppColors::dark()
 
 const AppColors& AppColors::of(const QObject* context)
 {
-    for (const QObject* object = context; object; object = object->parent()) {
-        const QVariant dark = object->property(contextProperty);
-        if (dark.isValid())
-            return dark.toBool() ? AppColors::dark() : AppColors::light();
-    }
-    if (const QCoreApplication* application = QCoreApplication::instance()) {
-        const QVariant dark = application->property(contextProperty);
-        if (dark.isValid() && dark.toBool())
-            return AppColors::dark();
-    }
-    return AppColors::light();
+    return contextValue(context, contextProperty).toBool() ? AppColors::dark() : AppColors::light();
 }
 
 AppColors AppColors::lerp(const AppColors* other, double t) const

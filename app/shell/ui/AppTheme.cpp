@@ -81,6 +81,8 @@ QColor AppTheme::pageBackground() const { return tones(m_dark).page; }
 
 QColor AppTheme::surface() const { return tones(m_dark).surface; }
 
+QColor AppTheme::surfaceHigh() const { return tones(m_dark).surfaceHigh; }
+
 QColor AppTheme::onSurface() const { return tones(m_dark).text; }
 
 QColor AppTheme::outlineVariant() const { return tones(m_dark).outline; }

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] QColor primaryContainer() const;
     [[nodiscard]] QColor pageBackground() const;
     [[nodiscard]] QColor surface() const;
+    // The raised surface under a hovered button or an input field.
+    [[nodiscard]] QColor surfaceHigh() const;
     [[nodiscard]] QColor onSurface() const;
     // Thin borders and dividers, and the empty PIN dots.
     [[nodiscard]] QColor outlineVariant() const;

@@ -8,8 +8,8 @@
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/PageLayout.h"
 #include "shell/ui/PaginationBar.h"
+#include "shell/ui/RowStack.h"
 #include "shell/ui/SearchField.h"
-#include "shell/ui/Widgets.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -67,7 +67,12 @@ ListPage::ListPage(ListPageOptions options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_layout);
+    m_blankRow = std::move(options.blankRow);
     rebuild();
+    if (m_blankRow) {
+        // Once the page is complete, while the list is still being read.
+        QMetaObject::invokeMethod(this, &ListPage::prepareRows, Qt::QueuedConnection);
+    }
 }
 
 ListPage::~ListPage() = default;
@@ -118,82 +123,118 @@ void ListPage::setQuery(const QString& query)
     scrollToFirstRow(m_panel);
 }
 
+void ListPage::prepareRows()
+{
+    QWidget* loading = m_panel->findChild<QWidget*>(QStringLiteral("listLoading"));
+    if (m_loaded || m_error || !loading)
+        return; // the list came first
+    QWidget* content = m_panel->body();
+    auto* stack = new RowStack(content);
+    stack->setObjectName(QStringLiteral("listPreparedRows"));
+    stack->hide();
+    for (int i = 0; i < m_model.pageSize(); ++i) {
+        QWidget* row = m_blankRow(stack);
+        stack->appendRow(row);
+        m_preparedRows.append(row);
+    }
+    // Styled now: showing them later only places them.
+    stack->ensurePolished();
+    static_cast<QVBoxLayout*>(content->layout())->insertWidget(1, stack);
+    m_preparedStack = stack;
+}
+
+bool ListPage::usePreparedRows(const QList<int>& visible)
+{
+    RowStack* stack = m_preparedStack;
+    const QList<QWidget*> rows = std::exchange(m_preparedRows, {});
+    m_preparedStack = nullptr;
+    if (!stack || !m_rowUpdater || visible.isEmpty())
+        return false;
+    if (QWidget* loading = m_panel->findChild<QWidget*>(QStringLiteral("listLoading"))) {
+        loading->hide();
+        loading->deleteLater();
+    }
+    m_rowStack = stack;
+    m_rows = rows;
+    rebindRows(visible);
+    m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
+    stack->show();
+    return true;
+}
+
 bool ListPage::rebindRows(const QList<int>& visible)
 {
-    if (!m_rowUpdater || !m_rowHolder || m_rows.isEmpty() || visible.isEmpty())
+    if (!m_rowUpdater || !m_rowStack || m_rows.isEmpty() || visible.isEmpty())
         return false;
-    auto* layout = static_cast<QVBoxLayout*>(m_rowHolder->layout());
-    // The holder lays out once, after every row is in place.
-    m_rowHolder->setUpdatesEnabled(false);
+    QLayout* layout = m_rowStack->layout();
+    // The column lays out once, after every row is in place.
+    m_rowStack->setUpdatesEnabled(false);
     layout->setEnabled(false);
     for (qsizetype i = 0; i < visible.size(); ++i) {
         if (i < m_rows.size()) {
             m_rowUpdater(m_rows[i], visible[i]);
             continue;
         }
-        QWidget* row = m_rowBuilder(visible[i], m_rowHolder);
-        // Each row is followed by its divider; the stretch stays last.
-        layout->insertWidget(int(2 * i), row);
-        layout->insertWidget(int(2 * i + 1), makeDivider(m_rowHolder));
+        QWidget* row = m_rowBuilder(visible[i], m_rowStack);
+        m_rowStack->appendRow(row);
         row->show();
         m_rows.append(row);
     }
     while (m_rows.size() > visible.size()) {
-        // Row and divider go later: the row may be the one whose click started this.
-        for (int k = 0; k < 2; ++k) {
-            QLayoutItem* item = layout->takeAt(int(2 * (m_rows.size() - 1)));
-            item->widget()->hide();
-            item->widget()->deleteLater();
-            delete item;
-        }
+        // Deleted later: the row may be the one whose click started this.
+        m_rowStack->takeLastRow()->deleteLater();
         m_rows.removeLast();
     }
     layout->setEnabled(true);
     layout->activate();
-    m_rowHolder->setUpdatesEnabled(true);
+    m_rowStack->setUpdatesEnabled(true);
     return true;
 }
 
 void ListPage::rebuild()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    if (m_loaded && !m_error && rebindRows(m_model.visibleItems())) {
+    const bool rows = m_loaded && !m_error;
+    if (rows && rebindRows(m_model.visibleItems())) {
         m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
         return;
     }
+    if (rows && usePreparedRows(m_model.visibleItems()))
+        return;
     m_rows.clear();
-    m_rowHolder = nullptr;
-    auto* content = new QWidget;
+    m_rowStack = nullptr;
+    const QList<int> visible = rows ? m_model.visibleItems() : QList<int>();
+    // The rows' column, or a holder for the loading, failure or empty state.
+    RowStack* stack = visible.isEmpty() ? nullptr : new RowStack;
+    QWidget* content = stack ? stack : new QWidget;
     content->setObjectName(QStringLiteral("listRows"));
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     // Built with its final parent first, so the rows see the page's language and theme; hidden
     // meanwhile, so that the rows appear with it, laid out once. (A row added to a shown widget
     // appears on its own on a later turn of the event loop, and each one lays out all the rows
     // before it again.)
     m_panel->setBody(content);
     content->hide();
-    if (m_error) {
-        layout->addWidget(new EmptyState(AppIcon::error, *m_error, std::nullopt, nullptr, content));
-    } else if (!m_loaded) {
-        auto* holder = new QWidget(content);
-        holder->setObjectName(QStringLiteral("listLoading"));
-        auto* centred = new QVBoxLayout(holder);
-        centred->setContentsMargins(32, 32, 32, 32);
-        centred->addWidget(new BusyIndicator(36, 4, holder), 0, Qt::AlignCenter);
-        layout->addWidget(holder);
-    } else {
-        const QList<int> visible = m_model.visibleItems();
+    if (stack) {
         for (int position : visible) {
-            QWidget* row = m_rowBuilder(position, content);
-            layout->addWidget(row);
-            layout->addWidget(makeDivider(content));
+            QWidget* row = m_rowBuilder(position, stack);
+            stack->appendRow(row);
             m_rows.append(row);
         }
-        if (!visible.isEmpty())
-            m_rowHolder = content;
-        if (visible.isEmpty()) {
+        m_rowStack = stack;
+    } else {
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (m_error) {
+            layout->addWidget(new EmptyState(AppIcon::error, *m_error, std::nullopt, nullptr, content));
+        } else if (!m_loaded) {
+            auto* holder = new QWidget(content);
+            holder->setObjectName(QStringLiteral("listLoading"));
+            auto* centred = new QVBoxLayout(holder);
+            centred->setContentsMargins(32, 32, 32, 32);
+            centred->addWidget(new BusyIndicator(36, 4, holder), 0, Qt::AlignCenter);
+            layout->addWidget(holder);
+        } else {
             const std::optional<QString> hint =
                 m_model.hasQuery()
                     ? std::optional(l10n.pick(QStringLiteral("Arama veya filtreleri değiştirmeyi deneyin."),
@@ -204,8 +245,9 @@ void ListPage::rebuild()
                 l10n.pick(QStringLiteral("Kayıt bulunamadı"), QStringLiteral("No records found")), hint,
                 nullptr, content));
         }
+        layout->addStretch();
     }
-    layout->addStretch();
-    content->show();
+    // Before the rows show, so that the panel is laid out once.
     m_pagination->setState(m_model.shownPage(), m_model.pageCount(), m_model.pageSize());
+    content->show();
 }

@@ -15,6 +15,7 @@
 class DataPanel;
 class PageLayout;
 class PaginationBar;
+class RowStack;
 class QVBoxLayout;
 class SearchField;
 
@@ -28,6 +29,10 @@ struct ListPageOptions
     QWidget* extraHeaderAction = nullptr;
     // Shown above the list panel.
     QList<QWidget*> extraSections;
+    // Builds a row that shows no item yet, for a screen that gives a row updater: the page then
+    // builds its first page of rows while the list is being read, and points them at their items
+    // when it arrives.
+    std::function<QWidget*(QWidget* parent)> blankRow;
     DelayTimerFactory timers = eventLoopDelayTimers();
 };
 
@@ -70,6 +75,11 @@ public:
 
 private:
     void rebuild();
+    // While the first list is awaited: builds and styles a page of blank rows, hidden.
+    void prepareRows();
+    // Shows the rows built while loading for the list that has arrived; false when there are
+    // none to use.
+    bool usePreparedRows(const QList<int>& visible);
     // Points the shown rows at `visible`, building or dropping rows for a changed count; false
     // when the rows cannot be reused (no updater, or no rows shown).
     bool rebindRows(const QList<int>& visible);
@@ -83,6 +93,10 @@ private:
     bool m_searchTextsSet = false;
     RowBuilder m_rowBuilder;
     RowUpdater m_rowUpdater;
+    std::function<QWidget*(QWidget*)> m_blankRow;
+    // The rows built while loading, hidden in their column beside the progress indicator.
+    QPointer<RowStack> m_preparedStack;
+    QList<QWidget*> m_preparedRows;
     bool m_loaded = false;
     std::optional<QString> m_error;
     SearchField* m_search;
@@ -90,8 +104,8 @@ private:
     DataPanel* m_panel;
     PageLayout* m_layout;
     QList<QWidget*> m_rows;
-    // The rows' holder while it shows rows (not the loading, failure or empty state).
-    QPointer<QWidget> m_rowHolder;
+    // The rows' column while it shows rows (not the loading, failure or empty state).
+    QPointer<RowStack> m_rowStack;
 };
 
 // Keeps a screen's typed items for a ListPage: the list page works on positions, this maps them

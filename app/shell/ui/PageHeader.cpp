@@ -24,9 +24,9 @@ PageHeader::PageHeader(const QString& title,
     heading->setObjectName(QStringLiteral("pageTitle"));
     applyTextStyle(heading, TextStyle::headlineSmall);
     block->addWidget(heading);
-    auto* sub = makeLabel(subtitle.value_or(QString()), TextStyle::bodyMedium, m_titleBlock);
+    auto* sub = new WrappedLabel(subtitle.value_or(QString()), m_titleBlock);
+    applyTextStyle(sub, TextStyle::bodyMedium);
     sub->setObjectName(QStringLiteral("pageSubtitle"));
-    sub->setWordWrap(true);
     setMuted(sub);
     sub->setVisible(subtitle.has_value());
     block->addWidget(sub);

@@ -28,6 +28,9 @@ PageLayout::PageLayout(Options options, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
 
+    // The content goes into the scroll area while it is empty: with a style sheet, every move of a
+    // widget to another parent restyles all the widgets inside it, so each part moves once.
+    m_scroll->setWidget(m_content);
     m_header->setParent(m_content);
     m_layout->addWidget(m_header);
     for (QWidget* section : m_sections) {
@@ -36,7 +39,6 @@ PageLayout::PageLayout(Options options, QWidget* parent)
         section->installEventFilter(this);
     }
     m_layout->addStretch();
-    m_scroll->setWidget(m_content);
     arrange();
 }
 

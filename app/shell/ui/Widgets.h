@@ -2,6 +2,7 @@
 
 #include "shell/ui/TextStyle.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QString>
 
@@ -48,4 +49,24 @@ private:
 
     QString m_fullText;
     mutable std::optional<qreal> m_fullWidth;
+};
+
+// A word-wrapped label that remembers its height for each width it was asked about, as long as
+// its text and font stay: a page's layout asks again on every pass, and each answer lays out the
+// whole text anew.
+class WrappedLabel final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit WrappedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    mutable QString m_measuredText;
+    mutable QHash<int, int> m_heights;
 };

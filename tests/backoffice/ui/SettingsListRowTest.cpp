@@ -5,7 +5,6 @@
 #include "support/UiTestWindow.h"
 
 #include <QSignalSpy>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,7 +54,7 @@ TEST_F(SettingsListRowTest, ALongTitleIsCutBesideTheTrailingPartsAndShownWholeOn
     EXPECT_EQ(row->accessibleName(), longTitle);
     EXPECT_EQ(row->accessibleDescription(), QStringLiteral("Ana Yemekler, ₺250.00, Inactive"));
     // The delete button keeps its place at the end, inside the row.
-    auto* remove = row->findChild<QToolButton*>(QStringLiteral("deleteButton"));
+    auto* remove = row->findChild<DeleteButton*>(QStringLiteral("deleteButton"));
     EXPECT_TRUE(remove->isVisible());
     EXPECT_LE(remove->geometry().right(), row->width() - 1);
     EXPECT_GT(remove->geometry().left(), row->width() / 2);

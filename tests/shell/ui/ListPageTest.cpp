@@ -1,16 +1,18 @@
 #include "shell/ui/ListPage.h"
 
+#include "shell/ui/AppTheme.h"
 #include "shell/ui/DataPanel.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/PageLayout.h"
 #include "shell/ui/PaginationBar.h"
+#include "shell/ui/RowStack.h"
 #include "shell/ui/SearchField.h"
 #include "support/ManualTimers.h"
 #include "support/UiTestWindow.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -95,14 +97,26 @@ TEST_F(ListPageTest, FortyOneRowsInThreePagesBuildingOnlyTheShownRows)
     EXPECT_EQ(m_page->paginationBar()->shownPage(), 2);
     EXPECT_EQ(m_page->model().page(), 3);
 
-    // A new page size returns to page 1.
-    auto* sizes = findVisible<QComboBox>(m_page, QStringLiteral("pageSizeSelector"));
+    // A new page size, picked from the selector's menu, returns to page 1.
+    auto* sizes = findVisible<PageSizeSelector>(m_page, QStringLiteral("pageSizeSelector"));
     ASSERT_TRUE(sizes);
-    EXPECT_EQ(sizes->count(), 4);
-    sizes->setCurrentIndex(sizes->findData(50));
-    emit sizes->activated(sizes->currentIndex());
+    EXPECT_EQ(sizes->choices(), (QList<int>{10, 20, 50, 100}));
+    EXPECT_EQ(sizes->current(), 20);
+    clickKey(m_page, QStringLiteral("pageSizeSelector"));
+    auto* menu = sizes->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("pageSize-20"))->isChecked());
+    menu->findChild<QAction*>(QStringLiteral("pageSize-50"))->trigger();
+    menu->close();
     EXPECT_EQ(m_page->model().page(), 1);
     EXPECT_EQ(m_page->builtRowCount(), 40);
+    EXPECT_EQ(sizes->current(), 50);
+    // Up and Down step through the sizes.
+    QTest::keyClick(sizes, Qt::Key_Down);
+    EXPECT_EQ(m_page->model().pageSize(), 100);
+    QTest::keyClick(sizes, Qt::Key_Down); // the last stays
+    QTest::keyClick(sizes, Qt::Key_Up);
+    EXPECT_EQ(m_page->model().pageSize(), 50);
 
     clickKey(m_page, QStringLiteral("listAddButton"));
     EXPECT_EQ(m_adds, 1);
@@ -252,4 +266,107 @@ TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
     EXPECT_EQ(shownTexts().size(), 20);
     EXPECT_EQ(shownTexts().first(), QStringLiteral("Product 1"));
     EXPECT_FALSE(findVisible<EmptyState>(m_page, QStringLiteral("emptyState")));
+}
+
+// A page given a blank row builds its first page of rows while the list is read, and points them
+// at the items when it arrives; the rows a shorter list does not need go.
+TEST(ListPagePreparedRowsTest, RowsBuiltWhileLoadingShowTheListThatArrives)
+{
+    ManualTimers timers;
+    UiTestWindow window;
+    int blanks = 0;
+    ListPageOptions options;
+    options.title = QStringLiteral("Products");
+    options.timers = timers.factory();
+    options.blankRow = [&blanks](QWidget* parent) {
+        ++blanks;
+        auto* row = new QLabel(parent);
+        row->setObjectName(QStringLiteral("row"));
+        row->setFixedHeight(40);
+        return row;
+    };
+    auto* page = new ListPage(std::move(options), &window);
+    page->resize(window.size());
+    page->show();
+    int built = 0;
+    ListPageItems<Item> items(
+        page, [](const Item& item) { return item.name; },
+        [&built](const Item& item, QWidget* parent) {
+            ++built;
+            auto* row = new QLabel(item.name, parent);
+            row->setObjectName(QStringLiteral("row"));
+            return row;
+        },
+        [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+    UiTestWindow::settle(); // the list is still being read
+    EXPECT_EQ(blanks, 20);
+    EXPECT_TRUE(findVisible(page, QStringLiteral("listLoading")));
+    EXPECT_EQ(findVisible(page, QStringLiteral("row")), nullptr);
+
+    items.setItems({{QStringLiteral("Tea")}, {QStringLiteral("Ayran")}, {QStringLiteral("Salgam")}});
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(page->builtRowCount(), 3);
+    QStringList shown;
+    for (QLabel* row : page->findChildren<QLabel*>(QStringLiteral("row"))) {
+        if (row->isVisible())
+            shown.append(row->text());
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Tea"), QStringLiteral("Ayran"), QStringLiteral("Salgam")}));
+    EXPECT_FALSE(findVisible(page, QStringLiteral("listLoading")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("row")).size(), 3); // the rest deleted
+}
+
+// Page buttons stay and point at their new pages as the list pages on; a button pressed goes to
+// the page it shows now.
+TEST(PaginationBarTest, KeepsItsButtonsAndPointsThemAtTheShownPages)
+{
+    UiTestWindow window;
+    QList<int> asked;
+    auto* bar = new PaginationBar([&asked](int page) { asked.append(page); }, {}, &window);
+    bar->show();
+    bar->setState(1, 250, 20);
+    EXPECT_EQ(bar->shownButtons(), (QList<int>{1, 2, 3, 4, 0, 250}));
+    auto* second = bar->findChild<PageNumberButton*>(QStringLiteral("page-2"));
+    ASSERT_TRUE(second);
+    const qsizetype views = bar->findChildren<QWidget*>().size();
+
+    bar->setState(1, 250, 20); // the same state changes nothing
+    EXPECT_EQ(bar->findChildren<QWidget*>().size(), views);
+    EXPECT_FALSE(findVisible<QWidget>(bar, QStringLiteral("pagePrevious"))->isEnabled());
+
+    bar->setState(2, 250, 20);
+    EXPECT_TRUE(second->isSelected());
+    EXPECT_TRUE(findVisible<QWidget>(bar, QStringLiteral("pagePrevious"))->isEnabled());
+    bar->setState(250, 250, 20);
+    EXPECT_EQ(bar->shownButtons(), (QList<int>{1, 0, 247, 248, 249, 250}));
+    EXPECT_FALSE(findVisible<QWidget>(bar, QStringLiteral("pageNext"))->isEnabled());
+    clickKey(bar, QStringLiteral("page-248"));
+    clickKey(bar, QStringLiteral("pagePrevious"));
+    EXPECT_EQ(asked, (QList<int>{248, 249}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bar->findChildren<PageNumberButton*>().size(), 5);
+}
+
+TEST(RowStackTest, PaintsADividerUnderEveryRow)
+{
+    UiTestWindow window;
+    auto* stack = new RowStack(&window);
+    for (int i = 0; i < 2; ++i) {
+        auto* row = new QWidget(stack);
+        row->setFixedHeight(20);
+        stack->appendRow(row);
+    }
+    stack->resize(200, 100);
+    stack->show();
+    UiTestWindow::settle();
+    const QImage image = stack->grab().toImage();
+    const QColor line = AppTheme::of(stack).outlineVariant();
+    EXPECT_EQ(image.pixelColor(10, 20), line); // under the first row (0-19)
+    EXPECT_EQ(image.pixelColor(10, 41), line); // under the second (21-40)
+    EXPECT_NE(image.pixelColor(10, 10), line);
+    EXPECT_NE(image.pixelColor(10, 60), line);
+
+    delete stack->takeLastRow();
+    EXPECT_EQ(stack->rowCount(), 1);
 }

@@ -57,6 +57,23 @@ TEST(SmallViewsTest, AnElidedLabelCutsOnlyWhatDoesNotFitAndMeasuresAgainAfterACh
     EXPECT_GT(label->sizeHint().width(), whole);
 }
 
+TEST(SmallViewsTest, AWrappedLabelsRememberedHeightsFollowItsTextAndFont)
+{
+    UiTestWindow window;
+    auto* label = new WrappedLabel(QStringLiteral("Fiyat"), &window);
+    label->show();
+    const int oneLine = label->heightForWidth(300);
+    EXPECT_EQ(label->heightForWidth(300), oneLine);
+    label->setText(QStringLiteral("Fiyat, porsiyon ve seçenekler; barkodlar, KDV oranları ve kategoriler"));
+    EXPECT_GT(label->heightForWidth(120), oneLine); // wraps onto more lines
+    EXPECT_GT(label->heightForWidth(300), 0);
+    const int wrapped = label->heightForWidth(120);
+    QFont larger = label->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    label->setFont(larger);
+    EXPECT_GT(label->heightForWidth(120), wrapped);
+}
+
 TEST(SmallViewsTest, SwatchesCompareInCapitalsAndReportAsListed)
 {
     UiTestWindow window;
