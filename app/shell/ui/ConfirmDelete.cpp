@@ -8,10 +8,8 @@
 #include "shell/ui/ConfirmAction.h"
 #include "shell/ui/Widgets.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,16 +30,14 @@ QCoro::Task<bool> confirmDelete(QWidget* context, QString itemName)
 }
 
 DeleteButton::DeleteButton(QString itemName, std::function<QCoro::Task<void>()> deleteAction, QWidget* parent)
-    : QAbstractButton(parent)
+    : IconButton(parent)
     , m_itemName(std::move(itemName))
     , m_deleteAction(std::move(deleteAction))
 {
     setObjectName(QStringLiteral("deleteButton"));
     setIcon(appIcon(AppIcon::deleteBin, AppTheme::of(parent).error()));
     setIconSize(QSize(22, 22));
-    setAttribute(Qt::WA_Hover); // repainted as the pointer comes and goes
     setToolTip(AppLocalizations::of(parent).pick(QStringLiteral("Sil"), QStringLiteral("Delete")));
-    setFocusPolicy(Qt::TabFocus);
     connect(this, &QAbstractButton::clicked, this, [this] { askAndDelete(); });
 }
 
@@ -49,42 +45,6 @@ void DeleteButton::setItem(QString itemName, std::function<QCoro::Task<void>()> 
 {
     m_itemName = std::move(itemName);
     m_deleteAction = std::move(deleteAction);
-}
-
-void DeleteButton::paintEvent(QPaintEvent*)
-{
-    const AppTheme theme = AppTheme::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (isDown() || underMouse()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme.surfaceHigh());
-        painter.drawRoundedRect(area, 12, 12);
-    }
-    if (m_keyboardFocus && hasFocus()) {
-        painter.setPen(QPen(theme.primary(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(area, 12, 12);
-    }
-    const QPixmap pixmap =
-        icon().pixmap(iconSize(), devicePixelRatioF(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    const QSizeF shown = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
-    painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), pixmap);
-}
-
-void DeleteButton::focusInEvent(QFocusEvent* event)
-{
-    QAbstractButton::focusInEvent(event);
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-}
-
-void DeleteButton::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractButton::focusOutEvent(event);
-    m_keyboardFocus = false;
-    update();
 }
 
 QCoro::Task<void> DeleteButton::askAndDelete()

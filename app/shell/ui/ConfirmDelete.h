@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "shell/ui/IconButton.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -12,12 +13,9 @@
 // Keys: "confirmDeleteCancel", "confirmDeleteConfirm".
 [[nodiscard]] QCoro::Task<bool> confirmDelete(QWidget* context, QString itemName);
 
-// The list row's trash button: asks confirmDelete with the item's name and, only on yes, runs
-// the delete action. A list page shows one per row, so it is a plain button that paints itself
-// (its 22 px icon on a 36 px square, the raised surface while hovered or pressed, a ring while it
-// has the keyboard's focus): a tool button is measured and drawn through the style sheet, which
-// cost more than the row it sits in. Reached with Tab, like a tool button.
-class DeleteButton final : public QAbstractButton
+// The list row's trash button (a 22 px icon on a 36 px square): asks confirmDelete with the item's
+// name and, only on yes, runs the delete action.
+class DeleteButton final : public IconButton
 {
     Q_OBJECT
 
@@ -31,15 +29,9 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override { return QSize(36, 36); }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
 private:
     QCoro::Task<void> askAndDelete();
 
     QString m_itemName;
     std::function<QCoro::Task<void>()> m_deleteAction;
-    bool m_keyboardFocus = false;
 };

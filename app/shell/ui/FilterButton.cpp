@@ -15,7 +15,7 @@ FilterButton::FilterButton(int activeCount,
                            std::function<void()> apply,
                            std::function<void()> clear,
                            QWidget* parent)
-    : QToolButton(parent)
+    : IconButton(parent)
     , m_count(activeCount)
     , m_panelBody(std::move(panelBody))
     , m_apply(std::move(apply))
@@ -29,7 +29,7 @@ FilterButton::FilterButton(int activeCount,
     glow->setColor(withOpacity(AppColors::of(parent).badge, 0.8));
     setGraphicsEffect(glow);
     setActiveCount(activeCount);
-    connect(this, &QToolButton::clicked, this, &FilterButton::openPanel);
+    connect(this, &QAbstractButton::clicked, this, &FilterButton::openPanel);
 }
 
 void FilterButton::setActiveCount(int count)
@@ -41,10 +41,10 @@ void FilterButton::setActiveCount(int count)
 
 void FilterButton::paintEvent(QPaintEvent* event)
 {
-    QToolButton::paintEvent(event); // the hover background
+    Q_UNUSED(event);
     const QColor badge = AppColors::of(this).badge;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    paintBackground(painter);
     const int x = (width() - 26) / 2;
     const int y = (height() - 26) / 2;
     painter.drawPixmap(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QToolButton>
+#include "shell/ui/IconButton.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@
 // 400 wide, whose "Apply" runs the apply action and "Clear" the clear action, each then closing
 // it; closing it otherwise changes nothing.
 // Keys: "filterButton"; in the panel "filterPanel", "appDialogPrimary", "appDialogSecondary".
-class FilterButton final : public QToolButton
+class FilterButton final : public IconButton
 {
     Q_OBJECT
 

@@ -132,13 +132,13 @@ void PageSizeSelector::paintEvent(QPaintEvent*)
 }
 
 ToolbarIconButton::ToolbarIconButton(const QIcon& icon, std::function<void()> onPress, QWidget* parent)
-    : QToolButton(parent)
+    : IconButton(parent)
 {
     setIcon(icon);
     setIconSize(QSize(22, 22));
     setEnabled(bool(onPress));
     if (onPress)
-        connect(this, &QToolButton::clicked, this, [onPress] { onPress(); });
+        connect(this, &QAbstractButton::clicked, this, [onPress] { onPress(); });
 }
 
 PaginationBar::PaginationBar(std::function<void(int)> onPage,

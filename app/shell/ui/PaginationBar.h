@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/ui/IconButton.h"
+
 #include <QAbstractButton>
-#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +34,7 @@ private:
 };
 
 // A compact icon button; disabled while it has no action.
-class ToolbarIconButton final : public QToolButton
+class ToolbarIconButton final : public IconButton
 {
     Q_OBJECT
 
@@ -107,8 +108,8 @@ private:
     PageSizeSelector* m_sizes;
     QWidget* m_navigation;
     QHBoxLayout* m_navigationLayout;
-    QToolButton* m_previous;
-    QToolButton* m_next;
+    ToolbarIconButton* m_previous;
+    ToolbarIconButton* m_next;
     // Between previous and next: page buttons and gap labels, as `m_shown` lists them.
     QList<QWidget*> m_pageViews;
     QList<int> m_shown;

@@ -5,6 +5,7 @@
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/HexColor.h"
+#include "shell/ui/IconButton.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -44,14 +45,10 @@ SearchField::SearchField(const QString& value,
     , m_value(value)
     , m_onChanged(std::move(onChanged))
     , m_timer(timers())
-    , m_button(new QToolButton(this))
-    , m_popup(new SearchPopup(this, Qt::Popup))
-    , m_input(new QLineEdit(m_popup))
-    , m_clear(new QToolButton(m_input))
+    , m_button(new IconButton(this))
 {
     setObjectName(QStringLiteral("searchField"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
-    const AppTheme theme = AppTheme::of(parent);
     const QColor accent = AppColors::of(parent).accent;
     const QString hint = l10n.pick(QStringLiteral("Ara…"), QStringLiteral("Search…"));
 
@@ -67,17 +64,28 @@ SearchField::SearchField(const QString& value,
     glow->setColor(withOpacity(accent, 0.75));
     m_button->setGraphicsEffect(glow);
     layout->addWidget(m_button);
-    connect(m_button, &QToolButton::clicked, this, [this] { isOpen() ? close() : open(); });
+    connect(m_button, &QAbstractButton::clicked, this, [this] { isOpen() ? close() : open(); });
+    updateGlow();
+}
 
+void SearchField::ensurePopup()
+{
+    if (m_popup)
+        return;
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const AppTheme theme = AppTheme::of(this);
+    m_popup = new SearchPopup(this, Qt::Popup);
+    m_input = new QLineEdit(m_popup);
+    m_clear = new QToolButton(m_input);
     m_popup->setObjectName(QStringLiteral("searchFieldPopup"));
     m_popup->setProperty("card", true);
     auto* popupLayout = new QHBoxLayout(m_popup);
     popupLayout->setContentsMargins(12, 12, 12, 12);
     m_input->setObjectName(QStringLiteral("searchFieldInput"));
     m_input->setFixedWidth(320);
-    m_input->setPlaceholderText(hint);
+    m_input->setPlaceholderText(l10n.pick(QStringLiteral("Ara…"), QStringLiteral("Search…")));
     m_input->setMaxLength(maxLength);
-    m_input->setText(value);
+    m_input->setText(m_value);
     m_input->addAction(appIcon(AppIcon::search, theme.onSurface(), 20), QLineEdit::LeadingPosition);
     m_clear->setObjectName(QStringLiteral("searchFieldClear"));
     m_clear->setIcon(appIcon(AppIcon::close, theme.onSurface(), 18));
@@ -92,16 +100,22 @@ SearchField::SearchField(const QString& value,
     popupLayout->addWidget(m_input);
     connect(m_input, &QLineEdit::textEdited, this, &SearchField::textEdited);
     connect(m_clear, &QToolButton::clicked, this, &SearchField::clear);
-    m_clear->setVisible(!value.isEmpty());
-    updateGlow();
+    m_clear->setVisible(!m_value.isEmpty());
+}
+
+QLineEdit* SearchField::input()
+{
+    ensurePopup();
+    return m_input;
 }
 
 SearchField::~SearchField() = default;
 
-bool SearchField::isOpen() const { return m_popup->isVisible(); }
+bool SearchField::isOpen() const { return m_popup && m_popup->isVisible(); }
 
 void SearchField::open()
 {
+    ensurePopup();
     m_popup->adjustSize();
     m_popup->move(m_button->mapToGlobal(QPoint(0, m_button->height() + 6)));
     m_popup->show();
@@ -109,12 +123,16 @@ void SearchField::open()
     QTimer::singleShot(0, m_input, [input = m_input] { input->setFocus(); });
 }
 
-void SearchField::close() { m_popup->hide(); }
+void SearchField::close()
+{
+    if (m_popup)
+        m_popup->hide();
+}
 
 void SearchField::setValue(const QString& value)
 {
     m_value = value;
-    if (value != m_input->text() && !m_input->hasFocus()) {
+    if (m_input && value != m_input->text() && !m_input->hasFocus()) {
         m_input->setText(value);
         m_clear->setVisible(!value.isEmpty());
     }
@@ -132,6 +150,7 @@ void SearchField::textEdited(const QString& text)
 
 void SearchField::clear()
 {
+    ensurePopup();
     m_input->clear();
     m_clear->setVisible(false);
     m_timer->cancel();

@@ -23,6 +23,20 @@ struct Item
     QString name;
 };
 
+// Label rows that count how many were built, and that a search or a new list points at other items.
+std::unique_ptr<ListPageItems<Item>> reusedLabelRows(ListPage* page, int& built)
+{
+    return std::make_unique<ListPageItems<Item>>(
+        page, [](const Item& item) { return item.name; },
+        [&built](const Item& item, QWidget* parent) {
+            ++built;
+            auto* row = new QLabel(item.name, parent);
+            row->setObjectName(QStringLiteral("row"));
+            return row;
+        },
+        [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+}
+
 class ListPageTest : public ::testing::Test
 {
 protected:
@@ -206,15 +220,7 @@ TEST_F(ListPageTest, WideTheListScrollsInsideItsPanelNarrowTheSectionsFollowEach
 TEST_F(ListPageTest, WithAnUpdaterSearchesAndNewListsRebindTheShownRows)
 {
     int built = 0;
-    m_items = std::make_unique<ListPageItems<Item>>(
-        m_page, [](const Item& item) { return item.name; },
-        [&built](const Item& item, QWidget* parent) {
-            ++built;
-            auto* row = new QLabel(item.name, parent);
-            row->setObjectName(QStringLiteral("row"));
-            return row;
-        },
-        [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+    m_items = reusedLabelRows(m_page, built);
     // Dropped rows are hidden at once and deleted later.
     const auto shownRows = [this] {
         QList<QLabel*> rows;
@@ -289,21 +295,13 @@ TEST(ListPagePreparedRowsTest, RowsBuiltWhileLoadingShowTheListThatArrives)
     page->resize(window.size());
     page->show();
     int built = 0;
-    ListPageItems<Item> items(
-        page, [](const Item& item) { return item.name; },
-        [&built](const Item& item, QWidget* parent) {
-            ++built;
-            auto* row = new QLabel(item.name, parent);
-            row->setObjectName(QStringLiteral("row"));
-            return row;
-        },
-        [](QWidget* row, const Item& item) { static_cast<QLabel*>(row)->setText(item.name); });
+    const std::unique_ptr<ListPageItems<Item>> items = reusedLabelRows(page, built);
     UiTestWindow::settle(); // the list is still being read
     EXPECT_EQ(blanks, 20);
     EXPECT_TRUE(findVisible(page, QStringLiteral("listLoading")));
     EXPECT_EQ(findVisible(page, QStringLiteral("row")), nullptr);
 
-    items.setItems({{QStringLiteral("Tea")}, {QStringLiteral("Ayran")}, {QStringLiteral("Salgam")}});
+    items->setItems({{QStringLiteral("Tea")}, {QStringLiteral("Ayran")}, {QStringLiteral("Salgam")}});
     EXPECT_EQ(built, 0);
     EXPECT_EQ(page->builtRowCount(), 3);
     QStringList shown;
