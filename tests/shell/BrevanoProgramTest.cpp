@@ -433,6 +433,15 @@ TEST_F(BrevanoProgramTest, ASecondCopyOnADisplaySaysSoInAMessageBoxAndEndsWhenAs
     env.insert(QStringLiteral("DISPLAY"), display.name());
     QProcess second;
     start(second, env);
+    // The refusal is logged before the box opens. Waited for first: while the copy starts, a
+    // window of its own may show briefly under the program's name before it finds the first copy.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return read(logFile()).contains(
+                QStringLiteral(" ERROR   Yakalanmamış hata | Brevano is already running"));
+        },
+        std::chrono::seconds(30)))
+        << read(logFile()).toStdString();
     // The box is the one top-level window of the program titled "Brevano": the refused copy never
     // titles its main window (the host's title is "brevano").
     EXPECT_TRUE(
@@ -440,9 +449,6 @@ TEST_F(BrevanoProgramTest, ASecondCopyOnADisplaySaysSoInAMessageBoxAndEndsWhenAs
                   std::chrono::seconds(30)))
         << display.windows().toStdString();
     EXPECT_EQ(second.state(), QProcess::Running) << "it waits for the box to be read";
-    EXPECT_TRUE(
-        read(logFile()).contains(QStringLiteral(" ERROR   Yakalanmamış hata | Brevano is already running")))
-        << read(logFile()).toStdString();
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 1);
