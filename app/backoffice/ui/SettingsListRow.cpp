@@ -6,7 +6,6 @@
 #include "shell/ui/TextStyle.h"
 
 #include <QFocusEvent>
-#include <QHash>
 #include <QPainter>
 
 namespace {
@@ -134,13 +133,7 @@ void SettingsListRow::setActiveBadge(std::optional<bool> active)
         if (m_badge && m_badge->text == look.text && m_badge->colour == look.colour)
             return;
         m_badge = std::move(look);
-        // Every row shows one of two badges: each is measured once.
-        static QHash<QString, QSize> measured;
-        const QString key = m_badgeFont.family() + QLatin1Char('/') + m_badge->text;
-        auto size = measured.constFind(key);
-        if (size == measured.constEnd())
-            size = measured.insert(key, m_badge->size(QFontMetrics(m_badgeFont)));
-        m_badgeSize = *size;
+        m_badgeSize = m_badge->size(m_badgeFont);
     }
     updateGeometry();
     arrange();

@@ -20,27 +20,41 @@ ActiveBadgeLook ActiveBadgeLook::of(bool active, const QWidget* context)
 
 QFont ActiveBadgeLook::font() { return textFont(TextStyle::labelSmall, 600); }
 
-QSize ActiveBadgeLook::size(const QFontMetrics& metrics) const
-{
-    return QSize(metrics.horizontalAdvance(text) + 20, metrics.height() + 6);
-}
-
 namespace {
 
-// Every row shows one of two badges: each text is laid out once per font, and let go with the
-// application (the laid-out texts hold its fonts).
-QHash<QString, QStaticText>& laidOutBadgeTexts()
+// A badge text in one font: laid out for drawing, and the pill's size around it.
+struct MeasuredBadge
 {
-    static QHash<QString, QStaticText> texts;
+    QStaticText laidOut;
+    QSize pill;
+};
+
+// Every row shows one of two badges: each text is measured and laid out once per font, and let
+// go with the application (the laid-out texts hold its fonts).
+const MeasuredBadge& measuredBadge(const QString& text, const QFont& font)
+{
+    static QHash<QString, MeasuredBadge> measured;
     static const bool cleared = [] {
-        qAddPostRoutine([] { texts.clear(); });
+        qAddPostRoutine([] { measured.clear(); });
         return true;
     }();
     Q_UNUSED(cleared);
-    return texts;
+    const QString key = font.key() + QLatin1Char('/') + text;
+    auto found = measured.constFind(key);
+    if (found == measured.constEnd()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        const QFontMetrics metrics(font);
+        found = measured.insert(key,
+                                {laidOut, QSize(metrics.horizontalAdvance(text) + 20, metrics.height() + 6)});
+    }
+    return *found;
 }
 
 } // namespace
+
+QSize ActiveBadgeLook::size(const QFont& font) const { return measuredBadge(text, font).pill; }
 
 void ActiveBadgeLook::paint(QPainter& painter, const QRect& pill, const QFont& font) const
 {
@@ -51,19 +65,11 @@ void ActiveBadgeLook::paint(QPainter& painter, const QRect& pill, const QFont& f
     painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter.setPen(colour);
     painter.setFont(font);
-    QHash<QString, QStaticText>& laidOut = laidOutBadgeTexts();
-    const QString key = font.key() + QLatin1Char('/') + text;
-    auto found = laidOut.find(key);
-    if (found == laidOut.end()) {
-        QStaticText shaped(text);
-        shaped.setTextFormat(Qt::PlainText);
-        shaped.prepare(QTransform(), font);
-        found = laidOut.insert(key, shaped);
-    }
-    const QSizeF size = found->size();
+    const QStaticText& laidOut = measuredBadge(text, font).laidOut;
+    const QSizeF size = laidOut.size();
     painter.drawStaticText(
         QPointF(pill.x() + (pill.width() - size.width()) / 2, pill.y() + (pill.height() - size.height()) / 2),
-        *found);
+        laidOut);
     painter.restore();
 }
 
@@ -85,7 +91,7 @@ void ActiveBadge::setActive(bool active)
     update();
 }
 
-QSize ActiveBadge::sizeHint() const { return m_look.size(QFontMetrics(font())); }
+QSize ActiveBadge::sizeHint() const { return m_look.size(font()); }
 
 void ActiveBadge::paintEvent(QPaintEvent*)
 {

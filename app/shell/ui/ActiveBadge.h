@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QFontMetrics>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -18,8 +18,8 @@ struct ActiveBadgeLook
 
     [[nodiscard]] static ActiveBadgeLook of(bool active, const QWidget* context);
     [[nodiscard]] static QFont font();
-    // The pill's size around the text in `font()`.
-    [[nodiscard]] QSize size(const QFontMetrics& metrics) const;
+    // The pill's size around the text in `font` (measured once per text and font).
+    [[nodiscard]] QSize size(const QFont& font) const;
     void paint(QPainter& painter, const QRect& pill, const QFont& font) const;
 };
 

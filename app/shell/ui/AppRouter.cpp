@@ -2,6 +2,7 @@
 
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
+#include "shell/ContextValue.h"
 #include "shell/ui/AppShell.h"
 #include "shell/ui/EmptyState.h"
 
@@ -34,11 +35,7 @@ AppShell* AppRouter::shell() const { return m_shell; }
 
 AppRouter* AppRouter::of(const QWidget* screen)
 {
-    for (const QWidget* widget = screen; widget; widget = widget->parentWidget()) {
-        if (auto* router = qobject_cast<AppRouter*>(widget->property(contextProperty).value<QObject*>()))
-            return router;
-    }
-    return nullptr;
+    return qobject_cast<AppRouter*>(contextValue(screen, contextProperty).value<QObject*>());
 }
 
 RedirectInputs AppRouter::redirectInputs() const

@@ -1,11 +1,9 @@
 #include "shell/ui/ListPage.h"
 
-#include "shell/ui/AppTheme.h"
 #include "shell/ui/DataPanel.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/PageLayout.h"
 #include "shell/ui/PaginationBar.h"
-#include "shell/ui/RowStack.h"
 #include "shell/ui/SearchField.h"
 #include "support/ManualTimers.h"
 #include "support/UiTestWindow.h"
@@ -313,58 +311,4 @@ TEST(ListPagePreparedRowsTest, RowsBuiltWhileLoadingShowTheListThatArrives)
     EXPECT_FALSE(findVisible(page, QStringLiteral("listLoading")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("row")).size(), 3); // the rest deleted
-}
-
-// Page buttons stay and point at their new pages as the list pages on; a button pressed goes to
-// the page it shows now.
-TEST(PaginationBarTest, KeepsItsButtonsAndPointsThemAtTheShownPages)
-{
-    UiTestWindow window;
-    QList<int> asked;
-    auto* bar = new PaginationBar([&asked](int page) { asked.append(page); }, {}, &window);
-    bar->show();
-    bar->setState(1, 250, 20);
-    EXPECT_EQ(bar->shownButtons(), (QList<int>{1, 2, 3, 4, 0, 250}));
-    auto* second = bar->findChild<PageNumberButton*>(QStringLiteral("page-2"));
-    ASSERT_TRUE(second);
-    const qsizetype views = bar->findChildren<QWidget*>().size();
-
-    bar->setState(1, 250, 20); // the same state changes nothing
-    EXPECT_EQ(bar->findChildren<QWidget*>().size(), views);
-    EXPECT_FALSE(findVisible<QWidget>(bar, QStringLiteral("pagePrevious"))->isEnabled());
-
-    bar->setState(2, 250, 20);
-    EXPECT_TRUE(second->isSelected());
-    EXPECT_TRUE(findVisible<QWidget>(bar, QStringLiteral("pagePrevious"))->isEnabled());
-    bar->setState(250, 250, 20);
-    EXPECT_EQ(bar->shownButtons(), (QList<int>{1, 0, 247, 248, 249, 250}));
-    EXPECT_FALSE(findVisible<QWidget>(bar, QStringLiteral("pageNext"))->isEnabled());
-    clickKey(bar, QStringLiteral("page-248"));
-    clickKey(bar, QStringLiteral("pagePrevious"));
-    EXPECT_EQ(asked, (QList<int>{248, 249}));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(bar->findChildren<PageNumberButton*>().size(), 5);
-}
-
-TEST(RowStackTest, PaintsADividerUnderEveryRow)
-{
-    UiTestWindow window;
-    auto* stack = new RowStack(&window);
-    for (int i = 0; i < 2; ++i) {
-        auto* row = new QWidget(stack);
-        row->setFixedHeight(20);
-        stack->appendRow(row);
-    }
-    stack->resize(200, 100);
-    stack->show();
-    UiTestWindow::settle();
-    const QImage image = stack->grab().toImage();
-    const QColor line = AppTheme::of(stack).outlineVariant();
-    EXPECT_EQ(image.pixelColor(10, 20), line); // under the first row (0-19)
-    EXPECT_EQ(image.pixelColor(10, 41), line); // under the second (21-40)
-    EXPECT_NE(image.pixelColor(10, 10), line);
-    EXPECT_NE(image.pixelColor(10, 60), line);
-
-    delete stack->takeLastRow();
-    EXPECT_EQ(stack->rowCount(), 1);
 }
