@@ -2,7 +2,6 @@
 
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
-#include "data/TicketNumbers.h"
 #include "data/tables/CustomersTable.h"
 #include "data/tables/DiningTablesTable.h"
 #include "data/tables/ReservationsTable.h"
@@ -12,6 +11,7 @@
 #include "pos/TicketErrors.h"
 #include "pos/TicketKitchen.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketNumbers.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/detail/TicketSteps.h"
 #include "sync/SyncWriteContext.h"
