@@ -10,6 +10,7 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
+#include "channels/ui/OnlineOrdersScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
@@ -38,8 +39,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::quickSale:
     case RouteId::salesTicket:
         return pick("Sipariş", "Order");
-    case RouteId::online:
-        return pick("Online Siparişler", "Online Orders");
     case RouteId::customers:
         return pick("Cari", "Accounts");
     case RouteId::customer:
@@ -78,6 +77,7 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::login:
     case RouteId::settingsLan:
     case RouteId::settingsDesign:
+    case RouteId::online:
         break;
     }
     return {};
@@ -114,6 +114,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(container, parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(container, parent);
+        case RouteId::online:
+            return new OnlineOrdersScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
