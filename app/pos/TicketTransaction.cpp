@@ -3,7 +3,6 @@
 #include "core/errors/InvalidArgument.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
-#include "data/TicketNumbers.h"
 #include "data/tables/AuditLogsTable.h"
 #include "data/tables/CustomersTable.h"
 #include "data/tables/ModifiersTable.h"
@@ -19,6 +18,7 @@
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketNumbers.h"
 #include "pos/TicketRefusal.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/TrimmedText.h"
@@ -52,6 +52,21 @@ void requireLineQuantity(Quantity quantity)
 {
     if (quantity.milli() <= 0 || quantity > maxLineQuantity)
         refuse(ticketErrors::invalidQuantity());
+}
+
+// Refuses a text above its bound; no text passes.
+void requireLength(const std::optional<QString>& text, qsizetype limit, const UserError& tooLong)
+{
+    if (text && text->size() > limit)
+        refuse(tooLong);
+}
+
+// A delivery detail trimmed (none when blank) and bounded.
+std::optional<QString> boundedDeliveryText(const std::optional<QString>& text, qsizetype limit)
+{
+    std::optional<QString> trimmed = trimmedOrNone(text);
+    requireLength(trimmed, limit, ticketErrors::deliveryDetailsTooLong());
+    return trimmed;
 }
 
 bool isKind(const TicketItem& line, TicketItemKind kind) { return line.kind == enumCode(kind); }
@@ -232,6 +247,36 @@ void TicketTransaction::storeTotals(TicketSnapshot& snapshot)
     ticket.paidTotal = paid.amountMinor();
 }
 
+bool TicketTransaction::closeIfSettled(const TicketSnapshot& snapshot, const std::optional<QString>& userId)
+{
+    const std::optional<TicketStatus> target =
+        ticketTransitionTarget(snapshot.status(), TicketStatus::closed, snapshot.paidTotal(),
+                               snapshot.remainingDue(), snapshot.totals.subtotal);
+    if (!target)
+        return false;
+    TicketsCompanion ticket;
+    ticket.status = enumCode(TicketStatus::closed);
+    ticket.closedAt = now();
+    m_writer.recordUpsert(m_connection, m_database.tickets(), ticket, snapshot.ticket.id);
+    addEvent(snapshot.ticket.id, TicketEventType::closed, userId);
+    return true;
+}
+
+void TicketTransaction::settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId)
+{
+    if (!snapshot.isActive())
+        return;
+    const Money paid = snapshot.paidTotal();
+    const TicketTotals& totals = snapshot.totals;
+    if (paid > totals.total())
+        refuse(ticketErrors::paidAboveTotal());
+    if (!snapshot.remainingDue().isZero())
+        return;
+    if (paid.isZero() && totals.discountTotal.isZero() && totals.giftTotal.isZero())
+        return;
+    closeIfSettled(snapshot, userId);
+}
+
 TicketItem TicketTransaction::insertLine(TicketSnapshot& snapshot, const TicketItemsCompanion& line)
 {
     const QString id = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
@@ -260,6 +305,7 @@ QString TicketTransaction::addEvent(const QString& ticketId,
 
 void TicketTransaction::setTicketNote(const QString& ticketId, const std::optional<QString>& note)
 {
+    requireLength(note, maxTicketNoteLength, ticketErrors::noteTooLong(maxTicketNoteLength));
     TicketsCompanion changes;
     changes.note = note;
     m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
@@ -377,6 +423,8 @@ QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& port
                                        const QList<ModifierChoice>& modifiers)
 {
     requireLineQuantity(quantity);
+    const std::optional<QString> trimmedNote = trimmedOrNone(note);
+    requireLength(trimmedNote, maxLineNoteLength, ticketErrors::noteTooLong(maxLineNoteLength));
     // The operation keeps the ticket's snapshot up to date itself, so its figures are priced
     // without reading the ticket again.
     TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
@@ -409,7 +457,6 @@ QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& port
     if (unitValue < Money::zero || unitValue > maxUnitPrice)
         refuse(ticketErrors::invalidPrice());
 
-    const std::optional<QString> trimmedNote = trimmedOrNone(note);
     if (modifiers.isEmpty() && !trimmedNote) {
         // An identical unsent line without note and modifiers takes the quantity.
         for (TicketItem& candidate : snapshot.items) {
@@ -479,6 +526,9 @@ QString TicketTransaction::addExternalItem(const QString& ticketId,
                                            const std::optional<QString>& note)
 {
     requireLineQuantity(quantity);
+    requireLength(name, maxLineNameLength, ticketErrors::nameTooLong());
+    const std::optional<QString> trimmedNote = trimmedOrNone(note);
+    requireLength(trimmedNote, maxLineNoteLength, ticketErrors::noteTooLong(maxLineNoteLength));
     if (unitPrice < Money::zero || unitPrice > maxUnitPrice)
         refuse(ticketErrors::invalidPrice());
     if (vatRateBp && (*vatRateBp < 0 || *vatRateBp > 10000))
@@ -504,7 +554,7 @@ QString TicketTransaction::addExternalItem(const QString& ticketId,
     line.unitPrice = unitPrice.amountMinor();
     line.quantity = quantity.milli();
     line.kdvRateBp = rate.value_or(1000);
-    line.note = trimmedOrNone(note);
+    line.note = trimmedNote;
     line.createdBy = userId.value_or(QString());
     const QString lineId = insertLine(snapshot, line).id;
     storeTotals(snapshot);
@@ -536,6 +586,7 @@ void TicketTransaction::changeItemQuantity(const QString& itemId, Quantity quant
         snapshot.items.removeIf([&itemId](const TicketItem& item) { return item.id == itemId; });
     }
     storeTotals(snapshot);
+    settle(snapshot, std::nullopt);
 }
 
 void TicketTransaction::correctItem(const QString& itemId,
@@ -549,6 +600,7 @@ void TicketTransaction::correctItem(const QString& itemId,
     if (kind == TicketItemKind::normal)
         throw InvalidArgument(QStringLiteral("kind"), QStringLiteral("Düzeltme türü NORMAL olamaz"),
                               enumCode(kind));
+    requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
     const std::optional<TicketItem> stored = m_connection.selectOne(
         m_database.ticketItems(), u"WHERE id = ? AND branch_id = ?", {itemId, m_writer.branchId()});
     if (!stored)
@@ -598,6 +650,7 @@ void TicketTransaction::correctItem(const QString& itemId,
     addEvent(line->ticketId, event, userId,
              ValueMap{{QStringLiteral("itemId"), line->id}, {QStringLiteral("quantity"), quantity.milli()}});
     storeTotals(after);
+    settle(after, userId);
 
     if (!printsVoid)
         return;
@@ -665,6 +718,7 @@ void TicketTransaction::setDiscount(const QString& ticketId,
                                     std::optional<qint64> percentBp,
                                     const std::optional<QString>& approvedBy)
 {
+    requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
     TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
     if (percentBp && (*percentBp < 0 || *percentBp > 10000))
         refuse(ticketErrors::invalidDiscount());
@@ -702,6 +756,7 @@ void TicketTransaction::setDiscount(const QString& ticketId,
         m_writer.recordUpsert(m_connection, m_database.auditLogs(), audit);
     }
     storeTotals(snapshot);
+    settle(snapshot, userId);
 }
 
 void TicketTransaction::writeDeliveryDetails(const QString& ticketId,
@@ -711,9 +766,9 @@ void TicketTransaction::writeDeliveryDetails(const QString& ticketId,
                                              bool saveContact)
 {
     TicketsCompanion changes;
-    changes.deliveryName = trimmedOrNone(name);
-    changes.deliveryPhone = trimmedOrNone(phone);
-    changes.deliveryAddress = trimmedOrNone(address);
+    changes.deliveryName = boundedDeliveryText(name, maxDeliveryNameLength);
+    changes.deliveryPhone = boundedDeliveryText(phone, maxDeliveryPhoneLength);
+    changes.deliveryAddress = boundedDeliveryText(address, maxDeliveryAddressLength);
     m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
     if (saveContact)
         DeliveryContactRepository::upsertContact(m_connection, m_database, m_writer, address, name, phone);
@@ -733,7 +788,7 @@ void TicketTransaction::setTicketDeliveryName(const QString& ticketId, const std
 {
     requireActiveTicket(ticketId);
     TicketsCompanion changes;
-    changes.deliveryName = trimmedOrNone(name);
+    changes.deliveryName = boundedDeliveryText(name, maxDeliveryNameLength);
     m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
 }
 
@@ -842,7 +897,9 @@ QString TicketTransaction::moveItems(const ItemQuantities& quantities,
              ValueMap{{QStringLiteral("count"), moved},
                       {QStringLiteral("from"), textOrNull(tableName(source.ticket.tableId))},
                       {QStringLiteral("ticketNo"), target->ticket.ticketNo}});
-    refreshTotals(ticketId);
+    // What is left behind is settled when it holds a discount or a gift, else cancelled when empty.
+    if (const std::optional<TicketSnapshot> left = refreshTotals(ticketId))
+        settle(*left, userId);
     cancelTicket(ticketId, userId);
     return targetId;
 }
@@ -887,7 +944,8 @@ bool TicketTransaction::mergeTickets(const QString& sourceId,
              ValueMap{{QStringLiteral("ticketNo"), source.ticket.ticketNo},
                       {QStringLiteral("table"), textOrNull(tableName(source.ticket.tableId))}});
     refreshTotals(sourceId);
-    refreshTotals(targetId);
+    if (const std::optional<TicketSnapshot> together = refreshTotals(targetId))
+        settle(*together, userId);
     return true;
 }
 

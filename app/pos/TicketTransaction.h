@@ -65,6 +65,16 @@ public:
     // figures; returns the snapshot with those figures (none for a missing ticket). The ticket
     // row's stamps (updated_at, hlc) in it are those read before the write.
     std::optional<TicketSnapshot> refreshTotals(const QString& ticketId);
+    // Closes the ticket of a freshly priced snapshot when the transition table allows it and
+    // nothing is due: status CLOSED, `closed_at` now, a CLOSED event. Returns whether it closed.
+    bool closeIfSettled(const TicketSnapshot& snapshot, const std::optional<QString>& userId);
+    // Ends a change that may lower what an active ticket is worth (a correction, a discount, a
+    // quantity, a move or a merge). Refuses it (PAID_ABOVE_TOTAL) when the ticket would be paid
+    // above its total: no change may strand money on a ticket. Closes the ticket when nothing is
+    // left due and something was paid, discounted or given away, as the payment that settles it
+    // would; a ticket whose lines were all voided and that holds nothing else stays open to be
+    // cancelled.
+    void settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId);
     // One `ticket_events` row; the payload is stored as its JSON text.
     QString addEvent(const QString& ticketId,
                      TicketEventType type,
