@@ -47,6 +47,55 @@ void writeDeliveryDetails(TicketTransaction& t,
 
 } // namespace
 
+void TicketTransaction::setDiscount(const QString& ticketId,
+                                    std::optional<Money> amount,
+                                    const std::optional<QString>& reason,
+                                    const std::optional<QString>& userId,
+                                    std::optional<qint64> percentBp,
+                                    const std::optional<QString>& approvedBy)
+{
+    TicketTransaction& t = *this;
+    requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
+    TicketSnapshot snapshot = t.requireActiveSnapshot(ticketId);
+    if (percentBp && (*percentBp < 0 || *percentBp > 10000))
+        refuse(ticketErrors::invalidDiscount());
+    if (!percentBp && amount && (*amount < Money::zero || *amount > snapshot.totals.subtotal))
+        refuse(ticketErrors::invalidDiscount());
+    for (const TicketDiscount& discount : std::as_const(snapshot.discounts)) {
+        if (!discount.ticketItemId)
+            t.writer().softDeleteRow(t.connection(), t.database().ticketDiscounts(), discount.id);
+    }
+    snapshot.discounts.removeIf([](const TicketDiscount& discount) { return !discount.ticketItemId; });
+    if (percentBp || amount) {
+        TicketDiscount discount;
+        discount.ticketId = ticketId;
+        discount.type = percentBp ? QStringLiteral("PERCENT") : QStringLiteral("AMOUNT");
+        discount.value = percentBp ? *percentBp : amount->amountMinor();
+        discount.reason = reason;
+        discount.approvedBy = approvedBy;
+        TicketDiscountsCompanion changes;
+        changes.ticketId = discount.ticketId;
+        changes.ticketItemId = std::optional<QString>();
+        changes.type = discount.type;
+        changes.value = discount.value;
+        changes.reason = discount.reason;
+        changes.approvedBy = discount.approvedBy;
+        discount.id = t.writer().recordUpsert(t.connection(), t.database().ticketDiscounts(), changes);
+        snapshot.discounts.append(discount);
+
+        AuditLogsCompanion audit;
+        audit.userId = userId;
+        audit.approverId = approvedBy;
+        audit.action = QStringLiteral("payment.discount");
+        audit.entityType = QStringLiteral("ticket");
+        audit.entityId = ticketId;
+        audit.reason = reason;
+        t.writer().recordUpsert(t.connection(), t.database().auditLogs(), audit);
+    }
+    t.storeTotals(snapshot);
+    t.settle(snapshot, userId);
+}
+
 QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,
                                                      std::optional<Money> amount,
                                                      std::optional<QString> reason,
@@ -55,46 +104,19 @@ QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,
                                                      std::optional<QString> approvedBy)
 {
     return perform<void>([=](TicketTransaction& t) {
-        requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
-        TicketSnapshot snapshot = t.requireActiveSnapshot(ticketId);
-        if (percentBp && (*percentBp < 0 || *percentBp > 10000))
-            refuse(ticketErrors::invalidDiscount());
-        if (!percentBp && amount && (*amount < Money::zero || *amount > snapshot.totals.subtotal))
-            refuse(ticketErrors::invalidDiscount());
-        for (const TicketDiscount& discount : std::as_const(snapshot.discounts)) {
-            if (!discount.ticketItemId)
-                t.writer().softDeleteRow(t.connection(), t.database().ticketDiscounts(), discount.id);
-        }
-        snapshot.discounts.removeIf([](const TicketDiscount& discount) { return !discount.ticketItemId; });
-        if (percentBp || amount) {
-            TicketDiscount discount;
-            discount.ticketId = ticketId;
-            discount.type = percentBp ? QStringLiteral("PERCENT") : QStringLiteral("AMOUNT");
-            discount.value = percentBp ? *percentBp : amount->amountMinor();
-            discount.reason = reason;
-            discount.approvedBy = approvedBy;
-            TicketDiscountsCompanion changes;
-            changes.ticketId = discount.ticketId;
-            changes.ticketItemId = std::optional<QString>();
-            changes.type = discount.type;
-            changes.value = discount.value;
-            changes.reason = discount.reason;
-            changes.approvedBy = discount.approvedBy;
-            discount.id = t.writer().recordUpsert(t.connection(), t.database().ticketDiscounts(), changes);
-            snapshot.discounts.append(discount);
-
-            AuditLogsCompanion audit;
-            audit.userId = userId;
-            audit.approverId = approvedBy;
-            audit.action = QStringLiteral("payment.discount");
-            audit.entityType = QStringLiteral("ticket");
-            audit.entityId = ticketId;
-            audit.reason = reason;
-            t.writer().recordUpsert(t.connection(), t.database().auditLogs(), audit);
-        }
-        t.storeTotals(snapshot);
-        t.settle(snapshot, userId);
+        t.setDiscount(ticketId, amount, reason, userId, percentBp, approvedBy);
     });
+}
+
+void TicketTransaction::setDeliveryDetails(const QString& ticketId,
+                                           const std::optional<QString>& address,
+                                           const std::optional<QString>& name,
+                                           const std::optional<QString>& phone,
+                                           bool saveContact)
+{
+    TicketTransaction& t = *this;
+    t.requireActiveTicket(ticketId);
+    writeDeliveryDetails(t, ticketId, address, name, phone, saveContact);
 }
 
 QCoro::Task<Result<void>> TicketService::setDeliveryDetails(QString ticketId,
@@ -103,10 +125,8 @@ QCoro::Task<Result<void>> TicketService::setDeliveryDetails(QString ticketId,
                                                             std::optional<QString> phone,
                                                             bool saveContact)
 {
-    return perform<void>([=](TicketTransaction& t) {
-        t.requireActiveTicket(ticketId);
-        writeDeliveryDetails(t, ticketId, address, name, phone, saveContact);
-    });
+    return perform<void>(
+        [=](TicketTransaction& t) { t.setDeliveryDetails(ticketId, address, name, phone, saveContact); });
 }
 
 QCoro::Task<Result<void>> TicketService::setTicketDeliveryName(QString ticketId, std::optional<QString> name)

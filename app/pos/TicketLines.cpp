@@ -140,16 +140,18 @@ QString addCartItem(TicketTransaction& t,
     return lineId;
 }
 
-QString addExternalItem(TicketTransaction& t,
-                        const QString& ticketId,
-                        const QString& productId,
-                        const QString& name,
-                        Quantity quantity,
-                        Money unitPrice,
-                        const std::optional<QString>& userId,
-                        std::optional<qint64> vatRateBp,
-                        const std::optional<QString>& note)
+} // namespace
+
+QString TicketTransaction::addExternalItem(const QString& ticketId,
+                                           const QString& productId,
+                                           const QString& name,
+                                           Quantity quantity,
+                                           Money unitPrice,
+                                           const std::optional<QString>& userId,
+                                           std::optional<qint64> vatRateBp,
+                                           const std::optional<QString>& note)
 {
+    TicketTransaction& t = *this;
     requireLineQuantity(quantity);
     requireLength(name, maxLineNameLength, ticketErrors::nameTooLong());
     const std::optional<QString> trimmedNote = trimmedOrNone(note);
@@ -179,6 +181,8 @@ QString addExternalItem(TicketTransaction& t,
     return lineId;
 }
 
+namespace {
+
 void changeItemQuantity(TicketTransaction& t, const QString& itemId, Quantity quantity)
 {
     if (quantity.milli() < 0 || quantity > maxLineQuantity)
@@ -207,15 +211,17 @@ void changeItemQuantity(TicketTransaction& t, const QString& itemId, Quantity qu
     t.settle(snapshot, std::nullopt);
 }
 
-void correctItem(TicketTransaction& t,
-                 const QString& itemId,
-                 TicketItemKind kind,
-                 Quantity quantity,
-                 const std::optional<QString>& reason,
-                 const std::optional<QString>& userId,
-                 bool printCancellation,
-                 const std::optional<QString>& approvedBy)
+} // namespace
+
+void TicketTransaction::correctItem(const QString& itemId,
+                                    TicketItemKind kind,
+                                    Quantity quantity,
+                                    const std::optional<QString>& reason,
+                                    const std::optional<QString>& userId,
+                                    bool printCancellation,
+                                    const std::optional<QString>& approvedBy)
 {
+    TicketTransaction& t = *this;
     if (kind == TicketItemKind::normal)
         throw InvalidArgument(QStringLiteral("kind"), QStringLiteral("Düzeltme türü NORMAL olamaz"),
                               enumCode(kind));
@@ -286,8 +292,6 @@ void correctItem(TicketTransaction& t,
                    t.now(), userId);
 }
 
-} // namespace
-
 QCoro::Task<Result<QString>> TicketService::addCartItem(std::optional<ProductPortion> portion,
                                                         Product product,
                                                         QString ticketId,
@@ -311,7 +315,7 @@ QCoro::Task<Result<QString>> TicketService::addExternalItem(QString ticketId,
                                                             std::optional<QString> note)
 {
     return perform<QString>([=](TicketTransaction& t) {
-        return ::addExternalItem(t, ticketId, productId, name, quantity, unitPrice, userId, vatRateBp, note);
+        return t.addExternalItem(ticketId, productId, name, quantity, unitPrice, userId, vatRateBp, note);
     });
 }
 
@@ -329,6 +333,6 @@ QCoro::Task<Result<void>> TicketService::correctItem(QString itemId,
                                                      std::optional<QString> approvedBy)
 {
     return perform<void>([=](TicketTransaction& t) {
-        ::correctItem(t, itemId, kind, quantity, reason, userId, printCancellation, approvedBy);
+        t.correctItem(itemId, kind, quantity, reason, userId, printCancellation, approvedBy);
     });
 }
