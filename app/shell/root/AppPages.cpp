@@ -11,6 +11,9 @@
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
 #include "channels/ui/OnlineOrdersScreen.h"
+#include "core/logging/ErrorHooks.h"
+#include "payments/ui/OpenDayDialog.h"
+#include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
@@ -116,6 +119,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new AppSettingsScreen(container, parent);
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
+        case RouteId::reports:
+            return new ReportsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
@@ -135,5 +140,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                          view.setUserLocale(current ? current->user.locale : std::nullopt);
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
+    // After each sign-in the shell asks whether to enter the opening cash.
+    container.read(shellEventsProvider).promptOpeningCash = [&container](QWidget* screen) {
+        detachTask(promptOpeningCash(screen, container));
+    };
     router->start();
 }
