@@ -7,6 +7,7 @@
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 #include "pos/TrimmedText.h"
@@ -28,6 +29,8 @@ std::optional<QString> boundedDeliveryText(const std::optional<QString>& text, q
     return trimmed;
 }
 
+} // namespace
+
 void writeDeliveryDetails(TicketTransaction& t,
                           const QString& ticketId,
                           const std::optional<QString>& address,
@@ -45,7 +48,54 @@ void writeDeliveryDetails(TicketTransaction& t,
                                                  phone);
 }
 
-} // namespace
+void setTicketDiscount(TicketTransaction& t,
+                       const QString& ticketId,
+                       std::optional<Money> amount,
+                       const std::optional<QString>& reason,
+                       const std::optional<QString>& userId,
+                       std::optional<qint64> percentBp,
+                       const std::optional<QString>& approvedBy)
+{
+    requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
+    TicketSnapshot snapshot = t.requireActiveSnapshot(ticketId);
+    if (percentBp && (*percentBp < 0 || *percentBp > 10000))
+        refuse(ticketErrors::invalidDiscount());
+    if (!percentBp && amount && (*amount < Money::zero || *amount > snapshot.totals.subtotal))
+        refuse(ticketErrors::invalidDiscount());
+    for (const TicketDiscount& discount : std::as_const(snapshot.discounts)) {
+        if (!discount.ticketItemId)
+            t.writer().softDeleteRow(t.connection(), t.database().ticketDiscounts(), discount.id);
+    }
+    snapshot.discounts.removeIf([](const TicketDiscount& discount) { return !discount.ticketItemId; });
+    if (percentBp || amount) {
+        TicketDiscount discount;
+        discount.ticketId = ticketId;
+        discount.type = percentBp ? QStringLiteral("PERCENT") : QStringLiteral("AMOUNT");
+        discount.value = percentBp ? *percentBp : amount->amountMinor();
+        discount.reason = reason;
+        discount.approvedBy = approvedBy;
+        TicketDiscountsCompanion changes;
+        changes.ticketId = discount.ticketId;
+        changes.ticketItemId = std::optional<QString>();
+        changes.type = discount.type;
+        changes.value = discount.value;
+        changes.reason = discount.reason;
+        changes.approvedBy = discount.approvedBy;
+        discount.id = t.writer().recordUpsert(t.connection(), t.database().ticketDiscounts(), changes);
+        snapshot.discounts.append(discount);
+
+        AuditLogsCompanion audit;
+        audit.userId = userId;
+        audit.approverId = approvedBy;
+        audit.action = QStringLiteral("payment.discount");
+        audit.entityType = QStringLiteral("ticket");
+        audit.entityId = ticketId;
+        audit.reason = reason;
+        t.writer().recordUpsert(t.connection(), t.database().auditLogs(), audit);
+    }
+    t.storeTotals(snapshot);
+    t.settle(snapshot, userId);
+}
 
 QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,
                                                      std::optional<Money> amount,
@@ -55,45 +105,7 @@ QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,
                                                      std::optional<QString> approvedBy)
 {
     return perform<void>([=](TicketTransaction& t) {
-        requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
-        TicketSnapshot snapshot = t.requireActiveSnapshot(ticketId);
-        if (percentBp && (*percentBp < 0 || *percentBp > 10000))
-            refuse(ticketErrors::invalidDiscount());
-        if (!percentBp && amount && (*amount < Money::zero || *amount > snapshot.totals.subtotal))
-            refuse(ticketErrors::invalidDiscount());
-        for (const TicketDiscount& discount : std::as_const(snapshot.discounts)) {
-            if (!discount.ticketItemId)
-                t.writer().softDeleteRow(t.connection(), t.database().ticketDiscounts(), discount.id);
-        }
-        snapshot.discounts.removeIf([](const TicketDiscount& discount) { return !discount.ticketItemId; });
-        if (percentBp || amount) {
-            TicketDiscount discount;
-            discount.ticketId = ticketId;
-            discount.type = percentBp ? QStringLiteral("PERCENT") : QStringLiteral("AMOUNT");
-            discount.value = percentBp ? *percentBp : amount->amountMinor();
-            discount.reason = reason;
-            discount.approvedBy = approvedBy;
-            TicketDiscountsCompanion changes;
-            changes.ticketId = discount.ticketId;
-            changes.ticketItemId = std::optional<QString>();
-            changes.type = discount.type;
-            changes.value = discount.value;
-            changes.reason = discount.reason;
-            changes.approvedBy = discount.approvedBy;
-            discount.id = t.writer().recordUpsert(t.connection(), t.database().ticketDiscounts(), changes);
-            snapshot.discounts.append(discount);
-
-            AuditLogsCompanion audit;
-            audit.userId = userId;
-            audit.approverId = approvedBy;
-            audit.action = QStringLiteral("payment.discount");
-            audit.entityType = QStringLiteral("ticket");
-            audit.entityId = ticketId;
-            audit.reason = reason;
-            t.writer().recordUpsert(t.connection(), t.database().auditLogs(), audit);
-        }
-        t.storeTotals(snapshot);
-        t.settle(snapshot, userId);
+        setTicketDiscount(t, ticketId, amount, reason, userId, percentBp, approvedBy);
     });
 }
 

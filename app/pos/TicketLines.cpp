@@ -12,6 +12,7 @@
 #include "pos/TicketErrors.h"
 #include "pos/TicketKitchen.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 #include "pos/TrimmedText.h"
@@ -140,6 +141,8 @@ QString addCartItem(TicketTransaction& t,
     return lineId;
 }
 
+} // namespace
+
 QString addExternalItem(TicketTransaction& t,
                         const QString& ticketId,
                         const QString& productId,
@@ -179,6 +182,8 @@ QString addExternalItem(TicketTransaction& t,
     return lineId;
 }
 
+namespace {
+
 void changeItemQuantity(TicketTransaction& t, const QString& itemId, Quantity quantity)
 {
     if (quantity.milli() < 0 || quantity > maxLineQuantity)
@@ -206,6 +211,8 @@ void changeItemQuantity(TicketTransaction& t, const QString& itemId, Quantity qu
     t.storeTotals(snapshot);
     t.settle(snapshot, std::nullopt);
 }
+
+} // namespace
 
 void correctItem(TicketTransaction& t,
                  const QString& itemId,
@@ -285,8 +292,6 @@ void correctItem(TicketTransaction& t,
     enqueueKitchen(t, before, kitchenEvent::updated, {kitchenItemPayload(before, *line, quantity, true)},
                    t.now(), userId);
 }
-
-} // namespace
 
 QCoro::Task<Result<QString>> TicketService::addCartItem(std::optional<ProductPortion> portion,
                                                         Product product,
