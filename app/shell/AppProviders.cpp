@@ -1,5 +1,7 @@
 #include "shell/AppProviders.h"
 
+#include "sync/cloud/CloudLink.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -143,8 +145,6 @@ const Provider<ShellEvents> shellEventsProvider{
                                                return std::make_shared<NotBuiltService>();                   \
                                            }};
 BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
-BREVANO_BACKGROUND_SERVICE(cloudServicesStarterProvider)
-BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 #undef BREVANO_BACKGROUND_SERVICE
 
 const Provider<HubEndpoints> hubEndpointsProvider{
@@ -155,8 +155,12 @@ const Provider<HubEndpoints> hubEndpointsProvider{
 
 const Provider<HubRuntime> hubRuntimeProvider{
     "hubRuntimeProvider", [](ProviderContainer& container) {
+        HubServer::Services services;
+        // Reads the cloud settings at each call: "/cloud/link" works once the cloud is set up.
+        services.cloudLink = std::make_shared<CloudLink>(container.read(sharedPreferencesProvider),
+                                                         container.read(tokenStoreProvider));
         return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
-                                            container.read(writeContextProvider), HubServer::Services{},
+                                            container.read(writeContextProvider), std::move(services),
                                             container.read(hubEndpointsProvider));
     }};
 

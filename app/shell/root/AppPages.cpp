@@ -10,6 +10,10 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
+#include "channels/ui/OnlineOrdersScreen.h"
+#include "core/logging/ErrorHooks.h"
+#include "payments/ui/OpenDayDialog.h"
+#include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
@@ -38,8 +42,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::quickSale:
     case RouteId::salesTicket:
         return pick("Sipariş", "Order");
-    case RouteId::online:
-        return pick("Online Siparişler", "Online Orders");
     case RouteId::customers:
         return pick("Cari", "Accounts");
     case RouteId::customer:
@@ -78,6 +80,7 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::login:
     case RouteId::settingsLan:
     case RouteId::settingsDesign:
+    case RouteId::online:
         break;
     }
     return {};
@@ -114,6 +117,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(container, parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(container, parent);
+        case RouteId::online:
+            return new OnlineOrdersScreen(container, parent);
+        case RouteId::reports:
+            return new ReportsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
@@ -133,5 +140,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                          view.setUserLocale(current ? current->user.locale : std::nullopt);
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
+    // After each sign-in the shell asks whether to enter the opening cash.
+    container.read(shellEventsProvider).promptOpeningCash = [&container](QWidget* screen) {
+        detachTask(promptOpeningCash(screen, container));
+    };
     router->start();
 }
