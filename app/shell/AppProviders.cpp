@@ -1,5 +1,7 @@
 #include "shell/AppProviders.h"
 
+#include "shell/providers/PrintingProviders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -142,7 +144,6 @@ const Provider<ShellEvents> shellEventsProvider{
                                            [](ProviderContainer&) -> std::shared_ptr<BackgroundService> {    \
                                                return std::make_shared<NotBuiltService>();                   \
                                            }};
-BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
 BREVANO_BACKGROUND_SERVICE(cloudServicesStarterProvider)
 BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 #undef BREVANO_BACKGROUND_SERVICE
@@ -155,8 +156,10 @@ const Provider<HubEndpoints> hubEndpointsProvider{
 
 const Provider<HubRuntime> hubRuntimeProvider{
     "hubRuntimeProvider", [](ProviderContainer& container) {
+        HubServer::Services services;
+        services.printHandler = container.shared(printJobHandlerProvider);
         return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
-                                            container.read(writeContextProvider), HubServer::Services{},
+                                            container.read(writeContextProvider), std::move(services),
                                             container.read(hubEndpointsProvider));
     }};
 

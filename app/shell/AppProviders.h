@@ -99,9 +99,7 @@ extern const Provider<ShellEvents> shellEventsProvider;
 
 // The background services of the signed-in shell; each subsystem's own work replaces its
 // stand-in when it is built.
-//
-// The print-job queue on the main register or an unpaired device.
-extern const Provider<BackgroundService> printQueueStarterProvider;
+// The print-job queue is `printQueueStarterProvider` (providers/PrintingProviders.h).
 // Cloud link, cloud sync, relay mailbox and realtime channel when the cloud is configured.
 extern const Provider<BackgroundService> cloudServicesStarterProvider;
 // The removal of the vendor panel's test data every 30 s on the main register.
