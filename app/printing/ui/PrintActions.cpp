@@ -102,14 +102,6 @@ QCoro::Task<void> printAccountStatement(QWidget* context, ProviderContainer& con
                           QStringLiteral("Statement sent to printer"));
 }
 
-QCoro::Task<bool> printZReport(QWidget* context, ProviderContainer& container, QString workPeriodId)
-{
-    co_return co_await storeAndTell(context, container.read(printingServicesProvider), PrintJobKind::zReport,
-                                    workPeriodPrintPayload(workPeriodId),
-                                    QStringLiteral("Z raporu yazıcıya gönderildi"),
-                                    QStringLiteral("Z report sent to printer"));
-}
-
 QCoro::Task<bool> printSalesSummary(QWidget* context,
                                     ProviderContainer& container,
                                     SalesSummary summary,

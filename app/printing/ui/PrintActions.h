@@ -1,8 +1,8 @@
 #pragma once
 
-// The print buttons of other screens: each stores its document for the bill printer, wakes the
-// worker and says so in a 4 s notice over `context` ("No bill printer selected" when there is
-// none, the refusal when the printer is missing or inactive, the error when storing failed).
+// The print buttons of other screens (the day page prints its Z reports itself): each stores its document for
+// the bill printer, wakes the worker and says so in a 4 s notice over `context` ("No bill printer selected"
+// when there is none, the refusal when the printer is missing or inactive, the error when storing failed).
 #include "reports/SalesSummary.h"
 
 #include <QCoroTask>
@@ -19,7 +19,6 @@ QCoro::Task<bool> printTicketDocument(QWidget* context,
                                       QString kind,
                                       QString ticketId);
 QCoro::Task<void> printAccountStatement(QWidget* context, ProviderContainer& container, QString customerId);
-QCoro::Task<bool> printZReport(QWidget* context, ProviderContainer& container, QString workPeriodId);
 QCoro::Task<bool> printSalesSummary(QWidget* context,
                                     ProviderContainer& container,
                                     SalesSummary summary,
