@@ -3,6 +3,7 @@
 #include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/time/SystemClock.h"
+#include "payments/ManagementPrintSources.h"
 #include "pos/TicketPrintDataSource.h"
 #include "pos/TicketService.h"
 #include "printing/QueuedPrintJobs.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-// The services with the ticket service their bills and receipts are read through.
+// The services with the ticket service their bills and receipts are read through, and the sources
+// of the account statements and Z reports.
 struct PrintingServicesWithTickets
 {
     PrintingServicesWithTickets(AppDatabase& database, SyncWriteContext& writer)
@@ -20,6 +22,7 @@ struct PrintingServicesWithTickets
         , printing(database, writer, SystemClock::shared())
     {
         printing.renderer().setTicketLoader(ticketPrintDataLoader(tickets));
+        addManagementPrintSources(printing.renderer(), database, SystemClock::shared());
     }
 
     TicketService tickets;
