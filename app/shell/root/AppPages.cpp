@@ -19,7 +19,6 @@
 #include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
-#include "shell/ShellEvents.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
@@ -98,11 +97,11 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
 {
     view.setProperty(ModalOverlay::hostProperty, true);
     // The preview printer's outputs open over whatever the shell shows.
-    ShellEvents& events = container.read(shellEventsProvider);
-    events.openPreviewDialog = [&container](QWidget* screen) {
+    ShellDialogs& dialogs = container.read(shellDialogsProvider);
+    dialogs.openPreviewDialog = [&container](QWidget* screen) {
         detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
     };
-    events.previewDialogOpen = [] { return previewDialogOpen(); };
+    dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
