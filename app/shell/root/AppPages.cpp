@@ -20,6 +20,7 @@
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ModalOverlay.h"
+#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/UnavailablePage.h"
 #include "sync/ui/HubSection.h"
 
@@ -141,7 +142,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
     // After each sign-in the shell asks whether to enter the opening cash.
-    container.read(shellEventsProvider).promptOpeningCash = [&container](QWidget* screen) {
+    container.read(shellDialogsProvider).promptOpeningCash = [&container](QWidget* screen) {
         detachTask(promptOpeningCash(screen, container));
     };
     router->start();
