@@ -1,5 +1,6 @@
 #include "shell/AppProviders.h"
 
+#include "shell/providers/PrintingProviders.h"
 #include "sync/cloud/CloudLink.h"
 
 #include <QCoreApplication>
@@ -139,14 +140,6 @@ const Provider<AlertSoundPlayer> alertPlayerProvider{"alertPlayerProvider", [](P
 const Provider<ShellEvents> shellEventsProvider{
     "shellEventsProvider", [](ProviderContainer&) { return std::make_shared<ShellEvents>(); }};
 
-#define BREVANO_BACKGROUND_SERVICE(name)                                                                     \
-    const Provider<BackgroundService> name{#name,                                                            \
-                                           [](ProviderContainer&) -> std::shared_ptr<BackgroundService> {    \
-                                               return std::make_shared<NotBuiltService>();                   \
-                                           }};
-BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
-#undef BREVANO_BACKGROUND_SERVICE
-
 const Provider<HubEndpoints> hubEndpointsProvider{
     "hubEndpointsProvider", [](ProviderContainer&) {
         std::shared_ptr<HubEndpoints> endpoints = hubEndpointsFromEnvironment();
@@ -156,6 +149,7 @@ const Provider<HubEndpoints> hubEndpointsProvider{
 const Provider<HubRuntime> hubRuntimeProvider{
     "hubRuntimeProvider", [](ProviderContainer& container) {
         HubServer::Services services;
+        services.printHandler = container.shared(printJobHandlerProvider);
         // Reads the cloud settings at each call: "/cloud/link" works once the cloud is set up.
         services.cloudLink = std::make_shared<CloudLink>(container.read(sharedPreferencesProvider),
                                                          container.read(tokenStoreProvider));

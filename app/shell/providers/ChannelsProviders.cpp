@@ -5,6 +5,7 @@
 #include "core/time/SystemClock.h"
 #include "pos/TicketService.h"
 #include "shell/AppProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudSettings.h"
 
@@ -57,6 +58,7 @@ const Provider<CloudServicesBootstrap> cloudServicesBootstrapProvider{
             context.prefs = &container.read(sharedPreferencesProvider);
             context.tokens = &container.read(tokenStoreProvider);
             context.hub = container.read(hubRuntimeProvider).server();
+            context.printHandler = container.shared(printJobHandlerProvider);
             context.clock = SystemClock::shared();
             context.scheduler = QtScheduler::shared();
             return context;

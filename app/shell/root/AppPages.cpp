@@ -13,9 +13,14 @@
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "printing/ui/PreviewOutputsPanel.h"
+#include "printing/ui/PrintRoutesScreen.h"
+#include "printing/ui/PrintersScreen.h"
 #include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
+#include "shell/ShellEvents.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
@@ -92,6 +97,12 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
 void installAppNavigation(ProviderContainer& container, AppView& view)
 {
     view.setProperty(ModalOverlay::hostProperty, true);
+    // The preview printer's outputs open over whatever the shell shows.
+    ShellEvents& events = container.read(shellEventsProvider);
+    events.openPreviewDialog = [&container](QWidget* screen) {
+        detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
+    };
+    events.previewDialogOpen = [] { return previewDialogOpen(); };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -118,6 +129,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(container, parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(container, parent);
+        case RouteId::settingsPrinters:
+            return new PrintersScreen(container, parent);
+        case RouteId::settingsPrintRoutes:
+            return new PrintRoutesScreen(container, parent);
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:

@@ -1,5 +1,6 @@
 // The routes, redirects and signed-in shell of a whole application scope, as the root view builds
 // them over a seeded branch.
+#include "shell/providers/PrintingProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/Animations.h"
