@@ -133,5 +133,6 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                          view.setUserLocale(current ? current->user.locale : std::nullopt);
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
+    QObject::connect(&view, &AppView::themeChanged, router, &AppRouter::rebuild);
     router->start();
 }
