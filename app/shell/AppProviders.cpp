@@ -1,5 +1,8 @@
 #include "shell/AppProviders.h"
 
+#include "shell/providers/PrintingProviders.h"
+#include "sync/cloud/CloudLink.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -137,16 +140,6 @@ const Provider<AlertSoundPlayer> alertPlayerProvider{"alertPlayerProvider", [](P
 const Provider<ShellEvents> shellEventsProvider{
     "shellEventsProvider", [](ProviderContainer&) { return std::make_shared<ShellEvents>(); }};
 
-#define BREVANO_BACKGROUND_SERVICE(name)                                                                     \
-    const Provider<BackgroundService> name{#name,                                                            \
-                                           [](ProviderContainer&) -> std::shared_ptr<BackgroundService> {    \
-                                               return std::make_shared<NotBuiltService>();                   \
-                                           }};
-BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
-BREVANO_BACKGROUND_SERVICE(cloudServicesStarterProvider)
-BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
-#undef BREVANO_BACKGROUND_SERVICE
-
 const Provider<HubEndpoints> hubEndpointsProvider{
     "hubEndpointsProvider", [](ProviderContainer&) {
         std::shared_ptr<HubEndpoints> endpoints = hubEndpointsFromEnvironment();
@@ -155,8 +148,13 @@ const Provider<HubEndpoints> hubEndpointsProvider{
 
 const Provider<HubRuntime> hubRuntimeProvider{
     "hubRuntimeProvider", [](ProviderContainer& container) {
+        HubServer::Services services;
+        services.printHandler = container.shared(printJobHandlerProvider);
+        // Reads the cloud settings at each call: "/cloud/link" works once the cloud is set up.
+        services.cloudLink = std::make_shared<CloudLink>(container.read(sharedPreferencesProvider),
+                                                         container.read(tokenStoreProvider));
         return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
-                                            container.read(writeContextProvider), HubServer::Services{},
+                                            container.read(writeContextProvider), std::move(services),
                                             container.read(hubEndpointsProvider));
     }};
 

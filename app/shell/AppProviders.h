@@ -99,12 +99,11 @@ extern const Provider<ShellEvents> shellEventsProvider;
 
 // The background services of the signed-in shell; each subsystem's own work replaces its
 // stand-in when it is built.
-//
-// The print-job queue on the main register or an unpaired device.
-extern const Provider<BackgroundService> printQueueStarterProvider;
-// Cloud link, cloud sync, relay mailbox and realtime channel when the cloud is configured.
+// The print-job queue is `printQueueStarterProvider` (providers/PrintingProviders.h).
+// Cloud sync, online orders, relay mailbox and realtime channel when the cloud is configured
+// (shell/providers/ChannelsProviders.cpp).
 extern const Provider<BackgroundService> cloudServicesStarterProvider;
-// The removal of the vendor panel's test data every 30 s on the main register.
+// The removal of the vendor panel's test data every 30 s on the main register (the same file).
 extern const Provider<BackgroundService> testDataPurgeStarterProvider;
 
 // Where the main register's hub listens; the root sets it from its start-up context.

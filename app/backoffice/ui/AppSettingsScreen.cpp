@@ -1,5 +1,6 @@
 #include "backoffice/ui/AppSettingsScreen.h"
 
+#include "backoffice/ui/CloudSettingsDialog.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "backoffice/ui/SegmentedChoice.h"
 #include "backoffice/ui/SettingsRow.h"
@@ -149,6 +150,20 @@ void AppSettingsScreen::build()
                                     l10n.pick(QStringLiteral("Cihaz rolü"), QStringLiteral("Device role")),
                                     std::nullopt, role, panel));
     divider();
+
+    // The main register's way to the vendor's cloud.
+    if (device.mode.value_or(DeviceMode::hub) == DeviceMode::hub) {
+        auto* cloud = new SettingsRow(
+            AppIcon::globe, l10n.pick(QStringLiteral("Bulut bağlantısı"), QStringLiteral("Cloud connection")),
+            l10n.pick(QStringLiteral("Online siparişler ve bulut eşitlemesi"),
+                      QStringLiteral("Online orders and cloud sync")),
+            nullptr, panel);
+        cloud->setObjectName(QStringLiteral("app-cloud"));
+        connect(cloud, &SettingsRow::clicked, this,
+                [this] { detachTask(openCloudSettings(this, m_container)); });
+        rows->addWidget(cloud);
+        divider();
+    }
 
     // How an extra register or a waiter device reaches the main register; the main register and
     // a device without a role reach nobody.

@@ -10,12 +10,22 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
+#include "channels/ui/OnlineOrdersScreen.h"
+#include "core/logging/ErrorHooks.h"
+#include "payments/ui/OpenDayDialog.h"
+#include "printing/ui/PreviewOutputsPanel.h"
+#include "printing/ui/PrintRoutesScreen.h"
+#include "printing/ui/PrintersScreen.h"
+#include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
+#include "shell/ShellEvents.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ModalOverlay.h"
+#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/UnavailablePage.h"
 #include "sync/ui/HubSection.h"
 
@@ -38,8 +48,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::quickSale:
     case RouteId::salesTicket:
         return pick("Sipariş", "Order");
-    case RouteId::online:
-        return pick("Online Siparişler", "Online Orders");
     case RouteId::customers:
         return pick("Cari", "Accounts");
     case RouteId::customer:
@@ -78,6 +86,7 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::login:
     case RouteId::settingsLan:
     case RouteId::settingsDesign:
+    case RouteId::online:
         break;
     }
     return {};
@@ -88,6 +97,12 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
 void installAppNavigation(ProviderContainer& container, AppView& view)
 {
     view.setProperty(ModalOverlay::hostProperty, true);
+    // The preview printer's outputs open over whatever the shell shows.
+    ShellEvents& events = container.read(shellEventsProvider);
+    events.openPreviewDialog = [&container](QWidget* screen) {
+        detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
+    };
+    events.previewDialogOpen = [] { return previewDialogOpen(); };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -114,6 +129,14 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(container, parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(container, parent);
+        case RouteId::settingsPrinters:
+            return new PrintersScreen(container, parent);
+        case RouteId::settingsPrintRoutes:
+            return new PrintRoutesScreen(container, parent);
+        case RouteId::online:
+            return new OnlineOrdersScreen(container, parent);
+        case RouteId::reports:
+            return new ReportsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
@@ -134,5 +157,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
     QObject::connect(&view, &AppView::themeChanged, router, &AppRouter::rebuild);
+    // After each sign-in the shell asks whether to enter the opening cash.
+    container.read(shellDialogsProvider).promptOpeningCash = [&container](QWidget* screen) {
+        detachTask(promptOpeningCash(screen, container));
+    };
     router->start();
 }
