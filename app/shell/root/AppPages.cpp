@@ -155,6 +155,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                          view.setUserLocale(current ? current->user.locale : std::nullopt);
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
+    QObject::connect(&view, &AppView::themeChanged, router, &AppRouter::rebuild);
     // After each sign-in the shell asks whether to enter the opening cash.
     dialogs.promptOpeningCash = [&container](QWidget* screen) {
         detachTask(promptOpeningCash(screen, container));

@@ -4,8 +4,10 @@
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/DeviceSettings.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "shell/RootProviders.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStackedWidget>
@@ -22,6 +24,8 @@ AppView::AppView(ProviderContainer& container, QWidget* parent)
     m_theme.apply();
     setProperty(AppColors::contextProperty, m_theme.isDark());
     setAutoFillBackground(true);
+    connect(&container.read(deviceSettingsProvider), &DeviceSettingsNotifier::changed, this,
+            &AppView::applyTheme);
 
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
     auto* layout = new QVBoxLayout(this);
@@ -56,4 +60,19 @@ void AppView::applyLanguage()
     setLocale(AppLocalizations(m_language).locale());
     if (m_language != before)
         emit languageChanged();
+}
+
+void AppView::applyTheme()
+{
+    const AppTheme next =
+        AppTheme::forMode(loadDeviceSettings(m_container.read(sharedPreferencesProvider)).themeMode);
+    if (next.isDark() == m_theme.isDark())
+        return;
+    m_theme = next;
+    m_theme.apply();
+    setProperty(AppColors::contextProperty, m_theme.isDark());
+    emit themeChanged();
+    // Widgets that paint themselves read the theme when they paint.
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
 }

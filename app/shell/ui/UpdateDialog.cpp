@@ -155,6 +155,13 @@ QCoro::Task<void> checkForUpdatesNow(QWidget* context, ProviderContainer& contai
 {
     QPointer<QWidget> screen(context);
     const std::shared_ptr<AppUpdater> updater = container.shared(appUpdaterProvider);
+    if (!updater->hasServer()) {
+        SnackBar::show(screen,
+                       AppLocalizations::of(screen).pick(QStringLiteral("Güncelleme sunucusu ayarlanmamış"),
+                                                         QStringLiteral("No update server is set")),
+                       std::nullopt, QStringLiteral("update-no-server"));
+        co_return;
+    }
     std::optional<AppUpdate> update;
     try {
         auto checking = updater->checkForUpdate();
