@@ -1,5 +1,6 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/AppSettingsScreen.h"
 #include "backoffice/ui/CategoriesScreen.h"
 #include "backoffice/ui/CurrencyScreen.h"
@@ -11,7 +12,9 @@
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
@@ -95,25 +98,25 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsLan:
             return hubSectionFor(container, parent);
         case RouteId::login:
-            return new StaffLoginScreen(container, parent);
+            return new StaffLoginScreen(StaffLoginServices::from(container), parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
         case RouteId::settingsCategories:
-            return new CategoriesScreen(container, parent);
+            return new CategoriesScreen(CatalogServices::from(container), parent);
         case RouteId::settingsProducts:
-            return new ProductsScreen(container, parent);
+            return new ProductsScreen(CatalogServices::from(container), parent);
         case RouteId::settingsModifiers:
-            return new ModifierGroupsScreen(container, parent);
+            return new ModifierGroupsScreen(CatalogServices::from(container), parent);
         case RouteId::settingsCurrency:
-            return new CurrencyScreen(container, parent);
+            return new CurrencyScreen(container.read(currencyServiceProvider), parent);
         case RouteId::settingsUsers:
-            return new StaffScreen(container, parent);
+            return new StaffScreen(StaffServices::from(container), parent);
         case RouteId::settingsRoles:
-            return new RolesScreen(container, parent);
+            return new RolesScreen(StaffServices::from(container), parent);
         case RouteId::settings:
-            return new SettingsHubScreen(container, parent);
+            return new SettingsHubScreen(SettingsHubServices::from(container), parent);
         case RouteId::settingsApp:
-            return new AppSettingsScreen(container, parent);
+            return new AppSettingsScreen(AppSettingsServices::from(container), parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

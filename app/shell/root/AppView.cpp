@@ -1,10 +1,13 @@
 #include "shell/root/AppView.h"
 
+#include "backoffice/CurrencyService.h"
 #include "core/money/Currency.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/DeviceSettings.h"
+#include "shell/ExchangeRateSchedulerHost.h"
 #include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 
 #include <QCoreApplication>
 #include <QLocale>

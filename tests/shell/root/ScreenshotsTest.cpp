@@ -6,7 +6,9 @@
 // stay the same from run to run.
 #include "backoffice/ui/SoundSettingsPanel.h"
 #include "core/logging/ErrorHooks.h"
-#include "shell/AppProviders.h"
+#include "shell/BackupService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppDialog.h"
@@ -142,10 +144,12 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
          [](SeededScope& scope, AppRouter& router) {
              router.go(QStringLiteral("/settings"));
              (void)awaitTask(scope.container().read(backupServiceProvider).createBackup());
-             openBackupDialog(router.shell(), scope.container());
+             openBackupDialog(router.shell(), BackupServices::from(scope.container()));
          }},
         {"sound-panel",
-         [](SeededScope& scope, AppRouter& router) { openSoundSettings(router.shell(), scope.container()); }},
+         [](SeededScope& scope, AppRouter& router) {
+             openSoundSettings(router.shell(), SoundServices::from(scope.container()));
+         }},
         {"logs-panel",
          [](SeededScope&, AppRouter& router) { clickKey(router.shell(), QStringLiteral("settings-logs")); }},
         {"update-panel",
@@ -153,7 +157,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              const AppUpdate update{
                  QStringLiteral("1.2.0"),       12, QStringLiteral("https://updates.example.com/setup"),
                  QString(64, QLatin1Char('a')), 0,  QStringLiteral("Faster receipts.")};
-             detachTask(showUpdateDialog(router.shell(), scope.container(), update));
+             detachTask(showUpdateDialog(router.shell(), UpdateServices::from(scope.container()), update));
          }},
     };
     for (const char* theme : {"light", "dark"}) {
