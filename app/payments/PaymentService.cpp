@@ -164,20 +164,16 @@ TenderSplit recordPayment(TicketTransaction& transaction,
         }
     }
 
-    // Lines are allocated only when this tender settles the whole part it was meant for.
+    // Lines are allocated only when this tender settles the whole part it was meant for, and
+    // never above what it paid.
     if (!options.itemQuantities.isEmpty() && split->applied >= due) {
-        const ItemAmounts shares = allocatePaymentToItems(snapshot.totals, options.itemQuantities);
-        for (const auto& [itemId, share] : shares) {
-            Quantity quantity;
-            for (const auto& [chosenId, chosen] : options.itemQuantities) {
-                if (chosenId == itemId)
-                    quantity = chosen;
-            }
+        for (const ItemAllocation& line :
+             allocatePayment(snapshot.totals, options.itemQuantities, split->applied)) {
             PaymentItemAllocationsCompanion allocation;
             allocation.paymentId = paymentId;
-            allocation.ticketItemId = itemId;
-            allocation.quantity = quantity.milli();
-            allocation.amount = share.amountMinor();
+            allocation.ticketItemId = line.itemId;
+            allocation.quantity = line.quantity.milli();
+            allocation.amount = line.amount.amountMinor();
             writer.recordUpsert(connection, database.paymentItemAllocations(), allocation);
         }
     }
@@ -199,24 +195,6 @@ TenderSplit recordPayment(TicketTransaction& transaction,
 
     if (const std::optional<TicketSnapshot> after = transaction.refreshTotals(ticketId);
         after && after->remainingDue().isZero())
-        closeTicketIfSettled(transaction, *after, userId);
+        transaction.closeIfSettled(*after, userId);
     return *split;
-}
-
-bool closeTicketIfSettled(TicketTransaction& transaction,
-                          const TicketSnapshot& snapshot,
-                          const std::optional<QString>& userId)
-{
-    const std::optional<TicketStatus> target =
-        ticketTransitionTarget(snapshot.status(), TicketStatus::closed, snapshot.paidTotal(),
-                               snapshot.remainingDue(), snapshot.totals.subtotal);
-    if (!target)
-        return false;
-    TicketsCompanion ticket;
-    ticket.status = enumCode(TicketStatus::closed);
-    ticket.closedAt = transaction.now();
-    transaction.writer().recordUpsert(transaction.connection(), transaction.database().tickets(), ticket,
-                                      snapshot.ticket.id);
-    transaction.addEvent(snapshot.ticket.id, TicketEventType::closed, userId);
-    return true;
 }

@@ -17,7 +17,6 @@
 
 class TicketService;
 class TicketTransaction;
-struct TicketSnapshot;
 
 // Cash handed over in a foreign currency; the tender amount is then its store-currency value.
 struct ForeignTender
@@ -63,9 +62,3 @@ TenderSplit recordPayment(TicketTransaction& transaction,
                           const QString& ticketId,
                           const std::optional<QString>& userId,
                           const PaymentOptions& options);
-
-// Closes the ticket of a freshly loaded snapshot when the transition table allows it and nothing
-// is due: status CLOSED, `closed_at` now, a CLOSED event. Returns whether it closed.
-bool closeTicketIfSettled(TicketTransaction& transaction,
-                          const TicketSnapshot& snapshot,
-                          const std::optional<QString>& userId);

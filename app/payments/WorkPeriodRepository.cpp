@@ -5,10 +5,12 @@
 #include "data/tables/AccountTransactionsTable.h"
 #include "data/tables/CashMovementsTable.h"
 #include "data/tables/OnlineOrdersTable.h"
+#include "data/tables/PaymentMethodsTable.h"
 #include "data/tables/PaymentsTable.h"
 #include "data/tables/TicketEventsTable.h"
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
+#include "data/tables/UsersTable.h"
 #include "data/tables/WorkPeriodsTable.h"
 #include "payments/PaymentErrors.h"
 #include "payments/WorkPeriodBook.h"
@@ -142,6 +144,22 @@ LiveQuery* WorkPeriodRepository::watchDayData(QObject* receiver, std::function<v
         receiver, std::move(onDay));
 }
 
+LiveQuery* WorkPeriodRepository::watchClosedPeriods(int limit,
+                                                    QObject* receiver,
+                                                    std::function<void(const QList<WorkPeriod>&)> onPeriods)
+{
+    const AppDatabase& db = m_database;
+    return m_database.watch(
+        {db.workPeriods()},
+        [&db, limit](Connection& connection) {
+            return connection.select(db.workPeriods(),
+                                     u"WHERE deleted_at IS NULL AND closed_at IS NOT NULL ORDER BY closed_at "
+                                     u"DESC, id DESC LIMIT ?",
+                                     {qint64(limit)});
+        },
+        receiver, std::move(onPeriods));
+}
+
 QCoro::Task<SalesSummary> WorkPeriodRepository::loadSalesSummary(SummaryRange range)
 {
     const AppDatabase& db = m_database;
@@ -152,6 +170,15 @@ QCoro::Task<SalesSummary> WorkPeriodRepository::loadSalesSummary(SummaryRange ra
 QCoro::Task<NameLookup> WorkPeriodRepository::loadNameLookup()
 {
     return m_database.run([](Connection& connection) { return ::loadNameLookup(connection); });
+}
+
+LiveQuery* WorkPeriodRepository::watchNameLookup(QObject* receiver,
+                                                 std::function<void(const NameLookup&)> onNames)
+{
+    const AppDatabase& db = m_database;
+    return m_database.watch(
+        {db.paymentMethods(), db.users()},
+        [](Connection& connection) { return ::loadNameLookup(connection); }, receiver, std::move(onNames));
 }
 
 LiveQuery* WorkPeriodRepository::watchSalesSummary(SummaryRange range,

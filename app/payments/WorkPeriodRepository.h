@@ -65,8 +65,16 @@ public:
     // The open day now and after every change of the tables it is made of.
     LiveQuery* watchDayData(QObject* receiver, std::function<void(const DayData&)> onDay);
 
+    // The latest closed periods (closed_at descending, at most `limit`) now and after every change
+    // of `work_periods`.
+    LiveQuery* watchClosedPeriods(int limit,
+                                  QObject* receiver,
+                                  std::function<void(const QList<WorkPeriod>&)> onPeriods);
+
     [[nodiscard]] QCoro::Task<SalesSummary> loadSalesSummary(SummaryRange range);
     [[nodiscard]] QCoro::Task<NameLookup> loadNameLookup();
+    // The names now and after every change of payment methods or users.
+    LiveQuery* watchNameLookup(QObject* receiver, std::function<void(const NameLookup&)> onNames);
     // The range's summary now and after every change of the tables it reads.
     LiveQuery* watchSalesSummary(SummaryRange range,
                                  QObject* receiver,

@@ -114,6 +114,50 @@ UserError ticketHasPayments()
                  QStringLiteral("Lines cannot be moved off a ticket that has payments"));
 }
 
+UserError paidAboveTotal()
+{
+    return error(
+        "PAID_ABOVE_TOTAL",
+        QStringLiteral("Bu değişiklik adisyonu ödenen tutarın altına düşürür; önce ödemeyi geri alın"),
+        QStringLiteral("This change would leave the ticket worth less than what was paid; take the "
+                       "payment back first"));
+}
+
+UserError nameTooLong()
+{
+    return error("NAME_TOO_LONG",
+                 QStringLiteral("Ürün adı en fazla %1 karakter olabilir").arg(maxLineNameLength),
+                 QStringLiteral("The item name can be at most %1 characters").arg(maxLineNameLength));
+}
+
+UserError noteTooLong(qsizetype limit)
+{
+    return error("NOTE_TOO_LONG", QStringLiteral("Not en fazla %1 karakter olabilir").arg(limit),
+                 QStringLiteral("The note can be at most %1 characters").arg(limit));
+}
+
+UserError reasonTooLong()
+{
+    return error("REASON_TOO_LONG",
+                 QStringLiteral("Açıklama en fazla %1 karakter olabilir").arg(maxReasonLength),
+                 QStringLiteral("The reason can be at most %1 characters").arg(maxReasonLength));
+}
+
+UserError deliveryDetailsTooLong()
+{
+    return error(
+        "DELIVERY_DETAILS_TOO_LONG",
+        QStringLiteral("Teslimat bilgileri çok uzun: ad en fazla %1, telefon %2, adres %3 karakter olabilir")
+            .arg(maxDeliveryNameLength)
+            .arg(maxDeliveryPhoneLength)
+            .arg(maxDeliveryAddressLength),
+        QStringLiteral("The delivery details are too long: the name can be at most %1 characters, the "
+                       "phone %2, the address %3")
+            .arg(maxDeliveryNameLength)
+            .arg(maxDeliveryPhoneLength)
+            .arg(maxDeliveryAddressLength));
+}
+
 UserError sameTable()
 {
     return error("SAME_TABLE", QStringLiteral("Hedef masa kaynakla aynı"),

@@ -24,6 +24,13 @@ namespace ticketErrors {
 [[nodiscard]] UserError correctionRange(Quantity remaining);
 [[nodiscard]] UserError itemAlreadySent();
 [[nodiscard]] UserError ticketHasPayments();
+// A correction, discount or merge would leave the ticket paid above what it is worth.
+[[nodiscard]] UserError paidAboveTotal();
+// A text longer than its bound (TicketLimits.h).
+[[nodiscard]] UserError nameTooLong();
+[[nodiscard]] UserError noteTooLong(qsizetype limit);
+[[nodiscard]] UserError reasonTooLong();
+[[nodiscard]] UserError deliveryDetailsTooLong();
 [[nodiscard]] UserError sameTable();
 [[nodiscard]] UserError tableNotFound();
 [[nodiscard]] UserError sectionNotFound();

@@ -11,6 +11,9 @@ namespace {
 
 const QString percentType = QStringLiteral("PERCENT");
 
+// Products of a quantity and an amount, which 64 bits do not always hold.
+__extension__ typedef __int128 Wide;
+
 Money unitValue(const PricedLine& line) { return line.unitPrice.plus(line.modifierUnitTotal); }
 
 Money modifierTotal(const QList<TicketItemModifier>& modifiers)
@@ -203,6 +206,46 @@ ItemAmounts allocatePaymentToItems(const TicketTotals& totals, const ItemQuantit
         anyWeight ? allocateMoney(total, weights) : QList<Money>(taken.size(), Money::zero);
     for (qsizetype i = 0; i < taken.size(); ++i)
         result.append({taken[i].first, shares[i]});
+    return result;
+}
+
+QList<ItemAllocation> allocatePayment(const TicketTotals& totals, const ItemQuantities& chosen, Money paid)
+{
+    const ItemAmounts whole = allocatePaymentToItems(totals, chosen);
+    QList<Money> shares;
+    QList<qint64> weights;
+    bool anyWeight = false;
+    Money selection = Money::zero;
+    for (const auto& [itemId, amount] : whole) {
+        shares.append(amount);
+        weights.append(std::max<qint64>(amount.amountMinor(), 0));
+        anyWeight = anyWeight || weights.last() > 0;
+        selection = selection.plus(amount);
+    }
+    const Money spread = paid < Money::zero ? Money::zero : paid;
+    if (spread < selection)
+        shares = anyWeight ? allocateMoney(spread, weights) : QList<Money>(whole.size(), Money::zero);
+
+    QList<ItemAllocation> result;
+    result.reserve(whole.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QString& itemId = whole[i].first;
+        Quantity asked;
+        for (const auto& [chosenId, quantity] : chosen) {
+            if (chosenId == itemId) {
+                asked = quantity;
+                break;
+            }
+        }
+        const Quantity taken = std::min(asked, totals.effectiveQuantityByItem.value(itemId));
+        const Money worth = whole[i].second;
+        Quantity covered = taken;
+        if (worth.amountMinor() > 0 && shares[i] < worth) {
+            const qint64 share = std::max<qint64>(shares[i].amountMinor(), 0);
+            covered = Quantity(qint64(Wide(taken.milli()) * share / worth.amountMinor()));
+        }
+        result.append({itemId, covered, shares[i]});
+    }
     return result;
 }
 

@@ -97,6 +97,25 @@ struct LineFigures
 // out.
 [[nodiscard]] ItemAmounts allocatePaymentToItems(const TicketTotals& totals, const ItemQuantities& chosen);
 
+// One line's part of a payment that pays for chosen lines.
+struct ItemAllocation
+{
+    QString itemId;
+    Quantity quantity; // the units the amount pays for
+    Money amount;
+
+    friend bool operator==(const ItemAllocation&, const ItemAllocation&) = default;
+};
+
+// The part of a payment of `paid` that each chosen line receives: the selection's own shares
+// (allocatePaymentToItems) when the payment covers the selection, else `paid` spread over the
+// same lines in proportion to those shares. Each line is marked paid for the part of its chosen
+// quantity (never more than its effective quantity) that its amount covers, rounded down; a line
+// worth nothing is covered whole.
+[[nodiscard]] QList<ItemAllocation> allocatePayment(const TicketTotals& totals,
+                                                    const ItemQuantities& chosen,
+                                                    Money paid);
+
 // The applied amount and the change of one tender against the amount due: none when either is
 // not positive, or when a non-cash tender is more than what is due.
 [[nodiscard]] std::optional<TenderSplit> splitTender(bool isCash, Money amountDue, Money tendered);

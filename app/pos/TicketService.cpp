@@ -98,7 +98,8 @@ LiveQuery* TicketService::watchTicketEvents(QString ticketId,
         receiver, std::move(onEvents));
 }
 
-// --- Operations ---
+// --- Opening and cancelling (the other operations are written in the file of their idea:
+// TicketLines, TicketKitchen, TicketDetails, TicketMoves) ---
 
 QCoro::Task<Result<QString>> TicketService::openTicket(TicketType type,
                                                        std::optional<QString> userId,
@@ -112,127 +113,4 @@ QCoro::Task<Result<QString>> TicketService::openTicket(TicketType type,
 QCoro::Task<Result<bool>> TicketService::cancelTicket(QString ticketId, std::optional<QString> userId)
 {
     return perform<bool>([=](TicketTransaction& t) { return t.cancelTicket(ticketId, userId); });
-}
-
-QCoro::Task<Result<QString>> TicketService::addCartItem(std::optional<ProductPortion> portion,
-                                                        Product product,
-                                                        QString ticketId,
-                                                        std::optional<QString> userId,
-                                                        std::optional<QString> note,
-                                                        Quantity quantity,
-                                                        QList<ModifierChoice> modifiers)
-{
-    return perform<QString>([=](TicketTransaction& t) {
-        return t.addCartItem(portion, product, ticketId, userId, note, quantity, modifiers);
-    });
-}
-
-QCoro::Task<Result<QString>> TicketService::addExternalItem(QString ticketId,
-                                                            QString productId,
-                                                            QString name,
-                                                            Quantity quantity,
-                                                            Money unitPrice,
-                                                            std::optional<QString> userId,
-                                                            std::optional<qint64> vatRateBp,
-                                                            std::optional<QString> note)
-{
-    return perform<QString>([=](TicketTransaction& t) {
-        return t.addExternalItem(ticketId, productId, name, quantity, unitPrice, userId, vatRateBp, note);
-    });
-}
-
-QCoro::Task<Result<void>> TicketService::changeItemQuantity(QString itemId, Quantity quantity)
-{
-    return perform<void>([=](TicketTransaction& t) { t.changeItemQuantity(itemId, quantity); });
-}
-
-QCoro::Task<Result<void>> TicketService::correctItem(QString itemId,
-                                                     TicketItemKind kind,
-                                                     Quantity quantity,
-                                                     std::optional<QString> reason,
-                                                     std::optional<QString> userId,
-                                                     bool printCancellation,
-                                                     std::optional<QString> approvedBy)
-{
-    return perform<void>([=](TicketTransaction& t) {
-        t.correctItem(itemId, kind, quantity, reason, userId, printCancellation, approvedBy);
-    });
-}
-
-QCoro::Task<Result<int>> TicketService::sendToKitchen(QString ticketId, std::optional<QString> userId)
-{
-    return perform<int>([=](TicketTransaction& t) { return t.sendToKitchen(ticketId, userId); });
-}
-
-QCoro::Task<Result<bool>> TicketService::requestBill(QString ticketId,
-                                                     bool requested,
-                                                     std::optional<QString> userId)
-{
-    return perform<bool>([=](TicketTransaction& t) { return t.requestBill(ticketId, requested, userId); });
-}
-
-QCoro::Task<Result<void>> TicketService::printTicketCancellation(QString ticketId,
-                                                                 std::optional<QString> userId)
-{
-    return perform<void>([=](TicketTransaction& t) {
-        (void)t.requireSnapshot(ticketId);
-        t.printTicketCancellation(ticketId, userId);
-    });
-}
-
-QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,
-                                                     std::optional<Money> amount,
-                                                     std::optional<QString> reason,
-                                                     std::optional<QString> userId,
-                                                     std::optional<qint64> percentBp,
-                                                     std::optional<QString> approvedBy)
-{
-    return perform<void>([=](TicketTransaction& t) {
-        t.setDiscount(ticketId, amount, reason, userId, percentBp, approvedBy);
-    });
-}
-
-QCoro::Task<Result<void>> TicketService::setDeliveryDetails(QString ticketId,
-                                                            std::optional<QString> address,
-                                                            std::optional<QString> name,
-                                                            std::optional<QString> phone,
-                                                            bool saveContact)
-{
-    return perform<void>(
-        [=](TicketTransaction& t) { t.setDeliveryDetails(ticketId, address, name, phone, saveContact); });
-}
-
-QCoro::Task<Result<void>> TicketService::setTicketDeliveryName(QString ticketId, std::optional<QString> name)
-{
-    return perform<void>([=](TicketTransaction& t) { t.setTicketDeliveryName(ticketId, name); });
-}
-
-QCoro::Task<Result<void>> TicketService::setTicketCustomer(QString ticketId,
-                                                           std::optional<QString> customerId,
-                                                           std::optional<QString> userId)
-{
-    return perform<void>([=](TicketTransaction& t) { t.setTicketCustomer(ticketId, customerId, userId); });
-}
-
-QCoro::Task<Result<QString>> TicketService::moveItems(ItemQuantities quantities,
-                                                      QString ticketId,
-                                                      QString targetTableId,
-                                                      std::optional<QString> userId)
-{
-    return perform<QString>(
-        [=](TicketTransaction& t) { return t.moveItems(quantities, ticketId, targetTableId, userId); });
-}
-
-QCoro::Task<Result<bool>> TicketService::mergeTickets(QString sourceId,
-                                                      QString targetId,
-                                                      std::optional<QString> userId)
-{
-    return perform<bool>([=](TicketTransaction& t) { return t.mergeTickets(sourceId, targetId, userId); });
-}
-
-QCoro::Task<Result<bool>> TicketService::moveTable(QString ticketId,
-                                                   QString targetTableId,
-                                                   std::optional<QString> userId)
-{
-    return perform<bool>([=](TicketTransaction& t) { return t.moveTable(ticketId, targetTableId, userId); });
 }

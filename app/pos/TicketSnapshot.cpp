@@ -1,20 +1,15 @@
 #include "pos/TicketSnapshot.h"
 
+#include "core/enums/KitchenStatus.h"
+#include "core/enums/TicketItemKind.h"
 #include "data/tables/PaymentsTable.h"
 #include "data/tables/TicketItemsTable.h"
-
-namespace {
-
-const QString normalKind = QStringLiteral("NORMAL");
-const QString newKitchenStatus = QStringLiteral("NEW");
-
-} // namespace
 
 QList<TicketItem> TicketSnapshot::normalItems() const
 {
     QList<TicketItem> lines;
     for (const TicketItem& line : items) {
-        if (line.kind == normalKind)
+        if (line.kind == enumCode(TicketItemKind::normal))
             lines.append(line);
     }
     return lines;
@@ -24,7 +19,8 @@ QList<TicketItem> TicketSnapshot::unsentItems() const
 {
     QList<TicketItem> lines;
     for (const TicketItem& line : items) {
-        if (line.kind == normalKind && line.kitchenStatus == newKitchenStatus)
+        if (line.kind == enumCode(TicketItemKind::normal) &&
+            line.kitchenStatus == enumCode(KitchenStatus::unsent))
             lines.append(line);
     }
     return lines;

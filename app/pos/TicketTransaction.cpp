@@ -1,41 +1,25 @@
 #include "pos/TicketTransaction.h"
 
-#include "core/errors/InvalidArgument.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
-#include "data/TicketNumbers.h"
-#include "data/tables/AuditLogsTable.h"
 #include "data/tables/CustomersTable.h"
-#include "data/tables/ModifiersTable.h"
-#include "data/tables/PaymentsTable.h"
-#include "data/tables/ProductPortionsTable.h"
-#include "data/tables/ProductsTable.h"
+#include "data/tables/DiningTablesTable.h"
 #include "data/tables/ReservationsTable.h"
-#include "data/tables/TicketDiscountsTable.h"
 #include "data/tables/TicketEventsTable.h"
-#include "data/tables/TicketItemModifiersTable.h"
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
-#include "pos/DeliveryContactRepository.h"
 #include "pos/TicketErrors.h"
+#include "pos/TicketKitchen.h"
 #include "pos/TicketLimits.h"
-#include "pos/TicketRefusal.h"
+#include "pos/TicketNumbers.h"
 #include "pos/TicketSnapshotLoader.h"
-#include "pos/TrimmedText.h"
-#include "printing/KitchenRouting.h"
+#include "pos/detail/TicketSteps.h"
 #include "sync/SyncWriteContext.h"
 
-#include <QHash>
-
-#include <algorithm>
+using namespace posDetail;
 
 namespace {
 
-const QString kitchenNew = QStringLiteral("NEW");
-const QString kitchenSent = QStringLiteral("SENT");
-const QString orderCreated = QStringLiteral("ORDER_CREATED");
-const QString orderUpdated = QStringLiteral("ORDER_UPDATED");
-const QString orderCancelled = QStringLiteral("ORDER_CANCELLED");
 const QString bookedStatus = QStringLiteral("BOOKED");
 const QString seatedStatus = QStringLiteral("SEATED");
 
@@ -44,36 +28,10 @@ const QString seatedStatus = QStringLiteral("SEATED");
 constexpr qint64 seatBeforeMs = 3'600'000;
 constexpr qint64 seatAfterMs = 1'800'000;
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
-SqlValue textOrNull(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
-
-void requireLineQuantity(Quantity quantity)
-{
-    if (quantity.milli() <= 0 || quantity > maxLineQuantity)
-        refuse(ticketErrors::invalidQuantity());
-}
-
-bool isKind(const TicketItem& line, TicketItemKind kind) { return line.kind == enumCode(kind); }
-
 template <typename Field, typename Slot> void take(Field& field, const FieldValue<Slot>& slot)
 {
     if (slot.present())
         field = slot.value();
-}
-
-// A new line on `ticketId` for the same product, portion, names, price and VAT rate as `line`.
-TicketItemsCompanion sameProductLine(const TicketItem& line, const QString& ticketId)
-{
-    TicketItemsCompanion copy;
-    copy.ticketId = ticketId;
-    copy.productId = line.productId;
-    copy.portionId = line.portionId;
-    copy.productNameSnapshot = line.productNameSnapshot;
-    copy.portionNameSnapshot = line.portionNameSnapshot;
-    copy.unitPrice = line.unitPrice;
-    copy.kdvRateBp = line.kdvRateBp;
-    return copy;
 }
 
 // The line a change set inserts, as the snapshot of the running operation holds it (its clock
@@ -82,7 +40,7 @@ TicketItem lineRow(const TicketItemsCompanion& line)
 {
     TicketItem row;
     row.kind = enumCode(TicketItemKind::normal);
-    row.kitchenStatus = kitchenNew;
+    row.kitchenStatus = enumCode(KitchenStatus::unsent);
     take(row.ticketId, line.ticketId);
     take(row.productId, line.productId);
     take(row.portionId, line.portionId);
@@ -158,49 +116,46 @@ Ticket TicketTransaction::requireActiveTicket(const QString& ticketId)
     return std::move(*ticket);
 }
 
-QString TicketTransaction::nextTicketNo()
-{
-    return TicketNumbers::nextForDevice(m_connection, m_writer.deviceId());
-}
-
 std::optional<QString> TicketTransaction::tableName(const std::optional<QString>& tableId)
 {
-    return nameById(QStringLiteral("SELECT name FROM dining_tables WHERE id = ?"), tableId);
+    if (!tableId)
+        return std::nullopt;
+    const std::optional<DiningTable> table =
+        m_connection.selectOne(m_database.diningTables(), u"WHERE id = ?", {*tableId});
+    return table ? std::optional<QString>(table->name) : std::nullopt;
 }
 
 std::optional<QString> TicketTransaction::customerName(const std::optional<QString>& customerId)
 {
-    return nameById(QStringLiteral("SELECT name FROM customers WHERE id = ?"), customerId);
-}
-
-std::optional<QString> TicketTransaction::nameById(const QString& sql, const std::optional<QString>& id)
-{
-    if (!id)
+    if (!customerId)
         return std::nullopt;
-    const QList<ResultRow> rows = m_connection.query(sql, {*id});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first().at(0).toText();
+    const std::optional<Customer> customer =
+        m_connection.selectOne(m_database.customers(), u"WHERE id = ?", {*customerId});
+    return customer ? std::optional<QString>(customer->name) : std::nullopt;
 }
 
 std::optional<Ticket> TicketTransaction::activeTicketForTable(const QString& tableId)
 {
-    return m_connection.selectOne(m_database.tickets(),
-                                  u"WHERE table_id = ? AND deleted_at IS NULL AND status IN ('OPEN', "
-                                  u"'BILL_REQUESTED') ORDER BY opened_at, id LIMIT 1",
-                                  {tableId});
+    return m_connection.selectOne(
+        m_database.tickets(),
+        u"WHERE table_id = ? AND deleted_at IS NULL AND status IN (?, ?) ORDER BY opened_at, id LIMIT 1",
+        {tableId, enumCode(TicketStatus::open), enumCode(TicketStatus::billRequested)});
 }
 
 void TicketTransaction::requireTable(const QString& tableId)
 {
-    const SqlValue found = m_connection.queryValue(
-        QStringLiteral("SELECT 1 FROM dining_tables WHERE id = ? AND branch_id = ? AND deleted_at IS NULL"),
-        {tableId, m_writer.branchId()});
-    if (found.isNull())
+    if (!m_connection.selectOne(m_database.diningTables(),
+                                u"WHERE id = ? AND branch_id = ? AND deleted_at IS NULL",
+                                {tableId, m_writer.branchId()}))
         refuse(ticketErrors::tableNotFound());
 }
 
-// --- Shared steps ---
+// --- Numbers and totals ---
+
+QString TicketTransaction::nextTicketNo()
+{
+    return TicketNumbers::nextForDevice(m_connection, m_writer.deviceId());
+}
 
 std::optional<TicketSnapshot> TicketTransaction::refreshTotals(const QString& ticketId)
 {
@@ -232,17 +187,37 @@ void TicketTransaction::storeTotals(TicketSnapshot& snapshot)
     ticket.paidTotal = paid.amountMinor();
 }
 
-TicketItem TicketTransaction::insertLine(TicketSnapshot& snapshot, const TicketItemsCompanion& line)
+bool TicketTransaction::closeIfSettled(const TicketSnapshot& snapshot, const std::optional<QString>& userId)
 {
-    const QString id = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
-    TicketItem row = lineRow(line);
-    row.id = id;
-    row.branchId = m_writer.branchId();
-    row.createdAt = row.updatedAt = now();
-    row.originDeviceId = m_writer.deviceId();
-    snapshot.items.append(row);
-    return row;
+    const std::optional<TicketStatus> target =
+        ticketTransitionTarget(snapshot.status(), TicketStatus::closed, snapshot.paidTotal(),
+                               snapshot.remainingDue(), snapshot.totals.subtotal);
+    if (!target)
+        return false;
+    TicketsCompanion ticket;
+    ticket.status = enumCode(TicketStatus::closed);
+    ticket.closedAt = now();
+    m_writer.recordUpsert(m_connection, m_database.tickets(), ticket, snapshot.ticket.id);
+    addEvent(snapshot.ticket.id, TicketEventType::closed, userId);
+    return true;
 }
+
+void TicketTransaction::settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId)
+{
+    if (!snapshot.isActive())
+        return;
+    const Money paid = snapshot.paidTotal();
+    const TicketTotals& totals = snapshot.totals;
+    if (paid > totals.total())
+        refuse(ticketErrors::paidAboveTotal());
+    if (!snapshot.remainingDue().isZero())
+        return;
+    if (paid.isZero() && totals.discountTotal.isZero() && totals.giftTotal.isZero())
+        return;
+    closeIfSettled(snapshot, userId);
+}
+
+// --- Rows ---
 
 QString TicketTransaction::addEvent(const QString& ticketId,
                                     TicketEventType type,
@@ -258,59 +233,27 @@ QString TicketTransaction::addEvent(const QString& ticketId,
     return m_writer.recordUpsert(m_connection, m_database.ticketEvents(), event);
 }
 
+TicketItem TicketTransaction::insertLine(TicketSnapshot& snapshot, const TicketItemsCompanion& line)
+{
+    const QString id = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
+    TicketItem row = lineRow(line);
+    row.id = id;
+    row.branchId = m_writer.branchId();
+    row.createdAt = row.updatedAt = now();
+    row.originDeviceId = m_writer.deviceId();
+    snapshot.items.append(row);
+    return row;
+}
+
 void TicketTransaction::setTicketNote(const QString& ticketId, const std::optional<QString>& note)
 {
+    requireLength(note, maxTicketNoteLength, ticketErrors::noteTooLong(maxTicketNoteLength));
     TicketsCompanion changes;
     changes.note = note;
     m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
 }
 
-void TicketTransaction::enqueueKitchen(const TicketSnapshot& snapshot,
-                                       const QString& event,
-                                       const QList<KitchenItemPayload>& items,
-                                       qint64 sentAt,
-                                       const std::optional<QString>& userId)
-{
-    if (items.isEmpty())
-        return;
-    // The jobs are local rows of this transaction: they exist exactly when the change commits.
-    ::enqueueKitchenJobs(m_connection, m_database, KitchenTicketRef::of(snapshot.ticket), event, items,
-                         sentAt, userId);
-}
-
-void TicketTransaction::printTicketCancellation(const QString& ticketId, const std::optional<QString>& userId)
-{
-    const std::optional<TicketSnapshot> snapshot = loadSnapshot(ticketId);
-    if (snapshot)
-        printCancelledLines(*snapshot, userId, {});
-}
-
-void TicketTransaction::printCancelledLines(const TicketSnapshot& snapshot,
-                                            const std::optional<QString>& userId,
-                                            const QSet<QString>& voidsBeingPrinted)
-{
-    // The kitchen already knows of the voids printed as cancellations (those stored as sent);
-    // the lines are cancelled only for what is left, so nothing is cancelled twice.
-    QHash<QString, Quantity> alreadyCancelled;
-    for (const TicketItem& line : snapshot.items) {
-        if (isKind(line, TicketItemKind::voided) && line.sourceItemId && line.kitchenStatus == kitchenSent &&
-            !voidsBeingPrinted.contains(line.id)) {
-            Quantity& sum = alreadyCancelled[*line.sourceItemId];
-            sum = sum.plus(Quantity(line.quantity));
-        }
-    }
-    QList<KitchenItemPayload> items;
-    for (const TicketItem& line : snapshot.items) {
-        if (!isKind(line, TicketItemKind::normal) || line.kitchenStatus == kitchenNew)
-            continue;
-        const Quantity open = Quantity(line.quantity).minus(alreadyCancelled.value(line.id));
-        if (open.milli() > 0)
-            items.append(kitchenItemPayload(snapshot, line, open, true));
-    }
-    enqueueKitchen(snapshot, orderCancelled, items, now(), userId);
-}
-
-// --- Opening and cancelling ---
+// --- Opening, cancelling, cancellation printing ---
 
 QString TicketTransaction::openTicket(TicketType type,
                                       const std::optional<QString>& userId,
@@ -366,550 +309,9 @@ bool TicketTransaction::cancelTicket(const QString& ticketId, const std::optiona
     return true;
 }
 
-// --- Lines ---
-
-QString TicketTransaction::addCartItem(const std::optional<ProductPortion>& portion,
-                                       const Product& product,
-                                       const QString& ticketId,
-                                       const std::optional<QString>& userId,
-                                       const std::optional<QString>& note,
-                                       Quantity quantity,
-                                       const QList<ModifierChoice>& modifiers)
+void TicketTransaction::printTicketCancellation(const QString& ticketId, const std::optional<QString>& userId)
 {
-    requireLineQuantity(quantity);
-    // The operation keeps the ticket's snapshot up to date itself, so its figures are priced
-    // without reading the ticket again.
-    TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
-    // The catalog rows as stored now: a line is priced from the menu, not from what a screen
-    // happened to hold.
-    const std::optional<Product> stored = m_connection.selectOne(
-        m_database.products(), u"WHERE id = ? AND branch_id = ? AND deleted_at IS NULL",
-        {product.id, m_writer.branchId()});
-    if (!stored)
-        refuse(ticketErrors::productNotFound());
-    std::optional<ProductPortion> storedPortion;
-    if (portion) {
-        storedPortion = m_connection.selectOne(m_database.productPortions(),
-                                               u"WHERE id = ? AND product_id = ? AND deleted_at IS NULL",
-                                               {portion->id, stored->id});
-        if (!storedPortion)
-            refuse(ticketErrors::portionNotFound());
-    }
-    Money unitValue(storedPortion ? storedPortion->price : stored->basePrice);
-    QList<Modifier> chosen;
-    for (const ModifierChoice& choice : modifiers) {
-        std::optional<Modifier> modifier = m_connection.selectOne(
-            m_database.modifiers(), u"WHERE id = ? AND branch_id = ? AND deleted_at IS NULL",
-            {choice.id, m_writer.branchId()});
-        if (!modifier)
-            refuse(ticketErrors::modifierNotFound());
-        unitValue = unitValue.plus(Money(modifier->priceDelta));
-        chosen.append(std::move(*modifier));
-    }
-    if (unitValue < Money::zero || unitValue > maxUnitPrice)
-        refuse(ticketErrors::invalidPrice());
-
-    const std::optional<QString> trimmedNote = trimmedOrNone(note);
-    if (modifiers.isEmpty() && !trimmedNote) {
-        // An identical unsent line without note and modifiers takes the quantity.
-        for (TicketItem& candidate : snapshot.items) {
-            if (!isKind(candidate, TicketItemKind::normal) || candidate.kitchenStatus != kitchenNew ||
-                candidate.productId != stored->id || candidate.note ||
-                candidate.portionId !=
-                    (storedPortion ? std::optional<QString>(storedPortion->id) : std::nullopt) ||
-                snapshot.modifiersByItem.contains(candidate.id))
-                continue;
-            const Quantity merged = Quantity(candidate.quantity).plus(quantity);
-            if (merged > maxLineQuantity)
-                refuse(ticketErrors::invalidQuantity());
-            TicketItemsCompanion changes;
-            changes.quantity = merged.milli();
-            m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, candidate.id);
-            candidate.quantity = merged.milli();
-            storeTotals(snapshot);
-            return candidate.id;
-        }
-    }
-
-    std::optional<qint64> rate = stored->kdvRateBp;
-    if (!rate) {
-        const SqlValue categoryRate = m_connection.queryValue(
-            QStringLiteral("SELECT kdv_rate_bp FROM categories WHERE id = ?"), {stored->categoryId});
-        if (!categoryRate.isNull())
-            rate = categoryRate.toInteger();
-    }
-    TicketItemsCompanion line;
-    line.ticketId = ticketId;
-    line.productId = stored->id;
-    line.portionId = storedPortion ? std::optional<QString>(storedPortion->id) : std::nullopt;
-    line.productNameSnapshot = stored->name;
-    line.portionNameSnapshot = storedPortion ? std::optional<QString>(storedPortion->name) : std::nullopt;
-    line.unitPrice = storedPortion ? storedPortion->price : stored->basePrice;
-    line.quantity = quantity.milli();
-    line.kdvRateBp = rate.value_or(1000);
-    line.note = trimmedNote;
-    line.createdBy = userId.value_or(QString());
-    const QString lineId = insertLine(snapshot, line).id;
-    for (qsizetype i = 0; i < chosen.size(); ++i) {
-        TicketItemModifier row;
-        row.ticketItemId = lineId;
-        row.modifierId = chosen[i].id;
-        // The name as the screen showed it (it may be a translation); the price as stored.
-        row.nameSnapshot = modifiers[i].name.isEmpty() ? chosen[i].name : modifiers[i].name;
-        row.priceDelta = chosen[i].priceDelta;
-        TicketItemModifiersCompanion changes;
-        changes.ticketItemId = row.ticketItemId;
-        changes.modifierId = row.modifierId;
-        changes.nameSnapshot = row.nameSnapshot;
-        changes.priceDelta = row.priceDelta;
-        row.id = m_writer.recordUpsert(m_connection, m_database.ticketItemModifiers(), changes);
-        snapshot.modifiersByItem[lineId].append(row);
-    }
-    storeTotals(snapshot);
-    return lineId;
-}
-
-QString TicketTransaction::addExternalItem(const QString& ticketId,
-                                           const QString& productId,
-                                           const QString& name,
-                                           Quantity quantity,
-                                           Money unitPrice,
-                                           const std::optional<QString>& userId,
-                                           std::optional<qint64> vatRateBp,
-                                           const std::optional<QString>& note)
-{
-    requireLineQuantity(quantity);
-    if (unitPrice < Money::zero || unitPrice > maxUnitPrice)
-        refuse(ticketErrors::invalidPrice());
-    if (vatRateBp && (*vatRateBp < 0 || *vatRateBp > 10000))
-        refuse(ticketErrors::invalidVatRate());
-    TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
-    std::optional<qint64> rate = vatRateBp;
-    if (!rate) {
-        const QList<ResultRow> rows = m_connection.query(
-            QStringLiteral("SELECT p.kdv_rate_bp, c.kdv_rate_bp FROM products p LEFT JOIN categories c ON "
-                           "c.id = p.category_id WHERE p.id = ?"),
-            {productId});
-        if (!rows.isEmpty()) {
-            if (!rows.first().at(0).isNull())
-                rate = rows.first().at(0).toInteger();
-            else if (!rows.first().at(1).isNull())
-                rate = rows.first().at(1).toInteger();
-        }
-    }
-    TicketItemsCompanion line;
-    line.ticketId = ticketId;
-    line.productId = productId;
-    line.productNameSnapshot = name;
-    line.unitPrice = unitPrice.amountMinor();
-    line.quantity = quantity.milli();
-    line.kdvRateBp = rate.value_or(1000);
-    line.note = trimmedOrNone(note);
-    line.createdBy = userId.value_or(QString());
-    const QString lineId = insertLine(snapshot, line).id;
-    storeTotals(snapshot);
-    return lineId;
-}
-
-void TicketTransaction::changeItemQuantity(const QString& itemId, Quantity quantity)
-{
-    if (quantity.milli() < 0 || quantity > maxLineQuantity)
-        refuse(ticketErrors::invalidQuantity());
-    const std::optional<TicketItem> line = m_connection.selectOne(
-        m_database.ticketItems(), u"WHERE id = ? AND branch_id = ? AND deleted_at IS NULL",
-        {itemId, m_writer.branchId()});
-    if (!line || !isKind(*line, TicketItemKind::normal))
-        refuse(ticketErrors::itemNotFound());
-    TicketSnapshot snapshot = requireActiveSnapshot(line->ticketId);
-    if (line->kitchenStatus != kitchenNew)
-        refuse(ticketErrors::itemAlreadySent());
-    if (quantity.milli() > 0) {
-        TicketItemsCompanion changes;
-        changes.quantity = quantity.milli();
-        m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, itemId);
-        for (TicketItem& item : snapshot.items) {
-            if (item.id == itemId)
-                item.quantity = quantity.milli();
-        }
-    } else {
-        m_writer.softDeleteRow(m_connection, m_database.ticketItems(), itemId);
-        snapshot.items.removeIf([&itemId](const TicketItem& item) { return item.id == itemId; });
-    }
-    storeTotals(snapshot);
-}
-
-void TicketTransaction::correctItem(const QString& itemId,
-                                    TicketItemKind kind,
-                                    Quantity quantity,
-                                    const std::optional<QString>& reason,
-                                    const std::optional<QString>& userId,
-                                    bool printCancellation,
-                                    const std::optional<QString>& approvedBy)
-{
-    if (kind == TicketItemKind::normal)
-        throw InvalidArgument(QStringLiteral("kind"), QStringLiteral("Düzeltme türü NORMAL olamaz"),
-                              enumCode(kind));
-    const std::optional<TicketItem> stored = m_connection.selectOne(
-        m_database.ticketItems(), u"WHERE id = ? AND branch_id = ?", {itemId, m_writer.branchId()});
-    if (!stored)
-        refuse(ticketErrors::itemNotFound());
-    const TicketSnapshot before = requireActiveSnapshot(stored->ticketId);
-    // Only a live ordinary line of the ticket can be corrected.
-    const TicketItem* line = before.item(itemId);
-    if (!line || !isKind(*line, TicketItemKind::normal))
-        refuse(ticketErrors::itemNotFound());
-    const Quantity remaining = before.effectiveQuantity(*line);
-    if (quantity.milli() <= 0 || quantity > remaining)
-        refuse(ticketErrors::correctionRange(remaining));
-
-    const bool wasSent = line->kitchenStatus != kitchenNew;
-    const bool printsVoid = kind == TicketItemKind::voided && wasSent && printCancellation;
-    TicketItemsCompanion correction = sameProductLine(*line, line->ticketId);
-    correction.quantity = quantity.milli();
-    correction.kind = enumCode(kind);
-    // A void of a sent line that is not printed now stays unknown to the kitchen ("NEW"), so that
-    // a later whole-order cancellation still cancels that part.
-    correction.kitchenStatus =
-        kind == TicketItemKind::voided && wasSent && !printCancellation ? kitchenNew : line->kitchenStatus;
-    correction.createdBy = userId.value_or(QString());
-    correction.voidReason = reason;
-    correction.voidApprovedBy = approvedBy;
-    correction.sourceItemId = line->id;
-    TicketSnapshot after = before;
-    const QString correctionId = insertLine(after, correction).id;
-
-    const QString kindCode = enumCode(kind);
-    AuditLogsCompanion audit;
-    audit.userId = userId;
-    audit.approverId = approvedBy;
-    audit.action = QStringLiteral("item.") + kindCode.toLower();
-    audit.entityType = QStringLiteral("ticket_item");
-    audit.entityId = correctionId;
-    audit.reason = reason;
-    audit.payloadJson = QString::fromUtf8(ValueMap{
-        {QStringLiteral("sourceItemId"), line->id},
-        {QStringLiteral("quantity"),
-         quantity.milli()}}.toJsonText());
-    m_writer.recordUpsert(m_connection, m_database.auditLogs(), audit);
-
-    const TicketEventType event = kind == TicketItemKind::gift    ? TicketEventType::itemGift
-                                  : kind == TicketItemKind::waste ? TicketEventType::itemWaste
-                                                                  : TicketEventType::itemVoid;
-    addEvent(line->ticketId, event, userId,
-             ValueMap{{QStringLiteral("itemId"), line->id}, {QStringLiteral("quantity"), quantity.milli()}});
-    storeTotals(after);
-
-    if (!printsVoid)
-        return;
-    const bool anyGift = std::any_of(after.items.begin(), after.items.end(), [](const TicketItem& item) {
-        return isKind(item, TicketItemKind::gift);
-    });
-    if (after.totals.subtotal.isZero() && !anyGift) {
-        printCancelledLines(after, userId, {correctionId});
-        return;
-    }
-    enqueueKitchen(before, orderUpdated, {kitchenItemPayload(before, *line, quantity, true)}, now(), userId);
-}
-
-// --- Kitchen and bill ---
-
-int TicketTransaction::sendToKitchen(const QString& ticketId, const std::optional<QString>& userId)
-{
-    const TicketSnapshot snapshot = requireSnapshot(ticketId);
-    const QList<TicketItem> lines = snapshot.unsentItems();
-    if (lines.isEmpty())
-        return 0;
-    const qint64 sentAt = now();
-    const QList<TicketItem> normal = snapshot.normalItems();
-    const bool sentBefore = std::any_of(normal.begin(), normal.end(), [](const TicketItem& line) {
-        return line.kitchenStatus != kitchenNew;
-    });
-    QList<KitchenItemPayload> items;
-    items.reserve(lines.size());
-    for (const TicketItem& line : lines) {
-        TicketItemsCompanion changes;
-        changes.kitchenStatus = kitchenSent;
-        changes.sentAt = sentAt;
-        m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, line.id);
-        items.append(kitchenItemPayload(snapshot, line, Quantity(line.quantity)));
-    }
-    enqueueKitchen(snapshot, sentBefore ? orderUpdated : orderCreated, items, sentAt, userId);
-    addEvent(ticketId, TicketEventType::sentToKitchen, userId,
-             ValueMap{{QStringLiteral("count"), qint64(lines.size())}});
-    return int(lines.size());
-}
-
-bool TicketTransaction::requestBill(const QString& ticketId,
-                                    bool requested,
-                                    const std::optional<QString>& userId)
-{
-    const std::optional<Ticket> ticket = ticketRow(ticketId);
-    if (!ticket)
-        refuse(ticketErrors::ticketNotFound());
-    const TicketStatus target = requested ? TicketStatus::billRequested : TicketStatus::open;
-    if (!isAllowedTicketTransition(enumByCode<TicketStatus>(ticket->status), target))
-        return false;
-    TicketsCompanion changes;
-    changes.status = enumCode(target);
-    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
-    addEvent(ticketId, requested ? TicketEventType::billRequested : TicketEventType::billCancelled, userId);
-    return true;
-}
-
-// --- Discounts, delivery, customer ---
-
-void TicketTransaction::setDiscount(const QString& ticketId,
-                                    std::optional<Money> amount,
-                                    const std::optional<QString>& reason,
-                                    const std::optional<QString>& userId,
-                                    std::optional<qint64> percentBp,
-                                    const std::optional<QString>& approvedBy)
-{
-    TicketSnapshot snapshot = requireActiveSnapshot(ticketId);
-    if (percentBp && (*percentBp < 0 || *percentBp > 10000))
-        refuse(ticketErrors::invalidDiscount());
-    if (!percentBp && amount && (*amount < Money::zero || *amount > snapshot.totals.subtotal))
-        refuse(ticketErrors::invalidDiscount());
-    for (const TicketDiscount& discount : std::as_const(snapshot.discounts)) {
-        if (!discount.ticketItemId)
-            m_writer.softDeleteRow(m_connection, m_database.ticketDiscounts(), discount.id);
-    }
-    snapshot.discounts.removeIf([](const TicketDiscount& discount) { return !discount.ticketItemId; });
-    if (percentBp || amount) {
-        TicketDiscount discount;
-        discount.ticketId = ticketId;
-        discount.type = percentBp ? QStringLiteral("PERCENT") : QStringLiteral("AMOUNT");
-        discount.value = percentBp ? *percentBp : amount->amountMinor();
-        discount.reason = reason;
-        discount.approvedBy = approvedBy;
-        TicketDiscountsCompanion changes;
-        changes.ticketId = discount.ticketId;
-        changes.ticketItemId = std::optional<QString>();
-        changes.type = discount.type;
-        changes.value = discount.value;
-        changes.reason = discount.reason;
-        changes.approvedBy = discount.approvedBy;
-        discount.id = m_writer.recordUpsert(m_connection, m_database.ticketDiscounts(), changes);
-        snapshot.discounts.append(discount);
-
-        AuditLogsCompanion audit;
-        audit.userId = userId;
-        audit.approverId = approvedBy;
-        audit.action = QStringLiteral("payment.discount");
-        audit.entityType = QStringLiteral("ticket");
-        audit.entityId = ticketId;
-        audit.reason = reason;
-        m_writer.recordUpsert(m_connection, m_database.auditLogs(), audit);
-    }
-    storeTotals(snapshot);
-}
-
-void TicketTransaction::writeDeliveryDetails(const QString& ticketId,
-                                             const std::optional<QString>& address,
-                                             const std::optional<QString>& name,
-                                             const std::optional<QString>& phone,
-                                             bool saveContact)
-{
-    TicketsCompanion changes;
-    changes.deliveryName = trimmedOrNone(name);
-    changes.deliveryPhone = trimmedOrNone(phone);
-    changes.deliveryAddress = trimmedOrNone(address);
-    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
-    if (saveContact)
-        DeliveryContactRepository::upsertContact(m_connection, m_database, m_writer, address, name, phone);
-}
-
-void TicketTransaction::setDeliveryDetails(const QString& ticketId,
-                                           const std::optional<QString>& address,
-                                           const std::optional<QString>& name,
-                                           const std::optional<QString>& phone,
-                                           bool saveContact)
-{
-    requireActiveTicket(ticketId);
-    writeDeliveryDetails(ticketId, address, name, phone, saveContact);
-}
-
-void TicketTransaction::setTicketDeliveryName(const QString& ticketId, const std::optional<QString>& name)
-{
-    requireActiveTicket(ticketId);
-    TicketsCompanion changes;
-    changes.deliveryName = trimmedOrNone(name);
-    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
-}
-
-void TicketTransaction::setTicketCustomer(const QString& ticketId,
-                                          const std::optional<QString>& customerId,
-                                          const std::optional<QString>& userId)
-{
-    const Ticket ticket = requireActiveTicket(ticketId);
-    TicketsCompanion changes;
-    changes.customerId = customerId;
-    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
-    if (!customerId) {
-        addEvent(ticketId, TicketEventType::customerCleared, userId);
-        return;
-    }
-    const std::optional<Customer> customer =
-        m_connection.selectOne(m_database.customers(), u"WHERE id = ?", {*customerId});
-    if (customer && ticket.type != enumCode(TicketType::dineIn) && !ticket.deliveryName)
-        writeDeliveryDetails(ticketId, customer->address, customer->name, customer->phone, true);
-    addEvent(ticketId, TicketEventType::customerSet, userId,
-             ValueMap{{QStringLiteral("customer"), customer ? SqlValue(customer->name) : SqlValue()}});
-}
-
-// --- Moves and merges ---
-
-QString TicketTransaction::moveItems(const ItemQuantities& quantities,
-                                     const QString& ticketId,
-                                     const QString& targetTableId,
-                                     const std::optional<QString>& userId)
-{
-    QSet<QString> seen;
-    for (const auto& [itemId, quantity] : quantities) {
-        if (seen.contains(itemId) || quantity.milli() < 0)
-            refuse(ticketErrors::invalidSelection());
-        seen.insert(itemId);
-    }
-    const TicketSnapshot source = requireActiveSnapshot(ticketId);
-    if (source.paidTotal() > Money::zero)
-        refuse(ticketErrors::ticketHasPayments());
-    if (source.ticket.tableId == targetTableId)
-        refuse(ticketErrors::sameTable());
-    requireTable(targetTableId);
-
-    // What moves, decided before anything is written: an empty selection opens no ticket.
-    struct Move
-    {
-        const TicketItem* line;
-        Quantity quantity;
-        bool whole;
-    };
-    QList<Move> moves;
-    for (const auto& [itemId, quantity] : quantities) {
-        const TicketItem* line = source.item(itemId);
-        if (!line || !isKind(*line, TicketItemKind::normal) || quantity.milli() < 1)
-            continue;
-        const Quantity remaining = source.effectiveQuantity(*line);
-        if (remaining.milli() < 1)
-            continue;
-        const Quantity moved = std::min(quantity, remaining);
-        moves.append(Move{line, moved, moved == remaining});
-    }
-    if (moves.isEmpty())
-        refuse(ticketErrors::nothingToMove());
-
-    const std::optional<Ticket> existing = activeTicketForTable(targetTableId);
-    const QString targetId =
-        existing ? existing->id
-                 : openTicket(TicketType::dineIn, userId, 1, std::optional<QString>(targetTableId));
-    for (const Move& move : moves) {
-        const TicketItem& line = *move.line;
-        if (move.whole) {
-            TicketItemsCompanion changes;
-            changes.ticketId = targetId;
-            m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, line.id);
-            for (const TicketItem& correction : source.items) {
-                if (correction.sourceItemId == line.id)
-                    m_writer.recordUpsert(m_connection, m_database.ticketItems(), changes, correction.id);
-            }
-            continue;
-        }
-        TicketItemsCompanion shortened;
-        shortened.quantity = line.quantity - move.quantity.milli();
-        m_writer.recordUpsert(m_connection, m_database.ticketItems(), shortened, line.id);
-        TicketItemsCompanion copy = sameProductLine(line, targetId);
-        copy.kitchenStatus = line.kitchenStatus;
-        copy.note = line.note;
-        copy.sentAt = line.sentAt;
-        copy.quantity = move.quantity.milli();
-        copy.createdBy = userId.value_or(QString());
-        const QString copyId = m_writer.recordUpsert(m_connection, m_database.ticketItems(), copy);
-        for (const TicketItemModifier& modifier : source.modifiersByItem.value(line.id)) {
-            TicketItemModifiersCompanion row;
-            row.ticketItemId = copyId;
-            row.modifierId = modifier.modifierId;
-            row.nameSnapshot = modifier.nameSnapshot;
-            row.priceDelta = modifier.priceDelta;
-            m_writer.recordUpsert(m_connection, m_database.ticketItemModifiers(), row);
-        }
-    }
-    const qint64 moved = moves.size();
-    const std::optional<TicketSnapshot> target = refreshTotals(targetId);
-    addEvent(ticketId, TicketEventType::itemsMovedOut, userId,
-             ValueMap{{QStringLiteral("count"), moved},
-                      {QStringLiteral("to"), textOrNull(tableName(targetTableId))}});
-    addEvent(targetId, TicketEventType::itemsMovedIn, userId,
-             ValueMap{{QStringLiteral("count"), moved},
-                      {QStringLiteral("from"), textOrNull(tableName(source.ticket.tableId))},
-                      {QStringLiteral("ticketNo"), target->ticket.ticketNo}});
-    refreshTotals(ticketId);
-    cancelTicket(ticketId, userId);
-    return targetId;
-}
-
-bool TicketTransaction::mergeTickets(const QString& sourceId,
-                                     const QString& targetId,
-                                     const std::optional<QString>& userId)
-{
-    const TicketSnapshot source = requireSnapshot(sourceId);
-    const TicketSnapshot target = requireSnapshot(targetId);
-    if (sourceId == targetId || !source.isActive() || !target.isActive())
-        return false;
-    TicketItemsCompanion toTarget;
-    toTarget.ticketId = targetId;
-    for (const TicketItem& line : source.items)
-        m_writer.recordUpsert(m_connection, m_database.ticketItems(), toTarget, line.id);
-    for (const TicketDiscount& discount : source.discounts) {
-        if (!discount.ticketItemId) {
-            m_writer.softDeleteRow(m_connection, m_database.ticketDiscounts(), discount.id);
-            continue;
-        }
-        TicketDiscountsCompanion changes;
-        changes.ticketId = targetId;
-        m_writer.recordUpsert(m_connection, m_database.ticketDiscounts(), changes, discount.id);
-    }
-    for (const Payment& payment : source.payments) {
-        PaymentsCompanion changes;
-        changes.ticketId = targetId;
-        m_writer.recordUpsert(m_connection, m_database.payments(), changes, payment.id);
-    }
-    TicketsCompanion merged;
-    merged.status = enumCode(TicketStatus::merged);
-    merged.closedAt = now();
-    merged.mergedIntoTicketId = targetId;
-    m_writer.recordUpsert(m_connection, m_database.tickets(), merged, sourceId);
-    TicketsCompanion guests;
-    guests.guestCount = target.ticket.guestCount + source.ticket.guestCount;
-    m_writer.recordUpsert(m_connection, m_database.tickets(), guests, targetId);
-    addEvent(sourceId, TicketEventType::mergedInto, userId,
-             ValueMap{{QStringLiteral("ticketNo"), target.ticket.ticketNo}});
-    addEvent(targetId, TicketEventType::mergedFrom, userId,
-             ValueMap{{QStringLiteral("ticketNo"), source.ticket.ticketNo},
-                      {QStringLiteral("table"), textOrNull(tableName(source.ticket.tableId))}});
-    refreshTotals(sourceId);
-    refreshTotals(targetId);
-    return true;
-}
-
-bool TicketTransaction::moveTable(const QString& ticketId,
-                                  const QString& targetTableId,
-                                  const std::optional<QString>& userId)
-{
-    const std::optional<Ticket> ticket = ticketRow(ticketId);
-    if (!ticket)
-        refuse(ticketErrors::ticketNotFound());
-    if (ticket->tableId == targetTableId)
-        refuse(ticketErrors::sameTable());
-    requireTable(targetTableId);
-    const std::optional<TicketStatus> status = enumByCodeOrNull<TicketStatus>(ticket->status);
-    if (!status || !isActiveTicketStatus(*status) || activeTicketForTable(targetTableId))
-        return false;
-    TicketsCompanion changes;
-    changes.type = enumCode(TicketType::dineIn);
-    changes.tableId = targetTableId;
-    m_writer.recordUpsert(m_connection, m_database.tickets(), changes, ticketId);
-    addEvent(ticketId, TicketEventType::tableMoved, userId,
-             ValueMap{{QStringLiteral("from"), textOrNull(tableName(ticket->tableId))},
-                      {QStringLiteral("to"), textOrNull(tableName(targetTableId))}});
-    return true;
+    const std::optional<TicketSnapshot> snapshot = loadSnapshot(ticketId);
+    if (snapshot)
+        printCancelledLines(*this, *snapshot, userId, {});
 }

@@ -190,33 +190,57 @@ TEST_F(PaymentServiceTest, AnAccountPaymentChargesTheCustomerAndNamesItOnTheTick
 TEST_F(PaymentServiceTest, ChosenLinesShareThePaymentOnlyWhenItSettlesThem)
 {
     // 10.00 + 5.00 + 15.00 with 3.00 off: the first two lines are worth 15.00 − 1.50.
-    const QString ticket = ticketOf({1000, 500, 1500});
-    ok(m_service->setDiscount(ticket, Money(300), std::nullopt, userId));
+    const auto discounted = [&] {
+        const QString ticket = ticketOf({1000, 500, 1500});
+        ok(m_service->setDiscount(ticket, Money(300), std::nullopt, userId));
+        return ticket;
+    };
+    const auto allocations = [&](const QString& paymentAmount) {
+        return query(
+            QStringLiteral("SELECT a.ticket_item_id, a.quantity, a.amount FROM payment_item_allocations a "
+                           "JOIN payments p ON p.id = a.payment_id WHERE p.amount = ") +
+            paymentAmount + QStringLiteral(" ORDER BY a.rowid"));
+    };
+    const QString ticket = discounted();
     const TicketSnapshot before = snapshot(ticket);
     const QString first = before.items[0].id;
     const QString second = before.items[1].id;
-    const ItemQuantities chosen{{first, Quantity(1000)}, {second, Quantity(1000)}};
+    PaymentOptions chosen;
+    chosen.itemQuantities = {{first, Quantity(1000)}, {second, Quantity(1000)}};
+    chosen.splitGroup = QStringLiteral("ITEMS");
+    chosen.cap = Money(1350);
 
-    PaymentOptions partOnly;
-    partOnly.itemQuantities = chosen;
-    partOnly.cap = Money(1350);
-    ASSERT_TRUE(pay(card, 1000, ticket, partOnly).ok());
+    // A tender below the part allocates nothing; one that settles it allocates the part.
+    ASSERT_TRUE(pay(card, 1000, ticket, chosen).ok());
     EXPECT_EQ(count(QStringLiteral("payment_item_allocations")), 0);
-
-    PaymentOptions settling = partOnly;
-    settling.cap = Money(350);
-    settling.splitGroup = QStringLiteral("ITEMS");
-    ASSERT_TRUE(pay(card, 350, ticket, settling).ok());
-    const QList<ResultRow> rows = query(QStringLiteral(
-        "SELECT ticket_item_id, quantity, amount FROM payment_item_allocations ORDER BY rowid"));
+    ASSERT_TRUE(pay(card, 1350, ticket, chosen).ok());
+    QList<ResultRow> rows = allocations(QStringLiteral("1350"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].at(0).toText(), first);
+    EXPECT_EQ(rows[0].at(1).toInteger(), 1000);
     EXPECT_EQ(rows[0].at(2).toInteger(), 900);
     EXPECT_EQ(rows[1].at(0).toText(), second);
     EXPECT_EQ(rows[1].at(1).toInteger(), 1000);
     EXPECT_EQ(rows[1].at(2).toInteger(), 450);
-    EXPECT_EQ(value(QStringLiteral("SELECT split_group FROM payments WHERE amount = 350")).toText(), "ITEMS");
+    EXPECT_EQ(value(QStringLiteral("SELECT split_group FROM payments WHERE amount = 1350")).toText(),
+              "ITEMS");
     EXPECT_EQ(snapshot(ticket).paidQuantityByItem.value(first), Quantity(1000));
+
+    // A tender that settles what is left of a part shares only what it paid, and marks only the
+    // units that money covers.
+    const QString other = discounted();
+    const TicketSnapshot otherBefore = snapshot(other);
+    chosen.itemQuantities = {{otherBefore.items[0].id, Quantity(1000)},
+                             {otherBefore.items[1].id, Quantity(1000)}};
+    ASSERT_TRUE(pay(card, 1000, other, chosen).ok());
+    chosen.cap = Money(350);
+    ASSERT_TRUE(pay(card, 350, other, chosen).ok());
+    rows = allocations(QStringLiteral("350"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].at(2).toInteger() + rows[1].at(2).toInteger(), 350);
+    EXPECT_EQ(rows[0].at(2).toInteger(), 233); // 900 : 450
+    EXPECT_EQ(rows[0].at(1).toInteger(), 258); // 233 of 900 covers 0.258 of the unit
+    EXPECT_EQ(rows[1].at(1).toInteger(), 260);
 }
 
 TEST_F(PaymentServiceTest, ForeignCashKeepsItsTenderInThePaymentEvent)

@@ -200,6 +200,63 @@ TEST(TicketPricingTest, SelectionAmountAndPaymentAllocation)
     EXPECT_TRUE(allocatePaymentToItems(two, {{QStringLiteral("none"), Quantity(1000)}}).isEmpty());
 }
 
+// A payment never allocates more than it paid, nor marks more units paid than its share covers.
+TEST(TicketPricingTest, PaymentAllocationIsBoundedByThePayment)
+{
+    // 3.750 x 0.87 (3.26) and a free line; 1.63 already paid, 1.63 more for 3 units.
+    const TicketTotals odd = computeTotals({line("a", 87, 3750), line("free", 0, 2000)}, {});
+    const ItemQuantities threeUnits{{QStringLiteral("a"), Quantity(3000)}};
+    const ItemQuantities everything{{QStringLiteral("a"), Quantity(9000)},
+                                    {QStringLiteral("free"), Quantity(5000)}};
+    // Two lines worth 1000 and 500 with 300 off: their selection is 800 and 400.
+    const TicketTotals two = computeTotals({line("a", 1000, 1000), line("b", 500, 1000)}, {amountOff(300)});
+    const ItemQuantities both{{QStringLiteral("a"), Quantity(1000)}, {QStringLiteral("b"), Quantity(1000)}};
+
+    struct Case
+    {
+        const char* name;
+        const TicketTotals& totals;
+        ItemQuantities chosen;
+        qint64 paid;
+        QList<ItemAllocation> expected;
+    };
+    const auto a = QStringLiteral("a");
+    const auto b = QStringLiteral("b");
+    const auto free = QStringLiteral("free");
+    const Case cases[] = {
+        {"a payment that covers the selection",
+         two,
+         both,
+         1200,
+         {{a, Quantity(1000), Money(800)}, {b, Quantity(1000), Money(400)}}},
+        {"more than the selection allocates the selection",
+         two,
+         both,
+         5000,
+         {{a, Quantity(1000), Money(800)}, {b, Quantity(1000), Money(400)}}},
+        {"less is spread by the lines' worth",
+         two,
+         both,
+         600,
+         {{a, Quantity(500), Money(400)}, {b, Quantity(500), Money(200)}}},
+        {"units covered round down", odd, threeUnits, 163, {{a, Quantity(1873), Money(163)}}},
+        {"a free line is covered whole, a line at most to its quantity",
+         odd,
+         everything,
+         100,
+         {{a, Quantity(1150), Money(100)}, {free, Quantity(2000), Money::zero}}},
+        {"nothing paid marks nothing",
+         two,
+         both,
+         0,
+         {{a, Quantity::zero, Money::zero}, {b, Quantity::zero, Money::zero}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(allocatePayment(c.totals, c.chosen, Money(c.paid)), c.expected);
+    }
+}
+
 TEST(TicketPricingTest, SplitTender)
 {
     struct Case

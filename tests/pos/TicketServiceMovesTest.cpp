@@ -203,7 +203,9 @@ TEST_F(TicketServiceMovesTest, RandomMovesAndMergesKeepEveryLineAndPaymentOnce)
             }
         }
         if (random.bounded(0, 4) == 0) {
-            const qint64 amount = random.bounded(100, 5000);
+            // Part of what the ticket is worth: a ticket is never paid above its total.
+            const qint64 amount = std::min<qint64>(random.bounded(100, 5000),
+                                                   snapshot(ticket).totals.total().amountMinor() - 1);
             payments.insert(pay(ticket, amount), amount);
             ok(m_service->setDiscount(ticket, std::nullopt, std::nullopt, userId)); // store the paid total
         }

@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "core/errors/FormatError.h"
 #include "core/errors/InvalidArgument.h"
+#include "pos/TicketLimits.h"
 
 namespace {
 
@@ -110,6 +111,8 @@ TEST_F(TicketServiceTest, BadInputIsRefusedAndWritesNothing)
     awaitTask(m_database->execute(QStringLiteral("UPDATE tickets SET branch_id = 'other' WHERE id = ?"),
                                   {foreign}));
 
+    const std::optional<QString> huge = QString(8 * 1024 * 1024, u'x');
+
     struct Case
     {
         const char* name;
@@ -180,6 +183,45 @@ TEST_F(TicketServiceTest, BadInputIsRefusedAndWritesNothing)
         {"bill of an unknown ticket",
          [&] { return refusal(m_service->requestBill(QStringLiteral("nope"), true, userId)); },
          "TICKET_NOT_FOUND"},
+        // Texts a receipt lays out are bounded: 8 MB took a minute per print attempt.
+        {"a line note of megabytes",
+         [&] {
+             return refusal(
+                 m_service->addCartItem(std::nullopt, kebab, ticket, userId, huge, Quantity(1000)));
+         },
+         "NOTE_TOO_LONG"},
+        {"an external name of megabytes",
+         [&] {
+             return refusal(
+                 m_service->addExternalItem(ticket, kebab.id, *huge, Quantity(1000), Money(100), userId));
+         },
+         "NAME_TOO_LONG"},
+        {"an external note just over its bound",
+         [&] {
+             return refusal(m_service->addExternalItem(ticket, kebab.id, QStringLiteral("X"), Quantity(1000),
+                                                       Money(100), userId, std::nullopt,
+                                                       QString(maxLineNoteLength + 1, u'n')));
+         },
+         "NOTE_TOO_LONG"},
+        {"a correction reason of megabytes",
+         [&] {
+             return refusal(m_service->correctItem(line, TicketItemKind::gift, Quantity(1000), huge, userId));
+         },
+         "REASON_TOO_LONG"},
+        {"a discount reason of megabytes",
+         [&] { return refusal(m_service->setDiscount(ticket, Money(100), huge, userId)); },
+         "REASON_TOO_LONG"},
+        {"a delivery address of megabytes",
+         [&] {
+             return refusal(m_service->setDeliveryDetails(ticket, huge, QStringLiteral("Ali"), std::nullopt));
+         },
+         "DELIVERY_DETAILS_TOO_LONG"},
+        {"a ticket note of megabytes",
+         [&] {
+             return refusal(
+                 m_service->perform<void>([&](TicketTransaction& t) { t.setTicketNote(ticket, huge); }));
+         },
+         "NOTE_TOO_LONG"},
         {"cancel of an unknown ticket",
          [&] { return refusal(m_service->cancelTicket(QStringLiteral("nope"), userId)); },
          "TICKET_NOT_FOUND"},

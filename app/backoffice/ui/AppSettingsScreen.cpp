@@ -1,6 +1,7 @@
 #include "backoffice/ui/AppSettingsScreen.h"
 
 #include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/ui/CloudSettingsDialog.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "backoffice/ui/SettingsRow.h"
 #include "backoffice/ui/SoundSettingsPanel.h"
@@ -79,11 +80,17 @@ ToggleSwitch* rowSwitch(bool on, const QString& key, QWidget* parent)
 
 AppSettingsServices AppSettingsServices::from(ProviderContainer& container)
 {
-    return {container.read(deviceSettingsProvider),  container.read(kioskSettingsProvider),
-            container.read(staffSessionProvider),    container.read(settingsStoreProvider),
-            container.read(approvalServiceProvider), container.read(desktopPlatformProvider),
-            container.read(setupRestartProvider),    SoundServices::from(container),
-            UpdateServices::from(container),         ConnectionPathServices::from(container)};
+    return {container.read(deviceSettingsProvider),
+            container.read(kioskSettingsProvider),
+            container.read(staffSessionProvider),
+            container.read(settingsStoreProvider),
+            container.read(approvalServiceProvider),
+            container.read(desktopPlatformProvider),
+            container.read(setupRestartProvider),
+            SoundServices::from(container),
+            UpdateServices::from(container),
+            ConnectionPathServices::from(container),
+            [&container](QWidget* context) { return ::openCloudSettings(context, container); }};
 }
 
 AppSettingsScreen::AppSettingsScreen(AppSettingsServices services, QWidget* parent)
@@ -169,6 +176,20 @@ void AppSettingsScreen::build()
                                     l10n.pick(QStringLiteral("Cihaz rolü"), QStringLiteral("Device role")),
                                     std::nullopt, role, panel));
     divider();
+
+    // The main register's way to the vendor's cloud.
+    if (device.mode.value_or(DeviceMode::hub) == DeviceMode::hub) {
+        auto* cloud = new SettingsRow(
+            AppIcon::globe, l10n.pick(QStringLiteral("Bulut bağlantısı"), QStringLiteral("Cloud connection")),
+            l10n.pick(QStringLiteral("Online siparişler ve bulut eşitlemesi"),
+                      QStringLiteral("Online orders and cloud sync")),
+            nullptr, panel);
+        cloud->setObjectName(QStringLiteral("app-cloud"));
+        connect(cloud, &SettingsRow::clicked, this,
+                [this] { detachTask(m_services.openCloudSettings(this)); });
+        rows->addWidget(cloud);
+        divider();
+    }
 
     // How an extra register or a waiter device reaches the main register; the main register and
     // a device without a role reach nobody.

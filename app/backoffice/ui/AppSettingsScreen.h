@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
 class ApprovalService;
 class DesktopPlatform;
 class DeviceSettingsNotifier;
@@ -41,6 +43,8 @@ struct AppSettingsServices
     SoundServices sounds;
     UpdateServices updates;
     ConnectionPathServices path;
+    // The cloud connection's dialog (main register only).
+    std::function<QCoro::Task<void>(QWidget* context)> openCloudSettings;
 
     [[nodiscard]] static AppSettingsServices from(ProviderContainer& container);
 };

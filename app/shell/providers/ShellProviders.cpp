@@ -101,8 +101,6 @@ const Provider<ShellEvents> shellEventsProvider{
                                                return std::make_shared<NotBuiltService>();                   \
                                            }};
 BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
-BREVANO_BACKGROUND_SERVICE(cloudServicesStarterProvider)
-BREVANO_BACKGROUND_SERVICE(testDataPurgeStarterProvider)
 #undef BREVANO_BACKGROUND_SERVICE
 
 const Provider<BackgroundService> updateCheckSchedulerProvider{

@@ -61,9 +61,10 @@ extern const Provider<ShellEvents> shellEventsProvider;
 //
 // The print-job queue on the main register or an unpaired device.
 extern const Provider<BackgroundService> printQueueStarterProvider;
-// Cloud link, cloud sync, relay mailbox and realtime channel when the cloud is configured.
+// Cloud sync, online orders, relay mailbox and realtime channel when the cloud is configured
+// (shell/providers/ChannelsProviders.cpp).
 extern const Provider<BackgroundService> cloudServicesStarterProvider;
-// The removal of the vendor panel's test data every 30 s on the main register.
+// The removal of the vendor panel's test data every 30 s on the main register (the same file).
 extern const Provider<BackgroundService> testDataPurgeStarterProvider;
 
 // The update check at once and every 6 h.

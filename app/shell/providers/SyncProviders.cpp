@@ -10,6 +10,7 @@
 #include "shell/providers/ShellProviders.h"
 #include "sync/SettingsStore.h"
 #include "sync/SyncWriteContext.h"
+#include "sync/cloud/CloudLink.h"
 #include "sync/device/ConnectionModeNotifier.h"
 #include "sync/device/HubPairing.h"
 #include "sync/device/SyncStatusFeed.h"
@@ -44,8 +45,12 @@ const Provider<HubEndpoints> hubEndpointsProvider{
 
 const Provider<HubRuntime> hubRuntimeProvider{
     "hubRuntimeProvider", [](ProviderContainer& container) {
+        HubServer::Services services;
+        // Reads the cloud settings at each call: "/cloud/link" works once the cloud is set up.
+        services.cloudLink = std::make_shared<CloudLink>(container.read(sharedPreferencesProvider),
+                                                         container.read(tokenStoreProvider));
         return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
-                                            container.read(writeContextProvider), HubServer::Services{},
+                                            container.read(writeContextProvider), std::move(services),
                                             container.read(hubEndpointsProvider));
     }};
 

@@ -1,5 +1,6 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/CurrencyService.h"
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/AppSettingsScreen.h"
 #include "backoffice/ui/CategoriesScreen.h"
@@ -11,8 +12,13 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
+#include "channels/ui/OnlineOrdersScreen.h"
+#include "core/logging/ErrorHooks.h"
+#include "payments/ui/OpenDayDialog.h"
+#include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/ShellEvents.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/root/AppView.h"
@@ -41,8 +47,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::quickSale:
     case RouteId::salesTicket:
         return pick("Sipariş", "Order");
-    case RouteId::online:
-        return pick("Online Siparişler", "Online Orders");
     case RouteId::customers:
         return pick("Cari", "Accounts");
     case RouteId::customer:
@@ -81,6 +85,7 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::login:
     case RouteId::settingsLan:
     case RouteId::settingsDesign:
+    case RouteId::online:
         break;
     }
     return {};
@@ -117,6 +122,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(SettingsHubServices::from(container), parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(AppSettingsServices::from(container), parent);
+        case RouteId::online:
+            return new OnlineOrdersScreen(container, parent);
+        case RouteId::reports:
+            return new ReportsScreen(container, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
@@ -136,5 +145,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                          view.setUserLocale(current ? current->user.locale : std::nullopt);
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
+    // After each sign-in the shell asks whether to enter the opening cash.
+    container.read(shellEventsProvider).promptOpeningCash = [&container](QWidget* screen) {
+        detachTask(promptOpeningCash(screen, container));
+    };
     router->start();
 }

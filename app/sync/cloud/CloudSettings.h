@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/errors/Result.h"
 #include "core/time/QtScheduler.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -39,3 +41,13 @@ private:
     const Preferences& m_prefs;
     const TokenStore& m_tokens;
 };
+
+// The operator's entry of the cloud's address: refused unless it is an https address with a host
+// (plain http only to this machine's loopback, for a local test server); none when it is good.
+[[nodiscard]] std::optional<UserError> cloudUrlError(const QString& text);
+// Stores the address and, when one is given, the token (into the token store only); a token is
+// refused when none is stored and none is given. Nothing is written on a refusal.
+[[nodiscard]] QCoro::Task<Result<void>> saveCloudSettings(Preferences& prefs,
+                                                          TokenStore& tokens,
+                                                          QString url,
+                                                          QString token);

@@ -11,6 +11,7 @@
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppShell.h"
+#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 #include "support/SeededScope.h"
@@ -200,7 +201,7 @@ TEST_F(AppNavigationTest, ServicesStartOnceAndEventsBecomeNoticesWithTheirSounds
     m_scope.container().overrideWith(printQueueStarterProvider, printQueue);
     int prompts = 0;
     ShellEvents& events = m_scope.container().read(shellEventsProvider);
-    events.promptOpeningCash = [&](QWidget*) { ++prompts; };
+    m_scope.container().read(shellDialogsProvider).promptOpeningCash = [&](QWidget*) { ++prompts; };
     m_scope.signIn(QStringLiteral("Yönetici"), QStringLiteral("5860"));
     EXPECT_TRUE(waitUntil([&] { return prompts == 1; }));
     EXPECT_EQ(printQueue->starts, 1);

@@ -1,13 +1,18 @@
-// The login, the signed-in shell, the component gallery, the hub pages, the setup wizard, the
-// back-office pages and editors, and the settings pages and their side panels at the widths around
+// The login, the signed-in shell with its opening-cash question, the component gallery, the hub
+// pages, the setup wizard, the back-office pages and editors, the settings pages and their side
+// panels, and the reports with the day's page, dialogs and Z report at the widths around
 // each breakpoint, in both themes and both languages. Every combination is laid out and drawn; with
 // the environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
 // <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
 // stay the same from run to run.
 #include "backoffice/ui/SoundSettingsPanel.h"
 #include "core/logging/ErrorHooks.h"
+#include "payments/ui/CashMovementDialog.h"
+#include "payments/ui/CloseDayDialog.h"
+#include "payments/ui/OpenDayDialog.h"
 #include "shell/BackupService.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
@@ -65,6 +70,56 @@ std::function<void(SeededScope&, AppRouter&)> settingsPage(const char* path, con
     };
 }
 
+// Starts one of the day's dialogs over the shell and waits for its panel.
+std::function<void(SeededScope&, AppRouter&)> dayFlow(
+    const char* panelKey,
+    std::function<QCoro::Task<bool>(QWidget*, ProviderContainer&)> flow)
+{
+    return [panelKey, flow](SeededScope& scope, AppRouter& router) {
+        detachTask([](QCoro::Task<bool> running) -> QCoro::Task<void> {
+            (void)co_await std::move(running);
+        }(flow(router.shell(), scope.container())));
+        const QString key = QString::fromLatin1(panelKey);
+        EXPECT_TRUE(waitUntil([&router, key] { return findVisible(router.parent(), key) != nullptr; }));
+    };
+}
+
+// The end of the day after one close: a movement, Z 1, and a day open since with a cash out.
+void showDayWithAClose(SeededScope& scope, AppRouter& router)
+{
+    WorkPeriodRepository& days = scope.container().read(workPeriodRepositoryProvider);
+    const QString user = scope.session().session()->user.id;
+    EXPECT_TRUE(awaitTask(days.openDay(user, Money(50000))).ok());
+    EXPECT_TRUE(awaitTask(days.addCashMovement(Money(25000), QStringLiteral("Bozuk para"),
+                                               QStringLiteral("IN"), user))
+                    .ok());
+    EXPECT_TRUE(awaitTask(days.closeDay(Money(74000), user)).ok());
+    EXPECT_TRUE(awaitTask(days.addCashMovement(Money(5000), std::nullopt, QStringLiteral("OUT"), user)).ok());
+    router.go(QStringLiteral("/reports"));
+    clickKey(router.parent(), QStringLiteral("tab-ReportsTab.dayEnd"));
+    EXPECT_TRUE(
+        waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("z-1")) != nullptr; }));
+}
+
+void dayOpenedElsewhere(SeededScope& scope, AppRouter& router)
+{
+    dayFlow("openDayDialog",
+            [](QWidget* shell, ProviderContainer& c) { return openDayDialog(shell, c); })(scope, router);
+    QTest::keyClicks(findVisible(router.parent(), QStringLiteral("opening-cash")), QStringLiteral("40"));
+    clickKey(router.parent(), QStringLiteral("appDialogPrimary"));
+    EXPECT_TRUE(
+        waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("day-open-elsewhere")); }));
+}
+
+void closeDayWithACount(SeededScope& scope, AppRouter& router)
+{
+    const DayData day = awaitTask(scope.container().read(workPeriodRepositoryProvider).loadDayData());
+    dayFlow("closeDayDialog", [day](QWidget* shell, ProviderContainer& c) {
+        return closeDayDialog(shell, c, day);
+    })(scope, router);
+    QTest::keyClicks(findVisible(router.parent(), QStringLiteral("counted-cash")), QStringLiteral("440"));
+}
+
 struct Shot
 {
     const char* screen;
@@ -114,11 +169,15 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
     const Shot shots[] = {
         {"login",
          [](SeededScope&, AppRouter& router) { EXPECT_EQ(router.location(), QStringLiteral("/login")); }},
-        {"shell",
+        {"opening-cash-prompt",
          [](SeededScope& scope, AppRouter& router) {
              scope.signIn(QStringLiteral("Yönetici"), QStringLiteral("5860"));
              router.go(QStringLiteral("/reports"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("opening-cash-ask")); }));
          }},
+        {"shell", [](SeededScope&,
+                     AppRouter& router) { clickKey(router.parent(), QStringLiteral("opening-cash-later")); }},
         {"gallery", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/design")); }},
         {"hub-devices", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/lan")); }},
         {"hub-connection",
@@ -152,6 +211,26 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
          }},
         {"logs-panel",
          [](SeededScope&, AppRouter& router) { clickKey(router.shell(), QStringLiteral("settings-logs")); }},
+        {"reports-overview", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/reports")); }},
+        {"reports-day", showDayWithAClose},
+        {"open-day-dialog",
+         dayFlow("openDayDialog",
+                 [](QWidget* shell, ProviderContainer& c) { return openDayDialog(shell, c); })},
+        {"day-open-elsewhere", dayOpenedElsewhere},
+        {"cash-movement-dialog",
+         [](SeededScope& scope, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("day-open-elsewhere-no"));
+             dayFlow("cashMovementDialog", [](QWidget* shell, ProviderContainer& c) {
+                 return cashMovementDialog(shell, c, QStringLiteral("OUT"));
+             })(scope, router);
+         }},
+        {"close-day-dialog", closeDayWithACount},
+        {"z-report-detail",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("z-1"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("zReportDetail")); }));
+         }},
         {"update-panel",
          [](SeededScope& scope, AppRouter& router) {
              const AppUpdate update{

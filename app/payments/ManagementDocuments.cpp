@@ -1,4 +1,4 @@
-#include "printing/ManagementDocuments.h"
+#include "payments/ManagementDocuments.h"
 
 #include "core/money/Currency.h"
 #include "data/tables/AccountTransactionsTable.h"

@@ -1,9 +1,9 @@
 // Ticket numbers: per-device prefix, six-digit zero padding, the numerically highest number of a
 // prefix (not the highest text), and prefixes that share a start.
-#include "data/TicketNumbers.h"
+#include "pos/TicketNumbers.h"
 
-#include "EnvelopeValues.h"
 #include "data/AppDatabase.h"
+#include "data/EnvelopeValues.h"
 #include "data/tables/AllTables.h"
 #include "support/AwaitTask.h"
 

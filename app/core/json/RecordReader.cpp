@@ -1,4 +1,4 @@
-#include "printing/RecordReader.h"
+#include "core/json/RecordReader.h"
 
 #include "core/errors/FormatError.h"
 #include "core/json/JsonReader.h"

@@ -1,8 +1,8 @@
-#include "printing/ManagementDocuments.h"
+#include "payments/ManagementDocuments.h"
 
-#include "PrintedLines.h"
-#include "QStringPrinter.h"
 #include "core/errors/FormatError.h"
+#include "printing/PrintedLines.h"
+#include "printing/QStringPrinter.h"
 
 #include <QJsonDocument>
 

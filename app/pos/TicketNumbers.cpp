@@ -1,4 +1,4 @@
-#include "data/TicketNumbers.h"
+#include "pos/TicketNumbers.h"
 
 #include "data/Connection.h"
 

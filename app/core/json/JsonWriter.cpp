@@ -1,4 +1,4 @@
-#include "printing/JsonWriter.h"
+#include "core/json/JsonWriter.h"
 
 #include "data/JsonText.h"
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class ProviderContainer;
+class QWidget;
+
+// Asks for the Z report of a closed day on the bill printer and says how it went: "Z report sent
+// to printer", or why not (no bill printer chosen, the printer missing or inactive).
+// Key of the notice: "z-print".
+QCoro::Task<void> printZReport(QWidget* context, ProviderContainer& container, QString workPeriodId);

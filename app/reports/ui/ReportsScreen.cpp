@@ -1,0 +1,122 @@
+#include "reports/ui/ReportsScreen.h"
+
+#include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/ui/RequireApproval.h"
+#include "reports/ui/DashboardDayCloseCard.h"
+#include "reports/ui/DayPage.h"
+#include "reports/ui/ReportTabBar.h"
+#include "shell/AppLocalizations.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/ui/EmptyState.h"
+#include "shell/ui/PageHeader.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// What the overview and the sales report show until they are built.
+EmptyState* notYet(const AppLocalizations& l10n, QWidget* parent)
+{
+    return new EmptyState(
+        AppIcon::reports,
+        l10n.pick(QStringLiteral("Henüz kullanılamıyor"), QStringLiteral("Not available yet")),
+        l10n.pick(QStringLiteral("Brevano'nun bu bölümü henüz hazır değil."),
+                  QStringLiteral("This part of Brevano is not ready yet.")),
+        nullptr, parent);
+}
+
+} // namespace
+
+ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("reportsScreen"));
+    m_layout->setSpacing(0);
+    connect(&container.read(staffSessionProvider), &StaffSessionNotifier::sessionChanged, this,
+            &ReportsScreen::rebuild);
+    rebuild();
+}
+
+QString ReportsScreen::shownTab() const
+{
+    if (m_selected == salesTab &&
+        !m_container.read(staffSessionProvider).hasPermission(Permission::reportViewAll))
+        return overviewTab;
+    return m_selected;
+}
+
+void ReportsScreen::selectTab(const QString& tab)
+{
+    m_selected = tab;
+    rebuild();
+}
+
+void ReportsScreen::rebuild()
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    const StaffSessionNotifier& session = m_container.read(staffSessionProvider);
+    if (!session.hasPermission(Permission::reportView)) {
+        m_content = new NoPermissionView(this);
+        m_layout->addWidget(m_content);
+        fitMargins();
+        return;
+    }
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    QList<std::pair<QString, QString>> tabs{
+        {overviewTab, l10n.pick(QStringLiteral("Özet"), QStringLiteral("Overview"))}};
+    if (session.hasPermission(Permission::reportViewAll))
+        tabs.append({salesTab, l10n.pick(QStringLiteral("Satış Raporu"), QStringLiteral("Sales Report"))});
+    tabs.append({dayEndTab, l10n.pick(QStringLiteral("Gün Sonu"), QStringLiteral("End of Day"))});
+    const QString shown = shownTab();
+    auto* tabBar = new ReportTabBar(tabs, shown, [this](const QString& tab) { selectTab(tab); });
+    column->addWidget(
+        new PageHeader(l10n.pick(QStringLiteral("Raporlar"), QStringLiteral("Reports")),
+                       l10n.pick(QStringLiteral("Satış özeti, tarih aralıklı raporlar ve gün sonu"),
+                                 QStringLiteral("Sales overview, date-range reports and end of day")),
+                       {tabBar}, content));
+    column->addWidget(buildTab(shown, content), 1);
+    m_content = content;
+    m_layout->addWidget(content);
+    fitMargins();
+}
+
+QWidget* ReportsScreen::buildTab(const QString& tab, QWidget* parent)
+{
+    const AppLocalizations l10n = AppLocalizations::of(parent);
+    if (tab == dayEndTab)
+        return new DayPage(m_container, parent);
+    auto* view = new QWidget(parent);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    if (tab == overviewTab) {
+        view->setObjectName(QStringLiteral("reportsOverview"));
+        column->addWidget(new DashboardDayCloseCard([this] { selectTab(dayEndTab); }, view));
+    } else {
+        view->setObjectName(QStringLiteral("reportsSales"));
+    }
+    column->addWidget(notYet(l10n, view), 1);
+    return view;
+}
+
+void ReportsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitMargins();
+}
+
+void ReportsScreen::fitMargins()
+{
+    const int margin = window()->width() >= 960 ? 24 : 16;
+    m_layout->setContentsMargins(margin, margin, margin, margin);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The online orders and the cloud services that bring them: made once per application scope.
+#include "channels/OnlineOrderRepository.h"
+#include "channels/PanelTestDataPurger.h"
+#include "shell/BackgroundService.h"
+#include "shell/CloudServicesBootstrap.h"
+#include "shell/Provider.h"
+
+class ProviderContainer;
+
+extern const Provider<OnlineOrderRepository> onlineOrderRepositoryProvider;
+
+// The main register's cloud services; the signed-in shell starts them (`cloudServicesStarterProvider`).
+// The online-order service, when it runs, is `onlineOrders()` of it.
+extern const Provider<CloudServicesBootstrap> cloudServicesBootstrapProvider;
+
+// Whether the panel's test data is removed on the main register (on unless a test turns it off).
+extern const Provider<bool> panelTestDataPurgeEnabledProvider;
