@@ -154,9 +154,9 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
         }
     }
     if (!printerId || printerId->isEmpty()) {
-        // A job meant for a route that is gone lost its printer with it.
-        const bool routeGone = job.routeId && !job.routeId->isEmpty() && !route;
-        co_return SkippedJob{routeGone ? std::optional<QString>(QStringLiteral("—")) : std::nullopt};
+        // Named by its route when it has one that lacks a printer; lines of no route, a route that
+        // is gone and a bill printer never chosen have no name to give.
+        co_return SkippedJob{route ? route->name : QStringLiteral("—")};
     }
     const QString chosenPrinter = *printerId;
     std::optional<Printer> printer;
@@ -197,7 +197,7 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
     } else {
         locale = QStringLiteral("tr");
     }
-    locale = normalizeLanguageCode(locale);
+    locale = documentLanguageCode(locale);
     // Made once per language and currency: a locale's formats are costly to set up per job.
     const QString contextKey =
         locale + (locale == defaultLanguage ? QStringLiteral("+") : QStringLiteral("-")) + baseCurrencyCode();

@@ -13,6 +13,7 @@
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
 #include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "sync/SyncWriteContext.h"
@@ -69,6 +70,7 @@ const Provider<CloudServicesBootstrap> cloudServicesBootstrapProvider{
             context.prefs = &container.read(sharedPreferencesProvider);
             context.tokens = &container.read(tokenStoreProvider);
             context.hub = container.read(hubRuntimeProvider).server();
+            context.printHandler = container.shared(printJobHandlerProvider);
             context.clock = SystemClock::shared();
             context.scheduler = QtScheduler::shared();
             return context;

@@ -21,6 +21,7 @@
 #include "shell/ShellEvents.h"
 #include "shell/UpdateCheckScheduler.h"
 #include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/SyncProviders.h"
 
 #include <QCoreApplication>
@@ -94,14 +95,6 @@ const Provider<AlertSoundPlayer> alertPlayerProvider{"alertPlayerProvider", [](P
 
 const Provider<ShellEvents> shellEventsProvider{
     "shellEventsProvider", [](ProviderContainer&) { return std::make_shared<ShellEvents>(); }};
-
-#define BREVANO_BACKGROUND_SERVICE(name)                                                                     \
-    const Provider<BackgroundService> name{#name,                                                            \
-                                           [](ProviderContainer&) -> std::shared_ptr<BackgroundService> {    \
-                                               return std::make_shared<NotBuiltService>();                   \
-                                           }};
-BREVANO_BACKGROUND_SERVICE(printQueueStarterProvider)
-#undef BREVANO_BACKGROUND_SERVICE
 
 const Provider<BackgroundService> updateCheckSchedulerProvider{
     "updateCheckSchedulerProvider", [](ProviderContainer& container) -> std::shared_ptr<BackgroundService> {

@@ -58,9 +58,7 @@ extern const Provider<ShellEvents> shellEventsProvider;
 
 // The background services of the signed-in shell; each subsystem's own work replaces its
 // stand-in when it is built.
-//
-// The print-job queue on the main register or an unpaired device.
-extern const Provider<BackgroundService> printQueueStarterProvider;
+// The print-job queue is `printQueueStarterProvider` (providers/PrintingProviders.h).
 // Cloud sync, online orders, relay mailbox and realtime channel when the cloud is configured
 // (shell/providers/ChannelsProviders.cpp).
 extern const Provider<BackgroundService> cloudServicesStarterProvider;

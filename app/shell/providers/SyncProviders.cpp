@@ -7,6 +7,7 @@
 #include "shell/NetworkServices.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/NetworkServicesParts.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "sync/SettingsStore.h"
 #include "sync/SyncWriteContext.h"
@@ -49,6 +50,7 @@ const Provider<HubRuntime> hubRuntimeProvider{
         // Reads the cloud settings at each call: "/cloud/link" works once the cloud is set up.
         services.cloudLink = std::make_shared<CloudLink>(container.read(sharedPreferencesProvider),
                                                          container.read(tokenStoreProvider));
+        services.printHandler = container.shared(printJobHandlerProvider);
         return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
                                             container.read(writeContextProvider), std::move(services),
                                             container.read(hubEndpointsProvider));

@@ -15,16 +15,21 @@
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "printing/ui/PreviewOutputsPanel.h"
+#include "printing/ui/PrintRoutesScreen.h"
+#include "printing/ui/PrintersScreen.h"
 #include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/ShellEvents.h"
 #include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ModalOverlay.h"
+#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/UnavailablePage.h"
 #include "sync/ui/HubSection.h"
 
@@ -96,6 +101,12 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
 void installAppNavigation(ProviderContainer& container, AppView& view)
 {
     view.setProperty(ModalOverlay::hostProperty, true);
+    // The preview printer's outputs open over whatever the shell shows.
+    ShellEvents& events = container.read(shellEventsProvider);
+    events.openPreviewDialog = [&container](QWidget* screen) {
+        detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
+    };
+    events.previewDialogOpen = [] { return previewDialogOpen(); };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -122,6 +133,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(SettingsHubServices::from(container), parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(AppSettingsServices::from(container), parent);
+        case RouteId::settingsPrinters:
+            return new PrintersScreen(container, parent);
+        case RouteId::settingsPrintRoutes:
+            return new PrintRoutesScreen(container, parent);
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:
@@ -146,7 +161,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
     // After each sign-in the shell asks whether to enter the opening cash.
-    container.read(shellEventsProvider).promptOpeningCash = [&container](QWidget* screen) {
+    container.read(shellDialogsProvider).promptOpeningCash = [&container](QWidget* screen) {
         detachTask(promptOpeningCash(screen, container));
     };
     router->start();

@@ -5,6 +5,7 @@
 #include "shell/BackgroundService.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/ShellEvents.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
