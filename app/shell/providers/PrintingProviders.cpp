@@ -4,12 +4,16 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/time/SystemClock.h"
 #include "payments/ManagementPrintSources.h"
+#include "data/AppDatabase.h"
 #include "pos/TicketPrintDataSource.h"
 #include "pos/TicketService.h"
 #include "printing/QueuedPrintJobs.h"
-#include "shell/AppProviders.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "sync/SyncWriteContext.h"
 
 namespace {
 

@@ -1,11 +1,14 @@
 #include "shell/root/AppView.h"
 
+#include "backoffice/CurrencyService.h"
 #include "core/money/Currency.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/DeviceSettings.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/ExchangeRateSchedulerHost.h"
 #include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 
 #include <QApplication>
 #include <QCoreApplication>
