@@ -1,5 +1,6 @@
-# Fails when a file of app/ includes a header of a higher layer, or another layer's internals
-# (a "detail/" folder or a "_p.h" header). Run as
+# Fails when a file of app/ includes a header of a higher layer (the logic of a feature later in the
+# features' order counts as higher), a header of the host other than its plug-in API, or another
+# layer's internals (a "detail/" folder or a "_p.h" header). Run as
 #   cmake -DAPP_DIR=<source>/app -P cmake/CheckLayers.cmake
 # The layers, bottom up, are those of app/README.md.
 cmake_minimum_required(VERSION 3.25)
@@ -7,10 +8,11 @@ if(NOT APP_DIR)
     message(FATAL_ERROR "APP_DIR is not set")
 endif()
 
-set(features backoffice printing pos payments reports channels)
+# The features' logic, bottom up: each may include the logic of those before it.
+set(features backoffice printing pos reports payments channels)
 
-# The layer of a path relative to app/, as a rank (higher may include lower), and the name of
-# the folder that owns its internals.
+# The layer of a path relative to app/ (or of a header of the host's plug-in API, "plugins/api/"),
+# as a rank (higher may include lower), and the name of the folder that owns its internals.
 function(layer_of path out_rank out_owner)
     string(REGEX MATCH "^[^/]+" top "${path}")
     set(rank -1)
@@ -18,40 +20,52 @@ function(layer_of path out_rank out_owner)
     if(top STREQUAL "data")
         set(rank 0)
     elseif(top STREQUAL "core")
-        set(rank 1)
+        set(rank 10)
+    elseif(top STREQUAL "plugins")
+        # The interfaces the host hands over, for core and above; the entry's start arguments
+        # name the main window, for the entry alone; the host's own plug-ins for no one.
+        if(path STREQUAL "plugins/api/HostPlugins.h")
+            set(rank 80)
+        elseif(path MATCHES "^plugins/api/[^/]+\\.h$")
+            set(rank 10)
+        else()
+            set(rank 1000)
+        endif()
     elseif(top STREQUAL "sync")
         if(path MATCHES "^sync/ui/")
-            set(rank 6)
+            set(rank 60)
             set(owner "sync/ui")
         else()
-            set(rank 2)
+            set(rank 20)
         endif()
     elseif(top IN_LIST features)
         if(path MATCHES "^[^/]+/ui/")
-            set(rank 6)
+            set(rank 60)
             set(owner "${top}/ui")
         else()
-            set(rank 3)
+            list(FIND features "${top}" order)
+            math(EXPR rank "30 + ${order}")
         endif()
     elseif(top STREQUAL "shell")
         if(path MATCHES "^shell/root/")
-            set(rank 7)
+            set(rank 70)
             set(owner "shell/root")
         elseif(path MATCHES "^shell/ui/")
-            set(rank 5)
+            set(rank 50)
             set(owner "shell/ui")
         else()
-            set(rank 4)
+            set(rank 40)
         endif()
     elseif(path STREQUAL "AppEntry.cpp")
-        set(rank 8)
+        set(rank 80)
         set(owner "app")
     endif()
     set(${out_rank} ${rank} PARENT_SCOPE)
     set(${out_owner} "${owner}" PARENT_SCOPE)
 endfunction()
 
-set(names "data;core;sync;shell;${features}")
+set(names "data;core;sync;shell;plugins;${features}")
+string(REPLACE ";" ", " feature_order "${features}")
 file(GLOB_RECURSE files RELATIVE ${APP_DIR} ${APP_DIR}/*.h ${APP_DIR}/*.cpp)
 set(failures 0)
 foreach(file IN LISTS files)
@@ -69,7 +83,12 @@ foreach(file IN LISTS files)
             continue()
         endif()
         layer_of("${included}" included_rank included_owner)
-        if(included_rank GREATER file_rank)
+        if(included_rank GREATER file_rank AND file_rank GREATER_EQUAL 30 AND file_rank LESS 40
+           AND included_rank LESS 40)
+            message(SEND_ERROR "${file}: includes \"${included}\", the logic of a feature above it "
+                               "(bottom up: ${feature_order})")
+            math(EXPR failures "${failures} + 1")
+        elseif(included_rank GREATER file_rank)
             message(SEND_ERROR "${file}: includes \"${included}\" of a higher layer")
             math(EXPR failures "${failures} + 1")
         elseif((included MATCHES "/detail/" OR included MATCHES "_p\\.h$")

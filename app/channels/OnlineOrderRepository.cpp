@@ -11,6 +11,7 @@
 #include "data/tables/TicketsTable.h"
 #include "payments/PaymentService.h"
 #include "pos/RefusableTransaction.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 #include "sync/SyncWriteContext.h"
@@ -372,13 +373,12 @@ QString OnlineOrderRepository::takeIntoTill(TicketTransaction& transaction,
             noteLines.append(*item.note);
         const std::optional<QString> note =
             noteLines.isEmpty() ? std::nullopt : std::optional<QString>(noteLines.join(QLatin1Char('\n')));
-        transaction.addExternalItem(ticketId, productId, item.productName.value_or(item.name),
-                                    Quantity(item.quantity * 1000), Money(unitPrice), userId, std::nullopt,
-                                    note);
+        addExternalItem(transaction, ticketId, productId, item.productName.value_or(item.name),
+                        Quantity(item.quantity * 1000), Money(unitPrice), userId, std::nullopt, note);
     }
     if (order.deliveryFee() > 0)
-        transaction.addExternalItem(ticketId, QStringLiteral("online:delivery"), texts.deliveryFee,
-                                    Quantity(1000), Money(order.deliveryFee()), userId, 2000, std::nullopt);
+        addExternalItem(transaction, ticketId, QStringLiteral("online:delivery"), texts.deliveryFee,
+                        Quantity(1000), Money(order.deliveryFee()), userId, 2000, std::nullopt);
     QStringList noteParts;
     const QJsonObject& payload = order.payload();
     const QJsonObject customer = payload.value(QStringLiteral("customer")).toObject();
@@ -393,12 +393,12 @@ QString OnlineOrderRepository::takeIntoTill(TicketTransaction& transaction,
         noteParts.append(*order.note());
     transaction.setTicketNote(ticketId, noteParts.isEmpty() ? std::nullopt
                                                             : std::optional<QString>(noteParts.join(u" · ")));
-    transaction.setDeliveryDetails(ticketId, order.customerAddress(), order.customerName(),
-                                   order.customerPhone(), false);
+    writeDeliveryDetails(transaction, ticketId, order.customerAddress(), order.customerName(),
+                         order.customerPhone(), false);
     // Last: a discount that leaves nothing due settles (closes) the ticket.
     if (order.discount() > 0)
-        transaction.setDiscount(ticketId, Money(order.discount()), texts.platformDiscount, userId,
-                                std::nullopt, std::nullopt);
+        setTicketDiscount(transaction, ticketId, Money(order.discount()), texts.platformDiscount, userId,
+                          std::nullopt, std::nullopt);
     if (order.isTest()) {
         TicketsCompanion tag;
         tag.testTag = QString::fromLatin1(testTag);
@@ -447,13 +447,13 @@ QCoro::Task<int> OnlineOrderRepository::closeFinishedOrderTickets(OnlineTillText
                 return false; // shown to staff as needing attention
             // Without its discount first: a discount that covers what the voids leave would
             // settle (close) the ticket before it is emptied.
-            tickets.setDiscount(*row->ticketId, std::nullopt, std::nullopt, userId, std::nullopt,
-                                std::nullopt);
+            setTicketDiscount(tickets, *row->ticketId, std::nullopt, std::nullopt, userId, std::nullopt,
+                              std::nullopt);
             for (const TicketItem& item : snapshot->normalItems()) {
                 const Quantity remaining = snapshot->effectiveQuantity(item);
                 if (remaining.milli() > 0)
-                    tickets.correctItem(item.id, TicketItemKind::voided, remaining, texts.cancelledOnPlatform,
-                                        userId, false, std::nullopt);
+                    correctItem(tickets, item.id, TicketItemKind::voided, remaining,
+                                texts.cancelledOnPlatform, userId, false, std::nullopt);
             }
             tickets.printTicketCancellation(*row->ticketId, userId);
             return tickets.cancelTicket(*row->ticketId, userId);

@@ -7,6 +7,7 @@
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 #include "pos/TrimmedText.h"
@@ -28,6 +29,8 @@ std::optional<QString> boundedDeliveryText(const std::optional<QString>& text, q
     return trimmed;
 }
 
+} // namespace
+
 void writeDeliveryDetails(TicketTransaction& t,
                           const QString& ticketId,
                           const std::optional<QString>& address,
@@ -45,16 +48,14 @@ void writeDeliveryDetails(TicketTransaction& t,
                                                  phone);
 }
 
-} // namespace
-
-void TicketTransaction::setDiscount(const QString& ticketId,
-                                    std::optional<Money> amount,
-                                    const std::optional<QString>& reason,
-                                    const std::optional<QString>& userId,
-                                    std::optional<qint64> percentBp,
-                                    const std::optional<QString>& approvedBy)
+void setTicketDiscount(TicketTransaction& t,
+                       const QString& ticketId,
+                       std::optional<Money> amount,
+                       const std::optional<QString>& reason,
+                       const std::optional<QString>& userId,
+                       std::optional<qint64> percentBp,
+                       const std::optional<QString>& approvedBy)
 {
-    TicketTransaction& t = *this;
     requireLength(reason, maxReasonLength, ticketErrors::reasonTooLong());
     TicketSnapshot snapshot = t.requireActiveSnapshot(ticketId);
     if (percentBp && (*percentBp < 0 || *percentBp > 10000))
@@ -104,19 +105,8 @@ QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,
                                                      std::optional<QString> approvedBy)
 {
     return perform<void>([=](TicketTransaction& t) {
-        t.setDiscount(ticketId, amount, reason, userId, percentBp, approvedBy);
+        setTicketDiscount(t, ticketId, amount, reason, userId, percentBp, approvedBy);
     });
-}
-
-void TicketTransaction::setDeliveryDetails(const QString& ticketId,
-                                           const std::optional<QString>& address,
-                                           const std::optional<QString>& name,
-                                           const std::optional<QString>& phone,
-                                           bool saveContact)
-{
-    TicketTransaction& t = *this;
-    t.requireActiveTicket(ticketId);
-    writeDeliveryDetails(t, ticketId, address, name, phone, saveContact);
 }
 
 QCoro::Task<Result<void>> TicketService::setDeliveryDetails(QString ticketId,
@@ -125,8 +115,10 @@ QCoro::Task<Result<void>> TicketService::setDeliveryDetails(QString ticketId,
                                                             std::optional<QString> phone,
                                                             bool saveContact)
 {
-    return perform<void>(
-        [=](TicketTransaction& t) { t.setDeliveryDetails(ticketId, address, name, phone, saveContact); });
+    return perform<void>([=](TicketTransaction& t) {
+        t.requireActiveTicket(ticketId);
+        writeDeliveryDetails(t, ticketId, address, name, phone, saveContact);
+    });
 }
 
 QCoro::Task<Result<void>> TicketService::setTicketDeliveryName(QString ticketId, std::optional<QString> name)

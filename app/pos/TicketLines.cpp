@@ -12,6 +12,7 @@
 #include "pos/TicketErrors.h"
 #include "pos/TicketKitchen.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 #include "pos/TrimmedText.h"
@@ -142,16 +143,16 @@ QString addCartItem(TicketTransaction& t,
 
 } // namespace
 
-QString TicketTransaction::addExternalItem(const QString& ticketId,
-                                           const QString& productId,
-                                           const QString& name,
-                                           Quantity quantity,
-                                           Money unitPrice,
-                                           const std::optional<QString>& userId,
-                                           std::optional<qint64> vatRateBp,
-                                           const std::optional<QString>& note)
+QString addExternalItem(TicketTransaction& t,
+                        const QString& ticketId,
+                        const QString& productId,
+                        const QString& name,
+                        Quantity quantity,
+                        Money unitPrice,
+                        const std::optional<QString>& userId,
+                        std::optional<qint64> vatRateBp,
+                        const std::optional<QString>& note)
 {
-    TicketTransaction& t = *this;
     requireLineQuantity(quantity);
     requireLength(name, maxLineNameLength, ticketErrors::nameTooLong());
     const std::optional<QString> trimmedNote = trimmedOrNone(note);
@@ -213,15 +214,15 @@ void changeItemQuantity(TicketTransaction& t, const QString& itemId, Quantity qu
 
 } // namespace
 
-void TicketTransaction::correctItem(const QString& itemId,
-                                    TicketItemKind kind,
-                                    Quantity quantity,
-                                    const std::optional<QString>& reason,
-                                    const std::optional<QString>& userId,
-                                    bool printCancellation,
-                                    const std::optional<QString>& approvedBy)
+void correctItem(TicketTransaction& t,
+                 const QString& itemId,
+                 TicketItemKind kind,
+                 Quantity quantity,
+                 const std::optional<QString>& reason,
+                 const std::optional<QString>& userId,
+                 bool printCancellation,
+                 const std::optional<QString>& approvedBy)
 {
-    TicketTransaction& t = *this;
     if (kind == TicketItemKind::normal)
         throw InvalidArgument(QStringLiteral("kind"), QStringLiteral("Düzeltme türü NORMAL olamaz"),
                               enumCode(kind));
@@ -315,7 +316,7 @@ QCoro::Task<Result<QString>> TicketService::addExternalItem(QString ticketId,
                                                             std::optional<QString> note)
 {
     return perform<QString>([=](TicketTransaction& t) {
-        return t.addExternalItem(ticketId, productId, name, quantity, unitPrice, userId, vatRateBp, note);
+        return ::addExternalItem(t, ticketId, productId, name, quantity, unitPrice, userId, vatRateBp, note);
     });
 }
 
@@ -333,6 +334,6 @@ QCoro::Task<Result<void>> TicketService::correctItem(QString itemId,
                                                      std::optional<QString> approvedBy)
 {
     return perform<void>([=](TicketTransaction& t) {
-        t.correctItem(itemId, kind, quantity, reason, userId, printCancellation, approvedBy);
+        ::correctItem(t, itemId, kind, quantity, reason, userId, printCancellation, approvedBy);
     });
 }

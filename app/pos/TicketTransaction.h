@@ -8,7 +8,6 @@
 // are TicketService's, each in the file of its idea (TicketLines, TicketKitchen, TicketDetails,
 // TicketMoves). A refusal the user can act on is thrown as TicketRefusal, which rolls the
 // transaction back; machine failures are other exceptions.
-#include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
 #include "data/ValueMap.h"
 #include "pos/TicketEventType.h"
@@ -103,36 +102,6 @@ public:
     // Prints every sent line of the ticket as cancelled ("ORDER_CANCELLED"), each with the part
     // the kitchen has not been told is cancelled yet. Writes no replicated row.
     void printTicketCancellation(const QString& ticketId, const std::optional<QString>& userId);
-
-    // --- Operations the online orders also run inside their own transaction (written in
-    // TicketLines.cpp and TicketDetails.cpp beside their TicketService entries) ---
-
-    QString addExternalItem(const QString& ticketId,
-                            const QString& productId,
-                            const QString& name,
-                            Quantity quantity,
-                            Money unitPrice,
-                            const std::optional<QString>& userId,
-                            std::optional<qint64> vatRateBp,
-                            const std::optional<QString>& note);
-    void correctItem(const QString& itemId,
-                     TicketItemKind kind,
-                     Quantity quantity,
-                     const std::optional<QString>& reason,
-                     const std::optional<QString>& userId,
-                     bool printCancellation,
-                     const std::optional<QString>& approvedBy);
-    void setDiscount(const QString& ticketId,
-                     std::optional<Money> amount,
-                     const std::optional<QString>& reason,
-                     const std::optional<QString>& userId,
-                     std::optional<qint64> percentBp,
-                     const std::optional<QString>& approvedBy);
-    void setDeliveryDetails(const QString& ticketId,
-                            const std::optional<QString>& address,
-                            const std::optional<QString>& name,
-                            const std::optional<QString>& phone,
-                            bool saveContact);
 
 private:
     Connection& m_connection;

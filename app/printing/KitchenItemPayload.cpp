@@ -2,7 +2,7 @@
 
 #include "core/errors/FormatError.h"
 #include "core/json/JsonReader.h"
-#include "printing/JsonWriter.h"
+#include "core/json/JsonWriter.h"
 
 #include <QJsonArray>
 

@@ -1,10 +1,10 @@
 #include "printing/KitchenRouting.h"
 
+#include "core/json/JsonWriter.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "data/tables/TicketsTable.h"
-#include "printing/JsonWriter.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintRouteSettings.h"
 #include "printing/PrintingRepository.h"

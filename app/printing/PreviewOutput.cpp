@@ -7,3 +7,11 @@ void PrintPreviewStore::add(PreviewOutput output)
         m_outputs.removeLast();
     emit outputsChanged();
 }
+
+void PrintPreviewStore::clear()
+{
+    if (m_outputs.isEmpty())
+        return;
+    m_outputs.clear();
+    emit outputsChanged();
+}

@@ -31,6 +31,7 @@ public:
 
     [[nodiscard]] const QList<PreviewOutput>& outputs() const { return m_outputs; }
     void add(PreviewOutput output);
+    void clear();
 
 signals:
     void outputsChanged();

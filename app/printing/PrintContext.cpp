@@ -2,13 +2,13 @@
 
 #include <QDateTime>
 
-QString normalizeLanguageCode(const QString& code)
+QString documentLanguageCode(const QString& code)
 {
     return code == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("tr");
 }
 
 PrintContext::PrintContext(const QString& locale, bool isBaseLanguage)
-    : m_locale(normalizeLanguageCode(locale))
+    : m_locale(documentLanguageCode(locale))
     , m_isBaseLanguage(isBaseLanguage)
     , m_money(initMoneyFormatter(m_locale == QLatin1String("en") ? QStringLiteral("en-US")
                                                                  : QStringLiteral("tr-TR")))

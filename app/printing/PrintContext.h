@@ -42,8 +42,8 @@ private:
     MoneyFormatter m_money;
 };
 
-// "en" and "tr" stay, every other code becomes "tr".
-[[nodiscard]] QString normalizeLanguageCode(const QString& code);
+// The language a document is printed in: "en" and "tr" stay, every other code becomes "tr".
+[[nodiscard]] QString documentLanguageCode(const QString& code);
 
 // Upper case by the general Unicode rules; for "tr" and "az" every "i" first becomes "İ" and
 // every "ı" "I".

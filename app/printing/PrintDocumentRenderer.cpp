@@ -6,15 +6,12 @@
 #include "core/money/Currency.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
-#include "data/tables/AccountTransactionsTable.h"
 #include "data/tables/BranchesTable.h"
-#include "data/tables/CustomersTable.h"
 #include "data/tables/PaymentMethodsTable.h"
 #include "data/tables/PrintJobsTable.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "data/tables/PrintersTable.h"
 #include "data/tables/TicketItemsTable.h"
-#include "data/tables/WorkPeriodsTable.h"
 #include "printing/BillDocument.h"
 #include "printing/KitchenTicketDocument.h"
 #include "printing/PrintJobCodes.h"
@@ -69,8 +66,6 @@ PrintDocumentRenderer::PrintDocumentRenderer(AppDatabase& database,
     , m_settings(settings)
     , m_clock(std::move(clock))
     , m_tickets(std::move(tickets))
-    , m_accounts([&database](QString id) { return loadAccountStatementData(database, std::move(id)); })
-    , m_zReports([&database](QString id) { return loadZReportPrintData(database, std::move(id)); })
     , m_cacheGuard(std::make_unique<QObject>())
 {
     QObject::connect(&m_database, &Database::tablesChanged, m_cacheGuard.get(),
@@ -97,6 +92,25 @@ void PrintDocumentRenderer::forget(const QSet<QString>& tables)
         m_paymentMethods.clear();
     if (tables.contains(usersTable))
         m_userNames.clear();
+}
+
+void PrintDocumentRenderer::setDocumentSource(const QString& kind, PrintDocumentSource source)
+{
+    m_sources.insert(kind, std::move(source));
+}
+
+QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::fromSource(QString kind,
+                                                                       std::optional<QString> recordId,
+                                                                       std::optional<Branch> branch,
+                                                                       PrintContext context)
+{
+    if (!recordId)
+        co_return std::nullopt;
+    const auto source = m_sources.constFind(kind);
+    if (source == m_sources.constEnd())
+        throw StateError(QStringLiteral("Belge verisi okunamıyor: ") + kind +
+                         QStringLiteral(" kaynağı bağlı değil"));
+    co_return co_await (*source)(std::move(*recordId), std::move(branch), std::move(context));
 }
 
 template <typename T>
@@ -140,9 +154,9 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
         }
     }
     if (!printerId || printerId->isEmpty()) {
-        // A job meant for a route that is gone lost its printer with it.
-        const bool routeGone = job.routeId && !job.routeId->isEmpty() && !route;
-        co_return SkippedJob{routeGone ? std::optional<QString>(QStringLiteral("—")) : std::nullopt};
+        // Named by its route when it has one that lacks a printer; lines of no route, a route that
+        // is gone and a bill printer never chosen have no name to give.
+        co_return SkippedJob{route ? route->name : QStringLiteral("—")};
     }
     const QString chosenPrinter = *printerId;
     std::optional<Printer> printer;
@@ -183,7 +197,7 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
     } else {
         locale = QStringLiteral("tr");
     }
-    locale = normalizeLanguageCode(locale);
+    locale = documentLanguageCode(locale);
     // Made once per language and currency: a locale's formats are costly to set up per job.
     const QString contextKey =
         locale + (locale == defaultLanguage ? QStringLiteral("+") : QStringLiteral("-")) + baseCurrencyCode();
@@ -227,25 +241,12 @@ QCoro::Task<std::optional<Printout>> PrintDocumentRenderer::buildDocument(PrintJ
         co_return co_await buildBill(payload, kind, branch, context);
     if (kind == PrintJobKind::test)
         co_return buildTestPage(printer, context, m_clock->nowMs());
-    if (kind == PrintJobKind::accountStatement) {
-        const std::optional<QString> customerId = payloadText(payload, QStringLiteral("customerId"));
-        if (!customerId)
-            co_return std::nullopt;
-        const std::optional<CustomerAccount> account = co_await m_accounts(*customerId);
-        if (!account)
-            co_return std::nullopt;
-        const QList<PaymentMethod> methods = co_await paymentMethods();
-        co_return buildAccountStatementPrintout(*account, methods, branch, context, m_clock->nowMs());
-    }
-    if (kind == PrintJobKind::zReport) {
-        const std::optional<QString> workPeriodId = payloadText(payload, QStringLiteral("workPeriodId"));
-        if (!workPeriodId)
-            co_return std::nullopt;
-        const std::optional<ZReport> report = co_await m_zReports(*workPeriodId);
-        if (!report)
-            co_return std::nullopt;
-        co_return buildZReportPrintout(*report, branch, context);
-    }
+    if (kind == PrintJobKind::accountStatement)
+        co_return co_await fromSource(kind, payloadText(payload, QStringLiteral("customerId")), branch,
+                                      context);
+    if (kind == PrintJobKind::zReport)
+        co_return co_await fromSource(kind, payloadText(payload, QStringLiteral("workPeriodId")), branch,
+                                      context);
     if (kind == PrintJobKind::salesSummary)
         co_return buildSalesSummaryPrintout(payload, branch, context);
     throw StateError(QStringLiteral("Bilinmeyen yazdırma türü: ") + kind);
@@ -367,24 +368,4 @@ QCoro::Task<QString> PrintDocumentRenderer::defaultDocumentLanguage()
     const QString language = code.isNull() ? QStringLiteral("tr") : code.toText();
     keep(m_defaultLanguage, QString(), languagesTable, generation, language);
     co_return language;
-}
-
-QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase& database,
-                                                                     QString customerId)
-{
-    const AppDatabase* db = &database;
-    // Named, not a temporary of the co_await expression: GCC 12 destroys such a temporary twice.
-    std::function<std::optional<CustomerAccount>(Connection&)> read =
-        [db, customerId](Connection& connection) { return loadCustomerAccount(connection, *db, customerId); };
-    co_return co_await database.run(std::move(read));
-}
-
-QCoro::Task<std::optional<ZReport>> loadZReportPrintData(AppDatabase& database, QString workPeriodId)
-{
-    SqlParams params{SqlValue(workPeriodId)};
-    auto reading = database.selectOne(database.workPeriods(), QStringLiteral("WHERE id = ?"), params);
-    const std::optional<WorkPeriod> period = co_await std::move(reading);
-    if (!period)
-        co_return std::nullopt;
-    co_return zReportOf(*period);
 }

@@ -4,13 +4,15 @@
 // job's, its route's, or for the bill printer's documents the setting
 // "print.receipt_printer_id"), the document's language (the payload's choice, the printer's, the
 // branch's, else Turkish) and the builder of the job's kind. Ticket data comes from the ticket
-// service's loader; account statements and Z reports are read from their stored rows.
+// service's loader; the documents of records that the subsystems above printing own (account
+// statements, Z reports) come from the sources those subsystems set.
 #include "core/time/Clock.h"
 #include "data/tables/BranchesTable.h"
+#include "data/tables/PaymentMethodsTable.h"
 #include "data/tables/PrintRoutesTable.h"
-#include "printing/ManagementDocuments.h"
 #include "printing/PrintContext.h"
 #include "printing/PrintRenderOutcome.h"
+#include "printing/Printout.h"
 #include "printing/ReceiptTemplateSettings.h"
 #include "printing/TicketPrintData.h"
 
@@ -31,13 +33,17 @@ class PrintTemplateStore;
 class PrintingRepository;
 class SettingsStore;
 
-using AccountStatementLoader = std::function<QCoro::Task<std::optional<CustomerAccount>>(QString customerId)>;
-using ZReportLoader = std::function<QCoro::Task<std::optional<ZReport>>(QString workPeriodId)>;
+// The printout of one record (a customer's account, a work period's Z report) by the id its job
+// names; none when there is no such record, and the job is skipped.
+using PrintDocumentSource = std::function<QCoro::Task<std::optional<Printout>>(QString recordId,
+                                                                               std::optional<Branch> branch,
+                                                                               PrintContext context)>;
 
 class PrintDocumentRenderer final : public PrintJobRenderer
 {
 public:
-    // Without a ticket loader, bills and receipts fail with a clear error.
+    // Without a ticket loader, bills and receipts fail with a clear error; so do account statements
+    // and Z reports without their source.
     PrintDocumentRenderer(AppDatabase& database,
                           PrintingRepository& printing,
                           PrintTemplateStore& templates,
@@ -46,8 +52,9 @@ public:
                           TicketPrintDataLoader tickets = {});
 
     void setTicketLoader(TicketPrintDataLoader tickets) { m_tickets = std::move(tickets); }
-    void setAccountLoader(AccountStatementLoader accounts) { m_accounts = std::move(accounts); }
-    void setZReportLoader(ZReportLoader zReports) { m_zReports = std::move(zReports); }
+    // The source of a job kind's documents: "ACCOUNT_STATEMENT" by the payload's "customerId",
+    // "Z_REPORT" by its "workPeriodId".
+    void setDocumentSource(const QString& kind, PrintDocumentSource source);
 
     // Skipped without a usable printer or without the document's data; throws for a payload that
     // is no JSON object, a "locale" that is no text, an unknown kind ("Bilinmeyen yazdırma türü: "
@@ -75,6 +82,11 @@ private:
                                                        Printer printer,
                                                        std::optional<Branch> branch,
                                                        PrintContext context);
+    // The printout of the record a source builds; none without a record id.
+    QCoro::Task<std::optional<Printout>> fromSource(QString kind,
+                                                    std::optional<QString> recordId,
+                                                    std::optional<Branch> branch,
+                                                    PrintContext context);
     QCoro::Task<std::optional<Printout>> buildBill(QJsonObject payload,
                                                    QString kind,
                                                    std::optional<Branch> branch,
@@ -96,10 +108,9 @@ private:
     SettingsStore& m_settings;
     std::shared_ptr<const Clock> m_clock;
     TicketPrintDataLoader m_tickets;
-    AccountStatementLoader m_accounts;
-    ZReportLoader m_zReports;
-    std::unique_ptr<QObject> m_cacheGuard; // ends the cache's subscription with the renderer
-    QHash<QString, quint64> m_generations; // per table, raised by every commit that writes it
+    QHash<QString, PrintDocumentSource> m_sources; // by job kind
+    std::unique_ptr<QObject> m_cacheGuard;         // ends the cache's subscription with the renderer
+    QHash<QString, quint64> m_generations;         // per table, raised by every commit that writes it
     QHash<QString, std::optional<Printer>> m_printers;
     QHash<QString, std::optional<PrintRoute>> m_routes;
     QHash<QString, std::optional<Branch>> m_branch;
@@ -110,11 +121,3 @@ private:
     QHash<QString, std::optional<QString>> m_userNames;
     QHash<QString, PrintContext> m_contexts;
 };
-
-// The live customer's account as the customer accounts load it; none for an unknown customer.
-[[nodiscard]] QCoro::Task<std::optional<CustomerAccount>> loadAccountStatementData(AppDatabase& database,
-                                                                                   QString customerId);
-// The stored Z report of a work period (deleted or not); none for an unknown or open period.
-// Throws FormatError for a stored record that is not a JSON object of the right shape.
-[[nodiscard]] QCoro::Task<std::optional<ZReport>> loadZReportPrintData(AppDatabase& database,
-                                                                       QString workPeriodId);

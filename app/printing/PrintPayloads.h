@@ -1,9 +1,8 @@
 #pragma once
 
-// The payloads of the print job kinds other than kitchen tickets, written with their keys in
-// order, and the forwarded form in which a device that does not print hands a job over.
-#include "reports/SalesSummary.h"
-
+// The payloads of the print job kinds other than kitchen tickets and the sales summary (the reports
+// write that one), written with their keys in order, and the forwarded form in which a device that
+// does not print hands a job over.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,14 +17,6 @@
 [[nodiscard]] QByteArray customerPrintPayload(const QString& customerId);
 // Z_REPORT: {"workPeriodId"}.
 [[nodiscard]] QByteArray workPeriodPrintPayload(const QString& workPeriodId);
-
-// SALES_SUMMARY: {"from", "to", "printedAt", "revenue", "tickets", "channels" (all four, each
-// [tickets, revenue]), "onlineReceived", "onlineRefused", "platforms", "products"} of the range's
-// summary (money in minor units, quantities in thousandths).
-[[nodiscard]] QByteArray salesSummaryPrintPayload(const SalesSummary& summary,
-                                                  qint64 from,
-                                                  qint64 to,
-                                                  qint64 printedAt);
 
 // A job as another device forwards it: {kind, routeId, printerId, payload, jobId}.
 struct ForwardedPrintJob

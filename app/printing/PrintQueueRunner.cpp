@@ -10,6 +10,8 @@
 #include "printing/PrintingRepository.h"
 #include "printing/PrintoutLayout.h"
 
+#include <QCoroSignal>
+
 namespace {
 
 const QString unknownPrinter = QStringLiteral("—");
@@ -113,11 +115,17 @@ QCoro::Task<int> PrintQueueRunner::drain()
     try {
         do {
             m_rerunRequested = false;
+            // What the lanes recorded reaches the database before the queue is read again.
+            co_await flushWrites();
+            if (!*alive)
+                co_return processed;
             const qint64 now = m_clock->nowMs();
             const QList<PrintJob> pending = co_await m_repository.jobsWithStatus(PrintJobStatus::pending);
             for (const PrintJob& job : pending) {
                 if (!*alive)
                     co_return processed;
+                if (m_onLanes.contains(job.id))
+                    continue;
                 // A job waiting for its retry holds back no younger job.
                 if (job.attempts > 0 && now - job.updatedAt < retryDelay(int(job.attempts)).count())
                     continue;
@@ -130,21 +138,37 @@ QCoro::Task<int> PrintQueueRunner::drain()
                 co_await flushWrites();
         } while (*alive && m_rerunRequested);
     } catch (...) {
-        if (*alive)
+        if (*alive) {
             m_running = false;
+            emit settled();
+        }
         throw;
     }
-    if (*alive)
+    if (*alive) {
         m_running = false;
+        emit settled();
+    }
     co_return processed;
 }
 
 QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const QString id = job.id;
     co_await processJob(std::move(job));
+    while (*alive && m_onLanes.contains(id))
+        co_await qCoro(this, &PrintQueueRunner::settled);
     // Inside a pass the pass writes the changes; alone, the job's change is written now.
     if (*alive && !m_running)
+        co_await flushWrites();
+}
+
+QCoro::Task<void> PrintQueueRunner::idle()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    while (*alive && (m_running || !m_lanes.empty()))
+        co_await qCoro(this, &PrintQueueRunner::settled);
+    if (*alive)
         co_await flushWrites();
 }
 
@@ -192,7 +216,44 @@ QCoro::Task<void> PrintQueueRunner::processJob(PrintJob job)
         co_return;
     }
     record(job.id, PrintJobStatus::printing, int(job.attempts));
-    co_await sendJob(std::move(job), std::move(rendered));
+    queueOnLane(std::move(job), std::move(rendered));
+}
+
+void PrintQueueRunner::queueOnLane(PrintJob job, RenderedJob rendered)
+{
+    const QString printerId = rendered.printer.id;
+    m_onLanes.insert(job.id);
+    const bool idleLane = m_lanes.find(printerId) == m_lanes.end();
+    m_lanes[printerId].push_back(LaneJob{std::move(job), std::move(rendered)});
+    if (idleLane)
+        detachTask(runLane(printerId));
+}
+
+QCoro::Task<void> PrintQueueRunner::runLane(QString printerId)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    while (true) {
+        const auto lane = m_lanes.find(printerId);
+        if (lane == m_lanes.end() || lane->second.empty())
+            break;
+        LaneJob next = std::move(lane->second.front());
+        lane->second.pop_front();
+        const QString id = next.job.id;
+        co_await sendJob(std::move(next.job), std::move(next.rendered));
+        if (!*alive)
+            co_return;
+        m_onLanes.remove(id);
+        const auto after = m_lanes.find(printerId);
+        const bool laneEmpty = after == m_lanes.end() || after->second.empty();
+        // Inside a pass the pass writes the changes.
+        if (!m_running && (laneEmpty || m_statusChanges.size() >= maxPendingChanges)) {
+            co_await flushWrites();
+            if (!*alive)
+                co_return;
+        }
+    }
+    m_lanes.erase(printerId);
+    emit settled();
 }
 
 void PrintQueueRunner::record(const QString& id,

@@ -1,11 +1,12 @@
 #pragma once
 
 // The print worker of a device that prints (the main register, or a device not paired to one):
-// every 3 s, and whenever a print is asked for, one pass over the pending jobs, oldest first and
-// strictly one at a time. Each job is rendered, encoded for its printer and sent copies times;
-// a failed send is retried 5, 10, 20 and 40 s later and given up after the 5th attempt. On other
-// devices the worker is never started and kicks do nothing: their jobs wait for the sync engine
-// to forward them.
+// every 3 s, and whenever a print is asked for, one pass over the pending jobs, oldest first.
+// Each job is rendered and handed to its printer's lane: a lane sends one job at a time, copies
+// times, while the lanes of different printers send side by side, so a printer that does not
+// answer delays only its own jobs. A failed send is retried 5, 10, 20 and 40 s later and given
+// up after the 5th attempt. On other devices the worker is never started and kicks do nothing:
+// their jobs wait for the sync engine to forward them.
 #include "core/time/Clock.h"
 #include "data/tables/PrintJobsTable.h"
 #include "data/tables/PrintersTable.h"
@@ -17,12 +18,14 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 class PrintQueueRunner : public QObject
@@ -57,10 +60,14 @@ public:
     void kick();
 
     // One single-flight pass; a call while one runs only asks for one more pass and answers 0.
-    // Answers the number of jobs processed (by every repetition).
+    // Answers the number of jobs processed (by every repetition). Jobs to send are handed to
+    // their printers' lanes and may still be sending when the pass ends (see idle()).
     QCoro::Task<int> drain();
-    // Prints one job (see the file comment); never throws for a failure of the job itself.
+    // Prints one job (see the file comment) and waits until it is sent or failed; never throws
+    // for a failure of the job itself.
     QCoro::Task<void> processPrintJob(PrintJob job);
+    // Completes once no pass runs, every lane has sent its jobs and their statuses are written.
+    QCoro::Task<void> idle();
 
     // The wait before a job that has failed `attempts` times is tried again.
     [[nodiscard]] static std::chrono::milliseconds retryDelay(int attempts);
@@ -69,9 +76,20 @@ signals:
     // A printer failed (its name, or "—" when the job failed before a printer was known); the
     // shell shows a notice for each.
     void printFailed(const QString& printerName);
+    // The last busy lane finished, or a pass ended.
+    void settled();
 
 private:
+    struct LaneJob
+    {
+        PrintJob job;
+        RenderedJob rendered;
+    };
+
     QCoro::Task<void> processJob(PrintJob job);
+    // Hands a rendered job to its printer's lane, starting the lane when it is idle.
+    void queueOnLane(PrintJob job, RenderedJob rendered);
+    QCoro::Task<void> runLane(QString printerId);
     QCoro::Task<void> sendJob(PrintJob job, RenderedJob rendered);
     void record(const QString& id,
                 const QString& status,
@@ -89,10 +107,16 @@ private:
     std::unique_ptr<QTimer> m_timer;
     bool m_running = false;
     bool m_rerunRequested = false;
+    // The jobs waiting for or being sent by each printer's lane, by printer id; a lane is removed
+    // once it has sent everything.
+    std::map<QString, std::deque<LaneJob>> m_lanes;
+    // Jobs handed to a lane and not yet sent or failed: a pass never hands them out twice.
+    QSet<QString> m_onLanes;
     // Status changes are written in groups, in order, in one transaction: after every 32 jobs,
-    // when a pass has gone through the queue (before it reads it again or ends), and after a job
-    // processed outside a pass. Were the program to end before a group is written, a printed job
-    // would still read PENDING and print once more: nothing is lost.
+    // before a pass reads the queue and when it ends, and when a lane outside a pass has sent 32
+    // jobs or runs empty. A write is handed to the database worker before any later read of the
+    // queue, so a pass never sees a job as it was before its lane finished with it. Were the program to end
+    // before a group is written, a printed job would still read PENDING and print once more: nothing is lost.
     QList<PrintingRepository::JobStatusChange> m_statusChanges;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -19,9 +19,9 @@ struct RenderedJob
     int copies = 1;
 };
 
-// No usable printer or no document data. `unavailablePrinter` is set when the job was meant for
-// a printer (its own, its route's or the bill printer) that is missing or inactive: that
-// printer's name, or "—" when its row is gone.
+// No usable printer or no document data. `unavailablePrinter` is set when the job found no
+// printer to print on: the inactive printer's name, the name of its route when that has no
+// printer, or "—" (a printer or route that is gone, lines of no route, no bill printer).
 struct SkippedJob
 {
     std::optional<QString> unavailablePrinter;

@@ -1,11 +1,11 @@
 #include "printing/PrintRouteSettings.h"
 
 #include "core/errors/FormatError.h"
+#include "core/json/JsonWriter.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "data/tables/SettingsTable.h"
-#include "printing/JsonWriter.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/SqlInList.h"
 

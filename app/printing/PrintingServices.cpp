@@ -1,5 +1,6 @@
 #include "printing/PrintingServices.h"
 
+#include "data/AppDatabase.h"
 #include "data/tables/PrintersTable.h"
 #include "printing/PrintPayloads.h"
 
@@ -18,6 +19,13 @@ PrintingServices::PrintingServices(AppDatabase& database,
           [this](PreviewOutput output) { m_previews.add(std::move(output)); },
           clock))
 {
+    // Whatever stores a job (a send to the kitchen inside the ticket service's transaction, a job
+    // forwarded to the hub) wakes the worker when its commit lands.
+    QObject::connect(&database, &Database::tablesChanged, m_runner.get(),
+                     [this](const QSet<QString>& tables) {
+                         if (tables.contains(QStringLiteral("print_jobs")))
+                             m_runner->kick();
+                     });
 }
 
 PrintingServices::~PrintingServices() { m_runner->stop(); }

@@ -35,6 +35,7 @@ public:
     ~PrintingServices();
 
     [[nodiscard]] PrintingRepository& repository() { return m_repository; }
+    [[nodiscard]] SettingsStore& settings() { return m_settings; }
     [[nodiscard]] PrintTemplateStore& templates() { return m_templates; }
     [[nodiscard]] PrintDocumentRenderer& renderer() { return m_renderer; }
     [[nodiscard]] PrintPreviewStore& previews() { return m_previews; }

@@ -1,7 +1,7 @@
 #include "printing/ReceiptTemplateSettings.h"
 
 #include "core/json/JsonReader.h"
-#include "printing/JsonWriter.h"
+#include "core/json/JsonWriter.h"
 #include "printing/PrintJobCodes.h"
 
 #include <QJsonArray>

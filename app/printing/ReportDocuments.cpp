@@ -1,10 +1,10 @@
 #include "printing/ReportDocuments.h"
 
 #include "core/errors/FormatError.h"
+#include "core/json/RecordReader.h"
 #include "core/money/Quantity.h"
 #include "data/tables/BranchesTable.h"
 #include "data/tables/PrintersTable.h"
-#include "printing/RecordReader.h"
 
 #include <QJsonArray>
 

@@ -112,3 +112,10 @@ QCoro::Task<void> SpoolerPrinterTransport::send(QByteArray bytes)
         throw;
     }
 }
+
+QCoro::Task<QStringList> installedPrinters()
+{
+    QFuture<QStringList> listing =
+        QtConcurrent::run(&spoolerThread(), [] { return listInstalledPrinters(); });
+    co_return co_await listing;
+}

@@ -34,8 +34,10 @@ private:
 // A job left half made is cancelled.
 void sendToSpooler(const QString& printerName, const QString& documentName, const QByteArray& bytes);
 
-// The queue names the spooler knows, in its order; empty on any failure.
+// The queue names the spooler knows, in its order; empty on any failure. Blocking.
 [[nodiscard]] QStringList listInstalledPrinters();
+// The same on the spooler's thread, so the event loop goes on while the spooler answers.
+[[nodiscard]] QCoro::Task<QStringList> installedPrinters();
 
 // Whether CUPS could hold the name: 1..127 printable characters, none of space, tab, "/", "\",
 // "?", "'", '"' and "#".

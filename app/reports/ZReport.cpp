@@ -1,8 +1,8 @@
 #include "reports/ZReport.h"
 
 #include "core/json/JsonDocumentReader.h"
-#include "printing/JsonWriter.h"
-#include "printing/RecordReader.h"
+#include "core/json/JsonWriter.h"
+#include "core/json/RecordReader.h"
 
 #include <QJsonArray>
 

@@ -181,7 +181,11 @@ int main(int argc, char** argv)
 
         // Through the queue: render, encode, send and record every job.
         timer.restart();
-        const int processed = run(services.runner().drain());
+        const int processed = run([](PrintQueueRunner& runner) -> QCoro::Task<int> {
+            const int handedOut = co_await runner.drain();
+            co_await runner.idle();
+            co_return handedOut;
+        }(services.runner()));
         bestQueue = std::max(bestQueue, processed / (timer.nsecsElapsed() / 1e9));
         printed += processed;
     }

@@ -1,71 +1,40 @@
 #include "printing/PrintDocumentRenderer.h"
 
-#include "PrintedLines.h"
-#include "PrintingDbFixture.h"
+#include "PrintRendererFixture.h"
 #include "QStringPrinter.h"
 #include "core/errors/StateError.h"
 #include "printing/PrintJobCodes.h"
-#include "printing/PrintingServices.h"
 
-class PrintDocumentRendererTest : public PrintingDbFixture
+class PrintDocumentRendererTest : public PrintRendererFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrintingDbFixture::SetUp();
-        m_services = std::make_unique<PrintingServices>(*m_database, *m_writer, m_clock);
-        m_printer = addPrinter(QStringLiteral("Kasa"));
-    }
-
-    RenderOutcome render(const QString& kind,
-                         QByteArray payload = "{}",
-                         std::optional<QString> printerId = std::nullopt,
-                         std::optional<QString> routeId = std::nullopt)
-    {
-        const QString id =
-            awaitTask(m_repository->enqueuePrintJob(kind, printerId, std::nullopt, routeId, payload));
-        return awaitTask(m_services->renderer().renderJob(*awaitTask(m_repository->jobById(id))));
-    }
-    static const RenderedJob& rendered(const RenderOutcome& outcome)
-    {
-        EXPECT_TRUE(std::holds_alternative<RenderedJob>(outcome));
-        static const RenderedJob none;
-        const auto* job = std::get_if<RenderedJob>(&outcome);
-        return job ? *job : none;
-    }
-    static bool skipped(const RenderOutcome& outcome) { return std::holds_alternative<SkippedJob>(outcome); }
-    static QString text(const RenderOutcome& outcome)
-    {
-        return printedLines(rendered(outcome).printout).join('\n');
-    }
     void addLanguage(const QString& code, bool isDefault)
     {
         upsert(m_database->languages(), {{QStringLiteral("code"), code},
                                          {QStringLiteral("name"), code},
                                          {QStringLiteral("is_default"), isDefault}});
     }
-
-    std::unique_ptr<PrintingServices> m_services;
-    QString m_printer;
 };
 
 TEST_F(PrintDocumentRendererTest, BillPrinterDocumentsGoToTheBillPrinterSetting)
 {
     EXPECT_TRUE(skipped(render(PrintJobKind::zReport, R"({"workPeriodId":"w"})")));
     setSetting(QStringLiteral("print.receipt_printer_id"), m_printer);
-    upsert(m_database->workPeriods(),
-           {{QStringLiteral("opened_at"), 0},
-            {QStringLiteral("opened_by"), QStringLiteral("u")},
-            {QStringLiteral("totals_json"), QStringLiteral(R"({"zNo":3})")}},
-           QStringLiteral("w"));
+    // The Z report comes from its source, by the work period the job names.
+    m_services->renderer().setDocumentSource(PrintJobKind::zReport,
+                                             [](QString workPeriodId, std::optional<Branch>,
+                                                PrintContext) -> QCoro::Task<std::optional<Printout>> {
+                                                 if (workPeriodId != QLatin1String("w"))
+                                                     co_return std::nullopt;
+                                                 Printout printout;
+                                                 printout.blocks.append(TextBlock{QStringLiteral("Z #3")});
+                                                 co_return printout;
+                                             });
     const RenderOutcome report = render(PrintJobKind::zReport, R"({"workPeriodId":"w"})");
     EXPECT_EQ(rendered(report).printer.id, m_printer);
     EXPECT_EQ(rendered(report).copies, 1);
-    EXPECT_TRUE(text(report).contains("Z RAPORU #3"));
-    // A period never closed, or no period id: nothing to print.
-    upsert(m_database->workPeriods(),
-           {{QStringLiteral("opened_at"), 0}, {QStringLiteral("opened_by"), QStringLiteral("u")}},
-           QStringLiteral("open"));
+    EXPECT_TRUE(text(report).contains("Z #3"));
+    // A period the source does not print, or no period id: nothing to print.
     EXPECT_TRUE(skipped(render(PrintJobKind::zReport, R"({"workPeriodId":"open"})")));
     EXPECT_TRUE(skipped(render(PrintJobKind::zReport)));
     // Kitchen and test jobs never fall back to the bill printer.
@@ -118,7 +87,7 @@ TEST_F(PrintDocumentRendererTest, TheDocumentLanguageAndTranslatedNamesFollowThe
     EXPECT_FALSE(turkish.contains("Lentil"));
 }
 
-TEST_F(PrintDocumentRendererTest, BillsComeFromTheTicketServicesDataAndStatementsFromTheAccount)
+TEST_F(PrintDocumentRendererTest, BillsComeFromTheTicketServicesDataAndFailClearlyWithoutIt)
 {
     const RenderOutcome unwired = [&] {
         try {
@@ -146,25 +115,9 @@ TEST_F(PrintDocumentRendererTest, BillsComeFromTheTicketServicesDataAndStatement
     EXPECT_TRUE(skipped(render(PrintJobKind::receipt, R"({"ticketId":"gone"})", m_printer)));
     EXPECT_TRUE(skipped(render(PrintJobKind::bill, "{}", m_printer)));
 
-    const QString customer =
-        upsert(m_database->customers(), {{QStringLiteral("name"), QStringLiteral("Demir")}});
-    const QString ticket =
-        upsert(m_database->tickets(), {{QStringLiteral("ticket_no"), QStringLiteral("B-1")},
-                                       {QStringLiteral("type"), QStringLiteral("DINE_IN")},
-                                       {QStringLiteral("status"), QStringLiteral("CLOSED")},
-                                       {QStringLiteral("opened_at"), 0}});
-    upsert(m_database->accountTransactions(), {{QStringLiteral("customer_id"), customer},
-                                               {QStringLiteral("type"), QStringLiteral("DEBIT")},
-                                               {QStringLiteral("amount"), 12000},
-                                               {QStringLiteral("ticket_id"), ticket},
-                                               {QStringLiteral("user_id"), QStringLiteral("u")}});
-    const QString statement =
-        text(render(PrintJobKind::accountStatement,
-                    QStringLiteral(R"({"customerId":"%1"})").arg(customer).toUtf8(), m_printer));
-    EXPECT_TRUE(statement.contains("CARİ EKSTRE"));
-    EXPECT_TRUE(statement.contains("B-1"));
-    EXPECT_TRUE(statement.contains("TL120,00 B"));
-    EXPECT_TRUE(skipped(render(PrintJobKind::accountStatement, R"({"customerId":"nobody"})", m_printer)));
+    // An account statement without its source fails as clearly.
+    EXPECT_THROW((void)render(PrintJobKind::accountStatement, R"({"customerId":"c1"})", m_printer),
+                 StateError);
 }
 
 TEST_F(PrintDocumentRendererTest, ADesignSavedAfterAPrintIsUsedByTheNextPrint)

@@ -22,12 +22,12 @@ protected:
     {
         PrintingDbFixture::SetUp();
         // The real transports, with a short time limit so that a jammed printer fails quickly.
-        m_services =
-            std::make_unique<PrintingServices>(*m_database, *m_writer, m_clock, [](const Printer& printer) {
+        m_services = std::make_unique<PrintingServices>(
+            *m_database, *m_writer, m_clock, [this](const Printer& printer) {
                 if (printer.connection == QLatin1String("TCP")) {
                     const TcpPrinterTransport parsed = parseTcpAddress(printer.address);
                     return std::unique_ptr<PrinterTransport>(
-                        std::make_unique<TcpPrinterTransport>(parsed.host(), parsed.port(), 300ms));
+                        std::make_unique<TcpPrinterTransport>(parsed.host(), parsed.port(), m_tcpTimeout));
                 }
                 return transportForPrinter(printer.address, printer.connection);
             });
@@ -40,7 +40,13 @@ protected:
         return awaitTask(m_services->enqueuePrintJob(kind, payload, printerId));
     }
     PrintJob job(const QString& id) { return *awaitTask(m_repository->jobById(id)); }
-    int drain() { return awaitTask(runner().drain()); }
+    // One pass and the sends it handed to the printers' lanes.
+    int drain()
+    {
+        const int processed = awaitTask(runner().drain());
+        awaitTask(runner().idle());
+        return processed;
+    }
     QStringList failures()
     {
         QStringList names;
@@ -49,6 +55,8 @@ protected:
         return names;
     }
 
+    // Short, so that a jammed printer fails quickly.
+    std::chrono::milliseconds m_tcpTimeout = 300ms;
     std::unique_ptr<PrintingServices> m_services;
     std::unique_ptr<QSignalSpy> m_failures;
 };
@@ -171,6 +179,48 @@ TEST_F(PrintQueueRunnerTest, AJammedPrinterFailsItsJobAndTheNextJobStillPrints)
     EXPECT_EQ(failures(), QStringList{"Stuck"});
 }
 
+TEST_F(PrintQueueRunnerTest, AHungPrinterDelaysOnlyItsOwnJobs)
+{
+    m_tcpTimeout = 5s; // the program's time limit
+    DeadPrinter hung;
+    PrinterListener bar;
+    const QString grill = addRoute(QStringLiteral("Izgara"),
+                                   addPrinter(QStringLiteral("Ocak"), QStringLiteral("TCP"), hung.address()));
+    const QString drinks = addRoute(QStringLiteral("Bar"),
+                                    addPrinter(QStringLiteral("Bar"), QStringLiteral("TCP"), bar.address()));
+    KitchenItemPayload kofte;
+    kofte.productId = addProduct(QStringLiteral("Köfte"), addCategory(QStringLiteral("Grill"), grill));
+    kofte.name = QStringLiteral("Köfte");
+    KitchenItemPayload ayran;
+    ayran.productId = addProduct(QStringLiteral("Ayran"), addCategory(QStringLiteral("Drinks"), drinks));
+    ayran.name = QStringLiteral("Ayran");
+    awaitTask(runner().start());
+
+    // Four tickets, each with a line for either printer, sent one after the other.
+    const AppDatabase* database = m_database.get();
+    for (int ticket = 1; ticket <= 4; ++ticket) {
+        const qint64 sentAt = m_clock->nowMs();
+        awaitTask(m_database->transaction([database, ticket, kofte, ayran, sentAt](Connection& connection) {
+            return enqueueKitchenJobs(connection, *database,
+                                      KitchenTicketRef{QString::number(ticket), std::nullopt, "TAKEAWAY",
+                                                       std::nullopt, std::nullopt},
+                                      KitchenEvent::orderCreated, {kofte, ayran}, sentAt, std::nullopt);
+        }));
+        ASSERT_TRUE(bar.waitForClosed(ticket));
+    }
+    // All four drinks tickets printed while the grill's first ticket still waits for its
+    // connection: nothing of the grill has failed yet.
+    EXPECT_TRUE(failures().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status IN ('FAILED', 'DONE') "
+                                   "AND payload_json LIKE '%Köfte%'"))
+                  .toInteger(),
+              0);
+    // Then its time limit runs out and the staff are told.
+    ASSERT_TRUE(waitUntil([&] { return !failures().isEmpty(); }));
+    EXPECT_EQ(failures().front(), QStringLiteral("Ocak"));
+    runner().stop();
+}
+
 TEST_F(PrintQueueRunnerTest, PreviewPrintersKeepTheirOutputInsteadOfSending)
 {
     const QString printerId =
@@ -201,6 +251,7 @@ TEST_F(PrintQueueRunnerTest, JobsWithoutAUsablePrinterAreSkippedAndMissedDocumen
     softDelete(m_database->printers(), deleted);
     const QString goneRoute = addRoute(QStringLiteral("Gone"), inactive);
     softDelete(m_database->printRoutes(), goneRoute);
+    const QString printerless = addRoute(QStringLiteral("Tatlı"));
 
     struct Case
     {
@@ -213,8 +264,11 @@ TEST_F(PrintQueueRunnerTest, JobsWithoutAUsablePrinterAreSkippedAndMissedDocumen
         {PrintJobKind::bill, inactive, std::nullopt, QStringLiteral("Pasif")},
         {PrintJobKind::kitchen, deleted, std::nullopt, QStringLiteral("—")},
         {PrintJobKind::kitchen, std::nullopt, goneRoute, QStringLiteral("—")},
-        // Unrouted kitchen lines, tests and reports are only visible in the queue.
-        {PrintJobKind::kitchen, std::nullopt, std::nullopt, std::nullopt},
+        // Unrouted kitchen lines and a route without printer are told too; tests and reports are
+        // only visible in the queue.
+        {PrintJobKind::kitchen, std::nullopt, std::nullopt, QStringLiteral("—")},
+        {PrintJobKind::kitchen, std::nullopt, printerless, QStringLiteral("Tatlı")},
+        {PrintJobKind::receipt, std::nullopt, std::nullopt, QStringLiteral("—")},
         {PrintJobKind::test, inactive, std::nullopt, std::nullopt},
         {PrintJobKind::zReport, std::nullopt, std::nullopt, std::nullopt},
     };
@@ -302,6 +356,7 @@ TEST_F(PrintQueueRunnerTest, ADrainAskedForDuringAPassRunsOnceMoreAfterIt)
     // Stored while the first pass runs: the repeated pass prints it.
     const QString late = awaitTask(m_repository->enqueuePrintJob(PrintJobKind::test, printerId));
     EXPECT_EQ(awaitTask(std::move(first)), 2);
+    awaitTask(runner().idle());
     EXPECT_EQ(job(late).status, PrintJobStatus::done);
 }
 

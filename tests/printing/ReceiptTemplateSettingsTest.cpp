@@ -2,7 +2,7 @@
 
 #include "QStringPrinter.h"
 #include "core/errors/FormatError.h"
-#include "printing/JsonWriter.h"
+#include "core/json/JsonWriter.h"
 #include "printing/PrintJobCodes.h"
 
 #include <QJsonDocument>

@@ -1,12 +1,25 @@
 #include "shell/NetworkServices.h"
 
 #include "core/config/FileTokenStore.h"
+#include "data/AppDatabase.h"
 #include "data/DbError.h"
+#include "data/tables/ProductsTable.h"
+#include "printing/PrintJobCodes.h"
+#include "printing/PrinterListener.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/NetworkServicesParts.h"
+#include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "support/ManualScheduler.h"
 #include "support/SeededScope.h"
 #include "sync/HubException.h"
+#include "sync/SyncWriteContext.h"
+#include "sync/device/ConnectionModeNotifier.h"
+#include "sync/device/SyncStatusFeed.h"
 #include "sync/device/SyncStatusTexts.h"
 #include "sync/engine/SyncEngine.h"
+#include "sync/hub/HubRuntime.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -53,6 +66,7 @@ public:
     {
         HubServer::Services services;
         services.limits.pairingFirstDelayMs = 0;
+        services.printHandler = m_scope.container().shared(printJobHandlerProvider);
         m_server = std::make_unique<HubServer>(m_scope.database(), context(), std::move(services));
         start();
     }
@@ -65,6 +79,7 @@ public:
     [[nodiscard]] SyncWriteContext& context() { return m_scope.container().read(writeContextProvider); }
     [[nodiscard]] QString branchId() { return context().branchId(); }
     [[nodiscard]] qint64 count(const QString& sql) { return m_scope.count(sql); }
+    [[nodiscard]] ProviderContainer& container() { return m_scope.container(); }
 
 private:
     SeededScope m_scope;
@@ -422,4 +437,35 @@ TEST_F(PairedTerminalTest, AChangeOfTheConnectionModeRunsAPassAtOnce)
     EXPECT_EQ(terminal.shownStatus()->connectionMode, ConnectionMode::lanOnly);
     EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = '%1'").arg(product)),
               1);
+}
+
+TEST_F(PairedTerminalTest, AJobOfTheTerminalIsForwardedAndPrintedOnceByTheMainRegister)
+{
+    PrinterListener printer;
+    PrintersCompanion bar;
+    bar.name = QStringLiteral("Bar");
+    bar.connection = QStringLiteral("TCP");
+    bar.address = printer.address();
+    PrintingServices& hubPrinting = hub.container().read(printingServicesProvider);
+    const QString printerId = awaitTask(hubPrinting.repository().savePrinter(bar));
+    hub.container().read(printQueueStarterProvider).start();
+
+    // The terminal does not print: its job waits for the sync engine.
+    terminal.container().read(printQueueStarterProvider).start();
+    PrintingServices& own = terminal.container().read(printingServicesProvider);
+    EXPECT_FALSE(own.runner().isStarted());
+    const QString id = awaitTask(own.enqueuePrintJob(PrintJobKind::test, "{}", printerId));
+    ASSERT_TRUE(waitUntil([&] {
+        terminal.tick();
+        return awaitTask(own.repository().jobById(id))->status == PrintJobStatus::forwarded;
+    }));
+    ASSERT_TRUE(printer.waitForClosed(1));
+    ASSERT_TRUE(waitUntil(
+        [&] { return awaitTask(hubPrinting.repository().jobById(id))->status == PrintJobStatus::done; }));
+
+    // Later passes forward nothing more, and the job is printed once.
+    terminal.tick();
+    ASSERT_TRUE(terminal.passUntil(reachedHub));
+    EXPECT_EQ(printer.connectionCount(), 1);
+    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs")), 1);
 }

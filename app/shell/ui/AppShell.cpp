@@ -1,15 +1,25 @@
 #include "shell/ui/AppShell.h"
 
+#include "backoffice/StaffRepository.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "core/logging/ErrorHooks.h"
+#include "shell/AlertSoundPlayer.h"
 #include "shell/AlertSoundSettings.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/AppUpdateNotifier.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/ShellEvents.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/BrandLogo.h"
 #include "shell/ui/CompactDialog.h"
 #include "shell/ui/InitialsAvatar.h"
+#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/SyncBanner.h"
 #include "shell/ui/TextStyle.h"
@@ -444,32 +454,35 @@ void AppShell::connectEvents()
                                    [this] { m_router.go(QStringLiteral("/online")); }},
                     QStringLiteral("online-order-new"));
             });
-    connect(&events, &ShellEvents::previewOutputsChanged, this, [this, &events](const QStringList& outputs) {
+    ShellDialogs& dialogs = m_container.read(shellDialogsProvider);
+    connect(&events, &ShellEvents::previewOutputsChanged, this, [this, &dialogs](const QStringList& outputs) {
         const QString first = outputs.isEmpty() ? QString() : outputs.first();
         const bool fresh = !outputs.isEmpty() && first != m_lastPreviewOutput;
         m_lastPreviewOutput = first;
-        if (!fresh || (events.previewDialogOpen && events.previewDialogOpen()))
+        if (!fresh || (dialogs.previewDialogOpen && dialogs.previewDialogOpen()))
             return;
-        if (events.openPreviewDialog)
-            events.openPreviewDialog(this);
+        if (dialogs.openPreviewDialog)
+            dialogs.openPreviewDialog(this);
     });
     // A newer build found by the update check is offered over the shell.
     connect(&m_container.read(appUpdateNotifierProvider), &AppUpdateNotifier::offered, this,
-            [this](const AppUpdate& update) { detachTask(showUpdateDialog(this, m_container, update)); });
-    connect(&events, &ShellEvents::updateAvailable, this, [this, &events] {
-        if (events.openUpdateDialog)
-            events.openUpdateDialog(this);
+            [this](const AppUpdate& update) {
+                detachTask(showUpdateDialog(this, UpdateServices::from(m_container), update));
+            });
+    connect(&events, &ShellEvents::updateAvailable, this, [this, &dialogs] {
+        if (dialogs.openUpdateDialog)
+            dialogs.openUpdateDialog(this);
     });
 }
 
 void AppShell::promptOpeningCashOnce()
 {
     const StaffSessionNotifier& session = m_container.read(staffSessionProvider);
-    ShellEvents& events = m_container.read(shellEventsProvider);
+    ShellDialogs& dialogs = m_container.read(shellDialogsProvider);
     if (!session.session() || !isVisible() || session.loginCount() == 0 ||
-        session.loginCount() == events.promptedLoginCount)
+        session.loginCount() == dialogs.promptedLoginCount)
         return;
-    events.promptedLoginCount = session.loginCount();
-    if (events.promptOpeningCash)
-        events.promptOpeningCash(this);
+    dialogs.promptedLoginCount = session.loginCount();
+    if (dialogs.promptOpeningCash)
+        dialogs.promptOpeningCash(this);
 }

@@ -1,10 +1,18 @@
 // The routes, redirects and signed-in shell of a whole application scope, as the root view builds
 // them over a seeded branch.
+#include "backoffice/StaffRepository.h"
+#include "plugins/api/AudioPlayback.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/ShellEvents.h"
+#include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppShell.h"
+#include "shell/ui/ShellDialogs.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 #include "support/SeededScope.h"
@@ -194,7 +202,7 @@ TEST_F(AppNavigationTest, ServicesStartOnceAndEventsBecomeNoticesWithTheirSounds
     m_scope.container().overrideWith(printQueueStarterProvider, printQueue);
     int prompts = 0;
     ShellEvents& events = m_scope.container().read(shellEventsProvider);
-    events.promptOpeningCash = [&](QWidget*) { ++prompts; };
+    m_scope.container().read(shellDialogsProvider).promptOpeningCash = [&](QWidget*) { ++prompts; };
     m_scope.signIn(QStringLiteral("Yönetici"), QStringLiteral("5860"));
     EXPECT_TRUE(waitUntil([&] { return prompts == 1; }));
     EXPECT_EQ(printQueue->starts, 1);

@@ -3,6 +3,7 @@
 #include "shell/root/AppView.h"
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppRouter.h"
+#include "shell/ui/ShellDialogs.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
 
@@ -49,7 +50,7 @@ TEST_F(OpeningCashPromptTest, AManagerIsAskedOncePerSignIn)
     AppRouter::of(m_view->pageArea())->go(QStringLiteral("/reports"));
     UiTestWindow::settle();
     EXPECT_FALSE(findVisible(m_view.get(), QStringLiteral("opening-cash-ask")));
-    EXPECT_EQ(m_scope.container().read(shellEventsProvider).promptedLoginCount,
+    EXPECT_EQ(m_scope.container().read(shellDialogsProvider).promptedLoginCount,
               m_scope.session().loginCount());
     // A new sign-in asks again.
     signInAndAnswerLater();

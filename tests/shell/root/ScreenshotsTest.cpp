@@ -10,8 +10,13 @@
 #include "payments/ui/CashMovementDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/OpenDayDialog.h"
-#include "shell/AppProviders.h"
+#include "printing/PrintJobCodes.h"
+#include "printing/ui/PreviewOutputsPanel.h"
+#include "shell/BackupService.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppDialog.h"
@@ -146,6 +151,48 @@ void showList(AppRouter& router, const char* path, const char* rowPrefix)
     firstRow(router, rowPrefix);
 }
 
+// Two printers, a route and a skipped test print in the queue.
+void seedPrinting(SeededScope& scope)
+{
+    PrintingServices& printing = scope.container().read(printingServicesProvider);
+    PrintersCompanion kitchen;
+    kitchen.name = QStringLiteral("Mutfak");
+    kitchen.connection = QStringLiteral("TCP");
+    kitchen.address = QStringLiteral("192.168.1.50:9100");
+    // Switched off, so the queued test print is skipped rather than sent over the network.
+    kitchen.isActive = false;
+    const QString kitchenId = awaitTask(printing.repository().savePrinter(kitchen));
+    PrintersCompanion screen;
+    screen.name = QStringLiteral("Ekran");
+    screen.connection = QStringLiteral("PREVIEW");
+    screen.address = QStringLiteral("preview");
+    screen.paperWidth = qint64(58);
+    awaitTask(printing.repository().savePrinter(screen));
+    awaitTask(printing.repository().saveRoute({}, std::nullopt, QStringLiteral("Izgara"), 2,
+                                              QStringList{kitchenId}));
+    awaitTask(printing.enqueuePrintJob(PrintJobKind::test, "{}", kitchenId));
+}
+
+// A kitchen ticket on the screen printer: the shell opens the preview dialog for it.
+void addPreviewOutput(SeededScope& scope)
+{
+    PrintingServices& printing = scope.container().read(printingServicesProvider);
+    PreviewOutput output;
+    output.jobId = QStringLiteral("shot");
+    output.printerName = QStringLiteral("Ekran");
+    output.kind = PrintJobKind::kitchen;
+    output.charsPerLine = 32;
+    for (const char* text : {"IZGARA", "Masa 4 · #12", "--------------------------------", "2 x Adana kebap",
+                             "  acılı", "1 x Ayran"}) {
+        PrintLine line;
+        line.text = QString::fromUtf8(text);
+        output.lines.append(line);
+    }
+    output.lines.first().size = ReceiptTextSize::large;
+    output.copies = 2;
+    printing.previews().add(output);
+}
+
 void openEditor(AppRouter& router, const char* rowPrefix, const char* editorKey)
 {
     QWidget* row = firstRow(router, rowPrefix);
@@ -197,14 +244,33 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"role-editor", [](SeededScope&, AppRouter& router) { openEditor(router, "role-", "roleEditor"); }},
         {"settings", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings")); }},
         {"app-settings", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/settings/app")); }},
+        {"printers",
+         [](SeededScope& scope, AppRouter& router) {
+             seedPrinting(scope);
+             showList(router, "/settings/printers", "printer-");
+         }},
+        {"printer-editor",
+         [](SeededScope&, AppRouter& router) { openEditor(router, "printer-Mutfak", "printerEditor"); }},
+        {"print-routes",
+         [](SeededScope&, AppRouter& router) { showList(router, "/settings/print-routes", "route-"); }},
+        {"route-editor",
+         [](SeededScope&, AppRouter& router) { openEditor(router, "route-", "routeEditor"); }},
+        {"print-preview",
+         [](SeededScope& scope, AppRouter& router) {
+             addPreviewOutput(scope);
+             detachTask(showPreviewDialog(router.shell(),
+                                          scope.container().read(printingServicesProvider).previews()));
+         }},
         {"backup-panel",
          [](SeededScope& scope, AppRouter& router) {
              router.go(QStringLiteral("/settings"));
              (void)awaitTask(scope.container().read(backupServiceProvider).createBackup());
-             openBackupDialog(router.shell(), scope.container());
+             openBackupDialog(router.shell(), BackupServices::from(scope.container()));
          }},
         {"sound-panel",
-         [](SeededScope& scope, AppRouter& router) { openSoundSettings(router.shell(), scope.container()); }},
+         [](SeededScope& scope, AppRouter& router) {
+             openSoundSettings(router.shell(), SoundServices::from(scope.container()));
+         }},
         {"logs-panel",
          [](SeededScope&, AppRouter& router) { clickKey(router.shell(), QStringLiteral("settings-logs")); }},
         {"reports-overview", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/reports")); }},
@@ -232,7 +298,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              const AppUpdate update{
                  QStringLiteral("1.2.0"),       12, QStringLiteral("https://updates.example.com/setup"),
                  QString(64, QLatin1Char('a')), 0,  QStringLiteral("Faster receipts.")};
-             detachTask(showUpdateDialog(router.shell(), scope.container(), update));
+             detachTask(showUpdateDialog(router.shell(), UpdateServices::from(scope.container()), update));
          }},
     };
     for (const char* theme : {"light", "dark"}) {

@@ -1,0 +1,106 @@
+#include "printing/ui/ReceiptPrinterCard.h"
+
+#include "core/logging/ErrorHooks.h"
+#include "shell/AppLocalizations.h"
+#include "shell/providers/PrintingProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "shell/ui/AppIcon.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/FormDropDown.h"
+#include "shell/ui/SnackBar.h"
+#include "shell/ui/Widgets.h"
+#include "sync/SettingsStore.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString billPrinterKey = QStringLiteral("print.receipt_printer_id");
+
+QCoro::Task<void> storeChoice(SettingsStore* settings,
+                              QPointer<QWidget> card,
+                              std::optional<QString> printerId)
+{
+    try {
+        co_await settings->setSetting(billPrinterKey, printerId);
+    } catch (...) {
+        const QString reason = describeException(std::current_exception());
+        if (card)
+            SnackBar::show(card,
+                           AppLocalizations::of(card).pick(QStringLiteral("Kaydedilemedi: "),
+                                                           QStringLiteral("Could not save: ")) +
+                               reason,
+                           std::nullopt, QStringLiteral("receipt-printer-failed"));
+    }
+}
+
+} // namespace
+
+ReceiptPrinterCard::ReceiptPrinterCard(ProviderContainer& container, QWidget* parent)
+    : QFrame(parent)
+    , m_container(container)
+{
+    setObjectName(QStringLiteral("receiptPrinterCard"));
+    setProperty("card", true);
+    const AppLocalizations l10n = AppLocalizations::of(parent);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 16, 20, 16);
+    row->setSpacing(16);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        namedIconPixmap(QStringLiteral("print"), AppTheme::of(parent).primary(), 28, devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(makeLabel(l10n.pick(QStringLiteral("Adisyon ve tahsilat fişi yazıcısı"),
+                                         QStringLiteral("Bill and receipt printer")),
+                               TextStyle::titleMedium, this, 600));
+    auto* note =
+        new WrappedLabel(l10n.pick(QStringLiteral("Kasada basılan adisyon ve fişler bu yazıcıya gider."),
+                                   QStringLiteral("Bills and receipts printed at the register go to this "
+                                                  "printer.")),
+                         this);
+    note->setFont(textFont(TextStyle::bodyMedium));
+    note->setWordWrap(true);
+    setMuted(note);
+    texts->addWidget(note);
+    m_choice = new FormDropDown(QStringLiteral("receipt-printer"),
+                                l10n.pick(QStringLiteral("Yazıcı"), QStringLiteral("Printer")), this);
+    m_choice->setFixedWidth(260);
+    texts->addWidget(m_choice, 0, Qt::AlignLeft);
+    row->addLayout(texts, 1);
+
+    SettingsStore* settings = &container.read(settingsStoreProvider);
+    connect(m_choice, &FormDropDown::picked, this, [this, settings](const QVariant& value) {
+        const QString id = value.toString();
+        detachTask(storeChoice(settings, this, id.isEmpty() ? std::nullopt : std::optional<QString>(id)));
+    });
+    PrintingRepository& repository = container.read(printingServicesProvider).repository();
+    repository.watchPrinters(this, [this](const QList<Printer>& printers) {
+        m_printers = printers;
+        showChoice();
+    });
+    repository.watchReceiptPrinterId(this, [this](const std::optional<QString>& id) {
+        m_chosen = id;
+        showChoice();
+    });
+    showChoice();
+}
+
+void ReceiptPrinterCard::showChoice()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const QSignalBlocker quiet(m_choice->comboBox());
+    m_choice->comboBox()->clear();
+    m_choice->addEntry(l10n.pick(QStringLiteral("Seçilmedi"), QStringLiteral("Not selected")), QString());
+    bool listed = false;
+    for (const Printer& printer : m_printers) {
+        m_choice->addEntry(printer.name, printer.id);
+        listed = listed || (m_chosen && printer.id == *m_chosen);
+    }
+    m_choice->select(listed ? *m_chosen : QString());
+}

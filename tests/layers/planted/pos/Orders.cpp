@@ -1,0 +1,2 @@
+// Planted: the ticket logic reaching up into payments.
+#include "payments/Tender.h"

@@ -1,0 +1,2 @@
+// Allowed: the reports read the tickets below them.
+#include "pos/Orders.h"
