@@ -5,7 +5,7 @@
 #include "core/config/Preferences.h"
 #include "data/AppDatabase.h"
 #include "data/tables/AllTables.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/DeviceIdentityBootstrap.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/RootProviders.h"
