@@ -10,7 +10,6 @@
 #include "data/Connection.h"
 #include "reports/ui/DayPage.h"
 #include "shell/providers/PaymentsProviders.h"
-#include "shell/providers/PaymentsProviders.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppTheme.h"
