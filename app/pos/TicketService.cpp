@@ -10,7 +10,11 @@
 #include "data/tables/TicketItemModifiersTable.h"
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
+#include "pos/ModifierSelection.h"
+#include "pos/TicketErrors.h"
+#include "pos/TicketRefusal.h"
 #include "pos/TicketSnapshotLoader.h"
+#include "sync/SyncWriteContext.h"
 
 TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer)
     : m_database(database)
@@ -114,6 +118,21 @@ QCoro::Task<Result<bool>> TicketService::cancelTicket(QString ticketId, std::opt
     return perform<bool>([=](TicketTransaction& t) { return t.cancelTicket(ticketId, userId); });
 }
 
+QCoro::Task<Result<bool>> TicketService::cancelUntouchedTicket(QString ticketId,
+                                                               std::optional<QString> userId)
+{
+    return perform<bool>([=](TicketTransaction& t) {
+        const std::optional<TicketSnapshot> snapshot = t.loadSnapshot(ticketId);
+        if (!snapshot)
+            return false;
+        for (const TicketItem& item : snapshot->items) {
+            if (item.kind != QLatin1String("NORMAL") || item.kitchenStatus != QLatin1String("NEW"))
+                return false;
+        }
+        return t.cancelTicket(ticketId, userId);
+    });
+}
+
 QCoro::Task<Result<QString>> TicketService::addCartItem(std::optional<ProductPortion> portion,
                                                         Product product,
                                                         QString ticketId,
@@ -122,7 +141,9 @@ QCoro::Task<Result<QString>> TicketService::addCartItem(std::optional<ProductPor
                                                         Quantity quantity,
                                                         QList<ModifierChoice> modifiers)
 {
-    return perform<QString>([=](TicketTransaction& t) {
+    const AppDatabase& database = m_database;
+    return perform<QString>([=, &database](TicketTransaction& t) {
+        checkModifierSelection(t.connection(), database, product, modifiers);
         return t.addCartItem(portion, product, ticketId, userId, note, quantity, modifiers);
     });
 }
@@ -144,6 +165,26 @@ QCoro::Task<Result<QString>> TicketService::addExternalItem(QString ticketId,
 QCoro::Task<Result<void>> TicketService::changeItemQuantity(QString itemId, Quantity quantity)
 {
     return perform<void>([=](TicketTransaction& t) { t.changeItemQuantity(itemId, quantity); });
+}
+
+QCoro::Task<Result<void>> TicketService::setItemNote(QString itemId, QString note)
+{
+    const AppDatabase& database = m_database;
+    SyncWriteContext& writer = m_writer;
+    return perform<void>([=, &database, &writer](TicketTransaction& t) {
+        const std::optional<TicketItem> line = t.connection().selectOne(
+            database.ticketItems(), u"WHERE id = ? AND branch_id = ? AND deleted_at IS NULL",
+            {itemId, writer.branchId()});
+        if (!line || line->kind != QLatin1String("NORMAL"))
+            throw TicketRefusal(ticketErrors::itemNotFound());
+        (void)t.requireActiveSnapshot(line->ticketId);
+        if (line->kitchenStatus != QLatin1String("NEW"))
+            throw TicketRefusal(ticketErrors::itemAlreadySent());
+        const QString trimmed = note.trimmed();
+        TicketItemsCompanion changes;
+        changes.note = trimmed.isEmpty() ? std::optional<QString>() : std::optional<QString>(trimmed);
+        writer.recordUpsert(t.connection(), database.ticketItems(), changes, itemId);
+    });
 }
 
 QCoro::Task<Result<void>> TicketService::correctItem(QString itemId,

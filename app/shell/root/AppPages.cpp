@@ -10,6 +10,7 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
+#include "pos/ui/OrderScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/AppProviders.h"
 #include "shell/root/AppView.h"
@@ -34,10 +35,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
         return pick("Masalar", "Tables");
     case RouteId::reservations:
         return pick("Rezervasyonlar", "Reservations");
-    case RouteId::tableOrder:
-    case RouteId::quickSale:
-    case RouteId::salesTicket:
-        return pick("Sipariş", "Order");
     case RouteId::online:
         return pick("Online Siparişler", "Online Orders");
     case RouteId::customers:
@@ -78,6 +75,9 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::login:
     case RouteId::settingsLan:
     case RouteId::settingsDesign:
+    case RouteId::tableOrder:
+    case RouteId::quickSale:
+    case RouteId::salesTicket:
         break;
     }
     return {};
@@ -114,6 +114,16 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(container, parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(container, parent);
+        case RouteId::tableOrder:
+            return new OrderScreen(
+                container,
+                {match.params.value(QStringLiteral("tableId")), std::nullopt, match.guests().value_or(1)},
+                parent);
+        case RouteId::quickSale:
+            return new OrderScreen(container, {}, parent);
+        case RouteId::salesTicket:
+            return new OrderScreen(container, {std::nullopt, match.params.value(QStringLiteral("ticketId"))},
+                                   parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
