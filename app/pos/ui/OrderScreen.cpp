@@ -60,6 +60,7 @@ OrderScreen::OrderScreen(ProviderContainer& container, OrderScreenParams params,
     m_waiter = container.read(deviceSettingsProvider).deviceMode() == DeviceMode::waiter;
 
     auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
     buildHeader(this);

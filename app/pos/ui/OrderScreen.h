@@ -57,6 +57,8 @@ public:
     [[nodiscard]] const std::optional<QString>& ticketId() const { return m_ticketId; }
     [[nodiscard]] const std::optional<TicketSnapshot>& snapshot() const { return m_snapshot; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // The page follows the window down to the narrowest phone; its parts shrink or scroll.
+    [[nodiscard]] QSize minimumSizeHint() const override { return {}; }
 
     // The current ticket, opening it on first use; none when the opening was refused.
     QCoro::Task<std::optional<QString>> ensureTicket();

@@ -182,7 +182,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"order-delivery", orderShot("order-delivery", "deliveryDialog")},
         {"order-sheet",
          [](SeededScope& scope, AppRouter& router) {
-             router.parent()->window()->resize(959, 800);
+             qobject_cast<QWidget*>(router.parent())->window()->resize(959, 800);
              UiTestWindow::settle();
              orderShot("open-cart", "orderSheet")(scope, router);
          }},
