@@ -111,6 +111,7 @@ MenuPanel::MenuPanel(std::function<void(const Product&, bool)> onTap, QWidget* p
     chipScroll->setFixedHeight(52);
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* chips = new QWidget(chipScroll);
     m_chips = new QHBoxLayout(chips);
     m_chips->setContentsMargins(0, 0, 0, 0);

@@ -139,7 +139,8 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     m_bill->setCheckable(true);
     connectButton(m_bill, m_actions.onRequestBill);
     m_deliverySend->setVisible(bool(m_actions.onSendDelivery));
-    first->addWidget(m_deliverySend);
+    // "Send Delivery" takes a row of its own, so that no label of the 400 wide panel is cut.
+    column->addWidget(m_deliverySend);
     first->addWidget(m_send);
     first->addWidget(m_bill);
     column->addLayout(first);
