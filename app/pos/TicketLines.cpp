@@ -9,6 +9,7 @@
 #include "data/tables/TicketItemModifiersTable.h"
 #include "data/tables/TicketItemsTable.h"
 #include "pos/KitchenPayloads.h"
+#include "pos/ModifierSelection.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketKitchen.h"
 #include "pos/TicketLimits.h"
@@ -302,7 +303,27 @@ QCoro::Task<Result<QString>> TicketService::addCartItem(std::optional<ProductPor
                                                         QList<ModifierChoice> modifiers)
 {
     return perform<QString>([=](TicketTransaction& t) {
+        checkModifierSelection(t.connection(), t.database(), product, modifiers);
         return ::addCartItem(t, portion, product, ticketId, userId, note, quantity, modifiers);
+    });
+}
+
+QCoro::Task<Result<void>> TicketService::setItemNote(QString itemId, QString note)
+{
+    return perform<void>([=](TicketTransaction& t) {
+        const std::optional<TicketItem> line = t.connection().selectOne(
+            t.database().ticketItems(), u"WHERE id = ? AND branch_id = ? AND deleted_at IS NULL",
+            {itemId, t.writer().branchId()});
+        if (!line || !isKind(*line, TicketItemKind::normal))
+            refuse(ticketErrors::itemNotFound());
+        (void)t.requireActiveSnapshot(line->ticketId);
+        if (!isUnsent(*line))
+            refuse(ticketErrors::itemAlreadySent());
+        const std::optional<QString> trimmed = trimmedOrNone(note);
+        requireLength(trimmed, maxLineNoteLength, ticketErrors::noteTooLong(maxLineNoteLength));
+        TicketItemsCompanion changes;
+        changes.note = trimmed;
+        t.writer().recordUpsert(t.connection(), t.database().ticketItems(), changes, itemId);
     });
 }
 

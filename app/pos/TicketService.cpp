@@ -11,6 +11,7 @@
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
 #include "pos/TicketSnapshotLoader.h"
+#include "pos/detail/TicketSteps.h"
 
 TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer)
     : m_database(database)
@@ -113,4 +114,20 @@ QCoro::Task<Result<QString>> TicketService::openTicket(TicketType type,
 QCoro::Task<Result<bool>> TicketService::cancelTicket(QString ticketId, std::optional<QString> userId)
 {
     return perform<bool>([=](TicketTransaction& t) { return t.cancelTicket(ticketId, userId); });
+}
+
+QCoro::Task<Result<bool>> TicketService::cancelUntouchedTicket(QString ticketId,
+                                                               std::optional<QString> userId)
+{
+    return perform<bool>([=](TicketTransaction& t) {
+        const std::optional<TicketSnapshot> snapshot = t.loadSnapshot(ticketId);
+        if (!snapshot)
+            return false;
+        // A ticket with anything sent, gifted, voided or wasted stays for staff to settle.
+        for (const TicketItem& item : snapshot->items) {
+            if (!posDetail::isKind(item, TicketItemKind::normal) || !posDetail::isUnsent(item))
+                return false;
+        }
+        return t.cancelTicket(ticketId, userId);
+    });
 }

@@ -61,7 +61,11 @@ public:
                                             std::optional<QString> tableId = std::nullopt);
     // False, writing nothing, unless the ticket is active with nothing paid and nothing of value.
     QCoro::Task<Result<bool>> cancelTicket(QString ticketId, std::optional<QString> userId);
-    // The id of the line that now holds the quantity.
+    // The same for a ticket a screen leaves: never one that has a line sent to the kitchen or a
+    // correction (a served ticket of gifted lines is worth nothing yet must stay).
+    QCoro::Task<Result<bool>> cancelUntouchedTicket(QString ticketId, std::optional<QString> userId);
+    // The id of the line that now holds the quantity. Refused (MODIFIER_SELECTION) when the options
+    // leave one of the product's modifier groups below its minimum or above its maximum.
     QCoro::Task<Result<QString>> addCartItem(std::optional<ProductPortion> portion,
                                              Product product,
                                              QString ticketId,
@@ -79,6 +83,8 @@ public:
                                                  std::optional<QString> note = std::nullopt);
     // A quantity of zero removes the (unsent) line.
     QCoro::Task<Result<void>> changeItemQuantity(QString itemId, Quantity quantity);
+    // The note of an unsent line, trimmed; an empty one clears it. No event, no totals.
+    QCoro::Task<Result<void>> setItemNote(QString itemId, QString note);
     QCoro::Task<Result<void>> correctItem(QString itemId,
                                           TicketItemKind kind,
                                           Quantity quantity,

@@ -9,7 +9,7 @@
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/ui/ProductsScreen.h"
-#include "backoffice/ui/SettingsListRow.h"
+#include "shell/ui/SettingsListRow.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"

@@ -15,6 +15,7 @@
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "pos/ui/OrderScreen.h"
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "printing/ui/PrintRoutesScreen.h"
 #include "printing/ui/PrintersScreen.h"
@@ -48,10 +49,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
         return pick("Masalar", "Tables");
     case RouteId::reservations:
         return pick("Rezervasyonlar", "Reservations");
-    case RouteId::tableOrder:
-    case RouteId::quickSale:
-    case RouteId::salesTicket:
-        return pick("Sipariş", "Order");
     case RouteId::customers:
         return pick("Cari", "Accounts");
     case RouteId::customer:
@@ -91,6 +88,9 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::settingsLan:
     case RouteId::settingsDesign:
     case RouteId::online:
+    case RouteId::tableOrder:
+    case RouteId::quickSale:
+    case RouteId::salesTicket:
         break;
     }
     return {};
@@ -141,6 +141,16 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:
             return new ReportsScreen(container, parent);
+        case RouteId::tableOrder:
+            return new OrderScreen(
+                container,
+                {match.params.value(QStringLiteral("tableId")), std::nullopt, match.guests().value_or(1)},
+                parent);
+        case RouteId::quickSale:
+            return new OrderScreen(container, {}, parent);
+        case RouteId::salesTicket:
+            return new OrderScreen(container, {std::nullopt, match.params.value(QStringLiteral("ticketId"))},
+                                   parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

@@ -71,6 +71,11 @@ void ModalOverlay::layoutPanel()
         m_panel->setGeometry(area.width() - width, 0, width, area.height());
         return;
     }
+    if (m_placement == Placement::bottomSheet) {
+        const int height = area.height() * 9 / 10;
+        m_panel->setGeometry(0, area.height() - height, area.width(), height);
+        return;
+    }
     const int width = std::min(m_panelWidth, area.width() - 32);
     const int wanted =
         m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : m_panel->sizeHint().height();

@@ -12,6 +12,9 @@ struct LockResult
     // The caller's own name when granted, the other holder's when refused.
     std::optional<QString> holderName;
     std::optional<qint64> expiresAt; // epoch milliseconds
+    // Granted only because the main register could not be reached: nothing keeps another device
+    // out, so the screens say that the ticket is not locked.
+    bool unconfirmed = false;
 
     bool operator==(const LockResult&) const = default;
 };

@@ -31,7 +31,7 @@ QCoro::Task<LockResult> RemoteTicketLockService::acquire(QString ticketId, QStri
     } catch (const HubException& error) {
         if (error.status())
             throw;
-        co_return LockResult{true, std::nullopt, std::nullopt};
+        co_return LockResult{true, std::nullopt, std::nullopt, true};
     }
     co_return lockResultFromJson(answer);
 }

@@ -202,6 +202,19 @@ void openEditor(AppRouter& router, const char* rowPrefix, const char* editorKey)
         waitUntil([&] { return findVisible(router.parent(), QString::fromLatin1(editorKey)) != nullptr; }));
 }
 
+// Clicks a key of the order screen once it is shown, and waits for the key it opens.
+std::function<void(SeededScope&, AppRouter&)> orderShot(const char* clicked, const char* opened)
+{
+    return [clicked, opened](SeededScope&, AppRouter& router) {
+        QObject* window = router.parent();
+        const QString click = QString::fromUtf8(clicked);
+        ASSERT_TRUE(waitUntil([&] { return findVisible(window, click) != nullptr; })) << clicked;
+        clickKey(window, click);
+        const QString key = QString::fromUtf8(opened);
+        EXPECT_TRUE(waitUntil([&] { return findVisible(window, key) != nullptr; })) << opened;
+    };
+}
+
 } // namespace
 
 TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
@@ -299,6 +312,24 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
                  QStringLiteral("1.2.0"),       12, QStringLiteral("https://updates.example.com/setup"),
                  QString(64, QLatin1Char('a')), 0,  QStringLiteral("Faster receipts.")};
              detachTask(showUpdateDialog(router.shell(), UpdateServices::from(scope.container()), update));
+         }},
+        {"order",
+         [](SeededScope& scope, AppRouter& router) {
+             router.go(QStringLiteral("/sales"));
+             for (const char* product : {"product-Ayran", "product-Kola", "product-Ayran"})
+                 orderShot(product, "orderScreen")(scope, router);
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("line-Kola")); }));
+         }},
+        {"order-options", orderShot("product-Adana Kebap", "productOptionsDialog")},
+        {"order-item-actions", orderShot("line-Ayran", "itemActionsDialog")},
+        {"order-discount", orderShot("order-discount", "discountDialog")},
+        {"order-delivery", orderShot("order-delivery", "deliveryDialog")},
+        {"order-sheet",
+         [](SeededScope& scope, AppRouter& router) {
+             qobject_cast<QWidget*>(router.parent())->window()->resize(959, 800);
+             UiTestWindow::settle();
+             orderShot("open-cart", "orderSheet")(scope, router);
          }},
     };
     for (const char* theme : {"light", "dark"}) {

@@ -100,7 +100,7 @@ TEST_F(RemoteTicketLockServiceTest, AHubThatDoesNotAnswerGrantsEveryLock)
         RemoteTicketLockService locks(api(port, QStringLiteral("t"), 200),
                                       api(port, QStringLiteral("t"), 200), [] { return false; });
         EXPECT_EQ(awaitTask(locks.acquire(QStringLiteral("t1"), QStringLiteral("Ali"))),
-                  (LockResult{true, std::nullopt, std::nullopt}));
+                  (LockResult{true, std::nullopt, std::nullopt, true}));
         awaitTask(locks.release(QStringLiteral("t1")));
     }
 }

@@ -1,0 +1,148 @@
+#pragma once
+
+// The till's order screen: the menu beside the current order of one ticket, and every action on
+// that ticket. Reached as "/tables/<table id>" (optionally "?guests=N") for a dining table,
+// "/sales" for a new quick sale and "/sales/<ticket id>" for a ticket without a table. The ticket
+// is opened by the first product added (one ticket for quick successive taps); from then on the
+// screen follows its live snapshot. Refusals of the ticket service are shown as notices in the UI
+// language; a ticket closed, merged or cancelled elsewhere is announced and the screen leaves it.
+#include "data/tables/CategoriesTable.h"
+#include "data/tables/ProductsTable.h"
+#include "data/tables/UsersTable.h"
+#include "pos/TicketSnapshot.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LiveQuery;
+class QAction;
+class MenuPanel;
+class ModalOverlay;
+class OrderPanel;
+class ProviderContainer;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class TicketEditLock;
+class TicketService;
+struct OrderPanelActions;
+struct UserError;
+
+struct OrderScreenParams
+{
+    std::optional<QString> tableId;
+    std::optional<QString> ticketId;
+    int guests = 1;
+};
+
+class OrderScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // From 1280 wide the ticket panel stands beside the menu; narrower it opens from a bar.
+    static constexpr int sideBySideWidth = 1280;
+    static constexpr int panelWidth = 400;
+
+    OrderScreen(ProviderContainer& container, OrderScreenParams params, QWidget* parent = nullptr);
+    // Cancels a ticket that was opened and left without anything of value.
+    ~OrderScreen() override;
+
+    [[nodiscard]] const std::optional<QString>& ticketId() const { return m_ticketId; }
+    [[nodiscard]] const std::optional<TicketSnapshot>& snapshot() const { return m_snapshot; }
+    [[nodiscard]] bool isLoading() const { return m_loading; }
+    // The page follows the window down to the narrowest phone; its parts shrink or scroll.
+    [[nodiscard]] QSize minimumSizeHint() const override { return {}; }
+
+    // The current ticket, opening it on first use; none when the opening was refused.
+    QCoro::Task<std::optional<QString>> ensureTicket();
+    // A tap on a product (a long press forces the options dialog).
+    QCoro::Task<void> onProductTap(Product product, bool longPress);
+
+signals:
+    // The ticket's snapshot was shown (or the screen has none yet).
+    void snapshotShown();
+    // The pending ticket opening finished.
+    void openingFinished();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildHeader(QWidget* host);
+    void buildActionsMenu();
+    [[nodiscard]] OrderPanelActions panelActions();
+    void follow(std::optional<QString> ticketId);
+    void showSnapshot(const std::optional<TicketSnapshot>& snapshot);
+    void refreshHeader();
+    void applyLayout();
+    void openSheet();
+    void forgetTicket();
+    void leaveOrderScreen();
+    void goToTables();
+    void showRefusal(const UserError& error);
+    void showNotice(const QString& turkish, const QString& english, const QString& key = {});
+    [[nodiscard]] QString displayName(const QString& productId, const QString& stored) const;
+    [[nodiscard]] bool hasTable() const { return m_params.tableId.has_value(); }
+    [[nodiscard]] std::optional<QString> userId() const;
+    [[nodiscard]] QString userName() const;
+    QCoro::Task<void> start();
+
+    // Actions of the panel, the header and the menu.
+    QCoro::Task<void> sendToKitchenAction();
+    QCoro::Task<void> backToTablesAction();
+    QCoro::Task<void> requestBillAction();
+    QCoro::Task<void> printBillAction();
+    QCoro::Task<void> payAction();
+    QCoro::Task<void> discountAction();
+    QCoro::Task<void> sendAsDeliveryAction();
+    QCoro::Task<void> editDeliveryDetailsAction();
+    QCoro::Task<void> changeQuantity(TicketItem line, int units);
+    QCoro::Task<void> openItemActions(TicketItem line);
+    QCoro::Task<void> removeCustomer();
+    QCoro::Task<void> cancelTicketAction();
+    // Runs `action` holding the ticket-edit lock: refused (with the holder's notice) when another
+    // device holds it; with a notice that the ticket is not locked when the main register
+    // cannot be reached. False when the action did not run.
+    QCoro::Task<bool> withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action);
+
+    ProviderContainer& m_container;
+    OrderScreenParams m_params;
+    std::shared_ptr<TicketService> m_tickets;
+    std::optional<User> m_user;
+    std::optional<QString> m_ticketId;
+    std::optional<TicketSnapshot> m_snapshot;
+    bool m_opening = false;
+    bool m_loading = true;
+    bool m_waiter = false;
+    // This screen closes or cancels the ticket itself: leave without the notice.
+    bool m_closingHere = false;
+    QString m_tableName;
+    QHash<QString, QString> m_productNames;
+    QHash<QString, QString> m_customerNames;
+    QPointer<LiveQuery> m_snapshotWatch;
+    std::unique_ptr<TicketEditLock> m_lock;
+
+    QWidget* m_header = nullptr;
+    QPushButton* m_back = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QPushButton* m_delivery = nullptr;
+    QPushButton* m_customer = nullptr;
+    QToolButton* m_actionsMenu = nullptr;
+    QAction* m_printAction = nullptr;
+    MenuPanel* m_menu = nullptr;
+    OrderPanel* m_panel = nullptr;
+    QWidget* m_cartBar = nullptr;
+    QPushButton* m_openCart = nullptr;
+    QLabel* m_cartBadge = nullptr;
+    QWidget* m_placeholder = nullptr;
+    QPointer<ModalOverlay> m_sheet;
+    QPointer<OrderPanel> m_sheetPanel;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "data/tables/ProductsTable.h"
+#include "pos/ProductOptionsState.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class ProviderContainer;
+class QWidget;
+
+// The side panel that asks for a product's portion, options, quantity and note before it goes
+// onto the ticket; none when it is closed without "Add to Cart". Keys: "remove-" + modifier id
+// on an ingredient's chip, "option-" + modifier id on the others, "portion-" + portion id,
+// "group-error-" + group id under an unmet group.
+[[nodiscard]] QCoro::Task<std::optional<ProductOptionsResult>>
+showProductOptions(QWidget* context, ProviderContainer& container, Product product, QString displayName);

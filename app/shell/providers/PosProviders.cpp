@@ -1,0 +1,39 @@
+#include "shell/providers/PosProviders.h"
+
+#include "core/time/QtScheduler.h"
+#include "core/time/SystemClock.h"
+#include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/DeviceTicketLocks.h"
+#include "shell/providers/SyncProviders.h"
+
+const Provider<TicketService> ticketServiceProvider{
+    "ticketServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<TicketService>(container.read(appDatabaseProvider),
+                                               container.read(writeContextProvider));
+    }};
+
+const Provider<TicketSnapshotWatch> ticketSnapshotProvider{
+    "ticketSnapshotProvider", [](ProviderContainer& container) {
+        std::shared_ptr<TicketService> tickets = container.shared(ticketServiceProvider);
+        return std::make_shared<TicketSnapshotWatch>(
+            [tickets](QString ticketId, QObject* receiver,
+                      std::function<void(const std::optional<TicketSnapshot>&)> onSnapshot) {
+                return tickets->watchTicketSnapshot(std::move(ticketId), receiver, std::move(onSnapshot));
+            });
+    }};
+
+const Provider<TicketLockService> ticketLockServiceProvider{
+    "ticketLockServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<DeviceTicketLocks>(
+            container.shared(networkRuntimeProvider), container.shared(hubRuntimeProvider),
+            container.read(deviceIdentityProvider).deviceId, SystemClock::shared());
+    }};
+
+const Provider<Scheduler> ticketLockSchedulerProvider{
+    "ticketLockSchedulerProvider", [](ProviderContainer&) { return QtScheduler::shared(); }};
+
+const Provider<DeliveryContactRepository> contactRepositoryProvider{
+    "contactRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<DeliveryContactRepository>(container.read(appDatabaseProvider));
+    }};

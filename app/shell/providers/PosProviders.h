@@ -1,0 +1,37 @@
+#pragma once
+
+// The services of the order screen, made on first use in the screen's scope. Tests override any
+// of them before the first read.
+#include "core/time/Scheduler.h"
+#include "pos/DeliveryContactRepository.h"
+#include "pos/TicketService.h"
+#include "shell/Provider.h"
+#include "sync/locks/TicketLockService.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class LiveQuery;
+
+extern const Provider<TicketService> ticketServiceProvider;
+
+// Follows one ticket: its snapshot at once and after every change, none while no such ticket
+// exists. The live query is a child of the receiver.
+using TicketSnapshotWatch =
+    std::function<LiveQuery*(QString ticketId,
+                             QObject* receiver,
+                             std::function<void(const std::optional<TicketSnapshot>&)> onSnapshot)>;
+extern const Provider<TicketSnapshotWatch> ticketSnapshotProvider;
+
+// The ticket-edit locks: the main register's over the network on a paired device, the device's
+// own otherwise.
+extern const Provider<TicketLockService> ticketLockServiceProvider;
+
+// The timers that renew a held ticket-edit lock (the event loop's; tests move them by hand).
+extern const Provider<Scheduler> ticketLockSchedulerProvider;
+
+// The saved delivery contacts the delivery details suggest.
+extern const Provider<DeliveryContactRepository> contactRepositoryProvider;
