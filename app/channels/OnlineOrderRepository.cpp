@@ -379,9 +379,6 @@ QString OnlineOrderRepository::takeIntoTill(TicketTransaction& transaction,
     if (order.deliveryFee() > 0)
         addExternalItem(transaction, ticketId, QStringLiteral("online:delivery"), texts.deliveryFee,
                         Quantity(1000), Money(order.deliveryFee()), userId, 2000, std::nullopt);
-    if (order.discount() > 0)
-        setTicketDiscount(transaction, ticketId, Money(order.discount()), texts.platformDiscount, userId,
-                          std::nullopt, std::nullopt);
     QStringList noteParts;
     const QJsonObject& payload = order.payload();
     const QJsonObject customer = payload.value(QStringLiteral("customer")).toObject();
@@ -398,6 +395,10 @@ QString OnlineOrderRepository::takeIntoTill(TicketTransaction& transaction,
                                                             : std::optional<QString>(noteParts.join(u" · ")));
     writeDeliveryDetails(transaction, ticketId, order.customerAddress(), order.customerName(),
                          order.customerPhone(), false);
+    // Last: a discount that leaves nothing due settles (closes) the ticket.
+    if (order.discount() > 0)
+        setTicketDiscount(transaction, ticketId, Money(order.discount()), texts.platformDiscount, userId,
+                          std::nullopt, std::nullopt);
     if (order.isTest()) {
         TicketsCompanion tag;
         tag.testTag = QString::fromLatin1(testTag);
@@ -444,6 +445,10 @@ QCoro::Task<int> OnlineOrderRepository::closeFinishedOrderTickets(OnlineTillText
                 return false;
             if (snapshot->paidTotal().amountMinor() > 0)
                 return false; // shown to staff as needing attention
+            // Without its discount first: a discount that covers what the voids leave would
+            // settle (close) the ticket before it is emptied.
+            setTicketDiscount(tickets, *row->ticketId, std::nullopt, std::nullopt, userId, std::nullopt,
+                              std::nullopt);
             for (const TicketItem& item : snapshot->normalItems()) {
                 const Quantity remaining = snapshot->effectiveQuantity(item);
                 if (remaining.milli() > 0)

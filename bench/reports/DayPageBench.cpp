@@ -9,7 +9,6 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "reports/ui/DayPage.h"
-#include "shell/AppProviders.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/ui/Animations.h"

@@ -5,7 +5,7 @@
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/setup/DatabaseSeeder.h"

@@ -2,6 +2,7 @@
 
 #include "shell/providers/PaymentsProviders.h"
 #include "support/SeededScope.h"
+#include "sync/SettingsStore.h"
 
 TEST(OpeningCashCheckTest, OnlyAManagerAtARegisterWithoutAnOpenDayIsAskedWhileTheBranchWantsIt)
 {

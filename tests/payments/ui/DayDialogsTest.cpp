@@ -4,6 +4,8 @@
 #include "payments/ui/DayFixture.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "shell/AppLocalizations.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
 
 #include <QDir>
 #include <QFile>
