@@ -5,6 +5,7 @@
 #include "printing/BillPrinterRequests.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintPayloads.h"
+#include "reports/SalesSummaryPrintPayload.h"
 #include "shell/AppLocalizations.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/ui/CompactDialog.h"
