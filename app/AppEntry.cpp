@@ -3,6 +3,7 @@
 #include "core/logging/FileLogger.h"
 #include "plugins/api/HostPlugins.h"
 #include "shell/AppPaths.h"
+#include "shell/InstanceLock.h"
 #include "shell/StartupSequence.h"
 #include "shell/root/AppRoot.h"
 #include "shell/ui/AppTheme.h"
@@ -67,27 +68,39 @@ bool hasDisplay()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-// The reason goes to the log and to stderr and, on a display, into a message box; the program
-// then ends with exit code 1: at once, or when the box is dismissed.
-void reportStartupFailure(const QString& reason, QWidget* parent)
+// The reason goes to the log (unless the start-up logged it in its own terms) and to stderr
+// and, on a display, into a message box shown alone: the main window, still empty, is kept off
+// the screen. The program then ends with exit code 1: at once, or when the box is dismissed.
+void reportStartupFailure(const QString& reason, QWidget* root, bool logged)
 {
-    logError(QStringLiteral("Yakalanmamış hata"), reason);
+    if (!logged)
+        logError(QStringLiteral("Yakalanmamış hata"), reason);
     if (const auto logger = appLogger())
         logger->waitUntilWritten();
     std::fprintf(stderr, "brevano: start-up failed: %s\n", reason.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (!parent || !hasDisplay()) {
+    if (!root || !hasDisplay()) {
         // Queued: the host may not have entered its event loop yet, and exit() is lost before.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Brevano"),
-                                QStringLiteral("Brevano başlatılamadı.\nBrevano could not start."),
-                                QMessageBox::Ok, parent);
+    // The box ends the program itself; the main window, hidden, must not end it first.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (QWidget* window = root->window()) {
+        // Also when the host shows it later: it stays off the screen.
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->hide();
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, QStringLiteral("Brevano"),
+                        QStringLiteral("Brevano başlatılamadı.\nBrevano could not start."), QMessageBox::Ok);
     box->setObjectName(QStringLiteral("startupFailureBox"));
     box->setInformativeText(reason);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A close request (the user's, or the host's on a stop signal) ends the program as the
+    // failure does, with exit code 1.
+    (new StartupCloseGuard(box))->failed();
     QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
     box->open();
 }
@@ -112,10 +125,14 @@ QCoro::Task<void> startApplication(StartupOptions options,
         root->showApplication(std::move(context));
         if (guard)
             guard->started();
+    } catch (const InstanceLockError& refusal) {
+        if (guard)
+            guard->failed();
+        reportStartupFailure(QString::fromUtf8(refusal.what()), root, true);
     } catch (...) {
         if (guard)
             guard->failed();
-        reportStartupFailure(describeException(std::current_exception()), root);
+        reportStartupFailure(describeException(std::current_exception()), root, false);
     }
 }
 

@@ -2,6 +2,7 @@
 // library from the "data" folder beside it, starts it and runs the event loop.
 #include "AppLibrary.h"
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "HostPlatform.h"
 #include "HostWindow.h"
 #include "plugins/HostPluginSet.h"
@@ -41,7 +42,11 @@ int main(int argc, char** argv)
     // Taken before QApplication, which removes the options it recognises.
     const QStringList arguments = commandLineArguments(argc, argv);
 
+    if (const std::optional<QString> missing = DisplayCheck::missingDisplay())
+        return fail(*missing);
+    const DisplayCheck::MessageHandler previousHandler = DisplayCheck::endPlainlyOnPlatformFailure();
     QApplication application(argc, argv);
+    DisplayCheck::restore(previousHandler);
     QApplication::setApplicationName(QStringLiteral("Brevano"));
     QApplication::setOrganizationName(QStringLiteral("Brevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));

@@ -1,5 +1,6 @@
 #include "backoffice/ApprovalService.h"
 
+#include "backoffice/BackofficeRefusal.h"
 #include "backoffice/LoginResult.h"
 #include "backoffice/PinAttemptLimiter.h"
 #include "backoffice/StaffRepository.h"
@@ -31,15 +32,15 @@ QCoro::Task<QList<User>> ApprovalService::approvers(Permission permission)
 
 UserError ApprovalService::ambiguousPinError()
 {
-    return {QStringLiteral("AMBIGUOUS_PIN"),
-            QStringLiteral("Bu PIN birden fazla personelde kullanılıyor; onaylayanı seçin"),
-            QStringLiteral("This PIN is shared by several staff; select the approver")};
+    return refusal(BackofficeRefusal::ambiguousPin,
+                   QStringLiteral("Bu PIN birden fazla personelde kullanılıyor; onaylayanı seçin"),
+                   QStringLiteral("This PIN is shared by several staff; select the approver"));
 }
 
 UserError ApprovalService::notAuthorizedError()
 {
-    return {QStringLiteral("NOT_AUTHORIZED"), QStringLiteral("Bu PIN işlem için yetkili değil"),
-            QStringLiteral("This PIN is not authorized for this action")};
+    return refusal(BackofficeRefusal::notAuthorized, QStringLiteral("Bu PIN işlem için yetkili değil"),
+                   QStringLiteral("This PIN is not authorized for this action"));
 }
 
 QCoro::Task<Result<User>> ApprovalService::submitPin(ApprovalRequest request,
@@ -48,7 +49,8 @@ QCoro::Task<Result<User>> ApprovalService::submitPin(ApprovalRequest request,
 {
     const QString lockKey = selection.value_or(QString::fromLatin1(byPinLockKey));
     if (const std::optional<qint64> remaining = m_limiter->remainingLockMs(lockKey)) {
-        QCoro::Task<void> refusing = recordRefusal(request, selection, QStringLiteral("LOCKED_OUT"));
+        QCoro::Task<void> refusing =
+            recordRefusal(request, selection, enumCode(BackofficeRefusal::lockedOut));
         co_await std::move(refusing);
         co_return lockedOutError(*remaining);
     }
@@ -57,13 +59,15 @@ QCoro::Task<Result<User>> ApprovalService::submitPin(ApprovalRequest request,
     const ApproverMatch match = co_await std::move(finding);
     if (match.ambiguous) {
         // The PIN is right for someone: not a guess to count, but still no approval.
-        QCoro::Task<void> refusing = recordRefusal(request, selection, QStringLiteral("AMBIGUOUS_PIN"));
+        QCoro::Task<void> refusing =
+            recordRefusal(request, selection, enumCode(BackofficeRefusal::ambiguousPin));
         co_await std::move(refusing);
         co_return ambiguousPinError();
     }
     if (!match.user) {
         const std::optional<qint64> lock = m_limiter->recordWrongPin(lockKey);
-        QCoro::Task<void> refusing = recordRefusal(request, selection, QStringLiteral("NOT_AUTHORIZED"));
+        QCoro::Task<void> refusing =
+            recordRefusal(request, selection, enumCode(BackofficeRefusal::notAuthorized));
         co_await std::move(refusing);
         if (lock)
             co_return lockedOutError(*lock);
@@ -71,7 +75,8 @@ QCoro::Task<Result<User>> ApprovalService::submitPin(ApprovalRequest request,
     }
     // An approver locked out of signing in is locked out of approving too.
     if (const std::optional<qint64> remaining = m_limiter->remainingLockMs(match.user->id)) {
-        QCoro::Task<void> refusing = recordRefusal(request, selection, QStringLiteral("LOCKED_OUT"));
+        QCoro::Task<void> refusing =
+            recordRefusal(request, selection, enumCode(BackofficeRefusal::lockedOut));
         co_await std::move(refusing);
         co_return lockedOutError(*remaining);
     }

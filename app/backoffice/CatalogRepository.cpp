@@ -1,5 +1,6 @@
 #include "backoffice/CatalogRepository.h"
 
+#include "backoffice/BackofficeRefusal.h"
 #include "backoffice/FieldRules.h"
 #include "backoffice/ProductEditorState.h"
 #include "backoffice/RefusableTransaction.h"
@@ -35,9 +36,9 @@ template <typename Table>
 void requireLiveRow(Connection& connection, const Table& table, const std::optional<QString>& id)
 {
     if (id && !isLiveRow(connection, table, *id))
-        throw Refusal(UserError{QStringLiteral("ROW_DELETED"),
-                                QStringLiteral("Bu kayıt başka bir cihazda silinmiş."),
-                                QStringLiteral("This record was deleted on another device.")});
+        throw Refusal(refusal(BackofficeRefusal::rowDeleted,
+                              QStringLiteral("Bu kayıt başka bir cihazda silinmiş."),
+                              QStringLiteral("This record was deleted on another device.")));
 }
 
 // The row's own name: required on a new row, checked and trimmed when given.
@@ -61,9 +62,9 @@ void checkTranslations(const NameTranslations& names)
 void checkVatRate(qint64 basisPoints)
 {
     if (basisPoints < 0 || basisPoints > maxVatRateBp)
-        throw Refusal(UserError{QStringLiteral("VAT_RANGE"),
-                                QStringLiteral("KDV oranı %0 ile %100 arasında olmalı"),
-                                QStringLiteral("The VAT rate must be between 0% and 100%")});
+        throw Refusal(refusal(BackofficeRefusal::vatRange,
+                              QStringLiteral("KDV oranı %0 ile %100 arasında olmalı"),
+                              QStringLiteral("The VAT rate must be between 0% and 100%")));
 }
 
 // Makes `entries` the live children of one parent, in order (sort order 0, 1, ...). An entry
@@ -327,10 +328,10 @@ QCoro::Task<Result<QString>> CatalogRepository::saveProduct(ProductsCompanion ch
             throw Refusal(requiredFieldError());
         if (changes.categoryId.present() &&
             !isLiveRow(connection, db.categories(), changes.categoryId.value()))
-            throw Refusal(UserError{
-                QStringLiteral("CATEGORY_DELETED"),
+            throw Refusal(refusal(
+                BackofficeRefusal::categoryDeleted,
                 QStringLiteral("Seçilen kategori başka bir cihazda silinmiş; başka bir kategori seçin."),
-                QStringLiteral("The chosen category was deleted on another device; choose another one.")});
+                QStringLiteral("The chosen category was deleted on another device; choose another one.")));
         if (changes.barcode.present()) {
             const QString barcode = changes.barcode.value().value_or(QString()).trimmed();
             refuseIf(checkOptionalName(barcode));
@@ -342,10 +343,10 @@ QCoro::Task<Result<QString>> CatalogRepository::saveProduct(ProductsCompanion ch
                                            u"WHERE barcode = ? AND deleted_at IS NULL AND id <> ? LIMIT 1",
                                            {barcode, id.value_or(QString())});
             if (holder)
-                throw Refusal(UserError{
-                    QStringLiteral("DUPLICATE_BARCODE"),
+                throw Refusal(refusal(
+                    BackofficeRefusal::duplicateBarcode,
                     QStringLiteral("Bu barkod başka bir üründe kayıtlı: %1").arg(holder->name),
-                    QStringLiteral("Another product already has this barcode: %1").arg(holder->name)});
+                    QStringLiteral("Another product already has this barcode: %1").arg(holder->name)));
         }
         // Groups deleted on another device while the editor was open are not linked again.
         QStringList liveGroups;
@@ -384,13 +385,13 @@ QCoro::Task<Result<QString>> CatalogRepository::saveModifierGroup(ModifierGroups
         const qint64 minimum = changes.minSelect.present() ? changes.minSelect.value() : 0;
         const qint64 maximum = changes.maxSelect.present() ? changes.maxSelect.value() : 0;
         if (minimum < 0 || maximum < 0)
-            throw Refusal(UserError{QStringLiteral("SELECTION_NEGATIVE"),
-                                    QStringLiteral("0 veya daha büyük olmalı"),
-                                    QStringLiteral("Must be 0 or more")});
+            throw Refusal(refusal(BackofficeRefusal::selectionNegative,
+                                  QStringLiteral("0 veya daha büyük olmalı"),
+                                  QStringLiteral("Must be 0 or more")));
         if (maximum > 0 && minimum > maximum)
-            throw Refusal(UserError{QStringLiteral("SELECTION_RANGE"),
-                                    QStringLiteral("En az seçim en çok seçimden büyük olamaz"),
-                                    QStringLiteral("The minimum cannot be above the maximum")});
+            throw Refusal(refusal(BackofficeRefusal::selectionRange,
+                                  QStringLiteral("En az seçim en çok seçimden büyük olamaz"),
+                                  QStringLiteral("The minimum cannot be above the maximum")));
         requireLiveRow(connection, db.modifierGroups(), id);
         const QString saved = self->saveModifierGroupDetails(connection, changes, id, options);
         TranslationRepository::writeNameTranslations(connection, db, writer, translationEntity::modifierGroup,
@@ -414,10 +415,9 @@ QCoro::Task<Result<void>> CatalogRepository::deleteCategory(QString id)
                     {id})
                 .toInteger();
         if (products > 0)
-            throw Refusal(
-                UserError{QStringLiteral("CATEGORY_HAS_PRODUCTS"),
-                          QStringLiteral("Kategoride ürün var; önce ürünleri taşıyın veya silin."),
-                          QStringLiteral("This category has products; move or delete them first.")});
+            throw Refusal(refusal(BackofficeRefusal::categoryHasProducts,
+                                  QStringLiteral("Kategoride ürün var; önce ürünleri taşıyın veya silin."),
+                                  QStringLiteral("This category has products; move or delete them first.")));
         writer.softDeleteRow(connection, db.categories(), id);
     });
 }

@@ -34,13 +34,6 @@ qint64 CategoryEditorState::shownVatChoice() const
     return vatRateChoices().contains(m_vatRateBp) ? m_vatRateBp : 1000;
 }
 
-std::optional<UserError> CategoryEditorState::validate() const
-{
-    if (auto error = m_names.error())
-        return error;
-    return std::nullopt;
-}
-
 CategoriesCompanion CategoryEditorState::changes() const
 {
     CategoriesCompanion changes;

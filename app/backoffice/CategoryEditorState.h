@@ -39,7 +39,8 @@ public:
     [[nodiscard]] bool isActive() const { return m_active; }
     void setActive(bool active) { m_active = active; }
 
-    [[nodiscard]] std::optional<UserError> validate() const;
+    // The editor's checks: the name (required in the default language) at its language.
+    [[nodiscard]] std::optional<NameRefusal> checks() const { return m_names.check(); }
     // Name, colour, icon, VAT and active flag: sort order, parent and print route stay as stored.
     [[nodiscard]] CategoriesCompanion changes() const;
 

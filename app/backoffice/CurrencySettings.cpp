@@ -1,5 +1,6 @@
 #include "backoffice/CurrencySettings.h"
 
+#include "backoffice/BackofficeRefusal.h"
 #include "core/money/Currency.h"
 
 CurrencySettings parseCurrencySettings(const QHash<QString, QString>& values)
@@ -55,9 +56,9 @@ std::optional<UserError> checkRateInput(const QString& text)
 {
     if (text.trimmed().isEmpty() || parseRateInput(text))
         return std::nullopt;
-    return UserError{QStringLiteral("RATE_INVALID"),
-                     QStringLiteral("Geçerli bir kur girin (0'dan büyük, en çok 1.000.000)"),
-                     QStringLiteral("Enter a valid rate (above 0, at most 1,000,000)")};
+    return refusal(BackofficeRefusal::rateInvalid,
+                   QStringLiteral("Geçerli bir kur girin (0'dan büyük, en çok 1.000.000)"),
+                   QStringLiteral("Enter a valid rate (above 0, at most 1,000,000)"));
 }
 
 QStringList acceptedAfterToggle(const QStringList& accepted,

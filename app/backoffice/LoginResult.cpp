@@ -1,18 +1,20 @@
 #include "backoffice/LoginResult.h"
 
+#include "backoffice/BackofficeRefusal.h"
+
 #include <algorithm>
 
 UserError wrongPinError()
 {
-    return {QStringLiteral("WRONG_PIN"), QStringLiteral("PIN hatalı"), QStringLiteral("Wrong PIN")};
+    return refusal(BackofficeRefusal::wrongPin, QStringLiteral("PIN hatalı"), QStringLiteral("Wrong PIN"));
 }
 
 UserError lockedOutError(qint64 remainingMs)
 {
     const qint64 seconds = std::clamp<qint64>(remainingMs / 1000, 1, 999);
-    return {QStringLiteral("LOCKED_OUT"),
-            QStringLiteral("Çok fazla hatalı deneme. %1 sn sonra tekrar deneyin.").arg(seconds),
-            QStringLiteral("Too many wrong attempts. Try again in %1 s.").arg(seconds)};
+    return refusal(BackofficeRefusal::lockedOut,
+                   QStringLiteral("Çok fazla hatalı deneme. %1 sn sonra tekrar deneyin.").arg(seconds),
+                   QStringLiteral("Too many wrong attempts. Try again in %1 s.").arg(seconds));
 }
 
 std::optional<UserError> loginMessage(const LoginResult& result)

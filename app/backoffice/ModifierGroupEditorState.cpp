@@ -1,5 +1,6 @@
 #include "backoffice/ModifierGroupEditorState.h"
 
+#include "backoffice/BackofficeRefusal.h"
 #include "backoffice/FieldRules.h"
 #include "backoffice/ModifierGroupType.h"
 
@@ -63,21 +64,28 @@ void ModifierGroupEditorState::setOptionPriceDelta(int key, Money priceDelta)
         option->priceDelta = priceDelta;
 }
 
-std::optional<UserError> ModifierGroupEditorState::validate() const
+ModifierGroupChecks ModifierGroupEditorState::checks() const
 {
-    if (auto error = m_names.error())
-        return error;
+    ModifierGroupChecks checks;
+    checks.name = m_names.check();
     if (showsLimits()) {
-        if (auto error = selectionCountError(m_minimumText))
-            return error;
-        if (auto error = selectionCountError(m_maximumText))
-            return error;
+        checks.minimum = selectionCountError(m_minimumText);
+        checks.maximum = selectionCountError(m_maximumText);
     }
     for (const ModifierOptionRow& option : m_options.rows()) {
-        if (auto error = checkOptionalName(option.name))
-            return error;
+        if (std::optional<UserError> error = checkOptionalName(option.name))
+            checks.optionNames.insert(option.key, std::move(*error));
     }
-    return std::nullopt;
+    return checks;
+}
+
+std::optional<ModifierGroupField> ModifierGroupEditorState::fieldOf(const UserError& error)
+{
+    return fieldOfRefusal<BackofficeRefusal, ModifierGroupField>(
+        error, {
+                   {BackofficeRefusal::selectionNegative, ModifierGroupField::minimum},
+                   {BackofficeRefusal::selectionRange, ModifierGroupField::minimum},
+               });
 }
 
 ModifierGroupsCompanion ModifierGroupEditorState::changes() const

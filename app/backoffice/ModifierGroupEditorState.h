@@ -11,6 +11,7 @@
 #include "data/tables/ModifierGroupsTable.h"
 #include "data/tables/ModifiersTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,24 @@ struct ModifierOptionRow
     std::optional<QString> id;
     QString name;
     Money priceDelta;
+};
+
+// What the modifier-group editor's checks refuse: the name at its language, the limits as typed
+// (only while they are shown) and overlong option names (by the option's key).
+struct ModifierGroupChecks
+{
+    std::optional<NameRefusal> name;
+    std::optional<UserError> minimum;
+    std::optional<UserError> maximum;
+    QHash<int, UserError> optionNames;
+
+    [[nodiscard]] bool passed() const { return !name && !minimum && !maximum && optionNames.isEmpty(); }
+};
+
+// The fields a refusal of the save can belong to.
+enum class ModifierGroupField
+{
+    minimum,
 };
 
 class ModifierGroupEditorState
@@ -52,7 +71,9 @@ public:
     void setOptionName(int key, const QString& name);
     void setOptionPriceDelta(int key, Money priceDelta);
 
-    [[nodiscard]] std::optional<UserError> validate() const;
+    [[nodiscard]] ModifierGroupChecks checks() const;
+    // The field that shows a refusal of the save; none: the form's message line.
+    [[nodiscard]] static std::optional<ModifierGroupField> fieldOf(const UserError& error);
     [[nodiscard]] ModifierGroupsCompanion changes() const;
     // The rows in order, names trimmed, rows with a blank name dropped.
     [[nodiscard]] QList<ModifierOptionEntry> optionEntries() const;

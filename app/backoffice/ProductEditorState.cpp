@@ -68,15 +68,15 @@ void ProductEditorState::setGroupSelected(const QString& id, bool selected)
         m_selectedGroupIds.append(id);
 }
 
-std::optional<UserError> ProductEditorState::validate() const
+ProductChecks ProductEditorState::checks() const
 {
-    if (auto error = m_names.error())
-        return error;
+    ProductChecks checks;
+    checks.name = m_names.check();
     for (const PortionRow& portion : m_portions.rows()) {
-        if (auto error = checkRequiredName(portion.name))
-            return error;
+        if (std::optional<UserError> error = checkRequiredName(portion.name))
+            checks.portionNames.insert(portion.key, std::move(*error));
     }
-    return std::nullopt;
+    return checks;
 }
 
 ProductsCompanion ProductEditorState::changes() const

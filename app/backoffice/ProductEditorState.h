@@ -15,6 +15,7 @@
 #include "data/tables/ProductPortionsTable.h"
 #include "data/tables/ProductsTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,16 @@ struct PortionRow
     std::optional<QString> id;
     QString name;
     Money price;
+};
+
+// What the product editor's checks refuse: the name (at its language) and blank portion names
+// (by the portion's key).
+struct ProductChecks
+{
+    std::optional<NameRefusal> name;
+    QHash<int, UserError> portionNames;
+
+    [[nodiscard]] bool passed() const { return !name && portionNames.isEmpty(); }
 };
 
 class ProductEditorState
@@ -77,8 +88,8 @@ public:
     [[nodiscard]] bool isGroupSelected(const QString& id) const { return m_selectedGroupIds.contains(id); }
     void setGroupSelected(const QString& id, bool selected);
 
-    // The form's checks: the default-language name and every portion name are required.
-    [[nodiscard]] std::optional<UserError> validate() const;
+    // The editor's checks: the default-language name and every portion name are required.
+    [[nodiscard]] ProductChecks checks() const;
     [[nodiscard]] ProductsCompanion changes() const;
     // The rows in order, names trimmed, blank rows left out.
     [[nodiscard]] QList<PortionEntry> portionEntries() const;

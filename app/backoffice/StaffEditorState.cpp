@@ -1,5 +1,6 @@
 #include "backoffice/StaffEditorState.h"
 
+#include "backoffice/BackofficeRefusal.h"
 #include "backoffice/FieldRules.h"
 
 #include <utility>
@@ -25,11 +26,16 @@ std::optional<UserError> StaffEditorState::nameError() const { return checkRequi
 
 std::optional<UserError> StaffEditorState::pinError() const { return checkPinFormat(pin, isNew()); }
 
-std::optional<UserError> StaffEditorState::validate() const
+std::optional<StaffField> StaffEditorState::fieldOf(const UserError& error)
 {
-    if (auto error = nameError())
-        return error;
-    return pinError();
+    return fieldOfRefusal<BackofficeRefusal, StaffField>(
+        error, {
+                   {BackofficeRefusal::required, StaffField::name},
+                   {BackofficeRefusal::tooLong, StaffField::name},
+                   {BackofficeRefusal::pinFormat, StaffField::pin},
+                   {BackofficeRefusal::duplicatePin, StaffField::pin},
+                   {BackofficeRefusal::roleDeleted, StaffField::role},
+               });
 }
 
 UsersCompanion StaffEditorState::changes() const
@@ -51,6 +57,6 @@ std::optional<QString> StaffEditorState::pinToSave() const
 
 UserError selfDeletionError()
 {
-    return UserError{QStringLiteral("NOT_ALLOWED"), QStringLiteral("Bu işlem için yetkiniz yok"),
-                     QStringLiteral("You are not allowed to do this")};
+    return refusal(BackofficeRefusal::notAllowed, QStringLiteral("Bu işlem için yetkiniz yok"),
+                   QStringLiteral("You are not allowed to do this"));
 }

@@ -15,6 +15,14 @@
 
 inline constexpr QLatin1String defaultAvatarColor("#197FE6");
 
+// The fields a refusal of the save can belong to.
+enum class StaffField
+{
+    name,
+    pin,
+    role,
+};
+
 class StaffEditorState
 {
 public:
@@ -33,9 +41,12 @@ public:
     QString avatarColor;
     bool active = true;
 
+    // The editor's checks: a required name, and a PIN of 4 to 6 digits (required for a new
+    // member).
     [[nodiscard]] std::optional<UserError> nameError() const;
     [[nodiscard]] std::optional<UserError> pinError() const;
-    [[nodiscard]] std::optional<UserError> validate() const;
+    // The field that shows a refusal of the save; none: the form's message line.
+    [[nodiscard]] static std::optional<StaffField> fieldOf(const UserError& error);
     [[nodiscard]] UsersCompanion changes() const;
     // The trimmed PIN, none when empty.
     [[nodiscard]] std::optional<QString> pinToSave() const;

@@ -1,5 +1,6 @@
 #include "backoffice/StaffRepository.h"
 
+#include "backoffice/BackofficeRefusal.h"
 #include "backoffice/FieldRules.h"
 #include "backoffice/RefusableTransaction.h"
 #include "data/AppDatabase.h"
@@ -76,18 +77,18 @@ QCoro::Task<QList<User>> usersMatchingPinInBackground(QList<User> candidates, QS
 
 UserError lastAdminError()
 {
-    return UserError{
-        QStringLiteral("LAST_ADMIN"),
+    return refusal(
+        BackofficeRefusal::lastAdmin,
         QStringLiteral("Personel ve rolleri yönetebilecek aktif kimse kalmaz; önce bu yetkiyi başka "
                        "bir personele verin."),
         QStringLiteral("No active staff member would be left who can manage staff and roles; give "
-                       "this permission to someone else first.")};
+                       "this permission to someone else first."));
 }
 
 UserError rowDeletedError()
 {
-    return UserError{QStringLiteral("ROW_DELETED"), QStringLiteral("Bu kayıt başka bir cihazda silinmiş."),
-                     QStringLiteral("This record was deleted on another device.")};
+    return refusal(BackofficeRefusal::rowDeleted, QStringLiteral("Bu kayıt başka bir cihazda silinmiş."),
+                   QStringLiteral("This record was deleted on another device."));
 }
 
 template <typename Table> bool isLiveRow(Connection& connection, const Table& table, const QString& id)
@@ -293,10 +294,10 @@ QCoro::Task<Result<QString>> StaffRepository::saveStaffMember(UsersCompanion cha
         const QString typed = pin->trimmed();
         QCoro::Task<bool> checking = pinTakenByOther(typed, id);
         if (co_await std::move(checking))
-            co_return UserError{
-                QStringLiteral("DUPLICATE_PIN"),
+            co_return refusal(
+                BackofficeRefusal::duplicatePin,
                 QStringLiteral("Bu PIN başka bir personelde kayıtlı; başka bir PIN seçin."),
-                QStringLiteral("Another staff member already has this PIN; choose another one.")};
+                QStringLiteral("Another staff member already has this PIN; choose another one."));
         QCoro::Task<QString> hashing = hashPinInBackground(m_pinHasher, typed);
         changes.pinHash = co_await std::move(hashing);
     }
@@ -307,10 +308,10 @@ QCoro::Task<Result<QString>> StaffRepository::saveStaffMember(UsersCompanion cha
         if (id && !isLiveRow(connection, db.users(), *id))
             throw Refusal(rowDeletedError());
         if (changes.roleId.present() && !isLiveRow(connection, db.roles(), changes.roleId.value()))
-            throw Refusal(UserError{
-                QStringLiteral("ROLE_DELETED"),
+            throw Refusal(refusal(
+                BackofficeRefusal::roleDeleted,
                 QStringLiteral("Seçilen rol başka bir cihazda silinmiş; başka bir rol seçin."),
-                QStringLiteral("The chosen role was deleted on another device; choose another role.")});
+                QStringLiteral("The chosen role was deleted on another device; choose another role.")));
         return keepingAnAdmin(connection, db,
                               [&] { return writer.recordUpsert(connection, db.users(), changes, id); });
     };
@@ -380,9 +381,8 @@ QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
     return refusableTransaction(m_database, [&db, &writer, roleId](Connection& connection) {
         const std::optional<Role> role = connection.selectOne(db.roles(), u"WHERE id = ?", {roleId});
         if (role && role->systemKey && !role->systemKey->isEmpty())
-            throw Refusal(UserError{QStringLiteral("SYSTEM_ROLE"),
-                                    QStringLiteral("Sistem rolleri silinemez."),
-                                    QStringLiteral("System roles cannot be deleted.")});
+            throw Refusal(refusal(BackofficeRefusal::systemRole, QStringLiteral("Sistem rolleri silinemez."),
+                                  QStringLiteral("System roles cannot be deleted.")));
         const qint64 holders =
             connection
                 .queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE role_id = ? AND deleted_at IS NULL")
@@ -390,10 +390,10 @@ QCoro::Task<Result<void>> StaffRepository::deleteRole(QString roleId)
                             {roleId})
                 .toInteger();
         if (holders > 0)
-            throw Refusal(UserError{
-                QStringLiteral("ROLE_IN_USE"),
-                QStringLiteral("Bu role atanmış personel var; önce personelin rolünü değiştirin."),
-                QStringLiteral("Staff members are assigned to this role; change their role first.")});
+            throw Refusal(
+                refusal(BackofficeRefusal::roleInUse,
+                        QStringLiteral("Bu role atanmış personel var; önce personelin rolünü değiştirin."),
+                        QStringLiteral("Staff members are assigned to this role; change their role first.")));
         const auto grants =
             connection.select(db.rolePermissions(), u"WHERE role_id = ? AND deleted_at IS NULL", {roleId});
         for (const RolePermission& grant : grants)

@@ -10,13 +10,19 @@ TranslatedNameController::TranslatedNameController(QString storedName, NameTrans
 {
 }
 
-std::optional<UserError> TranslatedNameController::error() const
+std::optional<NameRefusal> TranslatedNameController::check() const
 {
-    if (auto refused = checkRequiredName(m_defaultText))
-        return refused;
-    for (const QString& text : m_texts) {
-        if (auto refused = checkOptionalName(text))
-            return refused;
+    if (std::optional<UserError> refused = checkRequiredName(m_defaultText))
+        return NameRefusal{std::nullopt, std::move(*refused)};
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        if (std::optional<UserError> refused = checkOptionalName(it.value()))
+            return NameRefusal{it.key(), std::move(*refused)};
     }
     return std::nullopt;
+}
+
+std::optional<UserError> TranslatedNameController::error() const
+{
+    std::optional<NameRefusal> refused = check();
+    return refused ? std::optional<UserError>(std::move(refused->error)) : std::nullopt;
 }

@@ -10,6 +10,13 @@
 
 #include <optional>
 
+// A refused text of a translated name: the default name's (no language code) or a translation's.
+struct NameRefusal
+{
+    std::optional<QString> languageCode;
+    UserError error;
+};
+
 class TranslatedNameController
 {
 public:
@@ -29,6 +36,7 @@ public:
 
     // The default-language text is required (also while another language is on screen, where
     // its input is not); a translation may be empty; none may be overlong.
+    [[nodiscard]] std::optional<NameRefusal> check() const;
     [[nodiscard]] std::optional<UserError> error() const;
 
 private:

@@ -77,8 +77,6 @@ AppUpdater::AppUpdater(Options options)
         };
     if (!m_options.exitProgram)
         m_options.exitProgram = [] { QCoreApplication::exit(0); };
-    if (m_options.baseUrl.isEmpty())
-        m_options.baseUrl = defaultServer;
 }
 
 QString AppUpdater::defaultUpdatesFolder()
@@ -122,6 +120,8 @@ QUrl AppUpdater::checkUrl() const
 
 QCoro::Task<std::optional<AppUpdate>> AppUpdater::checkForUpdate()
 {
+    if (!hasServer())
+        co_return std::nullopt;
     const QUrl url = checkUrl();
     if (!isAllowedUrl(url))
         throw AppUpdateException(QStringLiteral("INSECURE_URL"), url.toDisplayString());

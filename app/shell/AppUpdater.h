@@ -46,10 +46,10 @@ public:
         std::function<void()> exitProgram;
     };
 
-    // The server used while "cloud.url" is not set.
-    static inline const QString defaultServer = QStringLiteral("https://updates.brevano.app/");
-
+    // `baseUrl` empty: no update server is configured, and the updater contacts nothing.
     explicit AppUpdater(Options options);
+
+    [[nodiscard]] bool hasServer() const { return !m_options.baseUrl.isEmpty(); }
 
     // "updates" in the system's temporary folder.
     [[nodiscard]] static QString defaultUpdatesFolder();
@@ -63,8 +63,9 @@ public:
     [[nodiscard]] QString targetPath() const;
     [[nodiscard]] QUrl checkUrl() const;
 
-    // The offered update when its build is newer than the running one. A status other than
-    // 200 throws AppUpdateException "CHECK"; a malformed answer FormatError.
+    // The offered update when its build is newer than the running one; none, without any
+    // request, when no server is configured. A status other than 200 throws AppUpdateException
+    // "CHECK"; a malformed answer FormatError.
     QCoro::Task<std::optional<AppUpdate>> checkForUpdate();
     // The verified file: reused when already there, else downloaded into a part file, whose
     // digest must match before it takes the target name ("HASH_MISMATCH" deletes it).

@@ -104,13 +104,26 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     // Owner-only from the first file on, whatever the umask of the session.
     PrivateFiles::restrictNewFiles();
     PrivateFiles::makePrivateFolder(options.appDataFolder);
+
+    AppContext context;
+    // Before anything reads or writes the folder's files, the log included: a second copy stops
+    // here, and the one line it leaves in the log is its refusal, told as its own.
+    try {
+        context.instanceLock = InstanceLock::acquire(options.appDataFolder);
+    } catch (const InstanceLockError& refusal) {
+        createAppLogger(options.appDataFolder);
+        logWarning(QStringLiteral("İkinci kopya başlatılmadı (süreç %1): Brevano bu veri klasörüyle zaten "
+                                  "çalışıyor")
+                       .arg(QCoreApplication::applicationPid()),
+                   QString::fromUtf8(refusal.what()));
+        throw;
+    } catch (...) {
+        createAppLogger(options.appDataFolder);
+        throw;
+    }
     createAppLogger(options.appDataFolder);
     installErrorHooks();
     logInfo(startLogMessage());
-
-    AppContext context;
-    // Before anything reads or writes the folder's files: a second copy stops here.
-    context.instanceLock = InstanceLock::acquire(options.appDataFolder);
     protectDataFolder(options.appDataFolder);
 
     if (options.window)

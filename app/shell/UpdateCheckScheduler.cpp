@@ -25,6 +25,11 @@ void UpdateCheckScheduler::start()
 {
     if (m_timer)
         return;
+    if (!m_updater().hasServer()) {
+        // Nothing to ask: no lookup, no request, now or later.
+        logInfo(QStringLiteral("Güncelleme sunucusu ayarlı değil; güncelleme denetlenmiyor"));
+        return;
+    }
     m_timer = m_scheduler->schedule(intervalMs, true, [this] { detachTask(run()); });
     detachTask(run());
 }

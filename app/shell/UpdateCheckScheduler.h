@@ -14,7 +14,8 @@ class ScheduledTimer;
 class Scheduler;
 
 // The update check of the signed-in shell: at once, then every 6 hours; a newer build goes to
-// the notifier, a failure only to the log ("Güncelleme denetimi başarısız").
+// the notifier, a failure only to the log ("Güncelleme denetimi başarısız"). With no update
+// server configured it never runs.
 class UpdateCheckScheduler final : public QObject, public BackgroundService
 {
     Q_OBJECT

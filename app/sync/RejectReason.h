@@ -20,12 +20,13 @@ enum class RejectReason
     ticketNotActive,   // a new payment for a ticket neither open nor waiting for its bill
     unauthorized,      // a relayed push from a device that may not push (checked by the hub)
     duplicateKey,      // a conflict only: a row of another id held the same unique key
+    tooLarge,          // the change is larger than the main register takes for one change
 };
 
 template <> struct EnumInfo<RejectReason>
 {
     static constexpr const char* typeName = "RejectReason";
-    static constexpr std::array<EnumEntry<RejectReason>, 12> entries{{
+    static constexpr std::array<EnumEntry<RejectReason>, 13> entries{{
         {RejectReason::unknownTable, "unknownTable", "UNKNOWN_TABLE"},
         {RejectReason::clockDrift, "clockDrift", "CLOCK_DRIFT"},
         {RejectReason::clockOverflow, "clockOverflow", "CLOCK_OVERFLOW"},
@@ -38,5 +39,6 @@ template <> struct EnumInfo<RejectReason>
         {RejectReason::ticketNotActive, "ticketNotActive", "TICKET_NOT_ACTIVE"},
         {RejectReason::unauthorized, "unauthorized", "UNAUTHORIZED"},
         {RejectReason::duplicateKey, "duplicateKey", "DUPLICATE_KEY"},
+        {RejectReason::tooLarge, "tooLarge", "TOO_LARGE"},
     }};
 };

@@ -35,12 +35,6 @@ constexpr int splitEvery = 4; // every fourth ticket is paid in two tenders: 2 5
 constexpr int rounds = 15;
 const QString device = QStringLiteral("d1");
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double timed(const std::function<void()>& step)
 {
     QElapsedTimer timer;

@@ -9,6 +9,7 @@
 #include "data/Connection.h"
 #include "sync/PullResponse.h"
 #include "sync/RemoteChangeApplier.h"
+#include "sync/hub/HubLimits.h"
 #include "sync/hub/OutboxFeed.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ QList<QList<ChangeRecord>> feedInPages(AppDatabase& database)
     qint64 since = 0;
     for (;;) {
         std::function<OutboxPage(Connection&)> read = [since](Connection& c) {
-            return readOutboxSince(c, since, HubClient::pullLimit);
+            return readOutboxSince(c, since, HubClient::pullLimit, HubLimits{}.pullPageBytes);
         };
         const OutboxPage page = awaitTask(database.run(std::move(read)));
         const PullResponse response = PullResponse::fromJson(readJsonObject(pullResponseJson(page, 0)));

@@ -6,6 +6,7 @@
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
 #include "data/Connection.h"
+#include "sync/hub/HubLimits.h"
 #include "sync/hub/OutboxFeed.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
 
         timer.start();
         std::function<OutboxPage(Connection&)> read = [since](Connection& c) {
-            return readOutboxSince(c, since, pageSize);
+            return readOutboxSince(c, since, pageSize, HubLimits{}.pullPageBytes);
         };
         const OutboxPage direct = awaitTask(hub.database.run(std::move(read)));
         const QByteArray directJson = pullResponseJson(direct, SystemClock().nowMs());

@@ -37,12 +37,13 @@ TEST(ProductEditorStateTest, TheFirstPortionStartsAtTheSinglePriceWhichComesBack
     EXPECT_FALSE(state.showsSinglePrice());
     EXPECT_EQ(state.portions()[0].price, Money(9000));
     EXPECT_EQ(state.portions()[1].price, Money::zero);
-    EXPECT_EQ(state.validate()->code, QStringLiteral("REQUIRED")); // portion names are required
+    EXPECT_EQ(state.checks().portionNames.value(first).code,
+              QStringLiteral("REQUIRED")); // names are required
     state.setPortionName(first, QStringLiteral(" Tek "));
     state.setPortionName(second, QStringLiteral("Duble"));
     state.setPortionPrice(second, Money(15000));
     state.setPortionPrice(first, Money(9500));
-    EXPECT_FALSE(state.validate().has_value());
+    EXPECT_TRUE(state.checks().passed());
     ProductsCompanion changes = state.changes();
     EXPECT_EQ(changes.basePrice.value(), 9500);
     EXPECT_EQ(changes.name.value(), QStringLiteral("Lahmacun"));
@@ -95,9 +96,9 @@ TEST(ModifierGroupEditorStateTest, ChoiceSavesOneAndOneWhateverTheHiddenLimitsHo
 
     state.names().setDefaultText(QStringLiteral("Pişme"));
     state.setMinimumText(QStringLiteral("abc"));
-    EXPECT_EQ(state.validate()->english, QStringLiteral("This field is required"));
+    EXPECT_EQ(state.checks().minimum->english, QStringLiteral("This field is required"));
     state.setType(QString(modifierGroupType::choice));
-    EXPECT_FALSE(state.validate().has_value());
+    EXPECT_TRUE(state.checks().passed());
     EXPECT_EQ(state.changes().minSelect.value(), 1);
     EXPECT_EQ(state.changes().maxSelect.value(), 1);
     state.setType(QString(modifierGroupType::add));
@@ -105,7 +106,7 @@ TEST(ModifierGroupEditorStateTest, ChoiceSavesOneAndOneWhateverTheHiddenLimitsHo
 
     state.setMinimumText(QStringLiteral("+2"));
     state.setMaximumText(QStringLiteral("99999999999999999999")); // does not fit
-    EXPECT_TRUE(state.validate().has_value());
+    EXPECT_TRUE(state.checks().maximum.has_value());
     state.setMaximumText(QStringLiteral(" 3 "));
     EXPECT_EQ(state.changes().minSelect.value(), 2);
     EXPECT_EQ(state.changes().maxSelect.value(), 3);
@@ -147,11 +148,11 @@ TEST(StaffEditorStateTest, ANewMemberNeedsAPinAnEditedOneKeepsTheirs)
     EXPECT_EQ(fresh.avatarColor, QStringLiteral("#197FE6"));
     EXPECT_TRUE(fresh.active);
     fresh.name = QStringLiteral("Can");
-    EXPECT_EQ(fresh.validate()->english, QStringLiteral("PIN must be 4–6 digits"));
+    EXPECT_EQ(fresh.pinError()->english, QStringLiteral("PIN must be 4–6 digits"));
     fresh.pin = QStringLiteral("123");
     EXPECT_TRUE(fresh.pinError().has_value());
     fresh.pin = QStringLiteral("1234");
-    EXPECT_FALSE(fresh.validate().has_value());
+    EXPECT_FALSE(fresh.nameError() || fresh.pinError());
     EXPECT_FALSE(fresh.changes().locale.value().has_value());
 
     User stored;
@@ -160,7 +161,7 @@ TEST(StaffEditorStateTest, ANewMemberNeedsAPinAnEditedOneKeepsTheirs)
     stored.roleId = QStringLiteral("r1");
     stored.locale = QStringLiteral("en");
     StaffEditorState edit(stored, {waiter});
-    EXPECT_FALSE(edit.validate().has_value());
+    EXPECT_FALSE(edit.nameError() || edit.pinError());
     EXPECT_FALSE(edit.pinToSave().has_value());
     EXPECT_EQ(edit.changes().locale.value(), QStringLiteral("en"));
     EXPECT_FALSE(edit.changes().sortOrder.present());

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -35,9 +36,15 @@ public:
 
     QString program() const { return QDir(m_dir.path()).filePath("brevano"); }
 
-    Run run(const QStringList& arguments) { return runCommand(program(), arguments); }
+    // Environment variables set (a value) or removed (none) over the test's own.
+    using Environment = QList<QPair<QString, std::optional<QString>>>;
 
-    Run runCommand(const QString& command, const QStringList& arguments)
+    Run run(const QStringList& arguments, const Environment& changes = {})
+    {
+        return runCommand(program(), arguments, changes);
+    }
+
+    Run runCommand(const QString& command, const QStringList& arguments, const Environment& changes = {})
     {
         QFile::remove(reportPath());
         QProcess process;
@@ -45,6 +52,12 @@ public:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("BREVANO_PROBE_OUT", reportPath());
         environment.insert("XDG_RUNTIME_DIR", m_dir.path());
+        for (const auto& [name, value] : changes) {
+            if (value)
+                environment.insert(name, *value);
+            else
+                environment.remove(name);
+        }
         process.setProcessEnvironment(environment);
         process.start(command, arguments);
         Run result;
@@ -145,6 +158,34 @@ TEST(HostProgram, EndsWithOneAndAReasonWhenTheApplicationCannotBeLoaded)
         EXPECT_TRUE(line.startsWith("brevano: ")) << line.toStdString();
         EXPECT_TRUE(line.contains(c.reason)) << line.toStdString();
         EXPECT_FALSE(line.contains('\n')) << line.toStdString();
+    }
+}
+
+TEST(HostProgram, WithoutADisplayItSaysSoPlainlyAndExitsOne)
+{
+    HostInstall install(QStringLiteral(PROBE_APP_PATH));
+    const struct
+    {
+        const char* name;
+        HostInstall::Environment environment;
+    } cases[] = {
+        {"no display named",
+         {{"QT_QPA_PLATFORM", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}},
+        {"a display that is not there",
+         {{"QT_QPA_PLATFORM", QStringLiteral("xcb")},
+          {"DISPLAY", QStringLiteral(":987")},
+          {"WAYLAND_DISPLAY", std::nullopt}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = install.run({}, c.environment);
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.standardError.toStdString();
+        EXPECT_EQ(run.exitCode, 1);
+        const QString text = run.standardError.trimmed();
+        EXPECT_TRUE(text.startsWith("brevano: no display was found")) << text.toStdString();
+        EXPECT_FALSE(text.contains('\n')) << text.toStdString();
+        EXPECT_FALSE(text.contains("reinstalling", Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_TRUE(run.report.isEmpty()); // the application never started
     }
 }
 

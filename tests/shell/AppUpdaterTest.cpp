@@ -2,8 +2,11 @@
 
 #include "core/errors/FormatError.h"
 #include "shell/AppUpdateNotifier.h"
+#include "shell/UpdateCheckScheduler.h"
 #include "shell/fixtures/UpdateServer.h"
 #include "support/AwaitTask.h"
+#include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -217,4 +220,27 @@ TEST_F(AppUpdaterTest, ABodyLongerThanTheGivenSizeIsCutOff)
     EXPECT_EQ(failureCode(subject.downloadUpdate(update(m_server.installer, 10), [](double) {})),
               QStringLiteral("TOO_LARGE"));
     EXPECT_FALSE(QFile::exists(QDir(folder()).filePath(QStringLiteral("brevano-update"))));
+}
+
+TEST_F(AppUpdaterTest, WithNoServerSetNothingIsAskedNowOrLater)
+{
+    AppUpdater::Options options;
+    options.currentBuild = 7;
+    AppUpdater none(std::move(options));
+    EXPECT_FALSE(none.hasServer());
+    EXPECT_EQ(awaitTask(none.checkForUpdate()), std::nullopt);
+
+    // The background check never starts: no request, no timer, no name lookup.
+    auto clock = std::make_shared<ManualClock>();
+    auto scheduler = std::make_shared<ManualScheduler>(clock);
+    AppUpdateNotifier notifier;
+    UpdateCheckScheduler checks([&none]() -> AppUpdater& { return none; }, notifier, scheduler);
+    int finished = 0;
+    QObject::connect(&checks, &UpdateCheckScheduler::checkFinished, [&finished] { ++finished; });
+    checks.start();
+    scheduler->advance(3 * UpdateCheckScheduler::intervalMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(notifier.available());
+    EXPECT_TRUE(m_server.lastQuery.isEmpty());
 }

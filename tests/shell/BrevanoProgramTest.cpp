@@ -45,6 +45,20 @@ public:
         return QString::fromUtf8(list.readAllStandardOutput());
     }
 
+    // The "Map State" xwininfo gives for the window named `name`; empty when there is none.
+    [[nodiscard]] QString mapState(const QString& name) const
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-name"), name, QStringLiteral("-display"), m_name});
+        info.waitForFinished(10000);
+        for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QStringLiteral("Map State:")))
+                return line.trimmed();
+        }
+        return {};
+    }
+
 private:
     QProcess m_server;
     QString m_name;
@@ -285,8 +299,13 @@ TEST_F(BrevanoProgramTest, TwoCopiesOnOneFreshFolderRunAsOneAndKeepOneIdentity)
     ASSERT_TRUE(third.waitForFinished(30000));
     EXPECT_EQ(third.exitCode(), 1);
     stop(running);
-    EXPECT_EQ(
-        read(logFile()).count(QStringLiteral(" ERROR   Yakalanmamış hata | Brevano is already running")), 2);
+    // Each refused copy leaves one line, its refusal in its own terms, and no error.
+    const QString log = read(logFile());
+    EXPECT_EQ(log.count(QStringLiteral(" WARNING İkinci kopya başlatılmadı (süreç ")), 2)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Brevano is already running")), 2);
+    EXPECT_FALSE(log.contains(QStringLiteral("Yakalanmamış hata"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" başlatıldı (")), 1); // only the running copy's start
 
     const QString prefs = read(QDir(appData()).filePath(QStringLiteral("preferences.ini")));
     AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
@@ -438,7 +457,7 @@ TEST_F(BrevanoProgramTest, ASecondCopyOnADisplaySaysSoInAMessageBoxAndEndsWhenAs
     EXPECT_TRUE(waitUntil(
         [&] {
             return read(logFile()).contains(
-                QStringLiteral(" ERROR   Yakalanmamış hata | Brevano is already running"));
+                QStringLiteral(" WARNING İkinci kopya başlatılmadı (süreç %1)").arg(second.processId()));
         },
         std::chrono::seconds(30)))
         << read(logFile()).toStdString();
@@ -449,6 +468,8 @@ TEST_F(BrevanoProgramTest, ASecondCopyOnADisplaySaysSoInAMessageBoxAndEndsWhenAs
                   std::chrono::seconds(30)))
         << display.windows().toStdString();
     EXPECT_EQ(second.state(), QProcess::Running) << "it waits for the box to be read";
+    // Alone: the copy's own main window, empty, is not on the screen under it.
+    EXPECT_FALSE(display.mapState(QStringLiteral("brevano")).contains(QStringLiteral("IsViewable")));
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 1);

@@ -1,15 +1,25 @@
 #include "shell/NetworkServices.h"
 
 #include "core/config/FileTokenStore.h"
+#include "data/AppDatabase.h"
 #include "data/DbError.h"
+#include "data/tables/ProductsTable.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrinterListener.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/NetworkServicesParts.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "support/ManualScheduler.h"
 #include "support/SeededScope.h"
 #include "sync/HubException.h"
+#include "sync/SyncWriteContext.h"
+#include "sync/device/ConnectionModeNotifier.h"
+#include "sync/device/SyncStatusFeed.h"
 #include "sync/device/SyncStatusTexts.h"
 #include "sync/engine/SyncEngine.h"
+#include "sync/hub/HubRuntime.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The printers and print routes screens over a seeded branch: what a save writes, what a bad
 // address or a failed action shows, and the queue panel's retry.
-#include "backoffice/ui/SettingsListRow.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/ui/PrintRoutesScreen.h"
 #include "printing/ui/PrintersScreen.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualTimers.h"
 #include "support/SeededScope.h"

@@ -5,16 +5,23 @@
 // few iterations so tests pay little for PIN checks) in a temporary folder, with the root objects
 // installed in a provider container, as the root view does. Sign-in locks run on a hand-moved
 // clock.
+#include "backoffice/LoginResult.h"
+#include "backoffice/PinAttemptLimiter.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
-#include "shell/AppProviders.h"
+#include "data/tables/UsersTable.h"
 #include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "support/AwaitTask.h"
 #include "support/ManualClock.h"
 #include "sync/SyncWriteContext.h"
+#include "sync/hub/HubRuntime.h"
 
 #include <QTemporaryDir>
 

@@ -1,21 +1,29 @@
 #include "backoffice/ui/AppSettingsScreen.h"
 
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/CloudSettingsDialog.h"
 #include "backoffice/ui/RequireApproval.h"
-#include "backoffice/ui/SegmentedChoice.h"
 #include "backoffice/ui/SettingsRow.h"
 #include "backoffice/ui/SoundSettingsPanel.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
-#include "shell/BackupError.h"
+#include "shell/AppUpdater.h"
+#include "shell/DesktopPlatform.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/KioskSettingsNotifier.h"
+#include "shell/SetupRestart.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/ConfirmAction.h"
 #include "shell/ui/PageLayout.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/ToggleSwitch.h"
 #include "shell/ui/UpdateDialog.h"
 #include "shell/ui/Widgets.h"
+#include "sync/SettingsStore.h"
 #include "sync/ui/ConnectionPathSelector.h"
 
 #include <QCoreApplication>
@@ -52,6 +60,13 @@ QString versionText()
     return QStringLiteral("%1 (%2)").arg(version).arg(AppUpdater::buildNumberFrom(version));
 }
 
+// Whether an approval was given, for a flow that needs no approver.
+QCoro::Task<bool> approvedBy(QCoro::Task<std::optional<User>> asking)
+{
+    const std::optional<User> approver = co_await std::move(asking);
+    co_return approver.has_value();
+}
+
 // A switch without its own label: the row says what it is.
 ToggleSwitch* rowSwitch(bool on, const QString& key, QWidget* parent)
 {
@@ -63,20 +78,32 @@ ToggleSwitch* rowSwitch(bool on, const QString& key, QWidget* parent)
 
 } // namespace
 
-AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, QWidget* parent)
+AppSettingsServices AppSettingsServices::from(ProviderContainer& container)
+{
+    return {container.read(deviceSettingsProvider),
+            container.read(kioskSettingsProvider),
+            container.read(staffSessionProvider),
+            container.read(settingsStoreProvider),
+            container.read(approvalServiceProvider),
+            container.read(desktopPlatformProvider),
+            container.read(setupRestartProvider),
+            SoundServices::from(container),
+            UpdateServices::from(container),
+            ConnectionPathServices::from(container),
+            [&container](QWidget* context) { return ::openCloudSettings(context, container); }};
+}
+
+AppSettingsScreen::AppSettingsScreen(AppSettingsServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("appSettingsScreen"));
     m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&m_container.read(deviceSettingsProvider), &DeviceSettingsNotifier::changed, this,
-            [this] { build(); });
-    connect(&m_container.read(kioskSettingsProvider), &KioskSettingsNotifier::changed, this,
-            [this] { build(); });
-    connect(&m_container.read(staffSessionProvider), &StaffSessionNotifier::sessionChanged, this,
-            [this] { build(); });
-    m_container.read(settingsStoreProvider).watchBoolSetting(askOpeningCashKey, true, this, [this](bool on) {
+    connect(&m_services.device, &DeviceSettingsNotifier::changed, this, [this] { build(); });
+    connect(&m_services.kiosk, &KioskSettingsNotifier::changed, this, [this] { build(); });
+    connect(&m_services.session, &StaffSessionNotifier::sessionChanged, this, [this] { build(); });
+    m_services.settings.watchBoolSetting(askOpeningCashKey, true, this, [this](bool on) {
         m_askOpeningCash = on;
         if (m_openingCash) {
             const QSignalBlocker quiet(m_openingCash);
@@ -89,10 +116,9 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, QWidget* pare
 void AppSettingsScreen::build()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const DeviceSettings device = m_container.read(deviceSettingsProvider).settings();
-    const KioskSettings kiosk = m_container.read(kioskSettingsProvider).settings();
-    const bool mayRestartSetup =
-        m_container.read(staffSessionProvider).hasPermission(Permission::adminSettings);
+    const DeviceSettings device = m_services.device.settings();
+    const KioskSettings kiosk = m_services.kiosk.settings();
+    const bool mayRestartSetup = m_services.session.hasPermission(Permission::adminSettings);
 
     auto* panel = new QFrame;
     panel->setProperty("card", true);
@@ -107,8 +133,8 @@ void AppSettingsScreen::build()
         {{QStringLiteral("tr"), QStringLiteral("Türkçe")}, {QStringLiteral("en"), QStringLiteral("English")}},
         language == AppLanguage::en ? QStringLiteral("en") : QStringLiteral("tr"),
         [this](const QString& value) {
-            m_container.read(deviceSettingsProvider)
-                .setDeviceLanguage(value == QLatin1String("en") ? AppLanguage::en : AppLanguage::tr);
+            m_services.device.setDeviceLanguage(value == QLatin1String("en") ? AppLanguage::en
+                                                                             : AppLanguage::tr);
         },
         panel);
     rows->addWidget(new SettingsRow(AppIcon::globe,
@@ -122,7 +148,7 @@ void AppSettingsScreen::build()
                   QStringLiteral("Online order, incoming call and warning sounds")),
         nullptr, panel);
     sounds->setObjectName(QStringLiteral("app-sounds"));
-    connect(sounds, &SettingsRow::clicked, this, [this] { openSoundSettings(this, m_container); });
+    connect(sounds, &SettingsRow::clicked, this, [this] { openSoundSettings(this, m_services.sounds); });
     rows->addWidget(sounds);
     divider();
 
@@ -135,7 +161,7 @@ void AppSettingsScreen::build()
         [this, themeSegments](const QString& value) {
             for (qsizetype i = 0; i < themeSegments.size(); ++i) {
                 if (themeSegments[i].value == value)
-                    m_container.read(deviceSettingsProvider).setThemeMode(ThemeMode(i));
+                    m_services.device.setThemeMode(ThemeMode(i));
             }
         },
         panel);
@@ -160,7 +186,7 @@ void AppSettingsScreen::build()
             nullptr, panel);
         cloud->setObjectName(QStringLiteral("app-cloud"));
         connect(cloud, &SettingsRow::clicked, this,
-                [this] { detachTask(openCloudSettings(this, m_container)); });
+                [this] { detachTask(m_services.openCloudSettings(this)); });
         rows->addWidget(cloud);
         divider();
     }
@@ -172,7 +198,7 @@ void AppSettingsScreen::build()
         path->setObjectName(QStringLiteral("app-connection-path"));
         auto* pathLayout = new QVBoxLayout(path);
         pathLayout->setContentsMargins(16, 12, 16, 12);
-        pathLayout->addWidget(new ConnectionPathSelector(m_container, path));
+        pathLayout->addWidget(new ConnectionPathSelector(m_services.path, path));
         rows->addWidget(path);
         divider();
     }
@@ -235,7 +261,7 @@ void AppSettingsScreen::build()
         nullptr, panel);
     updates->setObjectName(QStringLiteral("app-check-updates"));
     connect(updates, &SettingsRow::clicked, this,
-            [this] { detachTask(checkForUpdatesNow(this, m_container)); });
+            [this] { detachTask(checkForUpdatesNow(this, m_services.updates)); });
     rows->addWidget(updates);
 
     if (mayRestartSetup) {
@@ -271,29 +297,27 @@ void AppSettingsScreen::build()
 QCoro::Task<void> AppSettingsScreen::toggleKiosk(bool on)
 {
     QPointer<AppSettingsScreen> self(this);
-    ProviderContainer& container = m_container;
-    auto approving =
-        requireApproval(this, container, Permission::adminSettings, QStringLiteral("settings.kiosk"));
+    auto approving = requireApproval(this, m_services.approvals, Permission::adminSettings,
+                                     QStringLiteral("settings.kiosk"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     if (approver)
-        container.read(kioskSettingsProvider).setKiosk(on);
+        m_services.kiosk.setKiosk(on);
     emit actionFinished();
 }
 
 QCoro::Task<void> AppSettingsScreen::toggleOpeningCash(bool on)
 {
     QPointer<AppSettingsScreen> self(this);
-    ProviderContainer& container = m_container;
-    auto approving = requireApproval(this, container, Permission::workPeriodManage,
+    auto approving = requireApproval(this, m_services.approvals, Permission::workPeriodManage,
                                      QStringLiteral("settings.ask_opening_cash"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     if (approver) {
         try {
-            auto saving = container.read(settingsStoreProvider).setBoolSetting(askOpeningCashKey, on);
+            auto saving = m_services.settings.setBoolSetting(askOpeningCashKey, on);
             co_await std::move(saving);
         } catch (...) {
             logError(QStringLiteral("Ayar kaydedilemedi"), describeException(std::current_exception()));
@@ -305,7 +329,7 @@ QCoro::Task<void> AppSettingsScreen::toggleOpeningCash(bool on)
 
 void AppSettingsScreen::toggleAutostart(bool on)
 {
-    if (m_container.read(kioskSettingsProvider).updateAutostart(on))
+    if (m_services.kiosk.updateAutostart(on))
         return;
     SnackBar::show(this,
                    AppLocalizations::of(this).pick(QStringLiteral("Otomatik başlatma ayarlanamadı"),
@@ -316,78 +340,52 @@ void AppSettingsScreen::toggleAutostart(bool on)
 QCoro::Task<void> AppSettingsScreen::quitApp()
 {
     QPointer<AppSettingsScreen> self(this);
-    ProviderContainer& container = m_container;
-    auto approving = requireApproval(this, container, Permission::adminSettings, QStringLiteral("app.quit"));
+    auto approving =
+        requireApproval(this, m_services.approvals, Permission::adminSettings, QStringLiteral("app.quit"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!self)
         co_return;
     emit actionFinished();
     if (approver)
-        container.read(desktopPlatformProvider).closeApplication();
+        m_services.desktop.closeApplication();
 }
 
 QCoro::Task<void> AppSettingsScreen::restartSetup()
 {
     QPointer<AppSettingsScreen> self(this);
-    ProviderContainer& container = m_container;
     const AppLocalizations l10n = AppLocalizations::of(this);
-    auto asking = confirmAction(
-        this,
-        {AppIcon::settings,
-         l10n.pick(QStringLiteral("Kurulum sihirbazı yeniden başlatılsın mı?"),
-                   QStringLiteral("Restart the setup wizard?")),
-         l10n.pick(
-             QStringLiteral("Bu cihazın rolü ve eşleştirmesi yeniden seçilir; bir cihazla eşleştirmek "
-                            "yerel verinin yerine ana kasanınkini koyar. Önce veritabanının yedeği alınır."),
-             QStringLiteral("This device's role and pairing are chosen again; pairing with a device "
-                            "replaces the local data with the main register's. A backup of the database "
-                            "is made first.")),
-         l10n.pick(QStringLiteral("Yeniden başlat"), QStringLiteral("Restart")),
-         QStringLiteral("app-restart-setup"), QStringLiteral("app-restart-setup-confirm")});
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed) {
-        if (self)
-            emit self->actionFinished();
-        co_return;
-    }
-    auto approving =
-        requireApproval(this, container, Permission::adminSettings, QStringLiteral("settings.setup_reset"));
-    const std::optional<User> approver = co_await std::move(approving);
+    SetupRestart::Steps steps;
+    steps.confirm = [this, l10n] {
+        return confirmAction(
+            this,
+            {AppIcon::settings,
+             l10n.pick(QStringLiteral("Kurulum sihirbazı yeniden başlatılsın mı?"),
+                       QStringLiteral("Restart the setup wizard?")),
+             l10n.pick(
+                 QStringLiteral("Bu cihazın rolü ve eşleştirmesi yeniden seçilir; bir cihazla eşleştirmek "
+                                "yerel verinin yerine ana kasanınkini koyar. Önce veritabanının yedeği "
+                                "alınır."),
+                 QStringLiteral("This device's role and pairing are chosen again; pairing with a device "
+                                "replaces the local data with the main register's. A backup of the "
+                                "database is made first.")),
+             l10n.pick(QStringLiteral("Yeniden başlat"), QStringLiteral("Restart")),
+             QStringLiteral("app-restart-setup"), QStringLiteral("app-restart-setup-confirm")});
+    };
+    steps.approve = [this] {
+        return approvedBy(requireApproval(this, m_services.approvals, Permission::adminSettings,
+                                          QStringLiteral("settings.setup_reset")));
+    };
+    steps.stillAsked = [self] { return !self.isNull(); };
+    auto restarting = m_services.setupRestart.run(std::move(steps));
+    const SetupRestart::Result result = co_await std::move(restarting);
     if (!self)
         co_return;
-    if (!approver) {
-        emit actionFinished();
-        co_return;
-    }
-    try {
-        auto backingUp = container.read(backupServiceProvider).createBackup();
-        co_await std::move(backingUp);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        logError(QStringLiteral("Kurulum sihirbazı öncesi yedek alınamadı"), describeException(error));
-        if (self) {
-            QString reason;
-            try {
-                std::rethrow_exception(error);
-            } catch (const BackupError& failure) {
-                reason = failure.text(l10n.language());
-            } catch (...) {
-                reason = describeException(error);
-            }
-            SnackBar::show(
-                self,
-                l10n.pick(QStringLiteral("Yedek alınamadığı için kurulum sihirbazı başlatılmadı. "),
-                          QStringLiteral("The setup wizard was not started because no backup could be "
-                                         "made. ")) +
-                    reason,
-                std::nullopt, QStringLiteral("restart-setup-failed"));
-            emit self->actionFinished();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
+    if (result.outcome == SetupRestart::Outcome::backupFailed)
+        SnackBar::show(this,
+                       l10n.pick(QStringLiteral("Yedek alınamadığı için kurulum sihirbazı başlatılmadı. "),
+                                 QStringLiteral("The setup wizard was not started because no backup could be "
+                                                "made. ")) +
+                           result.failureText(l10n.language()),
+                       std::nullopt, QStringLiteral("restart-setup-failed"));
     emit actionFinished();
-    logInfo(QStringLiteral("Kurulum sihirbazı yeniden başlatıldı"));
-    container.read(deviceSettingsProvider).resetSetup();
 }

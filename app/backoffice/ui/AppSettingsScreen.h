@@ -1,9 +1,22 @@
 #pragma once
 
+#include "backoffice/ui/SoundSettingsPanel.h"
+#include "shell/ui/UpdateDialog.h"
+#include "sync/ui/ConnectionPathSelector.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
+class ApprovalService;
+class DesktopPlatform;
+class DeviceSettingsNotifier;
+class KioskSettingsNotifier;
 class ProviderContainer;
+class SettingsStore;
+class SetupRestart;
+class StaffSessionNotifier;
 class QVBoxLayout;
 class SegmentedChoice;
 class ToggleSwitch;
@@ -17,12 +30,31 @@ class ToggleSwitch;
 // Keys: "appSettingsScreen", "app-language-tr|en", "app-sounds", "app-theme-system|light|dark",
 // "app-device-role", "app-connection-path", "app-kiosk", "app-ask-opening-cash", "app-autostart",
 // "app-quit", "app-check-updates", "app-version", "app-restart-setup", "app-restart-setup-confirm".
+// What the app settings use.
+struct AppSettingsServices
+{
+    DeviceSettingsNotifier& device;
+    KioskSettingsNotifier& kiosk;
+    StaffSessionNotifier& session;
+    SettingsStore& settings;
+    ApprovalService& approvals;
+    DesktopPlatform& desktop;
+    SetupRestart& setupRestart;
+    SoundServices sounds;
+    UpdateServices updates;
+    ConnectionPathServices path;
+    // The cloud connection's dialog (main register only).
+    std::function<QCoro::Task<void>(QWidget* context)> openCloudSettings;
+
+    [[nodiscard]] static AppSettingsServices from(ProviderContainer& container);
+};
+
 class AppSettingsScreen final : public QWidget
 {
     Q_OBJECT
 
 public:
-    AppSettingsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    AppSettingsScreen(AppSettingsServices services, QWidget* parent = nullptr);
 
 signals:
     // The last guarded action has ended (approved or not); for tests.
@@ -36,7 +68,7 @@ private:
     QCoro::Task<void> quitApp();
     QCoro::Task<void> restartSetup();
 
-    ProviderContainer& m_container;
+    AppSettingsServices m_services;
     QVBoxLayout* m_layout;
     QWidget* m_page = nullptr;
     ToggleSwitch* m_kiosk = nullptr;

@@ -4,12 +4,12 @@
 #include "backoffice/VatRate.h"
 #include "backoffice/ui/CategoryEditor.h"
 #include "backoffice/ui/CategoryIcon.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>
@@ -24,26 +24,9 @@ QString productCountText(int count, bool turkish)
     return QString::number(count) + (turkish ? QStringLiteral(" ürün") : QStringLiteral(" products"));
 }
 
-namespace {
-
-// The notice goes only to a page still shown when the delete has finished.
-QCoro::Task<void> deleteCategoryAndTell(CatalogRepository* catalog, QPointer<QWidget> page, QString id)
-{
-    const Result<void> result = co_await catalog->deleteCategory(id);
-    if (!page)
-        co_return;
-    const AppLocalizations l10n = AppLocalizations::of(page);
-    showSavedSnackBar(
-        page, result ? l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted"))
-                     : l10n.pick(QStringLiteral("Kategoride ürün var; önce ürünleri taşıyın veya silin."),
-                                 QStringLiteral("This category has products; move or delete them first.")));
-}
-
-} // namespace
-
-CategoriesScreen::CategoriesScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+CategoriesScreen::CategoriesScreen(CatalogServices services, QWidget* parent, DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("categoriesScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -52,7 +35,7 @@ CategoriesScreen::CategoriesScreen(ProviderContainer& container, QWidget* parent
     options.subtitle = l10n.pick(QStringLiteral("Menü grupları, renk ve KDV"),
                                  QStringLiteral("Menu groups, colour and VAT"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Kategori"), QStringLiteral("New Category"));
-    options.addAction = [this] { editCategory(this, m_container, std::nullopt); };
+    options.addAction = [this] { editCategory(this, m_services, std::nullopt); };
     options.timers = std::move(timers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +45,7 @@ CategoriesScreen::CategoriesScreen(ProviderContainer& container, QWidget* parent
         m_page, [](const MenuCategory& category) { return category.name; },
         [this](const MenuCategory& category, QWidget* rowParent) { return buildRow(category, rowParent); });
 
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    CatalogRepository& catalog = services.catalog;
     catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
         m_categories = categories;
         showCategories();
@@ -89,11 +72,11 @@ QWidget* CategoriesScreen::buildRow(const MenuCategory& category, QWidget* paren
         productCountText(m_productCounts->value(category.id), l10n.language() == AppLanguage::tr) +
         QStringLiteral(" · ") + l10n.pick(QStringLiteral("KDV oranı"), QStringLiteral("VAT rate")) +
         QLatin1Char(' ') + formatVatRate(category.kdvRateBp);
-    CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
+    CatalogRepository* catalog = &m_services.catalog;
     auto* remove = new DeleteButton(
         category.name,
         [catalog, self = QPointer<QWidget>(this), id = category.id] {
-            return deleteCategoryAndTell(catalog, self, id);
+            return deleteAndTell(self, catalog->deleteCategory(id));
         },
         parent);
     auto* row = new SettingsListRow(QStringLiteral("category-") + category.id, nullptr, category.name,
@@ -101,6 +84,6 @@ QWidget* CategoriesScreen::buildRow(const MenuCategory& category, QWidget* paren
     row->setTile(categoryIconFor(category.icon, colour, 22, devicePixelRatioF()), colour);
     row->setActiveBadge(category.isActive);
     const MenuCategory shown = category;
-    connect(row, &SettingsListRow::clicked, this, [this, shown] { editCategory(this, m_container, shown); });
+    connect(row, &SettingsListRow::clicked, this, [this, shown] { editCategory(this, m_services, shown); });
     return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/ui/CatalogServices.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/CategoriesTable.h"
 
@@ -11,7 +12,6 @@
 #include <optional>
 
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The menu categories, active and inactive, searchable by name, each with its colour and icon,
@@ -23,7 +23,7 @@ class CategoriesScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit CategoriesScreen(ProviderContainer& container,
+    explicit CategoriesScreen(CatalogServices services,
                               QWidget* parent = nullptr,
                               DelayTimerFactory timers = eventLoopDelayTimers());
     ~CategoriesScreen() override;
@@ -34,7 +34,7 @@ private:
     void showCategories();
     QWidget* buildRow(const MenuCategory& category, QWidget* parent);
 
-    ProviderContainer& m_container;
+    CatalogServices m_services;
     ListPage* m_page;
     std::unique_ptr<ListPageItems<MenuCategory>> m_items;
     std::optional<QList<MenuCategory>> m_categories;

@@ -5,17 +5,16 @@
 #include "backoffice/TranslationRepository.h"
 #include "backoffice/VatRate.h"
 #include "backoffice/ui/CategoryIcon.h"
-#include "backoffice/ui/FormDropDown.h"
-#include "backoffice/ui/TranslatedNameField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ColorSwatchPicker.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/FormDropDown.h"
 #include "shell/ui/SectionHeader.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/ToggleSwitch.h"
+#include "shell/ui/TranslatedNameField.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -74,7 +73,13 @@ CategoryForm::CategoryForm(CategoryEditorState& state, TranslationRepository& tr
     fields()->addStretch(1);
 }
 
-bool CategoryForm::validate() { return m_name->validate(); }
+bool CategoryForm::showChecks()
+{
+    const std::optional<NameRefusal> refused = m_state.checks();
+    if (refused)
+        m_name->showRefusal(*refused);
+    return !refused;
+}
 
 void CategoryForm::showIconChoice()
 {
@@ -84,12 +89,12 @@ void CategoryForm::showIconChoice()
 }
 
 QCoro::Task<bool> editCategory(QWidget* context,
-                               ProviderContainer& container,
+                               CatalogServices services,
                                std::optional<MenuCategory> category)
 {
     QPointer<QWidget> page(context);
-    TranslationRepository& translations = container.read(translationRepositoryProvider);
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    TranslationRepository& translations = services.translations;
+    CatalogRepository& catalog = services.catalog;
     NameTranslations stored;
     if (category) {
         auto loading = translations.loadNameTranslations(QString(translationEntity::category), category->id);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "backoffice/CategoryEditorState.h"
-#include "backoffice/ui/EditorForm.h"
+#include "backoffice/ui/CatalogServices.h"
 #include "data/tables/CategoriesTable.h"
+#include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class FormDropDown;
-class ProviderContainer;
 class QToolButton;
 class TranslatedNameField;
 class TranslationRepository;
@@ -27,7 +27,8 @@ class CategoryForm final : public EditorForm
 public:
     CategoryForm(CategoryEditorState& state, TranslationRepository& translations, QWidget* parent = nullptr);
 
-    bool validate() override;
+protected:
+    bool showChecks() override;
 
 private:
     void showIconChoice();
@@ -41,5 +42,5 @@ private:
 // its panel has closed: true when it saved. A save is shown with the notice "Saved" while
 // `context` is still shown; a context gone before the translations are read opens nothing.
 QCoro::Task<bool> editCategory(QWidget* context,
-                               ProviderContainer& container,
+                               CatalogServices services,
                                std::optional<MenuCategory> category);

@@ -1,13 +1,15 @@
 #include "backoffice/ui/CloudSettingsDialog.h"
 
-#include "backoffice/ui/FormTextField.h"
+#include "backoffice/ApprovalService.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/ChannelsProviders.h"
 #include "shell/ui/AppDialog.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/SnackBar.h"
 #include "sync/cloud/CloudSettings.h"
 
@@ -18,8 +20,8 @@
 QCoro::Task<void> openCloudSettings(QWidget* context, ProviderContainer& container)
 {
     QPointer<QWidget> self(context);
-    auto approving =
-        requireApproval(context, container, Permission::adminSettings, QStringLiteral("settings.cloud"));
+    auto approving = requireApproval(context, container.read(approvalServiceProvider),
+                                     Permission::adminSettings, QStringLiteral("settings.cloud"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!self || !approver)
         co_return;

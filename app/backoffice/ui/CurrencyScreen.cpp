@@ -1,20 +1,19 @@
 #include "backoffice/ui/CurrencyScreen.h"
 
 #include "backoffice/CurrencyService.h"
-#include "backoffice/ui/FormDropDown.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/SegmentedChoice.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/money/Currency.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/DataPanel.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/FormDropDown.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/PageLayout.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 
@@ -26,9 +25,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-CurrencyScreen::CurrencyScreen(ProviderContainer& container, QWidget* parent)
+CurrencyScreen::CurrencyScreen(CurrencyService& service, QWidget* parent)
     : QWidget(parent)
-    , m_service(container.read(currencyServiceProvider))
+    , m_service(service)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("currencyScreen"));

@@ -11,7 +11,6 @@
 #include <optional>
 
 class CurrencyService;
-class ProviderContainer;
 class QVBoxLayout;
 
 // The store currency, the accepted foreign currencies, the rate source and the exchange rates.
@@ -27,7 +26,7 @@ class CurrencyScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit CurrencyScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit CurrencyScreen(CurrencyService& service, QWidget* parent = nullptr);
 
     [[nodiscard]] bool isBusy() const { return m_busy; }
 

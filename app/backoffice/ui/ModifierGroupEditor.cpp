@@ -5,16 +5,15 @@
 #include "backoffice/ModifierGroupType.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/TranslationRepository.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/NamePriceLine.h"
-#include "backoffice/ui/SegmentedChoice.h"
-#include "backoffice/ui/TranslatedNameField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/AppDialog.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/MoneyField.h"
+#include "shell/ui/NamePriceLine.h"
 #include "shell/ui/SectionHeader.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/SnackBar.h"
+#include "shell/ui/TranslatedNameField.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -116,49 +115,44 @@ void ModifierGroupForm::showOptions()
                     this, [this] { showOptions(); }, Qt::QueuedConnection);
         });
         column->addWidget(line);
-        m_optionLines.append(line);
+        m_optionLines.insert(key, line);
     }
     m_optionArea->addWidget(m_options);
 }
 
-bool ModifierGroupForm::validate()
+bool ModifierGroupForm::showChecks()
 {
-    bool valid = m_name->validate();
+    const ModifierGroupChecks checks = m_state.checks();
     const AppLanguage language = AppLocalizations::of(this).language();
+    auto textOf = [language](const std::optional<UserError>& error) {
+        return error ? std::optional<QString>(error->text(language)) : std::nullopt;
+    };
+    if (checks.name)
+        m_name->showRefusal(*checks.name);
     if (m_state.showsLimits()) {
-        for (FormTextField* field : {m_minimum, m_maximum}) {
-            if (const std::optional<UserError> error = selectionCountError(field->text())) {
-                field->setError(error->text(language));
-                valid = false;
-            }
-        }
+        m_minimum->setError(textOf(checks.minimum));
+        m_maximum->setError(textOf(checks.maximum));
     }
-    for (NamePriceLine* line : m_optionLines) {
-        if (const std::optional<UserError> error = checkOptionalName(line->nameField()->text())) {
-            line->nameField()->setError(error->text(language));
-            valid = false;
-        }
-        if (!line->priceField()->hasValidAmount())
-            valid = false;
+    for (auto line = m_optionLines.cbegin(); line != m_optionLines.cend(); ++line) {
+        const auto refused = checks.optionNames.constFind(line.key());
+        line.value()->nameField()->setError(
+            textOf(refused == checks.optionNames.cend() ? std::nullopt : std::optional<UserError>(*refused)));
     }
-    return valid;
+    return checks.passed();
 }
 
-bool ModifierGroupForm::showRefusalAtField(const UserError& error)
+FormField* ModifierGroupForm::fieldFor(const UserError& error)
 {
-    if (error.code != QLatin1String("SELECTION_NEGATIVE") && error.code != QLatin1String("SELECTION_RANGE"))
-        return false;
-    m_minimum->setError(error.text(AppLocalizations::of(this).language()));
-    return true;
+    return ModifierGroupEditorState::fieldOf(error) ? m_minimum : nullptr;
 }
 
 QCoro::Task<bool> editModifierGroup(QWidget* context,
-                                    ProviderContainer& container,
+                                    CatalogServices services,
                                     std::optional<ModifierGroup> group)
 {
     QPointer<QWidget> page(context);
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
-    TranslationRepository& translations = container.read(translationRepositoryProvider);
+    CatalogRepository& catalog = services.catalog;
+    TranslationRepository& translations = services.translations;
     NameTranslations stored;
     QList<Modifier> options;
     if (group) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "backoffice/ModifierGroupEditorState.h"
-#include "backoffice/ui/EditorForm.h"
+#include "backoffice/ui/CatalogServices.h"
 #include "data/tables/ModifierGroupsTable.h"
+#include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +14,6 @@
 
 class FormTextField;
 class NamePriceLine;
-class ProviderContainer;
 class QVBoxLayout;
 class TranslatedNameField;
 class TranslationRepository;
@@ -31,10 +32,9 @@ public:
                       TranslationRepository& translations,
                       QWidget* parent = nullptr);
 
-    bool validate() override;
-
 protected:
-    bool showRefusalAtField(const UserError& error) override;
+    bool showChecks() override;
+    [[nodiscard]] FormField* fieldFor(const UserError& error) override;
 
 private:
     void showOptions();
@@ -46,11 +46,11 @@ private:
     FormTextField* m_maximum;
     QVBoxLayout* m_optionArea;
     QPointer<QWidget> m_options;
-    QList<NamePriceLine*> m_optionLines;
+    QHash<int, NamePriceLine*> m_optionLines;
 };
 
 // Opens the group editor over `context` for `group` (none: a new one) and completes when its
 // panel has closed: true when it saved.
 QCoro::Task<bool> editModifierGroup(QWidget* context,
-                                    ProviderContainer& container,
+                                    CatalogServices services,
                                     std::optional<ModifierGroup> group);

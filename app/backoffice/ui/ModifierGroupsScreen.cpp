@@ -4,27 +4,19 @@
 #include "backoffice/ModifierGroupEditorState.h"
 #include "backoffice/ModifierGroupType.h"
 #include "backoffice/ui/ModifierGroupEditor.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
-
-QCoro::Task<void> deleteGroupAndTell(CatalogRepository* catalog, QPointer<QWidget> page, QString id)
-{
-    co_await catalog->deleteModifierGroup(id);
-    if (page)
-        showSavedSnackBar(
-            page, AppLocalizations::of(page).pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")));
-}
 
 AppIcon typeIcon(const QString& type)
 {
@@ -37,11 +29,11 @@ AppIcon typeIcon(const QString& type)
 
 } // namespace
 
-ModifierGroupsScreen::ModifierGroupsScreen(ProviderContainer& container,
+ModifierGroupsScreen::ModifierGroupsScreen(CatalogServices services,
                                            QWidget* parent,
                                            DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("modifierGroupsScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -50,7 +42,7 @@ ModifierGroupsScreen::ModifierGroupsScreen(ProviderContainer& container,
     options.subtitle = l10n.pick(QStringLiteral("Ekstralar, çıkarılacaklar, pişme derecesi"),
                                  QStringLiteral("Extras, removals, doneness"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Grup"), QStringLiteral("New Group"));
-    options.addAction = [this] { editModifierGroup(this, m_container, std::nullopt); };
+    options.addAction = [this] { editModifierGroup(this, m_services, std::nullopt); };
     options.timers = std::move(timers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +55,7 @@ ModifierGroupsScreen::ModifierGroupsScreen(ProviderContainer& container,
         },
         [this](const ModifierGroup& group, QWidget* rowParent) { return buildRow(group, rowParent); });
 
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    CatalogRepository& catalog = services.catalog;
     catalog.watchModifierGroups(this, [this](const QList<ModifierGroup>& groups) {
         m_groups = groups;
         showGroups();
@@ -89,11 +81,11 @@ QWidget* ModifierGroupsScreen::buildRow(const ModifierGroup& group, QWidget* par
     QStringList names;
     for (const Modifier& option : m_options.value(group.id))
         names.append(option.name);
-    CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
+    CatalogRepository* catalog = &m_services.catalog;
     auto* remove = new DeleteButton(
         group.name,
         [catalog, self = QPointer<QWidget>(this), id = group.id] {
-            return deleteGroupAndTell(catalog, self, id);
+            return deleteAndTell(self, catalog->deleteModifierGroup(id));
         },
         parent);
     auto* row = new SettingsListRow(QStringLiteral("modifierGroup-") + group.id, nullptr,
@@ -103,6 +95,6 @@ QWidget* ModifierGroupsScreen::buildRow(const ModifierGroup& group, QWidget* par
     row->setTile(iconPixmap(typeIcon(group.type), colour, 20, devicePixelRatioF()), colour);
     const ModifierGroup shown = group;
     connect(row, &SettingsListRow::clicked, this,
-            [this, shown] { editModifierGroup(this, m_container, shown); });
+            [this, shown] { editModifierGroup(this, m_services, shown); });
     return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/ui/CatalogServices.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/ModifierGroupsTable.h"
 #include "data/tables/ModifiersTable.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The modifier groups, searchable by their name and their options' names, each with a mark of
@@ -25,7 +25,7 @@ class ModifierGroupsScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit ModifierGroupsScreen(ProviderContainer& container,
+    explicit ModifierGroupsScreen(CatalogServices services,
                                   QWidget* parent = nullptr,
                                   DelayTimerFactory timers = eventLoopDelayTimers());
     ~ModifierGroupsScreen() override;
@@ -36,7 +36,7 @@ private:
     void showGroups();
     QWidget* buildRow(const ModifierGroup& group, QWidget* parent);
 
-    ProviderContainer& m_container;
+    CatalogServices m_services;
     ListPage* m_page;
     std::unique_ptr<ListPageItems<ModifierGroup>> m_items;
     std::optional<QList<ModifierGroup>> m_groups;

@@ -1,25 +1,20 @@
 #include "backoffice/ui/ProductEditor.h"
 
-#include "backoffice/CatalogRepository.h"
-#include "backoffice/FieldRules.h"
 #include "backoffice/ModifierGroupType.h"
-#include "backoffice/TranslationEntity.h"
-#include "backoffice/TranslationRepository.h"
 #include "backoffice/VatRate.h"
 #include "backoffice/ui/CategoryEditor.h"
-#include "backoffice/ui/FormDropDown.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/NamePriceLine.h"
-#include "backoffice/ui/TranslatedNameField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/FormDropDown.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/MoneyField.h"
+#include "shell/ui/NamePriceLine.h"
 #include "shell/ui/SectionHeader.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/ToggleSwitch.h"
+#include "shell/ui/TranslatedNameField.h"
 #include "shell/ui/Widgets.h"
 
 #include <QComboBox>
@@ -27,11 +22,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ProductForm::ProductForm(ProductEditorState& state, TranslationRepository& translations, QWidget* parent)
+ProductForm::ProductForm(ProductEditorSession& session, QWidget* parent)
     : EditorForm(parent)
-    , m_state(state)
-    , m_name(new TranslatedNameField(state.names(), translations, this))
+    , m_session(session)
+    , m_state(session.state())
+    , m_name(new TranslatedNameField(m_state.names(), session.translations(), this))
 {
+    const ProductEditorState& state = m_state;
     const AppLocalizations l10n = AppLocalizations::of(parent);
     fields()->addWidget(m_name);
 
@@ -178,90 +175,66 @@ void ProductForm::showPortions()
                 this, [this] { showPortions(); }, Qt::QueuedConnection);
         });
         column->addWidget(line);
-        m_portionLines.append(line);
+        m_portionLines.insert(key, line);
     }
     m_portionArea->addWidget(m_portions);
 }
 
-bool ProductForm::validate()
+bool ProductForm::showChecks()
 {
-    bool valid = m_name->validate();
+    const ProductChecks checks = m_session.check();
     const AppLanguage language = AppLocalizations::of(this).language();
-    for (NamePriceLine* line : m_portionLines) {
-        if (const std::optional<UserError> error = checkRequiredName(line->nameField()->text())) {
-            line->nameField()->setError(error->text(language));
-            valid = false;
-        }
-        if (!line->priceField()->hasValidAmount())
-            valid = false;
+    if (checks.name)
+        m_name->showRefusal(*checks.name);
+    for (auto line = m_portionLines.cbegin(); line != m_portionLines.cend(); ++line) {
+        const auto refused = checks.portionNames.constFind(line.key());
+        line.value()->nameField()->setError(refused == checks.portionNames.cend()
+                                                ? std::nullopt
+                                                : std::optional<QString>(refused->text(language)));
     }
-    if (MoneyField* single = findChild<MoneyField*>(QStringLiteral("product-price"));
-        single && !single->hasValidAmount())
-        valid = false;
-    return valid;
+    return checks.passed();
 }
 
-bool ProductForm::showRefusalAtField(const UserError& error)
+FormField* ProductForm::fieldFor(const UserError& error)
 {
-    const QString text = error.text(AppLocalizations::of(this).language());
-    if (error.code == QLatin1String("DUPLICATE_BARCODE")) {
-        m_barcode->setError(text);
-        return true;
+    const std::optional<ProductField> field = ProductEditorSession::fieldOf(error);
+    if (!field)
+        return nullptr;
+    switch (*field) {
+    case ProductField::name:
+        return m_name;
+    case ProductField::category:
+        return m_category;
+    case ProductField::barcode:
+        break;
     }
-    if (error.code == QLatin1String("CATEGORY_DELETED")) {
-        m_category->setError(text);
-        return true;
-    }
-    return false;
+    return m_barcode;
 }
 
 QCoro::Task<bool> editProduct(QWidget* context,
-                              ProviderContainer& container,
+                              CatalogServices services,
                               std::optional<Product> product,
                               std::optional<QString> initialCategoryId)
 {
     QPointer<QWidget> page(context);
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
-    TranslationRepository& translations = container.read(translationRepositoryProvider);
-    QList<MenuCategory> categories = co_await catalog.listCategories();
-    QList<ModifierGroup> groups = co_await catalog.listModifierGroups();
-    if (categories.isEmpty()) {
-        if (page) {
-            auto editing = editCategory(page, container, std::nullopt);
-            co_await std::move(editing);
-        }
-        co_return false;
-    }
-    NameTranslations stored;
-    QList<ProductPortion> portions;
-    QStringList linked;
-    if (product) {
-        auto loading = translations.loadNameTranslations(QString(translationEntity::product), product->id);
-        stored = co_await std::move(loading);
-        portions = co_await catalog.portionsOfProduct(product->id);
-        linked = co_await catalog.modifierGroupIdsOfProduct(product->id);
-    }
+    auto opening = ProductEditorSession::open(services.catalog, services.translations, std::move(product),
+                                              std::move(initialCategoryId));
+    std::shared_ptr<ProductEditorSession> session = co_await std::move(opening);
     if (!page)
         co_return false;
-    auto state = std::make_shared<ProductEditorState>(std::move(product), std::move(categories),
-                                                      std::move(groups), std::move(initialCategoryId),
-                                                      std::move(stored), portions, std::move(linked));
+    if (!session) {
+        auto editing = editCategory(page, services, std::nullopt);
+        co_await std::move(editing);
+        co_return false;
+    }
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
-    panel.title = state->product()
+    panel.title = session->state().product()
                       ? l10n.pick(QStringLiteral("Ürünü Düzenle"), QStringLiteral("Edit Product"))
                       : l10n.pick(QStringLiteral("Yeni Ürün"), QStringLiteral("New Product"));
     panel.objectName = QStringLiteral("productEditor");
     panel.width = 520;
-    panel.form = [state, &translations](QWidget* parent) {
-        return new ProductForm(*state, translations, parent);
-    };
-    panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
-        const std::optional<QString> id =
-            state->product() ? std::optional<QString>(state->product()->id) : std::nullopt;
-        auto saving = catalog.saveProduct(state->changes(), id, state->selectedGroupIds(),
-                                          state->portionEntries(), state->names().translationTexts());
-        co_return refusalOf(co_await std::move(saving));
-    };
+    panel.form = [session](QWidget* parent) { return new ProductForm(*session, parent); };
+    panel.write = [session] { return session->save(); };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -4,16 +4,16 @@
 #include "backoffice/CategoryEditorState.h"
 #include "backoffice/ProductEditorState.h"
 #include "backoffice/ui/CategoryIcon.h"
-#include "backoffice/ui/FormDropDown.h"
 #include "backoffice/ui/ProductEditor.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "core/money/MoneyFormatter.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/FilterButton.h"
+#include "shell/ui/FormDropDown.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 
@@ -23,23 +23,15 @@
 
 namespace {
 
-QCoro::Task<void> deleteProductAndTell(CatalogRepository* catalog, QPointer<QWidget> page, QString id)
-{
-    co_await catalog->deleteProduct(id);
-    if (page)
-        showSavedSnackBar(
-            page, AppLocalizations::of(page).pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")));
-}
-
 // The list holds only what it shows: the editor gets the whole row as it is stored now. A
 // product deleted meanwhile opens nothing; the live list drops its row.
-QCoro::Task<void> openProduct(ProviderContainer* container, QPointer<QWidget> page, QString id)
+QCoro::Task<void> openProduct(CatalogServices services, QPointer<QWidget> page, QString id)
 {
-    auto reading = container->read(catalogRepositoryProvider).liveProduct(std::move(id));
+    auto reading = services.catalog.liveProduct(std::move(id));
     std::optional<Product> product = co_await std::move(reading);
     if (!page || !product)
         co_return;
-    auto editing = editProduct(page, *container, std::move(product));
+    auto editing = editProduct(page, services, std::move(product));
     co_await std::move(editing);
 }
 
@@ -48,14 +40,14 @@ constexpr const char* productIdProperty = "productId";
 
 } // namespace
 
-ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+ProductsScreen::ProductsScreen(CatalogServices services, QWidget* parent, DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("productsScreen"));
     // Asked first: the worker reads the menu while the page is built. The lists arrive on a later
     // turn of the event loop, once the page is complete.
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    CatalogRepository& catalog = services.catalog;
     catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
         m_categories = categories;
         m_categoryById.clear();
@@ -88,7 +80,7 @@ ProductsScreen::ProductsScreen(ProviderContainer& container, QWidget* parent, De
     options.subtitle = l10n.pick(QStringLiteral("Fiyat, porsiyon ve seçenekler"),
                                  QStringLiteral("Price, portions and options"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Ürün"), QStringLiteral("New Product"));
-    options.addAction = [this] { editProduct(this, m_container, std::nullopt, m_appliedCategory); };
+    options.addAction = [this] { editProduct(this, m_services, std::nullopt, m_appliedCategory); };
     options.extraHeaderAction = m_filter;
     options.blankRow = [this](QWidget* rowParent) { return buildBlankRow(rowParent); };
     options.timers = std::move(timers);
@@ -148,7 +140,7 @@ QWidget* ProductsScreen::buildBlankRow(QWidget* parent)
     auto* row = new SettingsListRow(QString(), nullptr, QString(), QString(),
                                     QList<QWidget*>{new DeleteButton(QString(), {}, parent)}, parent);
     connect(row, &SettingsListRow::clicked, this, [this, row] {
-        openProduct(&m_container, QPointer<QWidget>(this), row->property(productIdProperty).toString());
+        openProduct(m_services, QPointer<QWidget>(this), row->property(productIdProperty).toString());
     });
     return row;
 }
@@ -173,10 +165,10 @@ void ProductsScreen::showInRow(QWidget* rowWidget, const ProductListItem& produc
         m_money = MoneyFormatter::forLocale(AppLocalizations::of(this).locale());
     row->setTrailingText(m_money->formatMoney(Money(product.basePrice)));
     row->setActiveBadge(product.isActive);
-    CatalogRepository* catalog = &m_container.read(catalogRepositoryProvider);
+    CatalogRepository* catalog = &m_services.catalog;
     row->findChild<DeleteButton*>()->setItem(product.name,
                                              [catalog, self = QPointer<QWidget>(this), id = product.id] {
-                                                 return deleteProductAndTell(catalog, self, id);
+                                                 return deleteAndTell(self, catalog->deleteProduct(id));
                                              });
     row->setObjectName(QStringLiteral("product-") + product.id);
     row->setTitle(product.name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backoffice/ProductListItem.h"
+#include "backoffice/ui/CatalogServices.h"
 #include "core/money/MoneyFormatter.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/CategoriesTable.h"
@@ -15,7 +16,6 @@
 
 class FilterButton;
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The products of the menu, active and inactive, searchable by name and barcode and filtered by
@@ -28,7 +28,7 @@ class ProductsScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit ProductsScreen(ProviderContainer& container,
+    explicit ProductsScreen(CatalogServices services,
                             QWidget* parent = nullptr,
                             DelayTimerFactory timers = eventLoopDelayTimers());
     ~ProductsScreen() override;
@@ -46,7 +46,7 @@ private:
     void showInRow(QWidget* row, const ProductListItem& product);
     QWidget* buildFilterPanel(QWidget* parent);
 
-    ProviderContainer& m_container;
+    CatalogServices m_services;
     ListPage* m_page;
     FilterButton* m_filter;
     std::unique_ptr<ListPageItems<ProductListItem>> m_items;

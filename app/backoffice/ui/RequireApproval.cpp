@@ -1,7 +1,7 @@
 #include "backoffice/ui/RequireApproval.h"
 
+#include "backoffice/ApprovalService.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/CompactDialog.h"
@@ -51,14 +51,13 @@ QWidget* makeApproverSelector(const QList<User>& approvers,
 } // namespace
 
 QCoro::Task<std::optional<User>> requireApproval(QWidget* context,
-                                                 ProviderContainer& container,
+                                                 ApprovalService& approvals,
                                                  Permission permission,
                                                  QString action,
                                                  std::optional<QString> entityType,
                                                  std::optional<QString> entityId)
 {
     QPointer<QWidget> page(context);
-    ApprovalService& approvals = container.read(approvalServiceProvider);
     if (std::optional<User> self = approvals.grantedWithoutPin(permission))
         co_return self;
     QCoro::Task<QList<User>> reading = approvals.approvers(permission);

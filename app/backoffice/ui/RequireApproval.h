@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class ProviderContainer;
+class ApprovalService;
 
 // The gate of every guarded action. The signed-in member who holds the permission passes at once
 // (no question, no audit row). Otherwise a compact dialog asks for the PIN of a member who holds
@@ -20,7 +20,7 @@ class ProviderContainer;
 // Keys: "approvalSheet", "approver-any", "approver-<user id>", and those of the PIN entry.
 [[nodiscard]] QCoro::Task<std::optional<User>> requireApproval(
     QWidget* context,
-    ProviderContainer& container,
+    ApprovalService& approvals,
     Permission permission,
     QString action,
     std::optional<QString> entityType = std::nullopt,

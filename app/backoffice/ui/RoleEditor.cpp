@@ -4,9 +4,8 @@
 #include "backoffice/PermissionLabels.h"
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
-#include "backoffice/ui/FormTextField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/SectionHeader.h"
 
 #include <QCheckBox>
@@ -122,27 +121,24 @@ void RoleForm::showSelection()
         it.value()->setChecked(m_state.matrix.isSelected(it.key()));
 }
 
-bool RoleForm::validate()
+bool RoleForm::showChecks()
 {
-    const std::optional<UserError> error = checkRequiredName(m_state.name);
+    const std::optional<UserError> error = m_state.nameError();
     m_name->setError(error ? std::optional<QString>(error->text(AppLocalizations::of(this).language()))
                            : std::nullopt);
     return !error;
 }
 
-bool RoleForm::showRefusalAtField(const UserError& error)
+FormField* RoleForm::fieldFor(const UserError& error)
 {
-    if (error.code != QLatin1String("REQUIRED") && error.code != QLatin1String("TOO_LONG"))
-        return false;
-    m_name->setError(error.text(AppLocalizations::of(this).language()));
-    return true;
+    return RoleEditorState::fieldOf(error) ? m_name : nullptr;
 }
 
-QCoro::Task<bool> editRole(QWidget* context, ProviderContainer& container, std::optional<Role> role)
+QCoro::Task<bool> editRole(QWidget* context, StaffServices services, std::optional<Role> role)
 {
     QPointer<QWidget> page(context);
-    StaffRepository& staff = container.read(staffRepositoryProvider);
-    StaffSessionNotifier& session = container.read(staffSessionProvider);
+    StaffRepository& staff = services.staff;
+    StaffSessionNotifier& session = services.session;
     auto state = std::make_shared<RoleEditorState>();
     if (role) {
         state->name = role->name;

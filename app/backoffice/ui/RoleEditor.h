@@ -1,8 +1,9 @@
 #pragma once
 
-#include "backoffice/PermissionMatrix.h"
-#include "backoffice/ui/EditorForm.h"
+#include "backoffice/RoleEditorState.h"
+#include "backoffice/ui/StaffServices.h"
 #include "data/tables/RolesTable.h"
+#include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,17 +13,7 @@
 #include <optional>
 
 class FormTextField;
-class ProviderContainer;
 class QCheckBox;
-
-// What the role editor holds while it is open: the role (none for a new one), the typed name and
-// the ticked permissions.
-struct RoleEditorState
-{
-    std::optional<Role> role;
-    QString name;
-    PermissionMatrix matrix;
-};
 
 // The role editor's form: the name, then per permission group a heading with a three-state box
 // (all, some or none of the group ticked) and one check row per permission. Ticking changes only
@@ -35,10 +26,9 @@ class RoleForm final : public EditorForm
 public:
     RoleForm(RoleEditorState& state, QWidget* parent = nullptr);
 
-    bool validate() override;
-
 protected:
-    bool showRefusalAtField(const UserError& error) override;
+    bool showChecks() override;
+    [[nodiscard]] FormField* fieldFor(const UserError& error) override;
 
 private:
     void showSelection();
@@ -57,4 +47,4 @@ private:
 // has closed: true when it saved. After a save the signed-in member's session is read again, so a
 // change to their own role applies at once; a save is shown with the notice "Saved" while
 // `context` is shown.
-QCoro::Task<bool> editRole(QWidget* context, ProviderContainer& container, std::optional<Role> role);
+QCoro::Task<bool> editRole(QWidget* context, StaffServices services, std::optional<Role> role);

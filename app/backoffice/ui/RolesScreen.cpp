@@ -1,14 +1,14 @@
 #include "backoffice/ui/RolesScreen.h"
 
 #include "backoffice/StaffRepository.h"
-#include "backoffice/ui/DeleteOutcome.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RoleEditor.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/IconCircle.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -26,17 +26,11 @@ namespace {
 
 bool isSystemRole(const Role& role) { return role.systemKey && !role.systemKey->isEmpty(); }
 
-QCoro::Task<void> deleteRoleAndTell(StaffRepository* staff, QPointer<QWidget> page, QString id)
-{
-    QCoro::Task<Result<void>> deleting = staff->deleteRole(id);
-    showDeleteOutcome(page, co_await std::move(deleting));
-}
-
 } // namespace
 
-RolesScreen::RolesScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+RolesScreen::RolesScreen(StaffServices services, QWidget* parent, DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("rolesScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -45,7 +39,7 @@ RolesScreen::RolesScreen(ProviderContainer& container, QWidget* parent, DelayTim
     options.subtitle =
         l10n.pick(QStringLiteral("Rol bazlı yetki matrisi"), QStringLiteral("Role-based permission matrix"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Rol"), QStringLiteral("New Role"));
-    options.addAction = [this] { editRole(this, m_container, std::nullopt); };
+    options.addAction = [this] { editRole(this, m_services, std::nullopt); };
     options.timers = std::move(timers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +49,7 @@ RolesScreen::RolesScreen(ProviderContainer& container, QWidget* parent, DelayTim
         m_page, [](const Role& role) { return role.name; },
         [this](const Role& role, QWidget* rowParent) { return buildRow(role, rowParent); });
 
-    StaffRepository& staff = container.read(staffRepositoryProvider);
+    StaffRepository& staff = services.staff;
     staff.watchRoles(this, [this](const QList<Role>& roles) {
         m_roles = roles;
         showRoles();
@@ -87,13 +81,14 @@ QWidget* RolesScreen::buildRow(const Role& role, QWidget* parent)
     if (!isSystemRole(role)) {
         trailing.append(new DeleteButton(
             role.name,
-            [staff = &m_container.read(staffRepositoryProvider), self = QPointer<QWidget>(this),
-             id = role.id] { return deleteRoleAndTell(staff, self, id); },
+            [staff = &m_services.staff, self = QPointer<QWidget>(this), id = role.id] {
+                return deleteAndTell(self, staff->deleteRole(id));
+            },
             parent));
     }
     auto* row =
         new SettingsListRow(QStringLiteral("role-") + role.id, new IconCircle(AppIcon::shield, 20, 10),
                             role.name, details.join(QStringLiteral(" · ")), trailing, parent);
-    connect(row, &SettingsListRow::clicked, this, [this, role] { editRole(this, m_container, role); });
+    connect(row, &SettingsListRow::clicked, this, [this, role] { editRole(this, m_services, role); });
     return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/ui/StaffServices.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/RolesTable.h"
 
@@ -12,7 +13,6 @@
 #include <optional>
 
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The branch's roles by name, searchable by name: each row with its permission count and, for
@@ -24,7 +24,7 @@ class RolesScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit RolesScreen(ProviderContainer& container,
+    explicit RolesScreen(StaffServices services,
                          QWidget* parent = nullptr,
                          DelayTimerFactory timers = eventLoopDelayTimers());
     ~RolesScreen() override;
@@ -35,7 +35,7 @@ private:
     void showRoles();
     QWidget* buildRow(const Role& role, QWidget* parent);
 
-    ProviderContainer& m_container;
+    StaffServices m_services;
     ListPage* m_page;
     std::unique_ptr<ListPageItems<Role>> m_items;
     std::optional<QList<Role>> m_roles;

@@ -1,12 +1,13 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/LogViewer.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "backoffice/ui/SettingsRow.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"
@@ -79,9 +80,15 @@ void SettingsTile::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
 }
 
-SettingsHubScreen::SettingsHubScreen(ProviderContainer& container, QWidget* parent)
+SettingsHubServices SettingsHubServices::from(ProviderContainer& container)
+{
+    return {container.read(staffSessionProvider), container.read(approvalServiceProvider),
+            BackupServices::from(container)};
+}
+
+SettingsHubScreen::SettingsHubScreen(SettingsHubServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("settingsHubScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -147,8 +154,7 @@ SettingsHubScreen::SettingsHubScreen(ProviderContainer& container, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    connect(&m_container.read(staffSessionProvider), &StaffSessionNotifier::sessionChanged, this,
-            [this] { showTiles(); });
+    connect(&m_services.session, &StaffSessionNotifier::sessionChanged, this, [this] { showTiles(); });
     showTiles();
 }
 
@@ -158,8 +164,7 @@ void SettingsHubScreen::showTiles()
     qDeleteAll(m_tiles);
     m_tiles.clear();
     m_columns = 0;
-    for (const SettingsHubEntry& entry :
-         visibleSettingsHubEntries(m_container.read(staffSessionProvider).session())) {
+    for (const SettingsHubEntry& entry : visibleSettingsHubEntries(m_services.session.session())) {
         auto* tile = new SettingsTile(iconFor(entry.key), l10n.pick(entry.titleTr, entry.titleEn),
                                       l10n.pick(entry.subtitleTr, entry.subtitleEn), m_grid);
         tile->setObjectName(QStringLiteral("settings-tile-") + entry.key);
@@ -199,13 +204,13 @@ bool SettingsHubScreen::eventFilter(QObject* watched, QEvent* event)
 QCoro::Task<void> SettingsHubScreen::openBackup()
 {
     QPointer<SettingsHubScreen> self(this);
-    ProviderContainer& container = m_container;
-    auto approving =
-        requireApproval(this, container, Permission::adminSettings, QStringLiteral("settings.backup"));
+    BackupServices backups = m_services.backups;
+    auto approving = requireApproval(this, m_services.approvals, Permission::adminSettings,
+                                     QStringLiteral("settings.backup"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!approver || !self)
         co_return;
-    openBackupDialog(self, container);
+    openBackupDialog(self, std::move(backups));
 }
 
 void SettingsHubScreen::openLogs()

@@ -2,13 +2,16 @@
 
 #include "backoffice/SettingsHubEntries.h"
 #include "shell/ui/AppIcon.h"
+#include "shell/ui/BackupPanel.h"
 
 #include <QCoroTask>
 #include <QFrame>
 #include <QList>
 #include <QWidget>
 
+class ApprovalService;
 class ProviderContainer;
+class StaffSessionNotifier;
 class QGridLayout;
 
 // A tile of the settings hub: the icon in a round badge, the title, the subtitle on one line
@@ -27,6 +30,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// What the settings hub uses: the session (which tiles show) and, for the backup row, the
+// approval and the backups.
+struct SettingsHubServices
+{
+    StaffSessionNotifier& session;
+    ApprovalService& approvals;
+    BackupServices backups;
+
+    [[nodiscard]] static SettingsHubServices from(ProviderContainer& container);
+};
+
 // The page at "/settings": a "Management" card with a tile for each settings page the signed-in
 // user may open (1 to 3 columns of at least 300), then the device rows Backup (after approval),
 // Application logs and Design catalog. It follows the session. Keys: "settingsHubScreen",
@@ -37,7 +51,7 @@ class SettingsHubScreen final : public QWidget
     Q_OBJECT
 
 public:
-    SettingsHubScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    SettingsHubScreen(SettingsHubServices services, QWidget* parent = nullptr);
 
     [[nodiscard]] int gridColumns() const { return m_columns; }
 
@@ -50,7 +64,7 @@ private:
     QCoro::Task<void> openBackup();
     void openLogs();
 
-    ProviderContainer& m_container;
+    SettingsHubServices m_services;
     QWidget* m_grid;
     QGridLayout* m_gridLayout;
     QList<SettingsTile*> m_tiles;

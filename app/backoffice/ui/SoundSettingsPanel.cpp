@@ -1,15 +1,15 @@
 #include "backoffice/ui/SoundSettingsPanel.h"
 
-#include "backoffice/ui/SegmentedChoice.h"
 #include "core/logging/ErrorHooks.h"
 #include "shell/AlertSettingsNotifier.h"
 #include "shell/AlertSoundPlayer.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/Widgets.h"
 
 #include <QComboBox>
@@ -232,21 +232,24 @@ void AlertSoundCard::play(AlertSoundSetting setting)
     detachTask(m_player.play(setting));
 }
 
-SoundSettingsPanel::SoundSettingsPanel(ProviderContainer& container, QWidget* parent)
+SoundServices SoundServices::from(ProviderContainer& container)
+{
+    return {container.read(alertSoundSettingsProvider), container.read(alertPlayerProvider)};
+}
+
+SoundSettingsPanel::SoundSettingsPanel(SoundServices services, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("soundSettingsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    AlertSettingsNotifier& settings = container.read(alertSoundSettingsProvider);
-    AlertSoundPlayer& player = container.read(alertPlayerProvider);
     for (const EnumEntry<AlertEvent>& event : enumEntries<AlertEvent>())
-        layout->addWidget(new AlertSoundCard(event.value, settings, player, this));
+        layout->addWidget(new AlertSoundCard(event.value, services.settings, services.player, this));
     layout->addStretch();
 }
 
-void openSoundSettings(QWidget* context, ProviderContainer& container)
+void openSoundSettings(QWidget* context, SoundServices services)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
     AppDialogOptions options;
@@ -255,6 +258,6 @@ void openSoundSettings(QWidget* context, ProviderContainer& container)
                                  QStringLiteral("Melody and volume on this device"));
     options.hideFooter = true;
     options.objectName = QStringLiteral("soundDialog");
-    options.body = [&container](QWidget* parent) { return new SoundSettingsPanel(container, parent); };
+    options.body = [services](QWidget* parent) { return new SoundSettingsPanel(services, parent); };
     AppDialog::open(context, std::move(options));
 }

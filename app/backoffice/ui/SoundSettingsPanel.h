@@ -50,13 +50,22 @@ private:
 };
 
 // The body of the "Notification sounds" side panel: a card per alert event.
+// What the sound settings use: this device's alert settings and the player of the previews.
+struct SoundServices
+{
+    AlertSettingsNotifier& settings;
+    AlertSoundPlayer& player;
+
+    [[nodiscard]] static SoundServices from(ProviderContainer& container);
+};
+
 class SoundSettingsPanel final : public QWidget
 {
     Q_OBJECT
 
 public:
-    SoundSettingsPanel(ProviderContainer& container, QWidget* parent = nullptr);
+    SoundSettingsPanel(SoundServices services, QWidget* parent = nullptr);
 };
 
 // Opens the panel in a side panel titled "Notification sounds".
-void openSoundSettings(QWidget* context, ProviderContainer& container);
+void openSoundSettings(QWidget* context, SoundServices services);

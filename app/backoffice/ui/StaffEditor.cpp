@@ -3,12 +3,11 @@
 #include "backoffice/FieldRules.h"
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
-#include "backoffice/ui/FormDropDown.h"
-#include "backoffice/ui/FormTextField.h"
 #include "core/enums/AppLanguage.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/ColorSwatchPicker.h"
+#include "shell/ui/FormDropDown.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/SectionHeader.h"
 #include "shell/ui/ToggleSwitch.h"
@@ -102,7 +101,7 @@ StaffForm::StaffForm(StaffEditorState& state, QWidget* parent)
     fields()->addStretch(1);
 }
 
-bool StaffForm::validate()
+bool StaffForm::showChecks()
 {
     const AppLanguage language = AppLocalizations::of(this).language();
     const std::optional<UserError> nameError = m_state.nameError();
@@ -112,29 +111,27 @@ bool StaffForm::validate()
     return !nameError && !pinError;
 }
 
-bool StaffForm::showRefusalAtField(const UserError& error)
+FormField* StaffForm::fieldFor(const UserError& error)
 {
-    const QString text = error.text(AppLocalizations::of(this).language());
-    if (error.code == QLatin1String("REQUIRED") || error.code == QLatin1String("TOO_LONG")) {
-        m_name->setError(text);
-        return true;
+    const std::optional<StaffField> field = StaffEditorState::fieldOf(error);
+    if (!field)
+        return nullptr;
+    switch (*field) {
+    case StaffField::name:
+        return m_name;
+    case StaffField::pin:
+        return m_pin;
+    case StaffField::role:
+        break;
     }
-    if (error.code == QLatin1String("PIN_FORMAT") || error.code == QLatin1String("DUPLICATE_PIN")) {
-        m_pin->setError(text);
-        return true;
-    }
-    if (error.code == QLatin1String("ROLE_DELETED")) {
-        m_role->setError(text);
-        return true;
-    }
-    return false;
+    return m_role;
 }
 
-QCoro::Task<bool> editStaffMember(QWidget* context, ProviderContainer& container, std::optional<User> user)
+QCoro::Task<bool> editStaffMember(QWidget* context, StaffServices services, std::optional<User> user)
 {
     QPointer<QWidget> page(context);
-    StaffRepository& staff = container.read(staffRepositoryProvider);
-    StaffSessionNotifier& session = container.read(staffSessionProvider);
+    StaffRepository& staff = services.staff;
+    StaffSessionNotifier& session = services.session;
     QCoro::Task<QList<Role>> reading = staff.listRoles();
     QList<Role> roles = co_await std::move(reading);
     if (roles.isEmpty() || !page)

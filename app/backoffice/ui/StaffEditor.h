@@ -1,8 +1,9 @@
 #pragma once
 
 #include "backoffice/StaffEditorState.h"
-#include "backoffice/ui/EditorForm.h"
+#include "backoffice/ui/StaffServices.h"
 #include "data/tables/UsersTable.h"
+#include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -12,7 +13,6 @@
 class FormDropDown;
 class FormTextField;
 class InitialsAvatar;
-class ProviderContainer;
 
 // The staff editor's form: the avatar following the typed name and chosen colour, the name, the
 // role, the PIN (digits only, at most 6), the interface language, the colour and the active
@@ -26,10 +26,9 @@ class StaffForm final : public EditorForm
 public:
     StaffForm(StaffEditorState& state, QWidget* parent = nullptr);
 
-    bool validate() override;
-
 protected:
-    bool showRefusalAtField(const UserError& error) override;
+    bool showChecks() override;
+    [[nodiscard]] FormField* fieldFor(const UserError& error) override;
 
 private:
     StaffEditorState& m_state;
@@ -44,4 +43,4 @@ private:
 // `context` is gone once the roles are read. After a save of the signed-in member their session
 // is read again, so a new role, language or name applies at once and a member who deactivated
 // themselves is signed out; a save is shown with the notice "Saved" while `context` is shown.
-QCoro::Task<bool> editStaffMember(QWidget* context, ProviderContainer& container, std::optional<User> user);
+QCoro::Task<bool> editStaffMember(QWidget* context, StaffServices services, std::optional<User> user);

@@ -1,10 +1,17 @@
 #include "backoffice/ui/StaffLoginScreen.h"
 
+#include "backoffice/StaffRepository.h"
+#include "backoffice/StaffSessionNotifier.h"
+#include "core/config/Preferences.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/LiveQuery.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettings.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppAnimationView.h"
 #include "shell/ui/BrandLogo.h"
 #include "shell/ui/BusyIndicator.h"
@@ -72,16 +79,22 @@ protected:
 
 } // namespace
 
-StaffLoginScreen::StaffLoginScreen(ProviderContainer& container, QWidget* parent)
+StaffLoginServices StaffLoginServices::from(ProviderContainer& container)
+{
+    return {container.read(sharedPreferencesProvider), container.read(networkServicesProvider),
+            container.read(staffRepositoryProvider), container.read(staffSessionProvider)};
+}
+
+StaffLoginScreen::StaffLoginScreen(StaffLoginServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_pairedDevice(pairedToHub(container.read(sharedPreferencesProvider)))
+    , m_services(services)
+    , m_pairedDevice(pairedToHub(services.prefs))
 {
     setObjectName(QStringLiteral("staffLoginScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
     // A terminal or waiter device receives the staff rows from the main register before anyone
     // has signed in.
-    container.read(networkServicesProvider).start();
+    services.network.start();
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -116,7 +129,7 @@ StaffLoginScreen::StaffLoginScreen(ProviderContainer& container, QWidget* parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
 
-    StaffRepository& staff = container.read(staffRepositoryProvider);
+    StaffRepository& staff = services.staff;
     LiveQuery* members = staff.watchStaff(
         this,
         [this](const QList<User>& users) {
@@ -240,7 +253,7 @@ void StaffLoginScreen::startPinLogin(const User& user) { signInWithPin(user); }
 
 QCoro::Task<void> StaffLoginScreen::signInWithPin(User user)
 {
-    StaffSessionNotifier& session = m_container.read(staffSessionProvider);
+    StaffSessionNotifier& session = m_services.session;
     QPointer<StaffSessionNotifier> notifier(&session);
     const AppLocalizations l10n = AppLocalizations::of(this);
     auto builder = [notifier, user, l10n](CompactDialog* dialog) -> QWidget* {

@@ -10,8 +10,24 @@
 
 #include <optional>
 
+class BackgroundService;
 class FlowLayout;
+class Preferences;
 class ProviderContainer;
+class StaffRepository;
+class StaffSessionNotifier;
+
+// What the login page uses: whether the device is paired, the network services it starts (a
+// paired device receives the staff from the main register), the staff and the session.
+struct StaffLoginServices
+{
+    Preferences& prefs;
+    BackgroundService& network;
+    StaffRepository& staff;
+    StaffSessionNotifier& session;
+
+    [[nodiscard]] static StaffLoginServices from(ProviderContainer& container);
+};
 class QScrollArea;
 class QVBoxLayout;
 
@@ -28,7 +44,7 @@ class StaffLoginScreen final : public QWidget
 public:
     static constexpr int compactBelow = 600;
 
-    StaffLoginScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    StaffLoginScreen(StaffLoginServices services, QWidget* parent = nullptr);
 
     // Opens the PIN entry of a member, as a tap on their tile does.
     void startPinLogin(const User& user);
@@ -43,7 +59,7 @@ private:
     void showRoleNames();
     QCoro::Task<void> signInWithPin(User user);
 
-    ProviderContainer& m_container;
+    StaffLoginServices m_services;
     std::optional<QList<User>> m_staff;
     std::optional<QString> m_failure;
     QHash<QString, QString> m_roleNames;

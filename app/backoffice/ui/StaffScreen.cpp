@@ -3,14 +3,13 @@
 #include "backoffice/StaffEditorState.h"
 #include "backoffice/StaffRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
-#include "backoffice/ui/DeleteOutcome.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "backoffice/ui/StaffEditor.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -27,15 +26,15 @@ QCoro::Task<void> deleteMemberAndTell(StaffRepository* staff,
         showDeleteOutcome(page, selfDeletionError());
         co_return;
     }
-    QCoro::Task<Result<void>> deleting = staff->removeStaffMember(id);
-    showDeleteOutcome(page, co_await std::move(deleting));
+    auto deleting = deleteAndTell(page, staff->removeStaffMember(id));
+    co_await std::move(deleting);
 }
 
 } // namespace
 
-StaffScreen::StaffScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+StaffScreen::StaffScreen(StaffServices services, QWidget* parent, DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("staffScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -44,7 +43,7 @@ StaffScreen::StaffScreen(ProviderContainer& container, QWidget* parent, DelayTim
     options.subtitle =
         l10n.pick(QStringLiteral("Kullanıcılar, roller ve PIN"), QStringLiteral("Users, roles and PINs"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Personel"), QStringLiteral("New Staff Member"));
-    options.addAction = [this] { editStaffMember(this, m_container, std::nullopt); };
+    options.addAction = [this] { editStaffMember(this, m_services, std::nullopt); };
     options.timers = std::move(timers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +54,7 @@ StaffScreen::StaffScreen(ProviderContainer& container, QWidget* parent, DelayTim
         [this](const User& user) { return user.name + QLatin1Char(' ') + m_roleNames.value(user.roleId); },
         [this](const User& user, QWidget* rowParent) { return buildRow(user, rowParent); });
 
-    StaffRepository& staff = container.read(staffRepositoryProvider);
+    StaffRepository& staff = services.staff;
     staff.watchStaff(this, [this](const QList<User>& users) {
         m_staff = users;
         showStaff();
@@ -83,14 +82,13 @@ QWidget* StaffScreen::buildRow(const User& user, QWidget* parent)
         subtitle += QStringLiteral(" · ") + nativeName(parseAppLanguage(user.locale));
     auto* remove = new DeleteButton(
         user.name,
-        [staff = &m_container.read(staffRepositoryProvider),
-         session = &m_container.read(staffSessionProvider), self = QPointer<QWidget>(this),
+        [staff = &m_services.staff, session = &m_services.session, self = QPointer<QWidget>(this),
          id = user.id] { return deleteMemberAndTell(staff, session, self, id); },
         parent);
     auto* row = new SettingsListRow(QStringLiteral("user-") + user.id,
                                     new InitialsAvatar(user.name, user.avatarColor, 40), user.name, subtitle,
                                     QList<QWidget*>{remove}, parent);
     row->setActiveBadge(user.isActive);
-    connect(row, &SettingsListRow::clicked, this, [this, user] { editStaffMember(this, m_container, user); });
+    connect(row, &SettingsListRow::clicked, this, [this, user] { editStaffMember(this, m_services, user); });
     return row;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/ui/StaffServices.h"
 #include "core/time/DelayTimer.h"
 #include "data/tables/RolesTable.h"
 #include "data/tables/UsersTable.h"
@@ -13,7 +14,6 @@
 #include <optional>
 
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The branch's staff, active and inactive, searchable by name and role: each row with the
@@ -25,7 +25,7 @@ class StaffScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit StaffScreen(ProviderContainer& container,
+    explicit StaffScreen(StaffServices services,
                          QWidget* parent = nullptr,
                          DelayTimerFactory timers = eventLoopDelayTimers());
     ~StaffScreen() override;
@@ -36,7 +36,7 @@ private:
     void showStaff();
     QWidget* buildRow(const User& user, QWidget* parent);
 
-    ProviderContainer& m_container;
+    StaffServices m_services;
     ListPage* m_page;
     std::unique_ptr<ListPageItems<User>> m_items;
     std::optional<QList<User>> m_staff;

@@ -1,6 +1,7 @@
 #include "channels/ui/OnlineOrderDetailPane.h"
 
 #include "backoffice/Permission.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "channels/OnlineOrderApi.h"
 #include "channels/ui/OrderStatusStyle.h"
 #include "core/config/Preferences.h"
@@ -8,8 +9,9 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "core/money/MoneyFormatter.h"
-#include "shell/AppProviders.h"
 #include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/ChannelsProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"

@@ -3,14 +3,16 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <stdexcept>
 
-AppLogger::AppLogger(QString directory, Clock clock)
+AppLogger::AppLogger(QString directory, Clock clock, LogFolderLimits limits)
     : m_directory(std::move(directory))
     , m_clock(std::move(clock))
+    , m_limits(limits)
     , m_pendingWrites(QtFuture::makeReadyFuture())
 {
     // One thread that never expires keeps the entries in call order.
@@ -64,15 +66,52 @@ void AppLogger::log(LogLevel level,
     m_pendingWrites = QtConcurrent::run(&m_writer, [this, path, text] { appendToFile(path, text); });
 }
 
-void AppLogger::appendToFile(const QString& path, const QString& text) const
+void AppLogger::appendToFile(const QString& path, const QString& text)
 {
     if (!QDir().mkpath(m_directory))
         return;
+    if (path != m_filePath)
+        beginFile(path);
+    if (m_fileFull)
+        return;
+    QByteArray bytes = text.toUtf8();
+    if (m_fileBytes + bytes.size() > m_limits.maxFileBytes) {
+        // One last line, so that a reader knows entries are missing and why.
+        m_fileFull = true;
+        bytes = formatEntry(m_clock(), LogLevel::warning,
+                            QStringLiteral("Kayıt dosyası boyut sınırına ulaştı; bugünün sonraki kayıtları "
+                                           "yazılmayacak"))
+                    .toUtf8();
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    file.write(text.toUtf8());
+    m_fileBytes += file.write(bytes);
     file.flush();
+}
+
+void AppLogger::beginFile(const QString& path)
+{
+    m_filePath = path;
+    m_fileBytes = QFileInfo(path).size();
+    m_fileFull = false;
+    QFileInfoList files;
+    try {
+        files = listLogFiles();
+    } catch (const std::exception&) {
+        return;
+    }
+    qint64 total = 0;
+    for (const QFileInfo& file : std::as_const(files))
+        total += file.size();
+    // Newest first: the oldest are at the end.
+    while (!files.isEmpty() && total > m_limits.maxFolderBytes - m_limits.maxFileBytes) {
+        const QFileInfo oldest = files.takeLast();
+        if (oldest.absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+            break;
+        if (QFile::remove(oldest.absoluteFilePath()))
+            total -= oldest.size();
+    }
 }
 
 QCoro::Task<void> AppLogger::whenWritten()

@@ -14,9 +14,19 @@
 #include <mutex>
 #include <optional>
 
+// The sizes the log folder keeps to (see AppLogger).
+struct LogFolderLimits
+{
+    qint64 maxFileBytes = 16 * 1024 * 1024;
+    qint64 maxFolderBytes = 64 * 1024 * 1024;
+};
+
 // The daily log files of the process. Entries are formatted when they are logged and appended
 // by one writer thread in the order of the calls, so callers on any thread never wait and
 // entries never interleave, not even when several threads log at once.
+// The folder's size is capped whatever is logged: a day's file takes entries up to its cap and
+// then one line saying so, and when a new file begins, the oldest files go until the folder holds
+// room for it.
 class AppLogger
 {
 public:
@@ -25,7 +35,9 @@ public:
     static constexpr int retentionDays = 7;
     static constexpr int recentLineCount = 300;
 
-    explicit AppLogger(QString directory, Clock clock = &QDateTime::currentDateTime);
+    explicit AppLogger(QString directory,
+                       Clock clock = &QDateTime::currentDateTime,
+                       LogFolderLimits limits = LogFolderLimits());
     // Waits for the queued entries, so none is lost when the process ends normally.
     ~AppLogger();
     AppLogger(const AppLogger&) = delete;
@@ -65,10 +77,18 @@ public:
     [[nodiscard]] QCoro::Task<QStringList> readRecentLogLines();
 
 private:
-    void appendToFile(const QString& path, const QString& text) const;
+    // On the writer thread only, as are the members after it.
+    void appendToFile(const QString& path, const QString& text);
+    // A new day's file begins: its size so far, and the oldest files removed while the folder
+    // has no room for a whole day's file.
+    void beginFile(const QString& path);
 
     QString m_directory;
     Clock m_clock;
+    LogFolderLimits m_limits;
+    QString m_filePath;      // the file being written
+    qint64 m_fileBytes = 0;  // its size
+    bool m_fileFull = false; // its cap was reached and said so
     QThreadPool m_writer;
     std::mutex m_queueMutex;
     QFuture<void> m_pendingWrites;

@@ -1,13 +1,15 @@
 #include "payments/ui/CashMovementDialog.h"
 
-#include "backoffice/ui/FormTextField.h"
+#include "backoffice/ApprovalService.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "payments/MoneyText.h"
 #include "payments/ui/MoneyInputField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/ui/AppDialog.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>
@@ -29,7 +31,8 @@ QCoro::Task<bool> cashMovementDialog(QWidget* context, ProviderContainer& contai
 {
     QPointer<QWidget> screen(context);
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container, Permission::cashDrawer, QStringLiteral("cash.") + type);
+        requireApproval(context, container.read(approvalServiceProvider), Permission::cashDrawer,
+                        QStringLiteral("cash.") + type);
     const std::optional<User> approver = co_await std::move(approving);
     const std::optional<StaffSession>& session = container.read(staffSessionProvider).session();
     if (!approver || !screen || !session)

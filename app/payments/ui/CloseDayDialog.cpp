@@ -1,5 +1,7 @@
 #include "payments/ui/CloseDayDialog.h"
 
+#include "backoffice/ApprovalService.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "core/money/MoneyFormatter.h"
 #include "payments/MoneyText.h"
@@ -7,9 +9,11 @@
 #include "payments/ui/MoneyInputField.h"
 #include "payments/ui/ZReportPrint.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/BackupError.h"
+#include "shell/BackupService.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
@@ -131,8 +135,9 @@ QString openTicketsWarning(const QWidget* context, int count)
 QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container, DayData day)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<User>> approving = requireApproval(
-        context, container, Permission::workPeriodManage, QStringLiteral("work_period.close"));
+    QCoro::Task<std::optional<User>> approving =
+        requireApproval(context, container.read(approvalServiceProvider), Permission::workPeriodManage,
+                        QStringLiteral("work_period.close"));
     const std::optional<User> approver = co_await std::move(approving);
     const std::optional<StaffSession>& session = container.read(staffSessionProvider).session();
     if (!approver || !screen || !session)

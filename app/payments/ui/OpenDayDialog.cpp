@@ -1,16 +1,22 @@
 #include "payments/ui/OpenDayDialog.h"
 
+#include "backoffice/ApprovalService.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "core/money/MoneyFormatter.h"
 #include "payments/MoneyText.h"
 #include "payments/OpeningCashCheck.h"
 #include "payments/ui/MoneyInputField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/QuestionDialog.h"
 #include "shell/ui/SnackBar.h"
+#include "sync/SettingsStore.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -51,8 +57,8 @@ QCoro::Task<void> offerFloatAsCashIn(QPointer<QWidget> screen,
     QCoro::Task<bool> asking = askQuestion(screen, question);
     if (!co_await std::move(asking) || !screen)
         co_return;
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(screen, container, Permission::cashDrawer, QStringLiteral("cash.IN"));
+    QCoro::Task<std::optional<User>> approving = requireApproval(
+        screen, container.read(approvalServiceProvider), Permission::cashDrawer, QStringLiteral("cash.IN"));
     if (!co_await std::move(approving) || !screen)
         co_return;
     QCoro::Task<Result<QString>> booking =
@@ -75,7 +81,8 @@ QCoro::Task<bool> openDayDialog(QWidget* context, ProviderContainer& container)
 {
     QPointer<QWidget> screen(context);
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container, Permission::workPeriodManage, QStringLiteral("work_period.open"));
+        requireApproval(context, container.read(approvalServiceProvider), Permission::workPeriodManage,
+                        QStringLiteral("work_period.open"));
     const std::optional<User> approver = co_await std::move(approving);
     const std::optional<StaffSession>& session = container.read(staffSessionProvider).session();
     if (!approver || !screen || !session)

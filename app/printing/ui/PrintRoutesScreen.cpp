@@ -1,6 +1,5 @@
 #include "printing/ui/PrintRoutesScreen.h"
 
-#include "backoffice/ui/SettingsListRow.h"
 #include "core/logging/ErrorHooks.h"
 #include "data/tables/PrintersTable.h"
 #include "printing/ui/PrintRouteTexts.h"
@@ -11,6 +10,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>

@@ -1,19 +1,19 @@
 #include "printing/ui/PrinterEditor.h"
 
 #include "backoffice/TranslationRepository.h"
-#include "backoffice/ui/FormDropDown.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/SegmentedChoice.h"
 #include "data/tables/LanguagesTable.h"
 #include "printing/SpoolerPrinterTransport.h"
 #include "printing/ui/PrinterConnectionView.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/FormDropDown.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/SectionHeader.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/ToggleSwitch.h"
 #include "shell/ui/Widgets.h"
@@ -196,7 +196,7 @@ void PrinterForm::showConnectionPart()
     m_connectionPart->addWidget(chips);
 }
 
-bool PrinterForm::validate()
+bool PrinterForm::showChecks()
 {
     const std::optional<UserError> nameError = m_state.nameError();
     m_name->setError(nameError ? std::optional<QString>(
@@ -211,13 +211,7 @@ bool PrinterForm::validate()
     return valid;
 }
 
-bool PrinterForm::showRefusalAtField(const UserError& error)
-{
-    if (!m_address)
-        return false;
-    m_address->setError(AppLocalizations::of(this).pick(error.turkish, error.english));
-    return true;
-}
+FormField* PrinterForm::fieldFor(const UserError&) { return m_address; }
 
 QCoro::Task<bool> editPrinter(QWidget* context, ProviderContainer& container, std::optional<Printer> printer)
 {

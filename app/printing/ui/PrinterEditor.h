@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backoffice/ui/EditorForm.h"
 #include "data/tables/PrintersTable.h"
 #include "printing/PrinterEditorState.h"
+#include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -30,10 +30,9 @@ public:
                 QStringList installedQueues,
                 QWidget* parent = nullptr);
 
-    bool validate() override;
-
 protected:
-    bool showRefusalAtField(const UserError& error) override;
+    bool showChecks() override;
+    [[nodiscard]] FormField* fieldFor(const UserError& error) override;
 
 private:
     void showConnectionPart();

@@ -1,6 +1,5 @@
 #include "printing/ui/PrintersScreen.h"
 
-#include "backoffice/ui/SettingsListRow.h"
 #include "core/logging/ErrorHooks.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrinterEditorState.h"
@@ -15,6 +14,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/ListPage.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>

@@ -1,14 +1,15 @@
 #include "printing/ui/ReceiptPrinterCard.h"
 
-#include "backoffice/ui/FormDropDown.h"
 #include "core/logging/ErrorHooks.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/FormDropDown.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
+#include "sync/SettingsStore.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "printing/ui/RouteEditor.h"
 
 #include "backoffice/CatalogRepository.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/SegmentedChoice.h"
 #include "printing/ui/PrintRouteTexts.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/SectionHeader.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/Widgets.h"
 
 #include <QCheckBox>
@@ -124,7 +124,7 @@ void RouteForm::showChoices()
     m_choices->addWidget(categoryChips);
 }
 
-bool RouteForm::validate()
+bool RouteForm::showChecks()
 {
     const bool valid = !m_state.name.trimmed().isEmpty();
     m_name->setError(valid

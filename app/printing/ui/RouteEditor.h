@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backoffice/ui/EditorForm.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "data/tables/PrintersTable.h"
 #include "printing/PrintRouteSettings.h"
 #include "printing/RouteEditorState.h"
+#include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -28,7 +28,8 @@ class RouteForm final : public EditorForm
 public:
     RouteForm(RouteEditorState& state, ProviderContainer& container, QWidget* parent = nullptr);
 
-    bool validate() override;
+protected:
+    bool showChecks() override;
 
 private:
     void showChoices();

@@ -1,11 +1,12 @@
 #include "reports/ui/ReportsScreen.h"
 
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "reports/ui/DashboardDayCloseCard.h"
 #include "reports/ui/DayPage.h"
 #include "reports/ui/ReportTabBar.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/PageHeader.h"
 

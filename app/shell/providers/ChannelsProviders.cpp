@@ -1,13 +1,25 @@
 #include "shell/providers/ChannelsProviders.h"
 
+#include "backoffice/StaffSessionNotifier.h"
 #include "channels/OnlineOrderService.h"
+#include "core/config/Preferences.h"
+#include "core/config/TokenStore.h"
 #include "core/time/QtScheduler.h"
 #include "core/time/SystemClock.h"
+#include "data/AppDatabase.h"
 #include "pos/TicketService.h"
-#include "shell/AppProviders.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/ShellEvents.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "sync/SyncWriteContext.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudSettings.h"
+#include "sync/hub/HubRuntime.h"
 
 namespace {
 

@@ -1,6 +1,11 @@
 #include "shell/providers/PaymentsProviders.h"
 
-#include "shell/AppProviders.h"
+#include "data/AppDatabase.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "sync/SyncWriteContext.h"
 
 const Provider<WorkPeriodRepository> workPeriodRepositoryProvider{
     "workPeriodRepositoryProvider", [](ProviderContainer& container) {

@@ -3,16 +3,22 @@
 #include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/time/SystemClock.h"
+#include "payments/ManagementPrintSources.h"
+#include "data/AppDatabase.h"
 #include "pos/TicketPrintDataSource.h"
 #include "pos/TicketService.h"
 #include "printing/QueuedPrintJobs.h"
-#include "shell/AppProviders.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "sync/SyncWriteContext.h"
 
 namespace {
 
-// The services with the ticket service their bills and receipts are read through.
+// The services with the ticket service their bills and receipts are read through, and the sources
+// of the account statements and Z reports.
 struct PrintingServicesWithTickets
 {
     PrintingServicesWithTickets(AppDatabase& database, SyncWriteContext& writer)
@@ -20,6 +26,7 @@ struct PrintingServicesWithTickets
         , printing(database, writer, SystemClock::shared())
     {
         printing.renderer().setTicketLoader(ticketPrintDataLoader(tickets));
+        addManagementPrintSources(printing.renderer(), database, SystemClock::shared());
     }
 
     TicketService tickets;

@@ -1,8 +1,12 @@
 #include "shell/providers/ReportsProviders.h"
 
 #include "core/time/SystemClock.h"
+#include "data/AppDatabase.h"
 #include "printing/PrintingRepository.h"
-#include "shell/AppProviders.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "sync/SettingsStore.h"
+#include "sync/SyncWriteContext.h"
 
 namespace {
 

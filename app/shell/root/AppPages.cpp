@@ -1,5 +1,7 @@
 #include "shell/root/AppPages.h"
 
+#include "backoffice/CurrencyService.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/AppSettingsScreen.h"
 #include "backoffice/ui/CategoriesScreen.h"
 #include "backoffice/ui/CurrencyScreen.h"
@@ -18,9 +20,11 @@
 #include "printing/ui/PrintersScreen.h"
 #include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "shell/ShellEvents.h"
+#include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
@@ -98,11 +102,11 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
 {
     view.setProperty(ModalOverlay::hostProperty, true);
     // The preview printer's outputs open over whatever the shell shows.
-    ShellEvents& events = container.read(shellEventsProvider);
-    events.openPreviewDialog = [&container](QWidget* screen) {
+    ShellDialogs& dialogs = container.read(shellDialogsProvider);
+    dialogs.openPreviewDialog = [&container](QWidget* screen) {
         detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
     };
-    events.previewDialogOpen = [] { return previewDialogOpen(); };
+    dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -110,25 +114,25 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsLan:
             return hubSectionFor(container, parent);
         case RouteId::login:
-            return new StaffLoginScreen(container, parent);
+            return new StaffLoginScreen(StaffLoginServices::from(container), parent);
         case RouteId::settingsDesign:
             return new DesignCatalogScreen(parent);
         case RouteId::settingsCategories:
-            return new CategoriesScreen(container, parent);
+            return new CategoriesScreen(CatalogServices::from(container), parent);
         case RouteId::settingsProducts:
-            return new ProductsScreen(container, parent);
+            return new ProductsScreen(CatalogServices::from(container), parent);
         case RouteId::settingsModifiers:
-            return new ModifierGroupsScreen(container, parent);
+            return new ModifierGroupsScreen(CatalogServices::from(container), parent);
         case RouteId::settingsCurrency:
-            return new CurrencyScreen(container, parent);
+            return new CurrencyScreen(container.read(currencyServiceProvider), parent);
         case RouteId::settingsUsers:
-            return new StaffScreen(container, parent);
+            return new StaffScreen(StaffServices::from(container), parent);
         case RouteId::settingsRoles:
-            return new RolesScreen(container, parent);
+            return new RolesScreen(StaffServices::from(container), parent);
         case RouteId::settings:
-            return new SettingsHubScreen(container, parent);
+            return new SettingsHubScreen(SettingsHubServices::from(container), parent);
         case RouteId::settingsApp:
-            return new AppSettingsScreen(container, parent);
+            return new AppSettingsScreen(AppSettingsServices::from(container), parent);
         case RouteId::settingsPrinters:
             return new PrintersScreen(container, parent);
         case RouteId::settingsPrintRoutes:
@@ -156,8 +160,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
                          view.setUserLocale(current ? current->user.locale : std::nullopt);
                      });
     QObject::connect(&view, &AppView::languageChanged, router, &AppRouter::rebuild);
+    QObject::connect(&view, &AppView::themeChanged, router, &AppRouter::rebuild);
     // After each sign-in the shell asks whether to enter the opening cash.
-    container.read(shellDialogsProvider).promptOpeningCash = [&container](QWidget* screen) {
+    dialogs.promptOpeningCash = [&container](QWidget* screen) {
         detachTask(promptOpeningCash(screen, container));
     };
     router->start();

@@ -1,10 +1,13 @@
 #include "shell/root/AppRoot.h"
 
 #include "data/AppDatabase.h"
-#include "shell/AppProviders.h"
+#include "plugins/api/AudioPlayback.h"
 #include "shell/AppReload.h"
+#include "shell/DesktopPlatform.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 

@@ -1,11 +1,16 @@
 #include "shell/root/AppView.h"
 
+#include "backoffice/CurrencyService.h"
 #include "core/money/Currency.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/DeviceSettings.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/ExchangeRateSchedulerHost.h"
 #include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStackedWidget>
@@ -22,6 +27,8 @@ AppView::AppView(ProviderContainer& container, QWidget* parent)
     m_theme.apply();
     setProperty(AppColors::contextProperty, m_theme.isDark());
     setAutoFillBackground(true);
+    connect(&container.read(deviceSettingsProvider), &DeviceSettingsNotifier::changed, this,
+            &AppView::applyTheme);
 
     m_pageArea->setObjectName(QStringLiteral("pageArea"));
     auto* layout = new QVBoxLayout(this);
@@ -56,4 +63,19 @@ void AppView::applyLanguage()
     setLocale(AppLocalizations(m_language).locale());
     if (m_language != before)
         emit languageChanged();
+}
+
+void AppView::applyTheme()
+{
+    const AppTheme next =
+        AppTheme::forMode(loadDeviceSettings(m_container.read(sharedPreferencesProvider)).themeMode);
+    if (next.isDark() == m_theme.isDark())
+        return;
+    m_theme = next;
+    m_theme.apply();
+    setProperty(AppColors::contextProperty, m_theme.isDark());
+    emit themeChanged();
+    // Widgets that paint themselves read the theme when they paint.
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
 }

@@ -11,8 +11,8 @@ class ProviderContainer;
 class QStackedWidget;
 
 // The application frame inside the root's provider container: it applies the theme of the
-// device's theme mode, tells its subtree the UI language (AppLocalizations::of) and holds the
-// page area where the router shows the current page.
+// device's theme mode (again at once when the mode changes), tells its subtree the UI language
+// (AppLocalizations::of) and holds the page area where the router shows the current page.
 class AppView final : public QWidget
 {
     Q_OBJECT
@@ -31,9 +31,13 @@ public:
 signals:
     // The UI language became another one: the screens are built anew in it.
     void languageChanged();
+    // The theme became the other one: it is applied and everything shown repainted; the screens
+    // are built anew so that none keeps a colour of the old one.
+    void themeChanged();
 
 private:
     void applyLanguage();
+    void applyTheme();
 
     ProviderContainer& m_container;
     AppTheme m_theme;

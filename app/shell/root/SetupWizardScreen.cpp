@@ -2,8 +2,10 @@
 
 #include "core/logging/ErrorHooks.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/AppReload.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/setup/SetupWizard.h"
 #include "shell/ui/SetupChoiceStep.h"
 #include "shell/ui/Widgets.h"
@@ -171,7 +173,8 @@ QWidget* SetupWizardScreen::stepBody(QWidget* parent)
         QPointer<SetupWizardScreen> self(this);
         std::function<QCoro::Task<void>()> refresh = m_container.read(appReloadProvider).refreshIdentity;
         return new HubPairingForm(
-            m_container, mode, [self, refresh] { return finishPairing(self, refresh); }, parent);
+            PairingServices::from(m_container), mode,
+            [self, refresh] { return finishPairing(self, refresh); }, parent);
     }
     const QList<SetupChoice> options = {
         {QStringLiteral("setup-demo-yes"), AppIcon::fastfood,

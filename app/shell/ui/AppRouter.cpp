@@ -1,8 +1,11 @@
 #include "shell/ui/AppRouter.h"
 
+#include "backoffice/StaffSessionNotifier.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/ContextValue.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppShell.h"
 #include "shell/ui/EmptyState.h"
 

@@ -1,9 +1,18 @@
 #include "shell/ui/AppShell.h"
 
+#include "backoffice/StaffRepository.h"
+#include "backoffice/StaffSessionNotifier.h"
 #include "core/logging/ErrorHooks.h"
+#include "shell/AlertSoundPlayer.h"
 #include "shell/AlertSoundSettings.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/AppUpdateNotifier.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/ShellEvents.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -457,7 +466,9 @@ void AppShell::connectEvents()
     });
     // A newer build found by the update check is offered over the shell.
     connect(&m_container.read(appUpdateNotifierProvider), &AppUpdateNotifier::offered, this,
-            [this](const AppUpdate& update) { detachTask(showUpdateDialog(this, m_container, update)); });
+            [this](const AppUpdate& update) {
+                detachTask(showUpdateDialog(this, UpdateServices::from(m_container), update));
+            });
     connect(&events, &ShellEvents::updateAvailable, this, [this, &dialogs] {
         if (dialogs.openUpdateDialog)
             dialogs.openUpdateDialog(this);

@@ -3,8 +3,10 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/AppReload.h"
 #include "shell/BackupError.h"
+#include "shell/BackupService.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -37,9 +39,14 @@ QString backupFailureText(const std::exception_ptr& error, const AppLocalization
 
 } // namespace
 
-BackupPanel::BackupPanel(ProviderContainer& container, QWidget* parent)
+BackupServices BackupServices::from(ProviderContainer& container)
+{
+    return {container.read(backupServiceProvider), container.read(appReloadProvider).reloadApp};
+}
+
+BackupPanel::BackupPanel(BackupServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("backupPanel"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -106,7 +113,7 @@ QString BackupPanel::timeText(const QDateTime& time) const
 void BackupPanel::reload()
 {
     try {
-        m_backups = m_container.read(backupServiceProvider).listBackups();
+        m_backups = m_services.backups.listBackups();
     } catch (...) {
         m_backups.clear();
         setMessage(describeException(std::current_exception()));
@@ -181,7 +188,7 @@ QCoro::Task<void> BackupPanel::backUpNow()
     setMessage(std::nullopt);
     bool ok = true;
     try {
-        auto backingUp = m_container.read(backupServiceProvider).createBackup();
+        auto backingUp = m_services.backups.createBackup();
         co_await std::move(backingUp);
     } catch (...) {
         ok = false;
@@ -219,8 +226,8 @@ QCoro::Task<void> BackupPanel::restore(BackupInfo backup)
         co_return;
     setBusy(true);
     // Held here: a successful restore closes the panel and ends the scope that owns the service.
-    const std::function<QCoro::Task<bool>()> reloadApp = m_container.read(appReloadProvider).reloadApp;
-    auto recording = m_container.read(backupServiceProvider).requestRestore(backup);
+    const std::function<QCoro::Task<bool>()> reloadApp = m_services.reloadApp;
+    auto recording = m_services.backups.requestRestore(backup);
     const bool recorded = co_await std::move(recording);
     if (!self)
         co_return;
@@ -251,7 +258,7 @@ QCoro::Task<void> BackupPanel::restore(BackupInfo backup)
             std::nullopt, QStringLiteral("backup-restore-later"));
 }
 
-void openBackupDialog(QWidget* context, ProviderContainer& container)
+void openBackupDialog(QWidget* context, BackupServices services)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
     AppDialogOptions options;
@@ -260,6 +267,6 @@ void openBackupDialog(QWidget* context, ProviderContainer& container)
                                  QStringLiteral("Local database backups and restore"));
     options.hideFooter = true;
     options.objectName = QStringLiteral("backupDialog");
-    options.body = [&container](QWidget* parent) { return new BackupPanel(container, parent); };
+    options.body = [services](QWidget* parent) { return new BackupPanel(services, parent); };
     AppDialog::open(context, std::move(options));
 }

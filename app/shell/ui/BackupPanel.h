@@ -6,13 +6,24 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class BackupService;
 class BusyIndicator;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+
+// What the backup panel uses: the backups, and the root's reload after a restore.
+struct BackupServices
+{
+    BackupService& backups;
+    std::function<QCoro::Task<bool>()> reloadApp;
+
+    [[nodiscard]] static BackupServices from(ProviderContainer& container);
+};
 
 // The body of the "Backup" side panel: "Back up now", the device's backups newest first, each
 // with "Restore". A restore is confirmed, its file checked (a damaged or missing one is refused
@@ -25,7 +36,7 @@ class BackupPanel final : public QWidget
     Q_OBJECT
 
 public:
-    BackupPanel(ProviderContainer& container, QWidget* parent = nullptr);
+    BackupPanel(BackupServices services, QWidget* parent = nullptr);
 
     [[nodiscard]] bool isBusy() const { return m_busy; }
     [[nodiscard]] const QList<BackupInfo>& backups() const { return m_backups; }
@@ -47,7 +58,7 @@ private:
     QCoro::Task<void> backUpNow();
     QCoro::Task<void> restore(BackupInfo backup);
 
-    ProviderContainer& m_container;
+    BackupServices m_services;
     QList<BackupInfo> m_backups;
     bool m_busy = false;
     QPushButton* m_backUpNow;
@@ -58,4 +69,4 @@ private:
 };
 
 // Opens the panel in a side panel titled "Backup"; the caller has asked for approval.
-void openBackupDialog(QWidget* context, ProviderContainer& container);
+void openBackupDialog(QWidget* context, BackupServices services);

@@ -1,10 +1,11 @@
 #include "shell/ui/SyncBanner.h"
 
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/Widgets.h"
+#include "sync/device/SyncStatusFeed.h"
 #include "sync/device/SyncStatusTexts.h"
 
 #include <QHBoxLayout>

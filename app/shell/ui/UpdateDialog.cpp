@@ -3,7 +3,9 @@
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/AppUpdateNotifier.h"
+#include "shell/AppUpdater.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/SnackBar.h"
@@ -122,11 +124,16 @@ QCoro::Task<bool> downloadAndInstall(QPointer<UpdateSheet> sheet,
 
 } // namespace
 
-QCoro::Task<void> showUpdateDialog(QWidget* context, ProviderContainer& container, AppUpdate update)
+UpdateServices UpdateServices::from(ProviderContainer& container)
+{
+    return {container.shared(appUpdaterProvider), container.shared(appUpdateNotifierProvider)};
+}
+
+QCoro::Task<void> showUpdateDialog(QWidget* context, UpdateServices services, AppUpdate update)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
-    const std::shared_ptr<AppUpdater> updater = container.shared(appUpdaterProvider);
-    const std::shared_ptr<AppUpdateNotifier> notifier = container.shared(appUpdateNotifierProvider);
+    const std::shared_ptr<AppUpdater> updater = services.updater;
+    const std::shared_ptr<AppUpdateNotifier> notifier = services.notifier;
     auto sheet = std::make_shared<QPointer<UpdateSheet>>();
     AppDialogOptions options;
     options.title = l10n.pick(QStringLiteral("Yeni sürüm hazır"), QStringLiteral("New version available"));
@@ -151,10 +158,17 @@ QCoro::Task<void> showUpdateDialog(QWidget* context, ProviderContainer& containe
     co_return;
 }
 
-QCoro::Task<void> checkForUpdatesNow(QWidget* context, ProviderContainer& container)
+QCoro::Task<void> checkForUpdatesNow(QWidget* context, UpdateServices services)
 {
     QPointer<QWidget> screen(context);
-    const std::shared_ptr<AppUpdater> updater = container.shared(appUpdaterProvider);
+    const std::shared_ptr<AppUpdater> updater = services.updater;
+    if (!updater->hasServer()) {
+        SnackBar::show(screen,
+                       AppLocalizations::of(screen).pick(QStringLiteral("Güncelleme sunucusu ayarlanmamış"),
+                                                         QStringLiteral("No update server is set")),
+                       std::nullopt, QStringLiteral("update-no-server"));
+        co_return;
+    }
     std::optional<AppUpdate> update;
     try {
         auto checking = updater->checkForUpdate();
@@ -179,6 +193,6 @@ QCoro::Task<void> checkForUpdatesNow(QWidget* context, ProviderContainer& contai
                        std::nullopt, QStringLiteral("update-none"));
         co_return;
     }
-    auto offering = showUpdateDialog(screen, container, *update);
+    auto offering = showUpdateDialog(screen, std::move(services), *update);
     co_await std::move(offering);
 }

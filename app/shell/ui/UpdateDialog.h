@@ -5,8 +5,11 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
+class AppUpdateNotifier;
+class AppUpdater;
 class ProviderContainer;
 class QLabel;
 class QProgressBar;
@@ -32,10 +35,19 @@ private:
     QLabel* m_error;
 };
 
+// What the update dialogs use: the updater and the notifier that remembers a declined build.
+struct UpdateServices
+{
+    std::shared_ptr<AppUpdater> updater;
+    std::shared_ptr<AppUpdateNotifier> notifier;
+
+    [[nodiscard]] static UpdateServices from(ProviderContainer& container);
+};
+
 // Offers the update in a side panel ("Later" / "Update"). "Update" downloads it with progress,
 // checks it and starts the installer, which ends the program; a failure is shown in the panel,
 // which stays open. Closing it any other way declines the build for this run.
-QCoro::Task<void> showUpdateDialog(QWidget* context, ProviderContainer& container, AppUpdate update);
+QCoro::Task<void> showUpdateDialog(QWidget* context, UpdateServices services, AppUpdate update);
 // The app settings' "Check for updates": a notice when there is nothing or the server can't be
 // reached, else the offer (also for a declined build).
-QCoro::Task<void> checkForUpdatesNow(QWidget* context, ProviderContainer& container);
+QCoro::Task<void> checkForUpdatesNow(QWidget* context, UpdateServices services);

@@ -16,20 +16,6 @@ UserError requiredError()
             QStringLiteral("This field is required")};
 }
 
-UserError pairingError(const HubException& error)
-{
-    if (error.code() == QLatin1String("INVALID_CODE"))
-        return {
-            error.code(), QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."),
-            QStringLiteral("The code is invalid or expired. Enter the current code from the main register.")};
-    if (!error.status())
-        return {QStringLiteral("HUB_UNREACHABLE"),
-                QStringLiteral("Hub'a ulaşılamadı. Adresi ve ağ bağlantısını kontrol edin."),
-                QStringLiteral("Hub unreachable. Check the address and network connection.")};
-    return {QStringLiteral("CONNECT_FAILED"), QStringLiteral("Bağlanılamadı: ") + error.code(),
-            QStringLiteral("Could not connect: ") + error.code()};
-}
-
 } // namespace
 
 QString defaultDeviceName()
@@ -101,6 +87,20 @@ QCoro::Task<Result<HubConnection>> submitPairing(QString addressText,
             co_await onPaired(connection);
         co_return connection;
     } catch (const HubException& error) {
-        co_return pairingError(error);
+        co_return pairingRefusal(error);
     }
+}
+
+UserError pairingRefusal(const HubException& error)
+{
+    if (error.code() == QLatin1String("INVALID_CODE"))
+        return {
+            error.code(), QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."),
+            QStringLiteral("The code is invalid or expired. Enter the current code from the main register.")};
+    if (!error.status())
+        return {QStringLiteral("HUB_UNREACHABLE"),
+                QStringLiteral("Hub'a ulaşılamadı. Adresi ve ağ bağlantısını kontrol edin."),
+                QStringLiteral("Hub unreachable. Check the address and network connection.")};
+    return {QStringLiteral("CONNECT_FAILED"), QStringLiteral("Bağlanılamadı: ") + error.code(),
+            QStringLiteral("Could not connect: ") + error.code()};
 }

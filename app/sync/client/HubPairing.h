@@ -18,6 +18,7 @@
 #include <memory>
 
 class AppDatabase;
+class HubException;
 class Preferences;
 class TokenStore;
 
@@ -71,6 +72,10 @@ struct PairingAddress
 // refused with "REQUIRED" before any call; then pairs and awaits `onPaired` with the new
 // connection. A HubException of either step becomes the refusal the form shows: "INVALID_CODE",
 // "HUB_UNREACHABLE" (no answer) or "CONNECT_FAILED" with the code. Other failures propagate.
+// A main register's answer to a pairing as the refusal the form shows: "INVALID_CODE", no answer
+// ("HUB_UNREACHABLE"), or any other code ("CONNECT_FAILED" with the code in its text).
+[[nodiscard]] UserError pairingRefusal(const HubException& error);
+
 QCoro::Task<Result<HubConnection>> submitPairing(QString addressText,
                                                  QString codeText,
                                                  PairingDevice device,

@@ -113,8 +113,12 @@ void ConnectionGuard::take(QByteArrayView data, bool fromRequestStart)
     if (m_state == State::idle) {
         m_state = State::head;
         m_head.clear();
-        m_requestClock.start();
-        m_timer.start(m_limits.headTimeoutMs);
+        // An unknown sender's head time runs from the start of the wait (startIdle), so a
+        // byte now and then does not hold the connection.
+        if (m_senderKnown) {
+            m_requestClock.start();
+            m_timer.start(m_limits.headTimeoutMs);
+        }
     } else if (fromRequestStart) {
         // The unread bytes are the whole request so far: read its head again from them.
         m_state = State::head;
@@ -156,6 +160,10 @@ void ConnectionGuard::take(QByteArrayView data, bool fromRequestStart)
 void ConnectionGuard::headArrived(const RequestHead& head, qsizetype headLength, qsizetype received)
 {
     m_head.clear();
+    if (!m_senderKnown && m_policy->knowsSender(head)) {
+        m_senderKnown = true;
+        emit senderRecognised();
+    }
     if (!head.upgrade.isEmpty()) {
         if (!isWebSocketUpgrade(head) || !m_policy->acceptsUpgrade(head)) {
             refuse(400, "Bad Request", "BAD_REQUEST");
@@ -263,5 +271,10 @@ void ConnectionGuard::acknowledgeAtOnce()
 void ConnectionGuard::startIdle()
 {
     m_state = State::idle;
-    m_timer.start(m_limits.idleTimeoutMs);
+    if (m_senderKnown) {
+        m_timer.start(m_limits.idleTimeoutMs);
+        return;
+    }
+    m_requestClock.start();
+    m_timer.start(m_limits.headTimeoutMs);
 }

@@ -6,6 +6,8 @@
 // answer to the last one are refused here, before the HTTP server buffers or parses anything of
 // it. A refusal answers with a JSON error and closes the connection; the HTTP server never sees
 // the request. Once a WebSocket upgrade is let through, the guard steps aside.
+// Until a request shows the token of an active device, a connection gets the head time-out for
+// its whole wait: one that opens and never sends a whole head is closed within seconds.
 #include "sync/hub/HubLimits.h"
 #include "sync/hub/RequestHead.h"
 
@@ -33,6 +35,12 @@ public:
     void setReader(QObject* reader) { m_reader = reader; }
     // The answer to the current request has been written.
     void responded();
+    // Whether a request on this connection has shown the token of an active device.
+    [[nodiscard]] bool senderKnown() const { return m_senderKnown; }
+
+signals:
+    // The first request showing the token of an active device has arrived.
+    void senderRecognised();
 
 private:
     enum class State
@@ -71,6 +79,7 @@ private:
     qint64 m_bodyLeft = 0;        // bytes of the current body still to come
     qint64 m_drainLeft = 0;       // bytes still to be dropped after a refusal
     bool m_keepAlive = true;      // the current request lets the connection stay open
+    bool m_senderKnown = false;   // see senderKnown()
     QElapsedTimer m_requestClock; // since the current request's first byte
     QElapsedTimer m_drainClock;   // since the refusal
     QTimer m_timer;

@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 QString addressKey(const QHostAddress& address)
@@ -21,6 +23,9 @@ GuardedTcpServer::GuardedTcpServer(const HubLimits& limits, const RequestPolicy*
     , m_limits(limits)
     , m_policy(policy)
 {
+    // A burst of connections waits in the system's queue until it is taken; a short queue would
+    // drop peers silently before the budget above could judge them.
+    setListenBacklogSize(std::max(limits.maxConnections, 50));
 }
 
 void GuardedTcpServer::closeAll()
@@ -41,8 +46,10 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         return;
     }
     const QString address = addressKey(socket->peerAddress());
-    if (m_sockets.size() >= m_limits.maxConnections ||
-        m_perAddress.value(address) >= m_limits.maxConnectionsPerAddress) {
+    const qsizetype unknownLimit =
+        std::max(1, m_limits.maxConnections - std::max(0, m_limits.reservedConnections));
+    const bool full = m_sockets.size() >= m_limits.maxConnections || m_unknown.size() >= unknownLimit;
+    if (m_perAddress.value(address) >= m_limits.maxConnectionsPerAddress || (full && !closeOldestUnknown())) {
         socket->abort();
         delete socket;
         return;
@@ -51,17 +58,41 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_sockets.insert(socket, socket);
     ++m_perAddress[address];
+    m_unknown.append(socket);
     auto* guard = new ConnectionGuard(socket, m_limits, m_policy);
     guard->setReader(m_reader);
+    connect(guard, &ConnectionGuard::senderRecognised, this, [this, socket] { m_unknown.removeOne(socket); });
     // The guard goes with its socket. (The socket's own signals are cut when the WebSocket layer
     // takes it over, so its `destroyed` cannot be relied on.)
     connect(guard, &QObject::destroyed, this, [this, socket, address] { forget(socket, address); });
     addPendingConnection(socket);
 }
 
+bool GuardedTcpServer::closeOldestUnknown()
+{
+    while (!m_unknown.isEmpty()) {
+        QTcpSocket* oldest = m_unknown.takeFirst();
+        const QPointer<QTcpSocket> held = m_sockets.value(oldest);
+        if (!held)
+            continue;
+        // Its guard goes with it (deleteLater), and with the guard its count; it no longer
+        // counts as open from now on.
+        const QString address = addressKey(held->peerAddress());
+        held->abort();
+        held->deleteLater();
+        m_sockets.remove(oldest);
+        if (--m_perAddress[address] <= 0)
+            m_perAddress.remove(address);
+        return true;
+    }
+    return false;
+}
+
 void GuardedTcpServer::forget(QTcpSocket* socket, const QString& address)
 {
-    m_sockets.remove(socket);
+    m_unknown.removeOne(socket);
+    if (!m_sockets.remove(socket))
+        return; // already forgotten when it was closed to make room
     if (--m_perAddress[address] <= 0)
         m_perAddress.remove(address);
 }

@@ -2,10 +2,13 @@
 
 // The listening socket of the hub's HTTP server: caps the open connections in all and per peer
 // address, and puts a ConnectionGuard on every connection it lets in, before the HTTP server
-// reads from it.
+// reads from it. Part of the budget is kept for connections whose sender has shown a device
+// token: connections of unknown senders hold at most the rest, and a new one closes the oldest
+// of them, so idle or slow strangers can't lock the paired devices out.
 #include "sync/hub/HubLimits.h"
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
@@ -30,6 +33,8 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // Closes the oldest connection of an unknown sender; false when there is none.
+    bool closeOldestUnknown();
     void forget(QTcpSocket* socket, const QString& address);
 
     HubLimits m_limits;
@@ -37,4 +42,5 @@ private:
     QPointer<QObject> m_reader;
     QHash<QTcpSocket*, QPointer<QTcpSocket>> m_sockets;
     QHash<QString, int> m_perAddress;
+    QList<QTcpSocket*> m_unknown; // connections whose sender has shown no device token, oldest first
 };

@@ -11,6 +11,7 @@
 #include "sync/CloudRelayLink.h"
 #include "sync/PrintJobHandler.h"
 #include "sync/RemoteChangeApplier.h"
+#include "sync/hub/ChangeSizeLimit.h"
 #include "sync/hub/HubResponder.h"
 #include "sync/hub/HubServer.h"
 #include "sync/hub/OutboxFeed.h"
@@ -91,6 +92,9 @@ QCoro::Task<void> HubServer::handlePush(Call call)
         std::exception_ptr error; // of the batch alone; the lookup stays noted
         qint64 highestSeq = 0;
     };
+    QList<RejectedChange> oversized;
+    if (call.push)
+        oversized = takeOversizedChanges(call.push->changes, m_limits.maxChangeBytes);
     std::function<Applied(Connection&)> job = [sender = *sender, push = std::move(call.push),
                                                applier = m_applier](Connection& connection) {
         Applied applied;
@@ -134,7 +138,9 @@ QCoro::Task<void> HubServer::handlePush(Call call)
         }
     }
     self->outboxSeqRead(applied.highestSeq);
-    call.responder->json(200, applied.response->toJson());
+    PushResponse response = *applied.response;
+    response.rejected += oversized;
+    call.responder->json(200, response.toJson());
 }
 
 QCoro::Task<void> HubServer::handlePull(Call call)
@@ -153,11 +159,13 @@ QCoro::Task<void> HubServer::handlePull(Call call)
         std::optional<PairedDevice> device;
         OutboxPage page;
     };
-    std::function<Read(Connection&)> read = [sender = *sender, since, limit](Connection& connection) {
+    const qint64 pageBytes = m_limits.pullPageBytes;
+    std::function<Read(Connection&)> read = [sender = *sender, since, limit,
+                                             pageBytes](Connection& connection) {
         Read result;
         result.device = sender.run(connection);
         if (result.device && result.device->mode != callerMode)
-            result.page = readOutboxSince(connection, since, int(limit));
+            result.page = readOutboxSince(connection, since, int(limit), pageBytes);
         return result;
     };
     QPointer<HubServer> self(this);

@@ -17,14 +17,20 @@ struct HubLimits
     // program reads from another device.
     qint64 pushBodyBytes = 32 * 1024 * 1024;
 
-    // A request's head must arrive within this time of its first byte...
-    int headTimeoutMs = 10'000;
+    // A request's head must arrive within this time: of its first byte on a connection whose
+    // sender has shown a device token, else of the moment the connection was free for it (so a
+    // connection that never sends a whole head is closed after this time)...
+    int headTimeoutMs = 5'000;
     // ...and its body at no less than this rate, on top of the head's time.
     qint64 minBodyBytesPerSecond = 64 * 1024;
-    // A kept-alive connection without a request is closed after this time.
+    // A kept-alive connection of a sender that has shown a device token is closed after this time
+    // without a request.
     int idleTimeoutMs = 60'000;
 
     int maxConnections = 512;
+    // Kept for connections that have shown a device token: the others together hold at most
+    // maxConnections - reservedConnections, and a further one closes the oldest of them.
+    int reservedConnections = 64;
     int maxConnectionsPerAddress = 32;
     // Open "/sync/ws" sockets of one device; a further one closes its oldest.
     int maxSocketsPerDevice = 4;
@@ -34,4 +40,15 @@ struct HubLimits
     // The wait after a peer's wrong pairing codes: doubled from the first to the last.
     qint64 pairingFirstDelayMs = 1000;
     qint64 pairingMaxDelayMs = 60'000;
+    // Pairing codes of all peers together are checked at most once per interval, with a burst of
+    // a few, so that no number of addresses can walk the six-digit code.
+    qint64 pairingCheckIntervalMs = 500;
+    int pairingCheckBurst = 10;
+    // Refused pairing tries are logged once per peer and interval, with their count.
+    qint64 pairingLogIntervalMs = 60'000;
+
+    // A pull page ends early once its changes reach this size; a change larger than
+    // maxChangeBytes is refused at push ("TOO_LARGE"), so every page holds at least one change.
+    qint64 pullPageBytes = 8 * 1024 * 1024;
+    qint64 maxChangeBytes = 2 * 1024 * 1024;
 };

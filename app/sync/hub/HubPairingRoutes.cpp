@@ -25,26 +25,24 @@ QString HubServer::newPairingCode()
     return code;
 }
 
-// A wrong code slows its peer down; the few wrong tries a code takes replace it. Neither the
-// code nor the text tried is ever logged.
+// A wrong code slows its peer down, and all peers together get only a few checks a second; the
+// code stays valid. Refusals are logged in counts (PairingRefusalLog); neither the code nor the
+// text tried is ever logged.
 bool HubServer::acceptPairingCode(const QString& presented, const QString& peer)
 {
-    if (!m_pairingThrottle.mayTry(peer)) {
-        logWarning(QStringLiteral("Eşleştirme denemesi beklemeden geldi, reddedildi"),
-                   QStringLiteral("adres ") + peer);
+    switch (m_pairingThrottle.admit(peer)) {
+    case PairingThrottle::Admission::check:
+        break;
+    case PairingThrottle::Admission::peerWaiting:
+        m_pairingRefusals.refused(peer, PairingRefusalLog::Reason::peerWaiting);
+        return false;
+    case PairingThrottle::Admission::allBusy:
+        m_pairingRefusals.refused(peer, PairingRefusalLog::Reason::allBusy);
         return false;
     }
-    switch (m_pairingCode.check(presented)) {
-    case PairingCode::Verdict::accepted:
+    if (m_pairingCode.accepts(presented))
         return true;
-    case PairingCode::Verdict::refused:
-        logWarning(QStringLiteral("Yanlış eşleştirme kodu"), QStringLiteral("adres ") + peer);
-        break;
-    case PairingCode::Verdict::refusedAndReplaced:
-        logWarning(QStringLiteral("Yanlış eşleştirme kodu; kod yenilendi"), QStringLiteral("adres ") + peer);
-        emit pairingCodeChanged(*m_pairingCode.code());
-        break;
-    }
+    m_pairingRefusals.refused(peer, PairingRefusalLog::Reason::wrongCode);
     m_pairingThrottle.recordFailure(peer);
     return false;
 }

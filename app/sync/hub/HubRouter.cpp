@@ -58,9 +58,14 @@ qint64 HubRouter::bodyLimit(const RequestHead& head) const
     const qint64 limit = route->bodyLimit;
     if (limit <= m_limits.smallBodyBytes || route->access == RouteAccess::open)
         return std::min(limit, m_limits.smallBodyBytes);
+    return knowsSender(head) ? limit : m_limits.smallBodyBytes;
+}
+
+bool HubRouter::knowsSender(const RequestHead& head) const
+{
     const std::optional<QString> token =
         deviceTokenFrom(head.authorization, QUrlQuery(QString::fromLatin1(head.query)));
-    return token && m_knowsToken(*token) ? limit : m_limits.smallBodyBytes;
+    return token && !token->isEmpty() && m_knowsToken(*token);
 }
 
 bool HubRouter::acceptsUpgrade(const RequestHead& head) const

@@ -24,6 +24,7 @@ public:
 
     [[nodiscard]] qint64 bodyLimit(const RequestHead& head) const override;
     [[nodiscard]] bool acceptsUpgrade(const RequestHead& head) const override;
+    [[nodiscard]] bool knowsSender(const RequestHead& head) const override;
 
 private:
     [[nodiscard]] const HubRoute* find(const RequestHead& head) const;

@@ -14,6 +14,7 @@
 #include "sync/RemoteChangeApplier.h"
 #include "sync/StoredPrintJobs.h"
 #include "sync/SyncWriteContext.h"
+#include "sync/hub/ChangeSizeLimit.h"
 #include "sync/hub/DeviceToken.h"
 #include "sync/hub/GuardedTcpServer.h"
 #include "sync/hub/HubHttpServer.h"
@@ -50,7 +51,10 @@ HubServer::HubServer(AppDatabase& database,
     , m_applier(std::make_shared<RemoteChangeApplier>(database, writeContext, true, m_clock))
     , m_store(database, writeContext)
     , m_pairingCode(m_clock)
-    , m_pairingThrottle(m_clock, m_limits.pairingFirstDelayMs, m_limits.pairingMaxDelayMs)
+    , m_pairingThrottle(m_clock,
+                        {m_limits.pairingFirstDelayMs, m_limits.pairingMaxDelayMs,
+                         m_limits.pairingCheckIntervalMs, m_limits.pairingCheckBurst})
+    , m_pairingRefusals(m_clock, m_limits.pairingLogIntervalMs)
     , m_router(buildRouter())
 {
     if (!m_printHandler)
@@ -335,10 +339,15 @@ QCoro::Task<PushResponse> HubServer::applyRelayedPush(PushRequest push, QString 
 {
     const std::shared_ptr<RemoteChangeApplier> applier = m_applier;
     const std::shared_ptr<const Clock> clock = m_clock;
+    const qint64 maxChangeBytes = m_limits.maxChangeBytes;
     const std::optional<PairedDevice> device = co_await m_store.findActive(senderDeviceId);
-    if (device && device->mode != callerMode && push.deviceId == senderDeviceId)
-        co_return co_await applier->applyIncomingChanges(std::move(push.changes),
-                                                         enumByCode<DeviceMode>(device->mode));
+    if (device && device->mode != callerMode && push.deviceId == senderDeviceId) {
+        const QList<RejectedChange> oversized = takeOversizedChanges(push.changes, maxChangeBytes);
+        PushResponse response = co_await applier->applyIncomingChanges(std::move(push.changes),
+                                                                       enumByCode<DeviceMode>(device->mode));
+        response.rejected += oversized;
+        co_return response;
+    }
     PushResponse refused;
     for (const ChangeRecord& change : push.changes)
         refused.rejected.append({change.changeId, QStringLiteral("UNAUTHORIZED")});

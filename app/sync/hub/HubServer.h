@@ -21,6 +21,7 @@
 #include "sync/hub/HubRouter.h"
 #include "sync/hub/PairedDeviceStore.h"
 #include "sync/hub/PairingCode.h"
+#include "sync/hub/PairingRefusalLog.h"
 #include "sync/hub/PairingThrottle.h"
 
 #include <QCoroTask>
@@ -114,8 +115,8 @@ public:
 signals:
     // The whole set of devices with an open socket, after each change of it.
     void connectedDevicesChanged(const QSet<QString>& deviceIds);
-    // A new pairing code stands (renewed, replaced by "New Code", used up by a pairing or by
-    // wrong tries); the panel shows it.
+    // A new pairing code stands (renewed, replaced by "New Code" or used up by a pairing); the
+    // panel shows it.
     void pairingCodeChanged(const QString& code);
     // A start has bound or failed; a second start waits for it.
     void startFinished();
@@ -221,6 +222,7 @@ private:
     ActiveDeviceTokens m_tokens;
     PairingCode m_pairingCode;
     PairingThrottle m_pairingThrottle;
+    PairingRefusalLog m_pairingRefusals;
     HubRouter m_router;
 
     QPointer<HubHttpServer> m_http;

@@ -6,6 +6,8 @@
 #include "data/SqlText.h"
 #include "data/tables/OutboxTable.h"
 
+#include <algorithm>
+
 namespace {
 
 const char statementScope = 0; // the address keys this file's statements
@@ -50,11 +52,11 @@ QByteArrayView storedPayload(const RowCursor& row)
 
 } // namespace
 
-OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit)
+OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit, qint64 maxBytes)
 {
     OutboxPage page;
     page.lastSeq = since;
-    page.changesJson.reserve(limit * 512);
+    page.changesJson.reserve(qsizetype(std::min<qint64>(qint64(limit) * 512, maxBytes)));
     page.changesJson.append('[');
     int rows = 0;
     const TableLayout& layout = OutboxTable::Meta::layout();
@@ -62,12 +64,27 @@ OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit)
                                                       [&layout] { return pageSql(layout); });
     statement.bindInteger(1, since);
     statement.bindInteger(2, qint64(limit) + 1);
+    bool full = false;
     connection.forEachRow(statement, [&](const RowCursor& row) {
+        if (full)
+            return;
         if (++rows > limit) {
             page.hasMore = true;
+            full = true;
             return;
         }
         QByteArray& out = page.changesJson;
+        // The change's size is its stored texts plus a little framing; measured before it is
+        // copied, so that a page never grows past its bound for the change that ends it.
+        const qint64 changeBytes = row.bytes(payloadColumn).size() + row.bytes(changeIdColumn).size() +
+                                   row.bytes(tableColumn).size() + row.bytes(rowIdColumn).size() +
+                                   row.bytes(hlcColumn).size() + 128;
+        if (rows > 1 && out.size() + changeBytes > maxBytes) {
+            page.hasMore = true;
+            full = true;
+            --rows;
+            return;
+        }
         if (rows > 1)
             out.append(',');
         out.append("{\"changeId\":");

@@ -20,8 +20,9 @@ inline constexpr int defaultPullLimit = 500;
 inline constexpr int maxPullLimit = 2000;
 
 // In one read, the rows after `since`, at most `limit` of them, as changes whose "data" is the
-// row's stored payload. On the database worker.
-[[nodiscard]] OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit);
+// row's stored payload. The page also ends before the change that would take its "changes" past
+// `maxBytes` (but holds at least one), with `hasMore` set. On the database worker.
+[[nodiscard]] OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit, qint64 maxBytes);
 
 // {"changes", "lastSeq", "hasMore", "serverTime"}.
 [[nodiscard]] QByteArray pullResponseJson(const OutboxPage& page, qint64 serverTime);

@@ -34,18 +34,12 @@ QString PairingCode::replace()
 {
     m_code = QString::number(100'000 + m_random->bounded(900'000));
     m_expiresAt = m_clock->nowMs() + lifetimeMs;
-    m_wrongTries = 0;
     return *m_code;
 }
 
-PairingCode::Verdict PairingCode::check(QStringView presented)
+bool PairingCode::accepts(QStringView presented) const
 {
     if (!m_code || m_clock->nowMs() >= m_expiresAt)
-        return Verdict::refused;
-    if (equalsInConstantTime(presented.trimmed().toUtf8(), m_code->toUtf8()))
-        return Verdict::accepted;
-    if (++m_wrongTries < maxWrongTries)
-        return Verdict::refused;
-    replace();
-    return Verdict::refusedAndReplaced;
+        return false;
+    return equalsInConstantTime(presented.trimmed().toUtf8(), m_code->toUtf8());
 }

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 
-PairingThrottle::PairingThrottle(std::shared_ptr<const Clock> clock, qint64 firstDelayMs, qint64 maxDelayMs)
+PairingThrottle::PairingThrottle(std::shared_ptr<const Clock> clock, Limits limits)
     : m_clock(std::move(clock))
-    , m_firstDelayMs(firstDelayMs)
-    , m_maxDelayMs(maxDelayMs)
+    , m_limits(limits)
 {
 }
 
-bool PairingThrottle::mayTry(const QString& peer) const { return waitFor(peer) == 0; }
+PairingThrottle::Admission PairingThrottle::admit(const QString& peer)
+{
+    if (waitFor(peer) > 0)
+        return Admission::peerWaiting;
+    const qint64 now = m_clock->nowMs();
+    const qint64 interval = std::max<qint64>(1, m_limits.checkIntervalMs);
+    const qint64 paidUntil = std::max(m_checksPaidUntil, now);
+    if (paidUntil - now > qint64(std::max(m_limits.burst, 1) - 1) * interval)
+        return Admission::allBusy;
+    m_checksPaidUntil = paidUntil + interval;
+    return Admission::check;
+}
 
 qint64 PairingThrottle::waitFor(const QString& peer) const
 {
@@ -35,10 +45,10 @@ qint64 PairingThrottle::delayAfter(int failures) const
 {
     if (failures <= 0)
         return 0;
-    qint64 delay = m_firstDelayMs;
-    for (int i = 1; i < failures && delay < m_maxDelayMs; ++i)
+    qint64 delay = m_limits.firstDelayMs;
+    for (int i = 1; i < failures && delay < m_limits.maxDelayMs; ++i)
         delay *= 2;
-    return std::min(delay, m_maxDelayMs);
+    return std::min(delay, m_limits.maxDelayMs);
 }
 
 void PairingThrottle::forgetOld(qint64 now)

@@ -13,4 +13,7 @@ public:
     [[nodiscard]] virtual qint64 bodyLimit(const RequestHead& head) const = 0;
     // Whether a request asking to upgrade the connection may go on (the WebSocket route only).
     [[nodiscard]] virtual bool acceptsUpgrade(const RequestHead& head) const = 0;
+    // Whether the request shows the token of an active device: its connection is then kept
+    // longer when idle and counts against the part of the connection budget kept for devices.
+    [[nodiscard]] virtual bool knowsSender(const RequestHead& head) const = 0;
 };

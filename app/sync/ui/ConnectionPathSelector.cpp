@@ -1,11 +1,15 @@
 #include "sync/ui/ConnectionPathSelector.h"
 
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/Widgets.h"
+#include "sync/device/ConnectionModeNotifier.h"
+#include "sync/device/SyncStatusFeed.h"
 #include "sync/device/SyncStatusTexts.h"
 
 #include <QButtonGroup>
@@ -14,13 +18,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ConnectionPathSelector::ConnectionPathSelector(ProviderContainer& container, QWidget* parent)
+ConnectionPathServices ConnectionPathServices::from(ProviderContainer& container)
+{
+    return {container.read(connectionModeProvider), container.shared(syncStatusFeedProvider),
+            container.read(deviceSettingsProvider)};
+}
+
+ConnectionPathSelector::ConnectionPathSelector(ConnectionPathServices services, QWidget* parent)
     : QWidget(parent)
-    , m_mode(container.read(connectionModeProvider))
-    , m_feed(container.shared(syncStatusFeedProvider))
+    , m_mode(services.mode)
+    , m_feed(std::move(services.feed))
 {
     setObjectName(QStringLiteral("connectionPathSelector"));
-    if (container.read(deviceSettingsProvider).deviceMode() == DeviceMode::hub)
+    if (services.device.deviceMode() == DeviceMode::hub)
         return; // the main register reaches nobody
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -3,8 +3,11 @@
 #include "core/config/Preferences.h"
 #include "core/time/LastSeenText.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
 #include "shell/AppReload.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
@@ -12,6 +15,7 @@
 #include "shell/ui/DataPanel.h"
 #include "shell/ui/PageLayout.h"
 #include "shell/ui/Widgets.h"
+#include "sync/device/SyncStatusFeed.h"
 #include "sync/device/SyncStatusTexts.h"
 #include "sync/ui/ConnectionPathSelector.h"
 #include "sync/ui/HubPairingForm.h"
@@ -89,7 +93,18 @@ QCoro::Task<void> reloadAfterPairing(QPointer<QWidget> dialogBody,
 
 } // namespace
 
-QCoro::Task<void> pairAgain(QWidget* context, ProviderContainer& container, DeviceMode mode)
+PairAgainServices PairAgainServices::from(ProviderContainer& container)
+{
+    return {PairingServices::from(container), container.read(appReloadProvider).reloadApp};
+}
+
+HubConnectionServices HubConnectionServices::from(ProviderContainer& container)
+{
+    return {container.read(sharedPreferencesProvider), ConnectionPathServices::from(container),
+            PairAgainServices::from(container)};
+}
+
+QCoro::Task<void> pairAgain(QWidget* context, PairAgainServices services, DeviceMode mode)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
     QPointer<QWidget> opener(context);
@@ -102,9 +117,9 @@ QCoro::Task<void> pairAgain(QWidget* context, ProviderContainer& container, Devi
                                  "Changes not yet sent to the hub will be lost."));
     options.hideFooter = true;
     options.objectName = QStringLiteral("pairAgainDialog");
-    std::function<QCoro::Task<bool>()> reload = container.read(appReloadProvider).reloadApp;
-    options.body = [&container, mode, opener, reload](QWidget* parent) -> QWidget* {
-        auto* form = new HubPairingForm(container, mode, nullptr, parent);
+    std::function<QCoro::Task<bool>()> reload = services.reloadApp;
+    options.body = [pairing = services.pairing, mode, opener, reload](QWidget* parent) -> QWidget* {
+        auto* form = new HubPairingForm(pairing, mode, nullptr, parent);
         QPointer<QWidget> body(form);
         // Set after construction so the callback can find its own dialog.
         form->setOnPaired([body, opener, reload] { return reloadAfterPairing(body, opener, reload); });
@@ -113,10 +128,10 @@ QCoro::Task<void> pairAgain(QWidget* context, ProviderContainer& container, Devi
     co_await showAppDialog(context, std::move(options));
 }
 
-HubConnectionPanel::HubConnectionPanel(ProviderContainer& container, QWidget* parent)
+HubConnectionPanel::HubConnectionPanel(HubConnectionServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_feed(container.shared(syncStatusFeedProvider))
+    , m_services(std::move(services))
+    , m_feed(m_services.path.feed)
 {
     setObjectName(QStringLiteral("hubConnectionPanel"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -162,7 +177,7 @@ HubConnectionPanel::HubConnectionPanel(ProviderContainer& container, QWidget* pa
     layout->addWidget(page);
 
     // The selector follows the mode and the status by itself, so it is made once.
-    auto* selector = new ConnectionPathSelector(container, m_rows);
+    auto* selector = new ConnectionPathSelector(m_services.path, m_rows);
     m_rowsLayout->addWidget(selector);
     if (m_feed)
         connect(m_feed.get(), &SyncStatusFeed::statusChanged, this, &HubConnectionPanel::showState);
@@ -193,8 +208,7 @@ void HubConnectionPanel::showState()
     auto add = [&](QWidget* widget) { m_rowsLayout->insertWidget(at++, widget); };
 
     add(infoRow(QStringLiteral("hub-connection"), connected ? AppIcon::wifi : AppIcon::wifiOff,
-                connected ? colors.success : theme.error(),
-                connectedHubTitle(m_container.read(sharedPreferencesProvider)),
+                connected ? colors.success : theme.error(), connectedHubTitle(m_services.prefs),
                 connected ? connectionRouteText(l10n.language(), status)
                           : l10n.pick(QStringLiteral("Hub bağlantısı yok — siparişler sıraya alındı"),
                                       QStringLiteral("No hub connection — orders are queued")),
@@ -220,5 +234,5 @@ void HubConnectionPanel::showState()
 
 QCoro::Task<void> HubConnectionPanel::pairAgain()
 {
-    return ::pairAgain(this, m_container, m_container.read(deviceSettingsProvider).deviceMode());
+    return ::pairAgain(this, m_services.pairAgain, m_services.path.device.deviceMode());
 }

@@ -4,7 +4,8 @@
 #include "core/time/LastSeenText.h"
 #include "data/AppDatabase.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 #include "sync/cloud/CloudSettings.h"
+#include "sync/hub/HubRuntime.h"
 #include "sync/ui/QrCodeView.h"
 
 #include <QHBoxLayout>
@@ -89,16 +91,19 @@ HubStatusChip::HubStatusChip(bool connected, QWidget* parent)
     layout->addWidget(text);
 }
 
-HubDevicesPanel::HubDevicesPanel(ProviderContainer& container, QWidget* parent)
+HubDevicesServices HubDevicesServices::from(ProviderContainer& container)
+{
+    return {container.read(hubRuntimeProvider), container.read(sharedPreferencesProvider),
+            container.read(tokenStoreProvider), container.read(appDatabaseProvider)};
+}
+
+HubDevicesPanel::HubDevicesPanel(HubDevicesServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
-    , m_runtime(container.read(hubRuntimeProvider))
+    , m_runtime(services.runtime)
 {
     setObjectName(QStringLiteral("hubDevicesPanel"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
-    m_site = CloudSettings(container.read(sharedPreferencesProvider), container.read(tokenStoreProvider))
-                 .baseUrl()
-                 .value_or(vendorSite);
+    m_site = CloudSettings(services.prefs, services.tokens).baseUrl().value_or(vendorSite);
 
     auto* hubCard = new QFrame(this);
     hubCard->setProperty("card", true);
@@ -132,7 +137,7 @@ HubDevicesPanel::HubDevicesPanel(ProviderContainer& container, QWidget* parent)
         showHub();
     });
     connect(&m_runtime, &HubRuntime::stateChanged, this, &HubDevicesPanel::showHub);
-    AppDatabase& db = container.read(appDatabaseProvider);
+    AppDatabase& db = services.database;
     db.watch(
         {db.pairedDevices()},
         [&db](Connection& connection) {

@@ -10,8 +10,23 @@
 #include <QSet>
 #include <QWidget>
 
+class AppDatabase;
+class Preferences;
 class ProviderContainer;
 class QVBoxLayout;
+class TokenStore;
+
+// What the main register's page uses: the hub runtime, the cloud site it names, and the paired
+// devices.
+struct HubDevicesServices
+{
+    HubRuntime& runtime;
+    Preferences& prefs;
+    TokenStore& tokens;
+    AppDatabase& database;
+
+    [[nodiscard]] static HubDevicesServices from(ProviderContainer& container);
+};
 
 // "Connected" in green or "Not connected" in the outline colour, on a 12 % tint of that colour.
 class HubStatusChip final : public QFrame
@@ -33,7 +48,7 @@ class HubDevicesPanel final : public QWidget
     Q_OBJECT
 
 public:
-    HubDevicesPanel(ProviderContainer& container, QWidget* parent = nullptr);
+    HubDevicesPanel(HubDevicesServices services, QWidget* parent = nullptr);
 
     // The address the QR code carries, or empty when none is shown.
     [[nodiscard]] QString qrText() const;
@@ -44,7 +59,6 @@ private:
     void showDevices();
     QCoro::Task<void> unpair(PairedDevice device);
 
-    ProviderContainer& m_container;
     HubRuntime& m_runtime;
     QPointer<HubServer> m_server;
     QSet<QString> m_connected;

@@ -2,16 +2,19 @@
 
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
-#include "shell/AppProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/Widgets.h"
 #include "sync/HubException.h"
+#include "sync/client/HubPairing.h"
 #include "sync/device/HubPairing.h"
 #include "sync/device/PairingInput.h"
 #include "sync/discovery/HubDiscovery.h"
+#include "sync/hub/HubRuntime.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,43 +42,20 @@ QString inputErrorText(PairingInputError error, const AppLocalizations& l10n)
     return l10n.pick(QStringLiteral("Bu alan zorunlu"), QStringLiteral("This field is required"));
 }
 
-QString hubErrorText(const HubException& error, const AppLocalizations& l10n)
-{
-    if (error.code() == QLatin1String("INVALID_CODE"))
-        return l10n.pick(
-            QStringLiteral("Kod geçersiz veya süresi dolmuş. Ana kasadaki güncel kodu girin."),
-            QStringLiteral("The code is invalid or expired. Enter the current code from the main "
-                           "register."));
-    if (!error.status())
-        return l10n.pick(QStringLiteral("Hub'a ulaşılamadı. Adresi ve ağ bağlantısını kontrol edin."),
-                         QStringLiteral("Hub unreachable. Check the address and network connection."));
-    return l10n.pick(QStringLiteral("Bağlanılamadı: "), QStringLiteral("Could not connect: ")) + error.code();
-}
-
-QLineEdit* makeField(const QString& key, const QString& placeholder, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(key);
-    field->setPlaceholderText(placeholder);
-    return field;
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* parent)
-{
-    auto* label = makeLabel(text, TextStyle::labelLarge, parent);
-    setMuted(label);
-    return label;
-}
-
 } // namespace
 
-HubPairingForm::HubPairingForm(ProviderContainer& container,
+PairingServices PairingServices::from(ProviderContainer& container)
+{
+    return {container.read(hubPairingProvider), container.read(hubEndpointsProvider)};
+}
+
+HubPairingForm::HubPairingForm(PairingServices services,
                                DeviceMode mode,
                                std::function<QCoro::Task<void>()> onPaired,
                                QWidget* parent)
     : QWidget(parent)
-    , m_pairing(container.read(hubPairingProvider))
-    , m_endpoints(container.read(hubEndpointsProvider))
+    , m_pairing(services.pairing)
+    , m_endpoints(services.endpoints)
     , m_mode(mode)
     , m_onPaired(std::move(onPaired))
 {
@@ -109,16 +89,19 @@ HubPairingForm::HubPairingForm(ProviderContainer& container,
     searchRow->addWidget(m_search, 0, Qt::AlignTop);
     layout->addLayout(searchRow);
 
-    layout->addWidget(
-        fieldLabel(l10n.pick(QStringLiteral("Hub adresi (IP)"), QStringLiteral("Hub address (IP)")), this));
-    m_host = makeField(QStringLiteral("pair-host"), QStringLiteral("192.168.1.10"), this);
+    auto* host = new FormTextField(
+        QStringLiteral("pair-host"),
+        l10n.pick(QStringLiteral("Hub adresi (IP)"), QStringLiteral("Hub address (IP)")), QString(), this);
+    m_host = host->input();
+    m_host->setPlaceholderText(QStringLiteral("192.168.1.10"));
     m_host->setMaxLength(261); // a host name and a port
     connect(m_host, &QLineEdit::textChanged, this, &HubPairingForm::showHubs);
-    layout->addWidget(m_host);
+    layout->addWidget(host);
 
-    layout->addWidget(
-        fieldLabel(l10n.pick(QStringLiteral("Eşleştirme kodu"), QStringLiteral("Pairing code")), this));
-    m_code = makeField(QStringLiteral("pair-code"), QString(), this);
+    auto* code = new FormTextField(
+        QStringLiteral("pair-code"),
+        l10n.pick(QStringLiteral("Eşleştirme kodu"), QStringLiteral("Pairing code")), QString(), this);
+    m_code = code->input();
     m_code->setMaxLength(6);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
     m_code->setValidator(
@@ -130,7 +113,7 @@ HubPairingForm::HubPairingForm(ProviderContainer& container,
         QCoro::Task<void> submitting = submitPairing();
         Q_UNUSED(submitting);
     });
-    layout->addWidget(m_code);
+    layout->addWidget(code);
 
     m_errorLabel = makeLabel(QString(), TextStyle::bodyMedium, this);
     m_errorLabel->setObjectName(QStringLiteral("pair-error"));
@@ -209,7 +192,7 @@ QCoro::Task<void> HubPairingForm::submitPairing()
     } catch (const HubException& error) {
         logWarning(QStringLiteral("Hub ile eşleşilemedi"), QString::fromUtf8(error.what()));
         if (self)
-            m_error = hubErrorText(error, l10n);
+            m_error = pairingRefusal(error).text(l10n.language());
     } catch (...) {
         other = std::current_exception();
     }

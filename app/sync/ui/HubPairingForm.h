@@ -19,6 +19,15 @@ class QPushButton;
 class QWidget;
 struct HubEndpoints;
 
+// What the pairing form uses: the pairing and where a search for main registers looks.
+struct PairingServices
+{
+    HubPairing& pairing;
+    const HubEndpoints& endpoints;
+
+    [[nodiscard]] static PairingServices from(ProviderContainer& container);
+};
+
 // Pairs a terminal or waiter device with its main register: the main registers found on the
 // local network as chips (searched once when the form is shown and again on "Search Network"),
 // the address, the six-digit code and "Connect". A refusal or a main register that does not
@@ -30,7 +39,7 @@ class HubPairingForm final : public QWidget
     Q_OBJECT
 
 public:
-    HubPairingForm(ProviderContainer& container,
+    HubPairingForm(PairingServices services,
                    DeviceMode mode,
                    std::function<QCoro::Task<void>()> onPaired,
                    QWidget* parent = nullptr);

@@ -1,9 +1,14 @@
 #include "backoffice/ui/AppSettingsScreen.h"
 
-#include "shell/AppProviders.h"
+#include "shell/BackupService.h"
+#include "shell/DesktopPlatform.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/SnackBar.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
+#include "sync/device/ConnectionModeNotifier.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -24,7 +29,7 @@ protected:
     }
     AppSettingsScreen* show()
     {
-        auto* screen = new AppSettingsScreen(m_scope.container(), &m_window);
+        auto* screen = new AppSettingsScreen(AppSettingsServices::from(m_scope.container()), &m_window);
         screen->resize(m_window.size());
         screen->show();
         UiTestWindow::settle();

@@ -2,7 +2,7 @@
 
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationRepository.h"
-#include "backoffice/ui/SettingsListRow.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualTimers.h"
 #include "support/SeededScope.h"
@@ -20,7 +20,8 @@ protected:
     CategoriesScreenTest()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new CategoriesScreen(m_scope.container(), &m_window, m_timers.factory());
+        m_screen =
+            new CategoriesScreen(CatalogServices::from(m_scope.container()), &m_window, m_timers.factory());
         layout->addWidget(m_screen);
         EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("Çorbalar")) != nullptr; }));
     }

@@ -31,7 +31,7 @@ protected:
             centralBankFeedUri(m_server.host()), SystemClock::shared());
         m_scope.container().overrideWith(currencyServiceProvider, m_service);
         auto* layout = new QVBoxLayout(&m_window);
-        layout->addWidget(new CurrencyScreen(m_scope.container(), &m_window));
+        layout->addWidget(new CurrencyScreen(m_scope.container().read(currencyServiceProvider), &m_window));
         EXPECT_TRUE(
             waitUntil([&] { return findVisible(&m_window, QStringLiteral("store-currency")) != nullptr; }));
     }

@@ -2,7 +2,7 @@
 
 // What the back-office list screens' tests read off the window: a shown row by its title, its
 // subtitle, the notice at the bottom, and the press on a row's delete button confirmed.
-#include "backoffice/ui/SettingsListRow.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "support/UiTestWindow.h"
 

@@ -2,9 +2,9 @@
 
 #include "ListScreenProbe.h"
 #include "backoffice/CatalogRepository.h"
-#include "backoffice/ui/SettingsListRow.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SearchField.h"
+#include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualTimers.h"
 #include "support/SeededScope.h"
@@ -22,7 +22,8 @@ protected:
     ModifierGroupsScreenTest()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new ModifierGroupsScreen(m_scope.container(), &m_window, m_timers.factory());
+        m_screen = new ModifierGroupsScreen(CatalogServices::from(m_scope.container()), &m_window,
+                                            m_timers.factory());
         layout->addWidget(m_screen);
         EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("Ekstralar · Extra")) != nullptr; }));
     }

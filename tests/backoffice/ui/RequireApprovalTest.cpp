@@ -15,8 +15,8 @@ class RequireApprovalTest : public ::testing::Test
 protected:
     QCoro::Task<std::optional<User>> ask(Permission permission, const char* action)
     {
-        return requireApproval(&m_window, m_scope.container(), permission, QString::fromLatin1(action),
-                               QStringLiteral("ticket"), QStringLiteral("t-1"));
+        return requireApproval(&m_window, m_scope.container().read(approvalServiceProvider), permission,
+                               QString::fromLatin1(action), QStringLiteral("ticket"), QStringLiteral("t-1"));
     }
     void typePin(const QString& pin) { typePinInto(&m_window, QStringLiteral("approvalSheet"), pin); }
     QString pinError() { return visibleText(&m_window, QStringLiteral("pinError")); }

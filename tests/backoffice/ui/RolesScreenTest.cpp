@@ -18,7 +18,7 @@ protected:
     RolesScreenTest()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new RolesScreen(m_scope.container(), &m_window, m_timers.factory());
+        m_screen = new RolesScreen(StaffServices::from(m_scope.container()), &m_window, m_timers.factory());
         layout->addWidget(m_screen);
         EXPECT_TRUE(waitUntil([&] {
             const QString subtitle = shownSubtitle(&m_window, QStringLiteral("Kasiyer"));

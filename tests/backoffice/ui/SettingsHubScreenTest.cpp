@@ -21,7 +21,7 @@ class SettingsHubScreenTest : public ::testing::Test
 protected:
     SettingsHubScreen* show()
     {
-        auto* screen = new SettingsHubScreen(m_scope.container(), &m_window);
+        auto* screen = new SettingsHubScreen(SettingsHubServices::from(m_scope.container()), &m_window);
         screen->resize(m_window.size());
         screen->show();
         UiTestWindow::settle();

@@ -1,6 +1,7 @@
 #include "backoffice/ui/SoundSettingsPanel.h"
 
-#include "shell/AppProviders.h"
+#include "shell/AlertSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
 
@@ -14,7 +15,7 @@ class SoundSettingsPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_panel = new SoundSettingsPanel(m_scope.container(), &m_window);
+        m_panel = new SoundSettingsPanel(SoundServices::from(m_scope.container()), &m_window);
         m_panel->resize(440, 900);
         m_panel->show();
         UiTestWindow::settle();

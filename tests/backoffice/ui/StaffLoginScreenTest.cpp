@@ -15,7 +15,7 @@ protected:
     StaffLoginScreen* showLogin(QSize size = QSize(1280, 800))
     {
         m_window.resize(size);
-        auto* screen = new StaffLoginScreen(m_scope.container(), &m_window);
+        auto* screen = new StaffLoginScreen(StaffLoginServices::from(m_scope.container()), &m_window);
         screen->resize(size);
         screen->show();
         // The staff and the role names arrive by two live queries, in either order.

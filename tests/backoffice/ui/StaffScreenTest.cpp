@@ -21,7 +21,7 @@ protected:
     StaffScreenTest()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new StaffScreen(m_scope.container(), &m_window, m_timers.factory());
+        m_screen = new StaffScreen(StaffServices::from(m_scope.container()), &m_window, m_timers.factory());
         layout->addWidget(m_screen);
         EXPECT_TRUE(waitUntil([&] { return row(QStringLiteral("Ayşe Kasiyer")) != nullptr; }));
     }

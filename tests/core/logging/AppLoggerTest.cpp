@@ -174,3 +174,37 @@ TEST_F(AppLoggerTest, ReadsTheLastThreeHundredLinesOldestFirstIncludingQueuedEnt
     EXPECT_EQ(lines.at(180), QStringLiteral("newer 0"));
     EXPECT_EQ(lines.last(), QStringLiteral("2024-05-01T14:03:07.512 ERROR   son | hata"));
 }
+
+TEST_F(AppLoggerTest, KeepsTheFolderWithinItsSizeWhateverIsLogged)
+{
+    QDir().mkpath(logsFolder());
+    const QDir logs(logsFolder());
+    for (const char* day : {"20240428", "20240429", "20240430"}) {
+        QFile earlier(logs.filePath(QStringLiteral("brevano-%1.log").arg(QLatin1String(day))));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray(4096, 'x'));
+    }
+    AppLogger logger(logsFolder(), clock(), LogFolderLimits{4096, 3 * 4096});
+    for (int i = 0; i < 2000; ++i)
+        logger.log(LogLevel::warning, QStringLiteral("Eşleştirme denemesi reddedildi"),
+                   QStringLiteral("adres 127.1.0.%1").arg(i % 250));
+    logger.waitUntilWritten();
+
+    const QString today = readFile(logger.filePathFor(m_now));
+    EXPECT_LE(today.toUtf8().size(), 4096 + 256);
+    EXPECT_LE(today.count(QStringLiteral("boyut sınırına ulaştı")), 1);
+    // The oldest day went to make room for today's.
+    EXPECT_EQ(logs.entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("brevano-20240429.log"), QStringLiteral("brevano-20240430.log"),
+                           QStringLiteral("brevano-20240501.log")}));
+
+    // The next day writes again, in a file of its own, and the folder makes room once more.
+    m_now = m_now.addDays(1);
+    logger.log(LogLevel::info, QStringLiteral("Yeni gün"));
+    logger.waitUntilWritten();
+    EXPECT_FALSE(logs.exists(QStringLiteral("brevano-20240429.log")));
+    qint64 total = 0;
+    for (const QFileInfo& file : logs.entryInfoList(QDir::Files))
+        total += file.size();
+    EXPECT_LE(total, 3 * 4096 + 256);
+}

@@ -1,6 +1,12 @@
 // The routes, redirects and signed-in shell of a whole application scope, as the root view builds
 // them over a seeded branch.
+#include "backoffice/StaffRepository.h"
+#include "plugins/api/AudioPlayback.h"
+#include "shell/BackgroundService.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/ShellEvents.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/Animations.h"

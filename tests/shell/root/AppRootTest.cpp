@@ -5,8 +5,11 @@
 #include "core/config/Preferences.h"
 #include "data/AppDatabase.h"
 #include "data/tables/AllTables.h"
+#include "shell/AppProviders.h"
 #include "shell/DeviceIdentityBootstrap.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "shell/RootProviders.h"
+#include "shell/root/AppView.h"
 #include "support/AwaitTask.h"
 
 #include <QCoroSignal>
@@ -177,4 +180,22 @@ TEST_F(AppRootTest, DrawsTheLightAndDarkTheme)
                 QDir(folder).filePath(QStringLiteral("root-%1.png").arg(QString::fromLatin1(mode)))));
         }
     }
+}
+
+TEST_F(AppRootTest, AThemeChangeRepaintsTheRunningApplicationAtOnce)
+{
+    m_prefs->setString(QStringLiteral("device.themeMode"), QStringLiteral("light"));
+    AppRoot root(context());
+    root.resize(1366, 820);
+    ASSERT_EQ(root.grab().toImage().pixelColor(3, 3), QColor(0xF6, 0xF7, 0xF8));
+    QWidget* pageBefore = root.findChild<QStackedWidget*>(QStringLiteral("pageArea"))->currentWidget();
+
+    root.container()->read(deviceSettingsProvider).setThemeMode(ThemeMode::dark);
+    EXPECT_TRUE(root.appView()->theme().isDark());
+    EXPECT_EQ(root.grab().toImage().pixelColor(3, 3), QColor(0x11, 0x19, 0x21));
+    // The page shown was built anew in the new theme.
+    EXPECT_NE(root.findChild<QStackedWidget*>(QStringLiteral("pageArea"))->currentWidget(), pageBefore);
+
+    root.container()->read(deviceSettingsProvider).setThemeMode(ThemeMode::light);
+    EXPECT_EQ(root.grab().toImage().pixelColor(3, 3), QColor(0xF6, 0xF7, 0xF8));
 }

@@ -12,9 +12,11 @@
 #include "payments/ui/OpenDayDialog.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/ui/PreviewOutputsPanel.h"
-#include "shell/AppProviders.h"
+#include "shell/BackupService.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppDialog.h"
@@ -263,10 +265,12 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
          [](SeededScope& scope, AppRouter& router) {
              router.go(QStringLiteral("/settings"));
              (void)awaitTask(scope.container().read(backupServiceProvider).createBackup());
-             openBackupDialog(router.shell(), scope.container());
+             openBackupDialog(router.shell(), BackupServices::from(scope.container()));
          }},
         {"sound-panel",
-         [](SeededScope& scope, AppRouter& router) { openSoundSettings(router.shell(), scope.container()); }},
+         [](SeededScope& scope, AppRouter& router) {
+             openSoundSettings(router.shell(), SoundServices::from(scope.container()));
+         }},
         {"logs-panel",
          [](SeededScope&, AppRouter& router) { clickKey(router.shell(), QStringLiteral("settings-logs")); }},
         {"reports-overview", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/reports")); }},
@@ -294,7 +298,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              const AppUpdate update{
                  QStringLiteral("1.2.0"),       12, QStringLiteral("https://updates.example.com/setup"),
                  QString(64, QLatin1Char('a')), 0,  QStringLiteral("Faster receipts.")};
-             detachTask(showUpdateDialog(router.shell(), scope.container(), update));
+             detachTask(showUpdateDialog(router.shell(), UpdateServices::from(scope.container()), update));
          }},
     };
     for (const char* theme : {"light", "dark"}) {

@@ -4,10 +4,15 @@
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "data/AppDatabase.h"
+#include "data/tables/ProductsTable.h"
+#include "shell/BackgroundService.h"
 #include "shell/DeviceIdentityBootstrap.h"
+#include "shell/NetworkServices.h"
 #include "shell/root/AppRoot.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
+#include "sync/SyncWriteContext.h"
+#include "sync/hub/HubRuntime.h"
 
 #include <QDir>
 #include <QFile>

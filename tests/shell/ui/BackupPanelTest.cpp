@@ -2,7 +2,9 @@
 
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
-#include "shell/AppProviders.h"
+#include "shell/BackupService.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/SnackBar.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
@@ -20,7 +22,7 @@ class BackupPanelTest : public ::testing::Test
 protected:
     BackupPanel* open()
     {
-        openBackupDialog(&m_window, m_scope.container());
+        openBackupDialog(&m_window, BackupServices::from(m_scope.container()));
         auto* panel = findVisible<BackupPanel>(&m_window, QStringLiteral("backupPanel"));
         EXPECT_TRUE(panel);
         return panel;

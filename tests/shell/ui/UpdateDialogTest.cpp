@@ -1,7 +1,9 @@
 #include "shell/ui/UpdateDialog.h"
 
-#include "shell/AppProviders.h"
+#include "shell/AppUpdateNotifier.h"
+#include "shell/AppUpdater.h"
 #include "shell/fixtures/UpdateServer.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/SnackBar.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
@@ -42,7 +44,7 @@ protected:
 TEST_F(UpdateDialogTest, LaterDeclinesTheBuildForThisRun)
 {
     notifier().offer(offered("x"));
-    awaitTask(showUpdateDialog(&m_window, m_scope.container(), offered("x")));
+    awaitTask(showUpdateDialog(&m_window, UpdateServices::from(m_scope.container()), offered("x")));
     EXPECT_EQ(visibleText(&m_window, QStringLiteral("update-headline")),
               QStringLiteral("Brevano 1.2.0 (8) is ready to install. Update now?"));
     clickKey(&m_window, QStringLiteral("appDialogSecondary"));
@@ -54,7 +56,7 @@ TEST_F(UpdateDialogTest, LaterDeclinesTheBuildForThisRun)
 TEST_F(UpdateDialogTest, AFailedDownloadIsShownInThePanelWhichStaysOpen)
 {
     m_server.installer = "tampered";
-    awaitTask(showUpdateDialog(&m_window, m_scope.container(), offered("original")));
+    awaitTask(showUpdateDialog(&m_window, UpdateServices::from(m_scope.container()), offered("original")));
     clickKey(&m_window, QStringLiteral("appDialogPrimary"));
     ASSERT_TRUE(
         waitUntil([this] { return !visibleText(&m_window, QStringLiteral("update-error")).isEmpty(); }));
@@ -74,12 +76,12 @@ TEST_F(UpdateDialogTest, TheManualCheckSaysWhenThereIsNothingOrNoServer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         m_server.status = c.status;
-        awaitTask(checkForUpdatesNow(&m_window, m_scope.container()));
+        awaitTask(checkForUpdatesNow(&m_window, UpdateServices::from(m_scope.container())));
         ASSERT_TRUE(SnackBar::current(&m_window));
         EXPECT_EQ(SnackBar::current(&m_window)->message(), QString::fromUtf8(c.notice));
     }
     m_server.status = 200;
     m_server.offer(8, sha256Of("x"));
-    awaitTask(checkForUpdatesNow(&m_window, m_scope.container()));
+    awaitTask(checkForUpdatesNow(&m_window, UpdateServices::from(m_scope.container())));
     EXPECT_TRUE(findVisible(&m_window, QStringLiteral("update-sheet")));
 }

@@ -155,30 +155,23 @@ TEST_F(HubPairingTest, NoCodeBeforeThePanelAsksForOne)
               "INVALID_CODE");
 }
 
-TEST_F(HubPairingTest, WrongTriesReplaceTheCodeWhichThePanelThenShows)
+TEST_F(HubPairingTest, WrongTriesFromAnyoneLeaveTheCodeValid)
 {
     QSignalSpy changed(m_server.get(), &HubServer::pairingCodeChanged);
     const QString code = m_server->currentPairingCode();
     const QString wrong = code == "111111" ? QStringLiteral("222222") : QStringLiteral("111111");
-    for (int i = 0; i < PairingCode::maxWrongTries; ++i) {
+    for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(m_client
                       ->post(QStringLiteral("/pair"),
                              pairBody(wrong, terminalId, QStringLiteral("K"), QStringLiteral("TERMINAL")))
                       .status,
                   403);
     }
-    ASSERT_EQ(changed.size(), 2); // shown, then replaced
-    const QString replacement = changed.last().at(0).toString();
-    EXPECT_NE(replacement, code);
-    EXPECT_EQ(m_server->currentPairingCode(), replacement);
+    EXPECT_EQ(changed.size(), 1); // shown once, never replaced
+    EXPECT_EQ(m_server->currentPairingCode(), code);
     EXPECT_EQ(m_client
                   ->post(QStringLiteral("/pair"),
                          pairBody(code, terminalId, QStringLiteral("K"), QStringLiteral("TERMINAL")))
-                  .status,
-              403);
-    EXPECT_EQ(m_client
-                  ->post(QStringLiteral("/pair"),
-                         pairBody(replacement, terminalId, QStringLiteral("K"), QStringLiteral("TERMINAL")))
                   .status,
               200);
 }

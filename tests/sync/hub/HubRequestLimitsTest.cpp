@@ -146,6 +146,7 @@ TEST_F(HubSlowPeerTest, SlowAndIdlePeersAreCutOff)
     slowHead->write("GET /health HTTP/1.1\r\nHost: a\r\n");
     auto slowBody = connectSocket();
     slowBody->write(request("POST", "/pair", "{}").chopped(1));
+    auto silent = connectSocket(); // never sends a byte
     auto idle = connectSocket();
     idle->write(request("GET", "/health", {}));
     EXPECT_EQ(readAnswer(*idle).status, 200);
@@ -157,6 +158,7 @@ TEST_F(HubSlowPeerTest, SlowAndIdlePeersAreCutOff)
         EXPECT_TRUE(closedByServer(*socket));
     }
     EXPECT_TRUE(closedByServer(*idle));
+    EXPECT_TRUE(closedByServer(*silent));
 }
 
 TEST_F(HubRequestLimitsTest, ARequestSentBeforeTheLastAnswerEndsTheConnection)

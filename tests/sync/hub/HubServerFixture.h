@@ -3,6 +3,7 @@
 // A running hub on 127.0.0.1 (a free port) over a real database file, on a hand-driven clock,
 // with its own `devices` row "K1" as the first-run seed writes it; and helpers that pair devices
 // through the real route.
+#include "core/time/HlcTimestamp.h"
 #include "data/tables/DevicesTable.h"
 #include "data/tables/PairedDevicesTable.h"
 #include "sync/CloudRelayLink.h"
@@ -66,6 +67,7 @@ protected:
         services.clock = m_clock;
         services.hubName = [] { return QStringLiteral("Şube Kasa"); };
         services.limits.pairingFirstDelayMs = 0; // pairing tests make wrong tries in a row
+        services.limits.pairingCheckBurst = 1000;
         return services;
     }
 
@@ -109,6 +111,28 @@ protected:
         const HttpAnswer answer = m_client->post(QStringLiteral("/caller/pair"), body);
         EXPECT_EQ(answer.status, 200) << answer.body.constData();
         return answer.json().value(QStringLiteral("token")).toString();
+    }
+
+    // A whole `customers` row as a device pushes it.
+    ChangeRecord customerChange(const QString& rowId, const QString& name, const QString& node, qint64 at = 0)
+    {
+        const qint64 time = at ? at : m_clock->nowMs() - 1000;
+        ChangeRecord change;
+        change.changeId = QStringLiteral("ch-") + rowId + QLatin1Char('-') + name;
+        change.table = QStringLiteral("customers");
+        change.rowId = rowId;
+        change.op = QStringLiteral("UPSERT");
+        change.hlc = HlcTimestamp(time, 0, node).toString();
+        change.data.append(QStringLiteral("id"), rowId);
+        change.data.append(QStringLiteral("branch_id"), branchId);
+        change.data.append(QStringLiteral("created_at"), time);
+        change.data.append(QStringLiteral("updated_at"), time);
+        change.data.append(QStringLiteral("hlc"), change.hlc);
+        change.data.append(QStringLiteral("origin_device_id"), node);
+        change.data.append(QStringLiteral("deleted_at"), SqlValue());
+        change.data.append(QStringLiteral("name"), name);
+        change.data.append(QStringLiteral("is_active"), true);
+        return change;
     }
 
     const QString terminalId = QStringLiteral("0190a1b2-c3d4-7e5f-8a9b-0000000000c1");

@@ -1,6 +1,5 @@
 // Push, pull, the change socket, forwarded print jobs, rings, cloud links, locks and relayed
 // pushes over real sockets.
-#include "core/time/HlcTimestamp.h"
 #include "sync/CallerRingHandler.h"
 #include "sync/PullResponse.h"
 #include "sync/hub/HubServerFixture.h"
@@ -44,27 +43,6 @@ protected:
         services.callerRingHandler = m_ring;
         services.cloudLink = m_relay;
         return services;
-    }
-
-    ChangeRecord customerChange(const QString& rowId, const QString& name, const QString& node, qint64 at = 0)
-    {
-        const qint64 time = at ? at : m_clock->nowMs() - 1000;
-        ChangeRecord change;
-        change.changeId = QStringLiteral("ch-") + rowId + QLatin1Char('-') + name;
-        change.table = QStringLiteral("customers");
-        change.rowId = rowId;
-        change.op = QStringLiteral("UPSERT");
-        change.hlc = HlcTimestamp(time, 0, node).toString();
-        change.data.append(QStringLiteral("id"), rowId);
-        change.data.append(QStringLiteral("branch_id"), branchId);
-        change.data.append(QStringLiteral("created_at"), time);
-        change.data.append(QStringLiteral("updated_at"), time);
-        change.data.append(QStringLiteral("hlc"), change.hlc);
-        change.data.append(QStringLiteral("origin_device_id"), node);
-        change.data.append(QStringLiteral("deleted_at"), SqlValue());
-        change.data.append(QStringLiteral("name"), name);
-        change.data.append(QStringLiteral("is_active"), true);
-        return change;
     }
 
     HttpAnswer push(const QString& token, const QString& device, const QList<ChangeRecord>& changes)

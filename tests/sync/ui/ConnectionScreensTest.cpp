@@ -1,7 +1,12 @@
 #include "shell/AppReload.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
 #include "shell/ui/SyncBanner.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
+#include "sync/device/ConnectionModeNotifier.h"
+#include "sync/device/HubPairing.h"
+#include "sync/device/SyncStatusFeed.h"
 #include "sync/device/SyncStatusTexts.h"
 #include "sync/ui/ConnectionPathSelector.h"
 #include "sync/ui/HubConnectionPanel.h"
@@ -58,9 +63,9 @@ protected:
         m_scope.container().overrideWith(syncStatusFeedProvider, m_board);
     }
 
-    template <typename W> W* show()
+    template <typename W, typename Services> W* show()
     {
-        auto* widget = new W(m_scope.container(), &m_window);
+        auto* widget = new W(Services::from(m_scope.container()), &m_window);
         widget->resize(m_window.size());
         widget->show();
         UiTestWindow::settle();
@@ -126,7 +131,7 @@ TEST_F(ConnectionScreensTest, TheBannerShowsOnlyWhileTheHubIsUnreachableAfterATr
 TEST_F(ConnectionScreensTest, TheSelectorStoresTheChosenPathAndExplainsItUntilASyncWasTried)
 {
     m_scope.prefs().setString(QStringLiteral("connection.mode"), QStringLiteral("sideways"));
-    auto* selector = show<ConnectionPathSelector>();
+    auto* selector = show<ConnectionPathSelector, ConnectionPathServices>();
     EXPECT_TRUE(findVisible<QAbstractButton>(selector, QStringLiteral("connection-mode-AUTO"))->isChecked());
     EXPECT_TRUE(visibleText(selector, QStringLiteral("connectionRouteText"))
                     .startsWith(QStringLiteral("How this device")));
@@ -144,7 +149,7 @@ TEST_F(ConnectionScreensTest, TheSelectorStoresTheChosenPathAndExplainsItUntilAS
 
 TEST_F(ConnectionScreensTest, ThePanelShowsTheHubThePendingChangesAndAClockWarning)
 {
-    auto* panel = show<HubConnectionPanel>();
+    auto* panel = show<HubConnectionPanel, HubConnectionServices>();
     EXPECT_EQ(rowTitle(panel, QStringLiteral("hub-connection")),
               QStringLiteral("Merkez Şube · 192.168.1.10:8787"));
     EXPECT_EQ(rowTitle(panel, QStringLiteral("pending-changes")), QStringLiteral("No pending changes"));
@@ -196,7 +201,7 @@ TEST_F(ConnectionScreensTest, PairAgainPairsAsTheCurrentRoleThenClosesAndReloads
     };
     m_scope.container().overrideWith(appReloadProvider,
                                      std::make_shared<AppReload>(AppReload{counted, refreshed}));
-    auto* panel = show<HubConnectionPanel>();
+    auto* panel = show<HubConnectionPanel, HubConnectionServices>();
     clickKey(panel, QStringLiteral("pair-again"));
     auto* form = findVisible<HubPairingForm>(&m_window, QStringLiteral("hubPairingForm"));
     ASSERT_TRUE(form);

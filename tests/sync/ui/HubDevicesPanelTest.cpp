@@ -1,8 +1,10 @@
 #include "sync/ui/HubDevicesPanel.h"
 
+#include "shell/BackgroundService.h"
 #include "shell/ui/SnackBar.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
+#include "sync/hub/HubRuntime.h"
 #include "sync/hub/HubTestClient.h"
 #include "sync/ui/QrCodeView.h"
 
@@ -42,7 +44,7 @@ protected:
         m_scope.container().read(networkServicesProvider).start();
         ASSERT_TRUE(started.wait(10000));
         ASSERT_TRUE(m_runtime.state().running);
-        m_panel = new HubDevicesPanel(m_scope.container(), &m_window);
+        m_panel = new HubDevicesPanel(HubDevicesServices::from(m_scope.container()), &m_window);
         m_panel->resize(m_window.size());
         m_panel->show();
         UiTestWindow::settle();

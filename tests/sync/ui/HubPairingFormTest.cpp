@@ -7,6 +7,7 @@
 #include "sync/device/HubPairing.h"
 #include "sync/device/PairingInput.h"
 #include "sync/discovery/DiscoveryResponder.h"
+#include "sync/hub/HubRuntime.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -52,7 +53,7 @@ protected:
     void showForm(DeviceMode mode = DeviceMode::terminal)
     {
         m_form = new HubPairingForm(
-            m_scope.container(), mode,
+            PairingServices::from(m_scope.container()), mode,
             [this]() -> QCoro::Task<void> {
                 ++m_paired;
                 co_return;

@@ -1,26 +1,27 @@
 #pragma once
 
 #include "data/tables/LanguagesTable.h"
+#include "shell/ui/FormField.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class FormTextField;
 class QLabel;
 class QVBoxLayout;
 class SegmentedChoice;
 class TranslatedNameController;
+struct NameRefusal;
 class TranslationRepository;
 
-// The name input of the catalog editors: with more than one active language a switch of their
-// codes in upper case ("TR", "EN") comes first; the default language edits the row's own name
+// The name input of the editors of translated rows, as one form field: with more than one active language a
+// switch of their codes in upper case ("TR", "EN") comes first; the default language edits the row's own name
 // (required), another language its translation (optional, the default name as hint). Follows
 // the active languages live. Every opening starts on the default language.
 // Keys: "name-language" (the switch, segments "name-language-<code>"), "name-default",
 // "name-<code>", "name-note".
-class TranslatedNameField final : public QWidget
+class TranslatedNameField final : public FormField
 {
     Q_OBJECT
 
@@ -33,12 +34,13 @@ public:
     [[nodiscard]] const QString& selectedCode() const { return m_selected; }
     [[nodiscard]] const QString& defaultCode() const { return m_defaultCode; }
     void select(const QString& code);
-    // Shows the first refused text at its language: a required default name (switching back to
-    // it when another language is on screen, where its input is not) or an overlong
-    // translation. True when every text may be saved.
-    bool validate();
+    // A refused text at its language, switching to it when another one is on screen (the
+    // default name's input is not shown while a translation is edited).
+    void showRefusal(const NameRefusal& refusal);
     // A refusal of the row's own name, shown at the default language.
-    void showNameError(const QString& message);
+    void setError(const std::optional<QString>& error) override;
+    [[nodiscard]] bool hasError() const override;
+    [[nodiscard]] QString error() const override;
     [[nodiscard]] FormTextField* input() const { return m_input; }
 
 private:

@@ -1,11 +1,10 @@
-#include "backoffice/ui/TranslatedNameField.h"
+#include "shell/ui/TranslatedNameField.h"
 
-#include "backoffice/FieldRules.h"
 #include "backoffice/TranslatedNameController.h"
 #include "backoffice/TranslationRepository.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/SegmentedChoice.h"
 #include "shell/AppLocalizations.h"
+#include "shell/ui/FormTextField.h"
+#include "shell/ui/SegmentedChoice.h"
 #include "shell/ui/Widgets.h"
 
 #include <QLabel>
@@ -15,14 +14,15 @@
 TranslatedNameField::TranslatedNameField(TranslatedNameController& controller,
                                          TranslationRepository& repository,
                                          QWidget* parent)
-    : QWidget(parent)
+    : FormField(QStringLiteral("translatedName"), QString(), parent)
     , m_controller(controller)
     , m_defaultCode(defaultLanguageCode({}))
     , m_selected(m_defaultCode)
-    , m_layout(new QVBoxLayout(this))
+    , m_layout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("translatedNameField"));
     m_layout->setContentsMargins(0, 0, 0, 0);
+    setControl(m_layout);
     rebuild();
     repository.watchActiveLanguages(this,
                                     [this](const QList<Language>& languages) { setLanguages(languages); });
@@ -98,30 +98,21 @@ void TranslatedNameField::rebuild()
     m_layout->addWidget(m_content);
 }
 
-bool TranslatedNameField::validate()
+void TranslatedNameField::showRefusal(const NameRefusal& refusal)
 {
-    const AppLanguage language = AppLocalizations::of(this).language();
-    if (const std::optional<UserError> error = checkRequiredName(m_controller.defaultText())) {
-        if (m_selected != m_defaultCode)
-            select(m_defaultCode);
-        m_input->setError(error->text(language));
-        return false;
-    }
-    const NameTranslations& texts = m_controller.translationTexts();
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        if (const std::optional<UserError> error = checkOptionalName(it.value())) {
-            if (m_selected != it.key())
-                select(it.key());
-            m_input->setError(error->text(language));
-            return false;
-        }
-    }
-    return true;
+    const QString code = refusal.languageCode.value_or(m_defaultCode);
+    if (m_selected != code)
+        select(code);
+    m_input->setError(refusal.error.text(AppLocalizations::of(this).language()));
 }
 
-void TranslatedNameField::showNameError(const QString& message)
+void TranslatedNameField::setError(const std::optional<QString>& error)
 {
-    if (m_selected != m_defaultCode)
+    if (error && m_selected != m_defaultCode)
         select(m_defaultCode);
-    m_input->setError(message);
+    m_input->setError(error);
 }
+
+bool TranslatedNameField::hasError() const { return m_input->hasError(); }
+
+QString TranslatedNameField::error() const { return m_input->error(); }

@@ -1,10 +1,12 @@
-#include "backoffice/ui/EditorForm.h"
+#include "shell/ui/EditorForm.h"
 
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/FormField.h"
+#include "shell/ui/MoneyField.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 
@@ -36,13 +38,28 @@ void EditorForm::showMessage(const std::optional<QString>& message)
 
 QString EditorForm::message() const { return m_message->isHidden() ? QString() : m_message->text(); }
 
-void EditorForm::showRefusal(const UserError& error)
+bool EditorForm::validate()
 {
-    if (!showRefusalAtField(error))
-        showMessage(error.text(AppLocalizations::of(this).language()));
+    // An amount that does not read as one says so under its own field; the session only ever
+    // sees amounts.
+    bool amountsRead = true;
+    for (const MoneyField* amount : findChildren<MoneyField*>()) {
+        if (amount->isVisibleTo(this) && !amount->hasValidAmount())
+            amountsRead = false;
+    }
+    return showChecks() && amountsRead;
 }
 
-bool EditorForm::showRefusalAtField(const UserError&) { return false; }
+void EditorForm::showRefusal(const UserError& error)
+{
+    const QString text = error.text(AppLocalizations::of(this).language());
+    if (FormField* field = fieldFor(error))
+        field->setError(text);
+    else
+        showMessage(text);
+}
+
+FormField* EditorForm::fieldFor(const UserError&) { return nullptr; }
 
 QCoro::Task<bool> EditorForm::submit(QPointer<EditorForm> form, Write write)
 {

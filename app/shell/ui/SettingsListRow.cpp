@@ -1,8 +1,8 @@
-#include "backoffice/ui/SettingsListRow.h"
+#include "shell/ui/SettingsListRow.h"
 
-#include "backoffice/ui/IconTile.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/IconTile.h"
 #include "shell/ui/TextStyle.h"
 
 #include <QFocusEvent>

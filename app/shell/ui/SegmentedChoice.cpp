@@ -1,4 +1,4 @@
-#include "backoffice/ui/SegmentedChoice.h"
+#include "shell/ui/SegmentedChoice.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,11 +9,11 @@ SegmentedChoice::SegmentedChoice(const QString& key,
                                  const QString& selected,
                                  std::function<void(const QString&)> onChosen,
                                  QWidget* parent)
-    : QWidget(parent)
+    : FormField(key, QString(), parent)
     , m_onChosen(std::move(onChosen))
 {
     setObjectName(key);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (const Segment& segment : segments) {
@@ -26,12 +26,14 @@ SegmentedChoice::SegmentedChoice(const QString& key,
             if (value == m_selected)
                 return;
             setSelected(value);
+            setError(std::nullopt);
             if (m_onChosen)
                 m_onChosen(value);
         });
         layout->addWidget(button);
         m_buttons.append({segment.value, button});
     }
+    setControl(layout);
     setSelected(selected);
 }
 

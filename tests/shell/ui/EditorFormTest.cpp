@@ -1,15 +1,31 @@
-#include "backoffice/ui/EditorForm.h"
+#include "shell/ui/EditorForm.h"
 
 #include "backoffice/TranslatedNameController.h"
-#include "backoffice/ui/FormTextField.h"
-#include "backoffice/ui/TranslatedNameField.h"
+#include "backoffice/TranslationRepository.h"
+#include "core/errors/RefusalCode.h"
 #include "core/errors/StateError.h"
+#include "shell/ui/FormTextField.h"
+#include "shell/ui/TranslatedNameField.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+// The refusals of the test's form, with their stored codes.
+enum class NameRefusalCode
+{
+    nameTaken,
+};
+
+template <> struct EnumInfo<NameRefusalCode>
+{
+    static constexpr const char* typeName = "NameRefusalCode";
+    static constexpr std::array<EnumEntry<NameRefusalCode>, 1> entries{{
+        {NameRefusalCode::nameTaken, "nameTaken", "NAME_TAKEN"},
+    }};
+};
 
 namespace {
 
@@ -19,23 +35,28 @@ class NameForm final : public EditorForm
 public:
     NameForm(TranslatedNameController& names, TranslationRepository& repository, QWidget* parent)
         : EditorForm(parent)
+        , m_names(names)
         , m_field(new TranslatedNameField(names, repository, this))
     {
         fields()->addWidget(m_field);
     }
-    bool validate() override { return m_field->validate(); }
     TranslatedNameField* field() const { return m_field; }
 
 protected:
-    bool showRefusalAtField(const UserError& error) override
+    bool showChecks() override
     {
-        if (error.code != QLatin1String("NAME_TAKEN"))
-            return false;
-        m_field->showNameError(error.english);
-        return true;
+        const std::optional<NameRefusal> refused = m_names.check();
+        if (refused)
+            m_field->showRefusal(*refused);
+        return !refused;
+    }
+    FormField* fieldFor(const UserError& error) override
+    {
+        return isRefusal(error, NameRefusalCode::nameTaken) ? m_field : nullptr;
     }
 
 private:
+    TranslatedNameController& m_names;
     TranslatedNameField* m_field;
 };
 
@@ -114,8 +135,8 @@ TEST_F(EditorFormTest, AnOverlongTranslationIsShownAtItsOwnLanguage)
 TEST_F(EditorFormTest, RefusalsAndFailuresKeepTheFormOpenWithTheirMessage)
 {
     typeInto(QStringLiteral("name-default"), QStringLiteral("Corba"));
-    const UserError taken{QStringLiteral("NAME_TAKEN"), QStringLiteral("Ad kullanımda"),
-                          QStringLiteral("Name taken")};
+    const UserError taken =
+        refusal(NameRefusalCode::nameTaken, QStringLiteral("Ad kullanımda"), QStringLiteral("Name taken"));
     const UserError other{QStringLiteral("GONE"), QStringLiteral("Silinmiş"),
                           QStringLiteral("Deleted meanwhile")};
 

@@ -1,4 +1,4 @@
-#include "backoffice/ui/SettingsListRow.h"
+#include "shell/ui/SettingsListRow.h"
 
 #include "shell/ui/ConfirmDelete.h"
 #include "support/AwaitTask.h"

@@ -1,4 +1,4 @@
-#include "backoffice/ui/IconTile.h"
+#include "shell/ui/IconTile.h"
 
 #include "shell/ui/HexColor.h"
 

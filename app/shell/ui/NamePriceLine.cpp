@@ -1,9 +1,9 @@
-#include "backoffice/ui/NamePriceLine.h"
+#include "shell/ui/NamePriceLine.h"
 
-#include "backoffice/ui/FormTextField.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/FormTextField.h"
 #include "shell/ui/MoneyField.h"
 #include "shell/ui/SectionHeader.h"
 

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "shell/ui/FormField.h"
+
 #include <QString>
 #include <QVariant>
-#include <QWidget>
-
-#include <optional>
 
 class QComboBox;
-class QLabel;
 
-// A labelled drop-down of a form (the combo box keyed with the field's key) with an error line
-// (key "<key>-error") under it. Each entry carries its value as item data.
-class FormDropDown final : public QWidget
+// A labelled drop-down of a form: a form field around the combo box, keyed with the field's key.
+// Each entry carries its value as item data. Picking an entry clears the error.
+class FormDropDown final : public FormField
 {
     Q_OBJECT
 
@@ -23,7 +21,6 @@ public:
     // Shows the entry of `value`; none matching shows no entry.
     void select(const QVariant& value);
     [[nodiscard]] QVariant value() const;
-    void setError(const std::optional<QString>& error);
 
 signals:
     // The user picked the entry of `value`.
@@ -31,5 +28,4 @@ signals:
 
 private:
     QComboBox* m_combo;
-    QLabel* m_error;
 };

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "shell/ui/FormField.h"
+
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <utility>
 
 class QPushButton;
 
-// A row of joined buttons of which exactly one is chosen (the filled one). Choosing another
-// reports its value; choosing the chosen one reports nothing.
+// A row of joined buttons of which exactly one is chosen (the filled one), as a form field
+// without a label: its error line shows under the row. Choosing another reports its value (and
+// clears the error); choosing the chosen one reports nothing.
 // Keys: the row "<key>", each segment "<key>-<value>".
-class SegmentedChoice final : public QWidget
+class SegmentedChoice final : public FormField
 {
     Q_OBJECT
 

@@ -10,14 +10,17 @@
 #include <functional>
 #include <optional>
 
+class FormField;
 class QLabel;
 class QVBoxLayout;
 
 // The body of an editor's side panel: a message line at its top (key "formError") for what
-// belongs to no single field, then the fields the subclass lays out. Saving checks the fields
-// first, then writes; a refusal of the service is shown at its field or in the message line,
-// and so is a failure of the machine: the panel stays open with everything typed, and nothing
-// is half saved (each save is one transaction).
+// belongs to no single field, then the fields the subclass lays out over its editor session.
+// Saving shows the session's checks first, then writes; a refusal of the service is shown at the
+// field the session names for it or in the message line, and so is a failure of the machine: the
+// panel stays open with everything typed, and nothing is half saved (each save is one
+// transaction). The form decides nothing: what is valid and where a refusal goes are the
+// session's.
 class EditorForm : public QWidget
 {
     Q_OBJECT
@@ -31,8 +34,9 @@ public:
     // go while the write runs (the panel was closed); nothing is shown then.
     [[nodiscard]] static QCoro::Task<bool> submit(QPointer<EditorForm> form, Write write);
 
-    // Shows the field checks' messages; true when every field is valid.
-    virtual bool validate() = 0;
+    // Shows the session's checks at their fields; true when nothing is refused and every amount
+    // typed reads as one.
+    bool validate();
     void showMessage(const std::optional<QString>& message);
     [[nodiscard]] QString message() const;
     // A refusal at its field when the form has one for its code, else in the message line.
@@ -40,8 +44,10 @@ public:
 
 protected:
     [[nodiscard]] QVBoxLayout* fields() const { return m_fields; }
-    // The subclass's field for a refusal code; false leaves it to the message line.
-    virtual bool showRefusalAtField(const UserError& error);
+    // Shows the session's checks at their fields; true when none refused.
+    virtual bool showChecks() = 0;
+    // The field the session names for a refusal of the save; none leaves it to the message line.
+    [[nodiscard]] virtual FormField* fieldFor(const UserError& error);
 
 private:
     QLabel* m_message;
