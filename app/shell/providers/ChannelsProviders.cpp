@@ -48,14 +48,10 @@ private:
 
 const Provider<OnlineOrderRepository> onlineOrderRepositoryProvider{
     "onlineOrderRepositoryProvider", [](ProviderContainer& container) {
-        return std::make_shared<OnlineOrderRepository>(container.read(appDatabaseProvider),
-                                                       container.read(writeContextProvider),
-                                                       container.read(onlineTicketServiceProvider), [] {
-                                                           // Kitchen jobs were stored: the print queue's
-                                                           // wake-up belongs here once printing offers one;
-                                                           // until then the queue finds them on its own
-                                                           // round.
-                                                       });
+        return std::make_shared<OnlineOrderRepository>(
+            container.read(appDatabaseProvider), container.read(writeContextProvider),
+            container.read(onlineTicketServiceProvider),
+            [&container] { kickPrintQueue(container.read(printingServicesProvider)); });
     }};
 
 const Provider<CloudServicesBootstrap> cloudServicesBootstrapProvider{
