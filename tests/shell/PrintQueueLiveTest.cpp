@@ -2,13 +2,19 @@
 // the ticket service's kitchen sends, printing to network printers on loopback and to a queue of
 // the tests' own CUPS scheduler, and telling the shell about jobs that did not print.
 #include "core/config/TokenStore.h"
+#include "data/ValueMap.h"
+#include "data/tables/CategoriesTable.h"
+#include "data/tables/ProductsTable.h"
 #include "pos/TicketService.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrinterListener.h"
 #include "printing/PrivateCupsServer.h"
+#include "shell/DeviceSettingsNotifier.h"
 #include "shell/ShellEvents.h"
 #include "shell/providers/PrintingProviders.h"
+#include "shell/providers/ShellProviders.h"
 #include "support/SeededScope.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QSignalSpy>
 

@@ -7,6 +7,7 @@
 #include "reports/ui/ReportTabBar.h"
 #include "reports/ui/ResponsiveRow.h"
 #include "shell/AppLocalizations.h"
+#include "sync/SettingsStore.h"
 
 namespace {
 
