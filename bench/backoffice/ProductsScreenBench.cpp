@@ -9,7 +9,6 @@
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/ui/ProductsScreen.h"
-#include "shell/ui/SettingsListRow.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
@@ -20,6 +19,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SearchField.h"
+#include "shell/ui/SettingsListRow.h"
 #include "support/AwaitTask.h"
 #include "support/ManualTimers.h"
 

@@ -81,14 +81,14 @@ TEST_F(TicketServiceScreenOpsTest, LeavingCancelsOnlyATicketWithNothingSentOrCor
     ok(m_service->changeItemQuantity(add(emptied, ayran), Quantity(0)));
     EXPECT_TRUE(ok(m_service->cancelUntouchedTicket(emptied, userId)));
 
-    // Served and given away: worth nothing, yet it must stay.
+    // Served and given away: worth nothing, yet never cancelled; it closed as a comped ticket.
     const QString gifted = openTable(table1);
     const QString line = add(gifted, kebab);
     ok(m_service->sendToKitchen(gifted, userId));
     ok(m_service->correctItem(line, TicketItemKind::gift, Quantity(1000), std::nullopt, userId));
     EXPECT_EQ(snapshot(gifted).totals.subtotal, Money(0));
     EXPECT_FALSE(ok(m_service->cancelUntouchedTicket(gifted, userId)));
-    EXPECT_EQ(snapshot(gifted).ticket.status, QStringLiteral("OPEN"));
+    EXPECT_EQ(snapshot(gifted).ticket.status, QStringLiteral("CLOSED"));
 
     const QString priced = openTakeaway();
     add(priced, ayran);

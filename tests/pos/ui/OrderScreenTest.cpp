@@ -224,16 +224,23 @@ TEST_F(OrderScreenTest, ASentLineIsVoidedWithAManagersPinAndGiftedWithout)
               1);
     EXPECT_EQ(visibleText(&m_window, QStringLiteral("line-correction")), QStringLiteral("Void: 1 · Döküldü"));
 
-    // The last unit given away: no reason asked, a manager's PIN again.
+    // The last unit given away: no reason asked, a manager's PIN again; nothing is left due, so
+    // the comped ticket closes and the screen leaves it.
+    const QString ticketId = m_screen->snapshot()->ticket.id;
     click(QStringLiteral("line-Ayran"));
     ASSERT_TRUE(shows(QStringLiteral("itemActionsDialog")));
     click(QStringLiteral("item-kind-GIFT"));
     click(QStringLiteral("appDialogPrimary"));
     ASSERT_TRUE(shows(QStringLiteral("approvalSheet")));
     typePinInto(&m_window, QStringLiteral("approvalSheet"), QStringLiteral("5860"));
-    ASSERT_TRUE(waitUntil([&] { return m_screen->snapshot()->items.size() == 3; }));
-    EXPECT_EQ(m_screen->snapshot()->items.last().kind, QStringLiteral("GIFT"));
-    EXPECT_EQ(m_screen->snapshot()->totals.subtotal, Money(0));
+    ASSERT_TRUE(waitUntil([&] { return !m_screen->snapshot(); }));
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = '%1' AND kind = 'GIFT'")
+                  .arg(ticketId)),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tickets WHERE id = '%1' AND status = 'CLOSED'")
+                        .arg(ticketId)),
+              1);
 }
 
 TEST_F(OrderScreenTest, ADiscountIsCheckedThenSetAndRemoved)
