@@ -148,7 +148,12 @@ void ConnectionGuard::take(QByteArrayView data, bool fromRequestStart)
     }
     if (m_state == State::body) {
         m_bodyLeft -= data.size();
-        if (m_bodyLeft <= 0) {
+        if (m_bodyLeft < 0) {
+            // The next request came before this one's answer.
+            refuse(400, "Bad Request", "BAD_REQUEST");
+            return;
+        }
+        if (m_bodyLeft == 0) {
             // Bytes beyond the body belong to a request sent before this one's answer; they are
             // seen again once the server has taken this request.
             m_state = State::awaitingAnswer;
@@ -185,7 +190,12 @@ void ConnectionGuard::headArrived(const RequestHead& head, qsizetype headLength,
     }
     m_keepAlive = head.keepAlive;
     m_bodyLeft = length - (received - headLength);
-    if (m_bodyLeft <= 0) {
+    if (m_bodyLeft < 0) {
+        // Bytes beyond this request in the same read: a request sent before this one's answer.
+        refuse(400, "Bad Request", "BAD_REQUEST");
+        return;
+    }
+    if (m_bodyLeft == 0) {
         m_state = State::awaitingAnswer;
         m_timer.stop();
         return;
