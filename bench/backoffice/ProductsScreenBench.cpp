@@ -9,10 +9,12 @@
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/ui/ProductsScreen.h"
+#include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/tables/TranslationsTable.h"
+#include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "shell/ui/Animations.h"
@@ -22,6 +24,7 @@
 #include "shell/ui/SettingsListRow.h"
 #include "support/AwaitTask.h"
 #include "support/ManualTimers.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -246,7 +249,7 @@ int main(int argc, char** argv)
         // painted.
         QElapsedTimer timer;
         timer.start();
-        auto* screen = new ProductsScreen(container, &window, timers.factory());
+        auto* screen = new ProductsScreen(CatalogServices::from(container), &window, timers.factory());
         screen->resize(pageSize);
         screen->show();
         if (!waitClosely([screen] { return rowsShown(*screen); }))
@@ -262,7 +265,7 @@ int main(int argc, char** argv)
     const double loadMs = median(loads);
 
     // One keystroke in the search, reported at once, painted.
-    auto* screen = new ProductsScreen(container, &window, timers.factory());
+    auto* screen = new ProductsScreen(CatalogServices::from(container), &window, timers.factory());
     screen->resize(pageSize);
     screen->show();
     waitUntil([screen] { return rowsShown(*screen); });

@@ -4,16 +4,20 @@
 // the movements and the open tickets on the database worker), in the same run.
 //   build/bench/reports/day_page_bench
 #include "../support/RunTask.h"
+#include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "reports/ui/DayPage.h"
+#include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/setup/DatabaseSeeder.h"
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QApplication>
 #include <QDateTime>

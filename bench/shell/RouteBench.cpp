@@ -2,9 +2,13 @@
 // against painting an empty page of the same size in the same run (offscreen, 1280 x 800). The
 // list builds the rows of the shown page only, whatever the number of items.
 //   build/bench/shell/route_bench
+#include "backoffice/LoginResult.h"
+#include "backoffice/StaffSessionNotifier.h"
+#include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
@@ -15,6 +19,7 @@
 #include "shell/ui/SearchField.h"
 #include "support/AwaitTask.h"
 #include "support/ManualTimers.h"
+#include "sync/SyncWriteContext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
