@@ -4,6 +4,7 @@
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
 #include "payments/MoneyText.h"
+#include "payments/ui/DayApproval.h"
 #include "payments/ui/MoneyInputField.h"
 #include "shell/AppLocalizations.h"
 #include "shell/providers/BackofficeProviders.h"
@@ -30,14 +31,12 @@ struct MovementForm
 QCoro::Task<bool> cashMovementDialog(QWidget* context, ProviderContainer& container, QString type)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container.read(approvalServiceProvider), Permission::cashDrawer,
-                        QStringLiteral("cash.") + type);
-    const std::optional<User> approver = co_await std::move(approving);
-    const std::optional<StaffSession>& session = container.read(staffSessionProvider).session();
-    if (!approver || !screen || !session)
+    QCoro::Task<std::optional<QString>> approving =
+        approvedSignedInUser(context, container, Permission::cashDrawer, QStringLiteral("cash.") + type);
+    const std::optional<QString> approved = co_await std::move(approving);
+    if (!approved || !screen)
         co_return false;
-    const QString userId = session->user.id;
+    const QString userId = *approved;
     const AppLocalizations l10n = AppLocalizations::of(screen);
     const bool in = type == QStringLiteral("IN");
 

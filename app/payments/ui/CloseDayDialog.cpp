@@ -5,6 +5,7 @@
 #include "backoffice/ui/RequireApproval.h"
 #include "core/money/MoneyFormatter.h"
 #include "payments/MoneyText.h"
+#include "payments/ui/DayApproval.h"
 #include "payments/ui/DaySummaryRow.h"
 #include "payments/ui/MoneyInputField.h"
 #include "payments/ui/ZReportPrint.h"
@@ -135,14 +136,12 @@ QString openTicketsWarning(const QWidget* context, int count)
 QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container, DayData day)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container.read(approvalServiceProvider), Permission::workPeriodManage,
-                        QStringLiteral("work_period.close"));
-    const std::optional<User> approver = co_await std::move(approving);
-    const std::optional<StaffSession>& session = container.read(staffSessionProvider).session();
-    if (!approver || !screen || !session)
+    QCoro::Task<std::optional<QString>> approving = approvedSignedInUser(
+        context, container, Permission::workPeriodManage, QStringLiteral("work_period.close"));
+    const std::optional<QString> approved = co_await std::move(approving);
+    if (!approved || !screen)
         co_return false;
-    const QString userId = session->user.id;
+    const QString userId = *approved;
     const AppLocalizations l10n = AppLocalizations::of(screen);
 
     auto form = std::make_shared<CloseForm>();

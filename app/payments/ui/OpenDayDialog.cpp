@@ -6,6 +6,7 @@
 #include "core/money/MoneyFormatter.h"
 #include "payments/MoneyText.h"
 #include "payments/OpeningCashCheck.h"
+#include "payments/ui/DayApproval.h"
 #include "payments/ui/MoneyInputField.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
@@ -80,14 +81,12 @@ QCoro::Task<void> offerFloatAsCashIn(QPointer<QWidget> screen,
 QCoro::Task<bool> openDayDialog(QWidget* context, ProviderContainer& container)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container.read(approvalServiceProvider), Permission::workPeriodManage,
-                        QStringLiteral("work_period.open"));
-    const std::optional<User> approver = co_await std::move(approving);
-    const std::optional<StaffSession>& session = container.read(staffSessionProvider).session();
-    if (!approver || !screen || !session)
+    QCoro::Task<std::optional<QString>> approving = approvedSignedInUser(
+        context, container, Permission::workPeriodManage, QStringLiteral("work_period.open"));
+    const std::optional<QString> approved = co_await std::move(approving);
+    if (!approved || !screen)
         co_return false;
-    const QString userId = session->user.id;
+    const QString userId = *approved;
     const AppLocalizations l10n = AppLocalizations::of(screen);
 
     auto form = std::make_shared<OpenDayForm>();

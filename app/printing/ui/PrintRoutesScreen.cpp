@@ -1,6 +1,5 @@
 #include "printing/ui/PrintRoutesScreen.h"
 
-#include "core/logging/ErrorHooks.h"
 #include "data/tables/PrintersTable.h"
 #include "printing/ui/PrintRouteTexts.h"
 #include "printing/ui/RouteEditor.h"
@@ -9,33 +8,13 @@
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-QCoro::Task<void> deleteRouteAndTell(PrintingRepository* printing, QPointer<QWidget> page, QString id)
-{
-    std::optional<QString> failure;
-    try {
-        co_await printing->deleteRoute(id);
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
-    if (!page)
-        co_return;
-    const AppLocalizations l10n = AppLocalizations::of(page);
-    showSavedSnackBar(
-        page, failure
-                  ? l10n.pick(QStringLiteral("Silinemedi: "), QStringLiteral("Could not delete: ")) + *failure
-                  : l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")));
-}
-
-} // namespace
 
 PrintRoutesScreen::PrintRoutesScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
     : QWidget(parent)
@@ -107,7 +86,7 @@ QWidget* PrintRoutesScreen::buildRow(const PrintRoute& route, QWidget* parent)
     auto* remove = new DeleteButton(
         route.name,
         [printing, self = QPointer<QWidget>(this), id = route.id] {
-            return deleteRouteAndTell(printing, self, id);
+            return deleteAndTell(self, printing->deleteRoute(id));
         },
         parent);
     auto* row =

@@ -13,6 +13,7 @@
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/DeleteOutcome.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
@@ -22,23 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QCoro::Task<void> deletePrinterAndTell(PrintingRepository* printing, QPointer<QWidget> page, QString id)
-{
-    std::optional<QString> failure;
-    try {
-        co_await printing->deletePrinter(id);
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
-    if (!page)
-        co_return;
-    const AppLocalizations l10n = AppLocalizations::of(page);
-    showSavedSnackBar(
-        page, failure
-                  ? l10n.pick(QStringLiteral("Silinemedi: "), QStringLiteral("Could not delete: ")) + *failure
-                  : l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")));
-}
 
 QCoro::Task<void> queueTestPrint(PrintingServices* printing, QPointer<QWidget> page, QString printerId)
 {
@@ -122,7 +106,9 @@ QWidget* PrintersScreen::buildRow(const Printer& printer, QWidget* parent)
             [printing, self, id = printer.id] { detachTask(queueTestPrint(printing, self, id)); });
     auto* remove = new DeleteButton(
         printer.name,
-        [printing, self, id = printer.id] { return deletePrinterAndTell(&printing->repository(), self, id); },
+        [printing, self, id = printer.id] {
+            return deleteAndTell(self, printing->repository().deletePrinter(id));
+        },
         parent);
     auto* row = new SettingsListRow(QStringLiteral("printer-") + printer.name, nullptr, printer.name,
                                     printerRowSubtitle(printer, l10n.language() == AppLanguage::tr),

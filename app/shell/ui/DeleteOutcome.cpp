@@ -1,5 +1,6 @@
 #include "shell/ui/DeleteOutcome.h"
 
+#include "core/logging/ErrorHooks.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/SnackBar.h"
 
@@ -20,6 +21,20 @@ QCoro::Task<void> deleteAndTell(QPointer<QWidget> page, QCoro::Task<Result<void>
 
 QCoro::Task<void> deleteAndTell(QPointer<QWidget> page, QCoro::Task<void> removing)
 {
-    co_await std::move(removing);
-    showDeleteOutcome(page, Result<void>());
+    // A delete that fails outright (the database refused it) is told, never dropped.
+    std::optional<QString> failure;
+    try {
+        co_await std::move(removing);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!page)
+        co_return;
+    if (!failure) {
+        showDeleteOutcome(page, Result<void>());
+        co_return;
+    }
+    const AppLocalizations l10n = AppLocalizations::of(page);
+    showSavedSnackBar(page, l10n.pick(QStringLiteral("Silinemedi: "), QStringLiteral("Could not delete: ")) +
+                                *failure);
 }
