@@ -158,7 +158,7 @@ void seedPrinting(SeededScope& scope)
     PrintersCompanion kitchen;
     kitchen.name = QStringLiteral("Mutfak");
     kitchen.connection = QStringLiteral("TCP");
-    kitchen.address = QStringLiteral("192.168.1.50:9100");
+    kitchen.address = QStringLiteral("127.0.0.1:9100");
     // Switched off, so the queued test print is skipped rather than sent over the network.
     kitchen.isActive = false;
     const QString kitchenId = awaitTask(printing.repository().savePrinter(kitchen));
