@@ -2,6 +2,7 @@
 
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/tables/DiningTablesTable.h"
 #include "data/tables/ReservationsTable.h"
 #include "pos/RefusableTransaction.h"
 #include "pos/TicketErrors.h"
@@ -70,6 +71,14 @@ UserError notFound()
 
 } // namespace reservationErrors
 
+QDateTime defaultReservationStart(QDate shownDay, const QDateTime& now)
+{
+    if (shownDay != now.date())
+        return QDateTime(shownDay, QTime(19, 0));
+    const QDateTime hour(now.date(), QTime(now.time().hour(), 0));
+    return hour.addSecs(3600);
+}
+
 ReservationRepository::ReservationRepository(AppDatabase& database,
                                              SyncWriteContext& writer,
                                              std::shared_ptr<const Clock> clock)
@@ -108,6 +117,12 @@ LiveQuery* ReservationRepository::watchDay(qint64 dayStartMs,
                                      {dayStartMs, dayEndMs});
         },
         receiver, std::move(onRows));
+}
+
+QCoro::Task<QList<DiningTable>> ReservationRepository::liveTables()
+{
+    return m_database.select(m_database.diningTables(),
+                             QStringLiteral("WHERE deleted_at IS NULL ORDER BY sort_order, name"));
 }
 
 std::optional<UserError> ReservationRepository::check(const ReservationInput& input) const

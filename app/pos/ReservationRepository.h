@@ -5,9 +5,11 @@
 // existing table when one is named, and for a new booking a start that has not passed.
 #include "core/errors/Result.h"
 #include "core/time/Clock.h"
+#include "data/tables/DiningTablesTable.h"
 #include "data/tables/ReservationsTable.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -52,6 +54,9 @@ public:
                         QObject* receiver,
                         std::function<void(const QList<Reservation>&)> onRows);
 
+    // The live tables by sort order, then name, for the booking's table choice.
+    QCoro::Task<QList<DiningTable>> liveTables();
+
     // The refusal of a booking, none when it may be written.
     [[nodiscard]] std::optional<UserError> check(const ReservationInput& input) const;
     // The row id; a new booking is "BOOKED", an edited one keeps its status.
@@ -64,6 +69,10 @@ private:
     SyncWriteContext& m_writer;
     std::shared_ptr<const Clock> m_clock;
 };
+
+// Where a new booking starts: on today's list the next full hour (from 23:00 on, midnight of the
+// next day), on another day's list 19:00 of that day; local time.
+[[nodiscard]] QDateTime defaultReservationStart(QDate shownDay, const QDateTime& now);
 
 namespace reservationErrors {
 

@@ -108,3 +108,14 @@ TEST_F(ReservationRepositoryTest, TheDayListAndTheReservedMarksFollowTheRows)
 }
 
 } // namespace
+
+TEST(ReservationStartTest, ANewBookingStartsAtTheNextFullHourTodayElseAtSevenInTheEvening)
+{
+    const QDate today(2026, 3, 14);
+    EXPECT_EQ(defaultReservationStart(today, QDateTime(today, QTime(14, 35))),
+              QDateTime(today, QTime(15, 0)));
+    EXPECT_EQ(defaultReservationStart(today, QDateTime(today, QTime(23, 10))),
+              QDateTime(today.addDays(1), QTime(0, 0)));
+    EXPECT_EQ(defaultReservationStart(today.addDays(2), QDateTime(today, QTime(14, 35))),
+              QDateTime(today.addDays(2), QTime(19, 0)));
+}

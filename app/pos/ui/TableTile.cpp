@@ -135,14 +135,14 @@ void TableTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colors.border, 1));
     painter.drawLine(QPointF(pad, dividerY), QPointF(width() - pad, dividerY));
     painter.setPen(colors.foreground);
+    // The value keeps its width (up to 60 %); the caption takes what is left.
+    const int valueWidth = std::min(valueMetrics.horizontalAdvance(m_value) + 2, inner * 3 / 5);
+    const int captionWidth = inner - valueWidth - 8;
     painter.setFont(captionFont);
-    const QString caption = m_caption.toUpper();
-    const int captionWidth = std::min(captionMetrics.horizontalAdvance(caption), inner / 2);
     painter.drawText(QRect(pad, bottom - valueMetrics.height(), captionWidth, valueMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     captionMetrics.elidedText(caption, Qt::ElideRight, captionWidth));
+                     captionMetrics.elidedText(m_caption.toUpper(), Qt::ElideRight, captionWidth));
     painter.setFont(valueFont);
-    const int valueWidth = inner - captionWidth - 8;
     painter.drawText(
         QRect(width() - pad - valueWidth, bottom - valueMetrics.height(), valueWidth, valueMetrics.height()),
         Qt::AlignRight | Qt::AlignVCenter, valueMetrics.elidedText(m_value, Qt::ElideRight, valueWidth));

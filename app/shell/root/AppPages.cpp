@@ -16,6 +16,7 @@
 #include "core/logging/ErrorHooks.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "pos/ui/OrderScreen.h"
+#include "pos/ui/ReservationsScreen.h"
 #include "pos/ui/SectionsTablesScreen.h"
 #include "pos/ui/TablesScreen.h"
 #include "printing/ui/PreviewOutputsPanel.h"
@@ -156,6 +157,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new OrderScreen(container, tableOrderParams(match), parent);
         case RouteId::tables:
             return new TablesScreen(container, parent);
+        case RouteId::reservations:
+            return new ReservationsScreen(container, parent);
         case RouteId::settingsTables:
             return new SectionsTablesScreen(container, parent);
         case RouteId::quickSale:

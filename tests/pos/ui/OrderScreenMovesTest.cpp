@@ -141,6 +141,7 @@ TEST_F(OrderScreenMovesTest, MoveTableOntoAnOccupiedTableMergesOnlyAfterConfirma
 
     trigger(QStringLiteral("moveTable"));
     ASSERT_TRUE(shows(QStringLiteral("pick-M-02")));
+    EXPECT_FALSE(findVisible(&m_window, QStringLiteral("pick-M-01")));
     click(QStringLiteral("pick-M-02"));
     ASSERT_TRUE(shows(QStringLiteral("merge-confirm")));
     EXPECT_EQ(
