@@ -6,9 +6,11 @@
 // is opened by the first product added (one ticket for quick successive taps); from then on the
 // screen follows its live snapshot. Refusals of the ticket service are shown as notices in the UI
 // language; a ticket closed, merged or cancelled elsewhere is announced and the screen leaves it.
+#include "core/errors/Result.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/ProductsTable.h"
 #include "data/tables/UsersTable.h"
+#include "pos/FloorPlan.h"
 #include "pos/TicketSnapshot.h"
 
 #include <QCoroTask>
@@ -22,6 +24,8 @@
 
 class LiveQuery;
 class QAction;
+class QMenu;
+struct MoveSelection;
 class MenuPanel;
 class ModalOverlay;
 class OrderPanel;
@@ -107,6 +111,24 @@ private:
     QCoro::Task<void> openItemActions(TicketItem line);
     QCoro::Task<void> removeCustomer();
     QCoro::Task<void> cancelTicketAction();
+    // The moves between tables and the history (OrderScreenMoves.cpp).
+    void addFloorActions(QMenu* menu);
+    void moveItemsAction();
+    QCoro::Task<void> openMoveItems(QString ticketId);
+    QCoro::Task<bool> moveChosenItems(QString ticketId, std::shared_ptr<MoveSelection> state);
+    void mergeTablesAction();
+    QCoro::Task<void> mergeOtherTable(QString ticketId);
+    void moveTableAction();
+    QCoro::Task<void> openAfterMove(QString ticketId,
+                                    std::function<QCoro::Task<void>()> step,
+                                    std::shared_ptr<std::optional<QString>> landed);
+    QCoro::Task<void> moveToOtherTable(QString ticketId, std::shared_ptr<std::optional<QString>> landed);
+    QCoro::Task<void> historyAction();
+    QCoro::Task<FloorInputs> loadFloor();
+    // The lock of another table's ticket a move touches; none (with the notice) when refused.
+    QCoro::Task<std::unique_ptr<TicketEditLock>> lockOtherTicket(QString ticketId);
+    void showMergeOutcome(const Result<bool>& merged);
+    [[nodiscard]] QString currentTableName() const;
     // Runs `action` holding the ticket-edit lock: refused (with the holder's notice) when another
     // device holds it; with a notice that the ticket is not locked when the main register
     // cannot be reached. False when the action did not run.
@@ -137,6 +159,7 @@ private:
     QPushButton* m_customer = nullptr;
     QToolButton* m_actionsMenu = nullptr;
     QAction* m_printAction = nullptr;
+    QAction* m_moveItemsAction = nullptr;
     MenuPanel* m_menu = nullptr;
     OrderPanel* m_panel = nullptr;
     QWidget* m_cartBar = nullptr;

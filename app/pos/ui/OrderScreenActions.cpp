@@ -52,6 +52,7 @@ void OrderScreen::buildActionsMenu()
                         QStringLiteral("Print Bill"), [this] { printBillAction(); });
     add(QStringLiteral("cancelTicket"), QStringLiteral("Adisyonu İptal Et"), QStringLiteral("Cancel Ticket"),
         [this] { cancelTicketAction(); });
+    addFloorActions(menu);
     m_actionsMenu->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this,
             [this] { m_printAction->setEnabled(m_snapshot && !m_snapshot->normalItems().isEmpty()); });

@@ -16,6 +16,9 @@
 #include "core/logging/ErrorHooks.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "pos/ui/OrderScreen.h"
+#include "pos/ui/ReservationsScreen.h"
+#include "pos/ui/SectionsTablesScreen.h"
+#include "pos/ui/TablesScreen.h"
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "printing/ui/PrintRoutesScreen.h"
 #include "printing/ui/PrintersScreen.h"
@@ -96,6 +99,15 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     return {};
 }
 
+// "/tables/:tableId": the table's ticket, or the one named by "?ticket=" (the floor names the
+// ticket its tile shows, and a table that holds two lets the user choose).
+OrderScreenParams tableOrderParams(const RouteMatch& match)
+{
+    const QString ticket = match.query.queryItemValue(QStringLiteral("ticket"));
+    return {match.params.value(QStringLiteral("tableId")),
+            ticket.isEmpty() ? std::nullopt : std::optional<QString>(ticket), match.guests().value_or(1)};
+}
+
 } // namespace
 
 void installAppNavigation(ProviderContainer& container, AppView& view)
@@ -142,10 +154,13 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::reports:
             return new ReportsScreen(container, parent);
         case RouteId::tableOrder:
-            return new OrderScreen(
-                container,
-                {match.params.value(QStringLiteral("tableId")), std::nullopt, match.guests().value_or(1)},
-                parent);
+            return new OrderScreen(container, tableOrderParams(match), parent);
+        case RouteId::tables:
+            return new TablesScreen(container, parent);
+        case RouteId::reservations:
+            return new ReservationsScreen(container, parent);
+        case RouteId::settingsTables:
+            return new SectionsTablesScreen(container, parent);
         case RouteId::quickSale:
             return new OrderScreen(container, {}, parent);
         case RouteId::salesTicket:
