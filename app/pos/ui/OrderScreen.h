@@ -12,6 +12,7 @@
 #include "data/tables/UsersTable.h"
 #include "pos/FloorPlan.h"
 #include "pos/TicketSnapshot.h"
+#include "pos/ui/ProductOptionsDialog.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -98,12 +99,19 @@ private:
     [[nodiscard]] QString userName() const;
     QCoro::Task<void> start();
 
+    // Sends the ticket's unsent lines to the kitchen: their count, or none when the service
+    // refused (the refusal is shown) or the screen went meanwhile.
+    QCoro::Task<std::optional<int>> sendUnsentLines(QString ticketId);
+    void showSentNotice(int count);
+
     // Actions of the panel, the header and the menu.
     QCoro::Task<void> sendToKitchenAction();
     QCoro::Task<void> backToTablesAction();
     QCoro::Task<void> requestBillAction();
     QCoro::Task<void> printBillAction();
     QCoro::Task<void> payAction();
+    [[nodiscard]] std::function<QCoro::Task<void>()> payStep(QString ticketId, std::shared_ptr<bool> settled);
+    QCoro::Task<void> payLockedStep(QString ticketId, std::shared_ptr<bool> settled);
     QCoro::Task<void> discountAction();
     QCoro::Task<void> sendAsDeliveryAction();
     QCoro::Task<void> editDeliveryDetailsAction();
@@ -131,7 +139,8 @@ private:
     [[nodiscard]] QString currentTableName() const;
     // Runs `action` holding the ticket-edit lock: refused (with the holder's notice) when another
     // device holds it; with a notice that the ticket is not locked when the main register
-    // cannot be reached. False when the action did not run.
+    // cannot be reached. False when the action did not run. Make `action` in a plain function,
+    // never as a lambda inside a coroutine (GCC 12 destroys such captures twice).
     QCoro::Task<bool> withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action);
 
     ProviderContainer& m_container;
@@ -143,11 +152,13 @@ private:
     bool m_opening = false;
     bool m_loading = true;
     bool m_waiter = false;
+    bool m_askGuestCount = false;
     // This screen closes or cancels the ticket itself: leave without the notice.
     bool m_closingHere = false;
     QString m_tableName;
     QHash<QString, QString> m_productNames;
     QHash<QString, QString> m_customerNames;
+    ProductOptionNames m_optionNames;
     QPointer<LiveQuery> m_snapshotWatch;
     std::unique_ptr<TicketEditLock> m_lock;
 
