@@ -77,6 +77,7 @@ int main(int argc, char** argv)
 
     qint64 bestSend = std::numeric_limits<qint64>::max();
     qint64 bestAlone = std::numeric_limits<qint64>::max();
+    qint64 bestCommit = std::numeric_limits<qint64>::max();
     int streams = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString ticket = require(runTask(tickets.openTicket(TicketType::takeaway, std::nullopt)));
@@ -86,10 +87,17 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         require(runTask(tickets.sendToKitchen(ticket, std::nullopt)));
+        const qint64 committed = timer.nsecsElapsed();
         sink.waitFor(++streams);
         bestSend = std::min(bestSend, timer.nsecsElapsed());
+        bestCommit = std::min(bestCommit, committed);
 
-        // The job just printed, rendered and sent again on its own.
+        // The job just printed (its status written once the worker is idle), rendered and sent
+        // again on its own.
+        runTask([](PrintQueueRunner& runner) -> QCoro::Task<bool> {
+            co_await runner.idle();
+            co_return true;
+        }(services.runner()));
         const QList<PrintJob> done = runTask(services.repository().jobsWithStatus(PrintJobStatus::done));
         const PrintJob job =
             *std::max_element(done.begin(), done.end(),
@@ -101,6 +109,7 @@ int main(int argc, char** argv)
     }
     std::printf("kitchen send of %d lines to the printer: %8.2f ms (best of %d)\n", linesPerSend,
                 bestSend / 1e6, rounds);
+    std::printf("  of which the send's transaction:    %8.2f ms\n", bestCommit / 1e6);
     std::printf("rendering and sending alone:          %8.2f ms\n", bestAlone / 1e6);
     std::printf("ratio: %.2f (goal: at most 2)\n", double(bestSend) / double(bestAlone));
     services.runner().stop();
