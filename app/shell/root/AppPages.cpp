@@ -22,6 +22,7 @@
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "printing/ui/PrintRoutesScreen.h"
 #include "printing/ui/PrintersScreen.h"
+#include "printing/ui/ReceiptDesignerScreen.h"
 #include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
@@ -146,9 +147,11 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsApp:
             return new AppSettingsScreen(AppSettingsServices::from(container), parent);
         case RouteId::settingsPrinters:
-            return new PrintersScreen(container, parent);
+            return new PrintersScreen(PrintingScreenServices::from(container), parent);
         case RouteId::settingsPrintRoutes:
-            return new PrintRoutesScreen(container, parent);
+            return new PrintRoutesScreen(PrintingScreenServices::from(container), parent);
+        case RouteId::settingsReceiptDesign:
+            return new ReceiptDesignerScreen(ReceiptDesignerServices::from(container), parent);
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:

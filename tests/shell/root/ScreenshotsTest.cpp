@@ -321,6 +321,25 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
          [](SeededScope&, AppRouter& router) { showList(router, "/settings/print-routes", "route-"); }},
         {"route-editor",
          [](SeededScope&, AppRouter& router) { openEditor(router, "route-", "routeEditor"); }},
+        {"receipt-design",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/settings/receipt-design"));
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("design-layout")); }));
+         }},
+        {"receipt-design-options",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("design-tab-options"));
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("design-options")); }));
+         }},
+        {"receipt-design-text",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("design-tab-layout"));
+             clickKey(router.parent(), QStringLiteral("design-add-text"));
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("designTextEditor")); }));
+         }},
         {"print-preview",
          [](SeededScope& scope, AppRouter& router) {
              addPreviewOutput(scope);
