@@ -28,6 +28,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPieSeries>
@@ -213,22 +214,19 @@ QWidget* ReportsDashboard::buildTiles(QWidget* parent)
          QString::number(m_open.size()) +
              l10n.pick(QStringLiteral(" açık adisyon"), QStringLiteral(" open tickets"))},
     };
-    const int width = std::max(this->width(), 320);
-    const int columns = tileColumns(width);
+    const int columns = tileColumns(width());
     m_builtColumns = columns;
     auto* holder = new QWidget(parent);
-    auto* flow = new FlowLayout(holder, 16, 16);
-    flow->setContentsMargins(0, 0, 0, 0);
+    // The columns share the width; with four in a line the open-ticket tile takes 1.6 shares.
+    auto* grid = new QGridLayout(holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(16);
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c, columns == 4 && c == 3 ? 16 : 10);
     for (int i = 0; i < 4; ++i) {
         const Tile& tile = tiles[i];
         QVBoxLayout* column = nullptr;
         QFrame* card = makeCard(tile.key, holder, &column);
-        int tileWidth = (width - 16 * (columns - 1)) / columns;
-        if (columns == 4) {
-            const double narrow = (width - 48) / 4.6;
-            tileWidth = i < 3 ? int(narrow) : int(width - 3 * (narrow + 16) - 0.5);
-        }
-        card->setFixedWidth(std::max(tileWidth - 1, 120));
         auto* top = new QHBoxLayout;
         auto* dot = new QLabel(card);
         dot->setFixedSize(28, 28);
@@ -258,7 +256,7 @@ QWidget* ReportsDashboard::buildTiles(QWidget* parent)
         }
         line->addStretch();
         column->addLayout(line);
-        flow->addWidget(card);
+        grid->addWidget(card, i / columns, i % columns);
     }
     return holder;
 }
