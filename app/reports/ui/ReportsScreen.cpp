@@ -2,31 +2,16 @@
 
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
-#include "reports/ui/DashboardDayCloseCard.h"
 #include "reports/ui/DayPage.h"
 #include "reports/ui/ReportTabBar.h"
+#include "reports/ui/ReportsDashboard.h"
+#include "reports/ui/SalesReportView.h"
 #include "shell/AppLocalizations.h"
 #include "shell/providers/BackofficeProviders.h"
-#include "shell/ui/EmptyState.h"
 #include "shell/ui/PageHeader.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
-namespace {
-
-// What the overview and the sales report show until they are built.
-EmptyState* notYet(const AppLocalizations& l10n, QWidget* parent)
-{
-    return new EmptyState(
-        AppIcon::reports,
-        l10n.pick(QStringLiteral("Henüz kullanılamıyor"), QStringLiteral("Not available yet")),
-        l10n.pick(QStringLiteral("Brevano'nun bu bölümü henüz hazır değil."),
-                  QStringLiteral("This part of Brevano is not ready yet.")),
-        nullptr, parent);
-}
-
-} // namespace
 
 ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent)
@@ -92,7 +77,6 @@ void ReportsScreen::rebuild()
 
 QWidget* ReportsScreen::buildTab(const QString& tab, QWidget* parent)
 {
-    const AppLocalizations l10n = AppLocalizations::of(parent);
     if (tab == dayEndTab)
         return new DayPage(m_container, parent);
     auto* view = new QWidget(parent);
@@ -101,11 +85,13 @@ QWidget* ReportsScreen::buildTab(const QString& tab, QWidget* parent)
     column->setSpacing(16);
     if (tab == overviewTab) {
         view->setObjectName(QStringLiteral("reportsOverview"));
-        column->addWidget(new DashboardDayCloseCard([this] { selectTab(dayEndTab); }, view));
+        column->addWidget(new ReportsDashboard(
+                              DashboardServices::from(m_container), [this] { selectTab(dayEndTab); }, view),
+                          1);
     } else {
         view->setObjectName(QStringLiteral("reportsSales"));
+        column->addWidget(new SalesReportView(SalesReportServices::from(m_container), view), 1);
     }
-    column->addWidget(notYet(l10n, view), 1);
     return view;
 }
 

@@ -14,6 +14,7 @@
 #include "backoffice/ui/StaffScreen.h"
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
+#include "finance/ui/FinanceScreen.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "pos/ui/OrderScreen.h"
 #include "pos/ui/ReservationsScreen.h"
@@ -156,6 +157,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:
             return new ReportsScreen(container, parent);
+        case RouteId::finance:
+            return new FinanceScreen(FinanceServices::from(container), parent);
         case RouteId::tableOrder:
             return new OrderScreen(container, tableOrderParams(match), parent);
         case RouteId::tables:

@@ -378,6 +378,34 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              EXPECT_TRUE(waitUntil(
                  [&router] { return findVisible(router.parent(), QStringLiteral("zReportDetail")); }));
          }},
+        {"reports-sales",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/reports"));
+             clickKey(router.parent(), QStringLiteral("tab-ReportsTab.sales"));
+             EXPECT_TRUE(
+                 waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("export-pdf")); }));
+         }},
+        {"finance",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/finance"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("finance-strip")); }));
+         }},
+        {"invoice-form",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("listAddButton"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("invoiceForm")); }));
+         }},
+        {"expense-form",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/reports"));
+             router.go(QStringLiteral("/finance"));
+             clickKey(router.parent(), QStringLiteral("finance-tabs-FinanceTab.expenses"));
+             clickKey(router.parent(), QStringLiteral("listAddButton"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("expenseForm")); }));
+         }},
         {"update-panel",
          [](SeededScope& scope, AppRouter& router) {
              const AppUpdate update{
