@@ -48,12 +48,14 @@ class PdfLayout
 {
 public:
     PdfLayout(QPainter* painter,
+              QPaintDevice* device,
               QRectF page,
               QString title,
               QString rangeText,
               int pageCount,
               MoneyFormatter money)
         : m_painter(painter)
+        , m_device(device)
         , m_page(page)
         , m_title(std::move(title))
         , m_rangeText(std::move(rangeText))
@@ -62,14 +64,14 @@ public:
         , m_body(interFont(9, false))
         , m_bold(interFont(9, true))
     {
-        m_bodyBottom = m_page.bottom() - QFontMetricsF(interFont(9, false)).height() - 8;
+        m_bodyBottom = m_page.bottom() - metrics(interFont(9, false)).height() - 8;
         startPage();
     }
 
     void table(const ExportTable& table, QPdfWriter* writer)
     {
         const QList<qreal> widths = columnWidths(table);
-        const QFontMetricsF titleMetrics(interFont(13, true));
+        const QFontMetricsF titleMetrics = metrics(interFont(13, true));
         const QStringList header = table.headers;
         const qreal headerHeight = rowHeight(header, widths, m_bold);
         const qreal firstRow = rowHeight(cellTexts(table.rows.first()), widths, m_body);
@@ -101,15 +103,15 @@ private:
     {
         ++m_pageNumber;
         qreal y = m_page.top();
-        const QFontMetricsF titleMetrics(interFont(18, true));
+        const QFontMetricsF titleMetrics = metrics(interFont(18, true));
         drawText(QRectF(m_page.left(), y, m_page.width(), titleMetrics.height()), m_title,
                  interFont(18, true), Qt::AlignLeft | Qt::AlignTop, Qt::black);
         y += titleMetrics.height();
-        const QFontMetricsF rangeMetrics(interFont(10, false));
+        const QFontMetricsF rangeMetrics = metrics(interFont(10, false));
         drawText(QRectF(m_page.left(), y, m_page.width(), rangeMetrics.height()), m_rangeText,
                  interFont(10, false), Qt::AlignLeft | Qt::AlignTop, rangeColour);
         m_y = y + rangeMetrics.height() + 12;
-        const QFontMetricsF footMetrics(interFont(9, false));
+        const QFontMetricsF footMetrics = metrics(interFont(9, false));
         drawText(QRectF(m_page.left(), m_page.bottom() - footMetrics.height(), m_page.width(),
                         footMetrics.height()),
                  QString::number(m_pageNumber) + QStringLiteral(" / ") + QString::number(m_pageCount),
@@ -146,15 +148,15 @@ private:
     // The columns follow their content and together fill the width.
     [[nodiscard]] QList<qreal> columnWidths(const ExportTable& table) const
     {
-        const QFontMetricsF bold(m_bold);
-        const QFontMetricsF body(m_body);
+        const QFontMetricsF bold = metrics(m_bold);
+        const QFontMetricsF body = metrics(m_body);
         QList<qreal> widths;
         for (const QString& header : table.headers)
-            widths.append(bold.horizontalAdvance(header) + 2 * padding);
+            widths.append(bold.horizontalAdvance(header) + 2 * padding + 1);
         for (const QList<ExportCell>& row : table.rows) {
             const QStringList texts = cellTexts(row);
             for (qsizetype i = 0; i < texts.size() && i < widths.size(); ++i)
-                widths[i] = std::max(widths[i], body.horizontalAdvance(texts[i]) + 2 * padding);
+                widths[i] = std::max(widths[i], body.horizontalAdvance(texts[i]) + 2 * padding + 1);
         }
         qreal total = 0;
         for (qreal width : widths)
@@ -164,15 +166,13 @@ private:
         return widths;
     }
 
-    [[nodiscard]] static qreal rowHeight(const QStringList& cells,
-                                         const QList<qreal>& widths,
-                                         const QFont& font)
+    [[nodiscard]] qreal rowHeight(const QStringList& cells, const QList<qreal>& widths, const QFont& font)
     {
-        const QFontMetricsF metrics(font);
-        qreal height = metrics.height();
+        const QFontMetricsF measure = metrics(font);
+        qreal height = measure.height();
         for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
             const QRectF bounds =
-                metrics.boundingRect(QRectF(0, 0, std::max<qreal>(widths[i] - 2 * padding, 1), 1e6),
+                measure.boundingRect(QRectF(0, 0, std::max<qreal>(widths[i] - 2 * padding, 1), 1e6),
                                      Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[i]);
             height = std::max(height, bounds.height());
         }
@@ -217,7 +217,11 @@ private:
         m_painter->drawText(rect, int(align) | (wrap ? Qt::TextWordWrap | Qt::TextWrapAnywhere : 0), text);
     }
 
+    // Measured on the PDF's own resolution, not the screen's.
+    [[nodiscard]] QFontMetricsF metrics(const QFont& font) const { return QFontMetricsF(font, m_device); }
+
     QPainter* m_painter;
+    QPaintDevice* m_device;
     QRectF m_page;
     QString m_title;
     QString m_rangeText;
@@ -262,7 +266,7 @@ Result<QString> writeReportPdf(const QString& folder,
     const MoneyFormatter money = MoneyFormatter::forLocale(locale);
     const QString rangeText = rangeLabel(range, language);
 
-    PdfLayout counting(nullptr, page, title, rangeText, 0, money);
+    PdfLayout counting(nullptr, &writer, page, title, rangeText, 0, money);
     for (const ExportTable& table : tables) {
         if (!table.rows.isEmpty())
             counting.table(table, &writer);
@@ -273,7 +277,7 @@ Result<QString> writeReportPdf(const QString& folder,
         return UserError{QStringLiteral("EXPORT_WRITE"), QStringLiteral("PDF başlatılamadı: ") + path,
                          QStringLiteral("The PDF cannot be started: ") + path};
     }
-    PdfLayout drawing(&painter, page, title, rangeText, counting.pages(), money);
+    PdfLayout drawing(&painter, &writer, page, title, rangeText, counting.pages(), money);
     for (const ExportTable& table : tables) {
         if (!table.rows.isEmpty())
             drawing.table(table, &writer);

@@ -343,7 +343,8 @@ int main(int argc, char** argv)
     std::vector<double> adds;
     std::vector<double> taps;
     for (int round = 0; round < rounds; ++round) {
-        const Product& product = products[1 + round * 13];
+        // A product in view and not yet on either ticket: each tap makes a new line.
+        const Product& product = products[round + round / 6 + 1];
         {
             QElapsedTimer timer;
             timer.start();

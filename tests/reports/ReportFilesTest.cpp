@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -141,6 +142,16 @@ TEST_F(ReportFilesTest, APdfFlowsOverPagesRepeatingTheHeaderAndNumberingThePages
     EXPECT_TRUE(all.contains(QStringLiteral("Waste Ayran -0.25 -₺3.50"))) << all.toStdString();
     // Tables without rows are left out, title included.
     EXPECT_FALSE(all.contains(QStringLiteral("Online platforms")));
+
+    // The first page as a picture, kept with the screenshots when asked for.
+    const QString shots = qEnvironmentVariable("BREVANO_SCREENSHOTS", m_dir.path());
+    const QString picture = QDir(shots).filePath(QStringLiteral("report-pdf-page-1"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+         written.value(), picture});
+    const QImage page(picture + QStringLiteral(".png"));
+    EXPECT_EQ(page.size(), QSize(595, 842));
 }
 
 TEST_F(ReportFilesTest, AnEmptyRangeIsOnePageAndASecondExportReplacesTheFirst)

@@ -156,7 +156,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:
-            return new ReportsScreen(container, parent);
+            return new ReportsScreen(ReportsServices::from(container), parent);
         case RouteId::finance:
             return new FinanceScreen(FinanceServices::from(container), parent);
         case RouteId::tableOrder:
