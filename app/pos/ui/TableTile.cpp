@@ -32,17 +32,35 @@ AppIcon statusIcon(TableStatus status)
 
 } // namespace
 
-TableTile::TableTile(const FloorTable& entry, bool showGuests, qint64 nowMs, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_name(entry.table.name)
-    , m_status(entry.status)
+TileTexts TileTexts::of(const QWidget* context)
 {
-    setObjectName(QStringLiteral("table-") + entry.table.name);
+    const AppLocalizations l10n = AppLocalizations::of(context);
+    return {l10n, MoneyFormatter::forLocale(l10n.locale())};
+}
+
+TableTile::TableTile(const FloorTable& entry,
+                     bool showGuests,
+                     qint64 nowMs,
+                     const TileTexts& texts,
+                     QWidget* parent)
+    : QAbstractButton(parent)
+{
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const AppLocalizations l10n = AppLocalizations::of(parent);
+    showState(entry, showGuests, nowMs, texts);
+}
+
+void TableTile::showState(const FloorTable& entry, bool showGuests, qint64 nowMs, const TileTexts& texts)
+{
+    m_tableId = entry.table.id;
+    m_name = entry.table.name;
+    m_status = entry.status;
+    m_details.clear();
+    m_ticketsNotice.clear();
+    setObjectName(QStringLiteral("table-") + entry.table.name);
+    const AppLocalizations& l10n = texts.l10n;
     const bool turkish = l10n.isTurkish();
-    const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
+    const MoneyFormatter& money = texts.money;
     const std::optional<Ticket> ticket = entry.ticket();
     switch (m_status) {
     case TableStatus::reserved:
@@ -74,6 +92,7 @@ TableTile::TableTile(const FloorTable& entry, bool showGuests, qint64 nowMs, QWi
         m_ticketsNotice = QString::number(entry.tickets.size()) +
                           l10n.pick(QStringLiteral(" açık adisyon"), QStringLiteral(" open tickets"));
     setAccessibleName(m_name);
+    update();
 }
 
 void TableTile::paintEvent(QPaintEvent*)

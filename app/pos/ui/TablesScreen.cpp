@@ -280,8 +280,31 @@ void TablesScreen::buildChips()
     }
 }
 
+bool TablesScreen::refreshTiles()
+{
+    // The same tables in the same order (the minute tick, a ticket's total): the tiles are told
+    // their new state; only a changed set of tables builds the grid anew.
+    if (!m_grid || m_plan.takeawaySelected || m_plan.noMatch)
+        return false;
+    const QList<QWidget*>& tiles = m_grid->tiles();
+    if (tiles.size() != m_plan.shown.size())
+        return false;
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        if (static_cast<TableTile*>(tiles[i])->tableId() != m_plan.shown[i].table.id)
+            return false;
+    }
+    const qint64 now = m_clock->nowMs();
+    const TileTexts texts = TileTexts::of(this);
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        static_cast<TableTile*>(tiles[i])->showState(m_plan.shown[i], m_askGuests, now, texts);
+    return true;
+}
+
 void TablesScreen::buildBody()
 {
+    if (refreshTiles())
+        return;
+    m_grid = nullptr;
     const AppLocalizations l10n = AppLocalizations::of(this);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -304,12 +327,14 @@ void TablesScreen::buildBody()
         auto* grid = new TileGrid(TableTile::maxWidth, TableTile::tileHeight, gridSpacing, body);
         grid->setObjectName(QStringLiteral("tables-grid"));
         const qint64 now = m_clock->nowMs();
+        const TileTexts texts = TileTexts::of(this);
         for (const FloorTable& entry : m_plan.shown) {
-            auto* tile = new TableTile(entry, m_askGuests, now, grid);
-            connect(tile, &TableTile::clicked, this, [this, entry] { onTableTap(entry); });
+            auto* tile = new TableTile(entry, m_askGuests, now, texts, grid);
+            connect(tile, &TableTile::clicked, this, [this, tile] { onTableTap(tile->tableId()); });
             grid->addTile(tile);
         }
         column->addWidget(grid);
+        m_grid = grid;
     }
     column->addStretch(1);
     m_bodyScroll->setWidget(body);
@@ -386,7 +411,15 @@ void TablesScreen::go(const QString& location)
         router->go(location);
 }
 
-void TablesScreen::onTableTap(const FloorTable& entry) { tapFlow(entry); }
+void TablesScreen::onTableTap(const QString& tableId)
+{
+    for (const FloorTable& entry : std::as_const(m_plan.shown)) {
+        if (entry.table.id == tableId) {
+            tapFlow(entry);
+            return;
+        }
+    }
+}
 
 QCoro::Task<void> TablesScreen::tapFlow(FloorTable entry)
 {

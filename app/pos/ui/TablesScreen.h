@@ -24,6 +24,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ReservationRepository;
+class TileGrid;
 
 class TablesScreen final : public QWidget
 {
@@ -77,7 +78,8 @@ private:
     void closeSearch();
     void clearFilter();
     void go(const QString& location);
-    void onTableTap(const FloorTable& entry);
+    void onTableTap(const QString& tableId);
+    [[nodiscard]] bool refreshTiles();
     QCoro::Task<void> tapFlow(FloorTable entry);
 
     std::shared_ptr<FloorRepository> m_floor;
@@ -104,4 +106,5 @@ private:
     QWidget* m_tabs = nullptr;
     QWidget* m_chips = nullptr;
     QScrollArea* m_bodyScroll = nullptr;
+    QPointer<TileGrid> m_grid;
 };

@@ -19,9 +19,10 @@ void TileGrid::addTile(QWidget* tile)
 {
     tile->setParent(this);
     m_tiles.append(tile);
+    // Only the new tile is placed: placing them all on every addition would cost n² moves.
+    placeAt(m_tiles.size() - 1, columnsFor(width()));
     tile->show();
     updateGeometry();
-    place();
 }
 
 int TileGrid::columnsFor(int width) const
@@ -50,11 +51,15 @@ void TileGrid::resizeEvent(QResizeEvent* event)
 void TileGrid::place()
 {
     const int columns = columnsFor(width());
+    for (qsizetype i = 0; i < m_tiles.size(); ++i)
+        placeAt(i, columns);
+}
+
+void TileGrid::placeAt(qsizetype index, int columns)
+{
     const int tileWidth = std::max(1, (width() - (columns - 1) * m_spacing) / columns);
-    for (qsizetype i = 0; i < m_tiles.size(); ++i) {
-        const int column = int(i % columns);
-        const int row = int(i / columns);
-        m_tiles[i]->setGeometry(column * (tileWidth + m_spacing), row * (m_tileHeight + m_spacing), tileWidth,
+    const int column = int(index % columns);
+    const int row = int(index / columns);
+    m_tiles[index]->setGeometry(column * (tileWidth + m_spacing), row * (m_tileHeight + m_spacing), tileWidth,
                                 m_tileHeight);
-    }
 }

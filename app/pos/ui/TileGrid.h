@@ -26,6 +26,7 @@ protected:
 private:
     [[nodiscard]] int columnsFor(int width) const;
     void place();
+    void placeAt(qsizetype index, int columns);
 
     int m_maxTileWidth;
     int m_tileHeight;

@@ -10,6 +10,7 @@
 #include "payments/ui/CashMovementDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "pos/ReservationRepository.h"
 #include "pos/TicketService.h"
 #include "pos/ui/OrderScreen.h"
 #include "printing/PrintJobCodes.h"
@@ -438,6 +439,23 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"sections-tables", settingsPage("/settings/tables")},
         {"table-editor", orderShot("new-table", "table-editor")},
         {"bulk-tables", orderShot("tables-bulk", "bulk-tables-editor")},
+        {"reservations",
+         [](SeededScope& scope, AppRouter& router) {
+             ReservationInput booking;
+             booking.customerName = QStringLiteral("Ada Yılmaz");
+             booking.phone = QStringLiteral("0555 111 22 33");
+             booking.guests = 4;
+             booking.startsAtMs = defaultReservationStart(QDate::currentDate(), QDateTime::currentDateTime())
+                                      .toMSecsSinceEpoch();
+             booking.tableId = awaitTask(scope.database().queryValue(QStringLiteral(
+                                             "SELECT id FROM dining_tables WHERE name = 'B-02'")))
+                                   .toText();
+             (void)awaitTask(scope.container().read(reservationRepositoryProvider).saveReservation(booking));
+             router.go(QStringLiteral("/tables/reservations"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("new-reservation")); }));
+         }},
+        {"reservation-dialog", orderShot("new-reservation", "reservation-editor")},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
