@@ -125,7 +125,7 @@ TemplateBlockList::TemplateBlockList(QList<TemplateBlock> blocks, Actions action
 {
     const AppLocalizations l10n = AppLocalizations::of(parent);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
 
     auto* addRow = new QWidget(this);

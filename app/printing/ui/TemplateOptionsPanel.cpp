@@ -51,7 +51,7 @@ TemplateOptionsPanel::TemplateOptionsPanel(const QString& kind,
         l10n.pick(QStringLiteral("Her satır fişte ayrı satır olarak basılır (telefon, web adresi vb.)"),
                   QStringLiteral("Each line is printed on its own line (phone, website, etc.)"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
 
     addGroup(l10n.pick(QStringLiteral("Üst bilgi"), QStringLiteral("Header")), false);
