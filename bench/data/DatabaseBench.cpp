@@ -1,6 +1,7 @@
 // Prints how fast the typed layer writes compared with raw prepared sqlite3 statements on the
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
 #include "data/AppDatabase.h"
 #include "data/tables/ProductsTable.h"
@@ -218,6 +219,9 @@ int main(int argc, char** argv)
     std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s "
                 "(%5.1f%%)\n",
                 best[3], best[4], 100 * best[4] / best[3], best[5], 100 * best[5] / best[3]);
+    reportResult(benchGoals::dataAwaitedSingle, best[5], best[3], "rows/s");
+    reportResult(benchGoals::dataTypedSingle, best[4], best[3], "rows/s");
+    reportResult(benchGoals::dataAwaitedBatch, best[2], best[0], "rows/s");
     sqlite3_close(raw);
     return 0;
 }

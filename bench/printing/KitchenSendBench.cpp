@@ -1,6 +1,7 @@
 // A kitchen send of 20 lines from the ticket service to the bytes arriving at a printer on
 // loopback, through the running print worker (commit, wake, render, encode, send), next to
 // rendering and sending the same job's bytes alone, and their ratio.
+#include "../support/BenchGoals.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -167,7 +168,8 @@ int main(int argc, char** argv)
     std::printf("kitchen send of %d lines to the printer: %8.2f ms (best of %d)\n", linesPerSend,
                 bestSend / 1e6, rounds);
     std::printf("rendering and sending alone:          %8.2f ms\n", bestAlone / 1e6);
-    std::printf("ratio: %.2f (goal: at most 2)\n", double(bestSend) / double(bestAlone));
+    std::printf("ratio: %.2f\n", double(bestSend) / double(bestAlone));
+    reportResult(benchGoals::kitchenSend, bestSend / 1e6, bestAlone / 1e6, "ms");
     services.runner().stop();
     database.closeAndWait();
     return 0;

@@ -1,6 +1,7 @@
 // Prints jobs per second for 1 000 kitchen tickets and receipts stored in the print queue and
 // worked by the print worker (render, encode, send over TCP to a printer on loopback), next to
 // sending the same pre-rendered bytes over the same kind of connection, and their ratio.
+#include "../support/BenchGoals.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -194,7 +195,8 @@ int main(int argc, char** argv)
                 kitchenJobs + receiptJobs, rounds, printed, done);
     std::printf("queue and worker:   %8.0f jobs/s\n", bestQueue);
     std::printf("pre-rendered bytes: %8.0f jobs/s\n", bestRaw);
-    std::printf("ratio: %.0f %% (goal: at least 50 %%)\n", 100.0 * bestQueue / bestRaw);
+    std::printf("ratio: %.0f %%\n", 100.0 * bestQueue / bestRaw);
+    reportResult(benchGoals::printQueue, bestQueue, bestRaw, "jobs/s");
     database.closeAndWait(); // no event loop waits on this thread
     return done == rounds * (kitchenJobs + receiptJobs) ? 0 : 1;
 }
