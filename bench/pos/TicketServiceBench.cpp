@@ -5,6 +5,7 @@
 // transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
 #include "../support/BenchGoals.h"
+#include "../support/RawPragmas.h"
 #include "../support/RunTask.h"
 #include "core/money/MoneyMath.h"
 #include "core/time/HlcTimestamp.h"
@@ -225,8 +226,7 @@ public:
         : m_menu(std::move(menu))
     {
         check(sqlite3_open(file.toUtf8().constData(), &m_db), m_db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
+        check(setRawPragmasAsTheAppDoes(m_db), m_db);
     }
     ~RawTill()
     {

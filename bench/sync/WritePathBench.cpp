@@ -4,6 +4,7 @@
 // 200 next to raw INSERT OR REPLACE of the same rows.
 #include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
+#include "../support/RawPragmas.h"
 #include "ProductChanges.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -77,8 +78,7 @@ struct RawDb
     explicit RawDb(const QString& file)
     {
         check(sqlite3_open(file.toUtf8().constData(), &db), db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
+        check(setRawPragmasAsTheAppDoes(db), db);
     }
     ~RawDb()
     {
