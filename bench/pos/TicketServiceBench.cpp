@@ -5,6 +5,7 @@
 // transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "../support/RawPragmas.h"
 #include "../support/RunTask.h"
 #include "core/money/MoneyMath.h"
@@ -702,6 +703,7 @@ void snapshots(const QTemporaryDir& dir)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

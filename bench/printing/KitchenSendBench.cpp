@@ -2,6 +2,7 @@
 // loopback, through the running print worker (commit, wake, render, encode, send), next to
 // rendering and sending the same job's bytes alone, and their ratio.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -108,6 +109,7 @@ QCoro::Task<bool> renderAndSend(PrintingServices& services, PrintJob job)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication application(argc, argv);
     QTemporaryDir dir;
     AppDatabase database(dir.path());

@@ -2,6 +2,7 @@
 // worked by the print worker (render, encode, send over TCP to a printer on loopback), next to
 // sending the same pre-rendered bytes over the same kind of connection, and their ratio.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -113,6 +114,7 @@ TicketPrintData receiptTicket()
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication application(argc, argv);
     QTemporaryDir dir;
     AppDatabase database(dir.path());

@@ -4,6 +4,7 @@
 // the movements and the open tickets on the database worker), in the same run.
 //   build/bench/reports/day_page_bench
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
 #include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
@@ -118,6 +119,7 @@ void waitShownAndPaint(DayPage& page, QWidget& window)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     setAnimationsEnabled(false);

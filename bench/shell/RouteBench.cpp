@@ -3,6 +3,7 @@
 // list builds the rows of the shown page only, whatever the number of items.
 //   build/bench/shell/route_bench
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "backoffice/LoginResult.h"
 #include "backoffice/StaffSessionNotifier.h"
 #include "core/DeviceIdentity.h"
@@ -64,6 +65,7 @@ double timePainted(int rounds, QWidget& view, const std::function<void(int round
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     setAnimationsEnabled(false);

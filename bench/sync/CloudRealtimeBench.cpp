@@ -3,6 +3,7 @@
 // floor measured in the same run: one realtime round trip on the test cloud's socket (ping to
 // pong) plus one SQLite commit through the write path. Median and p99 of each.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "TestCloudServer.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
@@ -92,6 +93,7 @@ void print(const char* name, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     TestCloudServer cloud;

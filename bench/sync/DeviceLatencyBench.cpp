@@ -4,6 +4,7 @@
 // commits of one row through the write path, two HTTP exchanges of the same sizes on loopback and
 // one WebSocket message.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "BranchBench.h"
 #include "HubBench.h"
 #include "ProductChanges.h"
@@ -118,6 +119,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

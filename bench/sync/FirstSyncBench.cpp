@@ -4,6 +4,7 @@
 // measured in the same run, is the change applier alone applying the same changes,
 // already in memory, in transactions of 500 on a fresh database. Goal: at least 70 % of it.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "BranchBench.h"
 #include "core/json/JsonDocumentReader.h"
 #include "core/time/HlcTimestamp.h"
@@ -70,6 +71,7 @@ QList<QList<ChangeRecord>> feedInPages(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

@@ -3,6 +3,7 @@
 // HTTP at most 2x). The hub is called by a lean client, which shows the hub's own share, and by the
 // general client library a device uses. They take turns page by page, and the medians are compared.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "HubBench.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -61,6 +62,7 @@ void fillOutbox(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())

@@ -4,6 +4,7 @@
 // and by the general client library a device uses. They take turns batch by batch, and the
 // medians are compared, so that a moment of load on a shared machine does not decide the figure.
 #include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "HubBench.h"
 #include "ProductChanges.h"
 #include "sync/PushRequest.h"
@@ -38,6 +39,7 @@ bool takenWhole(const hubbench::Answer& answer)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
