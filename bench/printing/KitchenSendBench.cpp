@@ -157,8 +157,15 @@ int main(int argc, char** argv)
         sink.waitFor(++streams);
         bestSend = std::min(bestSend, timer.nsecsElapsed());
 
-        // The job just printed, rendered and sent again on its own.
-        const QList<PrintJob> done = run(services.repository().jobsWithStatus(PrintJobStatus::done));
+        // The job just printed, rendered and sent again on its own. The worker marks it done once
+        // the printer has taken its bytes, which may be a moment after they arrived.
+        QList<PrintJob> done;
+        for (int tries = 0; done.size() <= round && tries < 1000; ++tries)
+            done = run(services.repository().jobsWithStatus(PrintJobStatus::done));
+        if (done.isEmpty()) {
+            std::fprintf(stderr, "the kitchen job was never marked done\n");
+            return 1;
+        }
         const PrintJob job =
             *std::max_element(done.begin(), done.end(),
                               [](const PrintJob& a, const PrintJob& b) { return a.createdAt < b.createdAt; });
