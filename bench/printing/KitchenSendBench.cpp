@@ -1,6 +1,8 @@
 // A kitchen send of 20 lines from the ticket service to the bytes arriving at a printer on
 // loopback, through the running print worker (commit, wake, render, encode, send), next to
 // rendering and sending the same job's bytes alone, and their ratio.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "PrintBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -47,6 +49,7 @@ QCoro::Task<bool> renderAndSend(PrintingServices& services, PrintJob job)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication application(argc, argv);
     PrintBenchFixture fixture;
     PrintingServices& services = fixture.services;
@@ -111,7 +114,8 @@ int main(int argc, char** argv)
                 bestSend / 1e6, rounds);
     std::printf("  of which the send's transaction:    %8.2f ms\n", bestCommit / 1e6);
     std::printf("rendering and sending alone:          %8.2f ms\n", bestAlone / 1e6);
-    std::printf("ratio: %.2f (goal: at most 2)\n", double(bestSend) / double(bestAlone));
+    std::printf("ratio: %.2f\n", double(bestSend) / double(bestAlone));
+    reportResult(benchGoals::kitchenSend, bestSend / 1e6, bestAlone / 1e6, "ms");
     services.runner().stop();
     return 0;
 }

@@ -1,6 +1,8 @@
 // Prints jobs per second for 1 000 kitchen tickets and receipts stored in the print queue and
 // worked by the print worker (render, encode, send over TCP to a printer on loopback), next to
 // sending the same pre-rendered bytes over the same kind of connection, and their ratio.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "PrintBenchFixture.h"
 #include "data/Connection.h"
 #include "data/tables/AllTables.h"
@@ -64,6 +66,7 @@ TicketPrintData receiptTicket()
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication application(argc, argv);
     PrintBenchFixture fixture;
     PrintingServices& services = fixture.services;
@@ -140,6 +143,7 @@ int main(int argc, char** argv)
                 kitchenJobs + receiptJobs, rounds, printed, done);
     std::printf("queue and worker:   %8.0f jobs/s\n", bestQueue);
     std::printf("pre-rendered bytes: %8.0f jobs/s\n", bestRaw);
-    std::printf("ratio: %.0f %% (goal: at least 50 %%)\n", 100.0 * bestQueue / bestRaw);
+    std::printf("ratio: %.0f %%\n", 100.0 * bestQueue / bestRaw);
+    reportResult(benchGoals::printQueue, bestQueue, bestRaw, "jobs/s");
     return done == rounds * (kitchenJobs + receiptJobs) ? 0 : 1;
 }
