@@ -176,7 +176,7 @@ HubRouter HubServer::buildRouter()
     addRoute(router, Method::Post, QStringLiteral("/pair"), RouteAccess::open, small, &HubServer::handlePair);
     addRoute(router, Method::Post, QStringLiteral("/caller/pair"), RouteAccess::open, small,
              &HubServer::handleCallerPair);
-    addRoute(router, Method::Post, QStringLiteral("/caller/ring"), RouteAccess::anyDevice, small,
+    addRoute(router, Method::Post, QStringLiteral("/caller/ring"), RouteAccess::caller, small,
              &HubServer::handleCallerRing);
     addRoute(router, Method::Post, QStringLiteral("/cloud/link"), RouteAccess::anyDevice, small,
              &HubServer::handleCloudLink);
@@ -248,7 +248,8 @@ QCoro::Task<void> HubServer::runRoute(QPointer<HubServer> self,
                 responder->error(401, QLatin1StringView("UNAUTHORIZED"));
                 co_return;
             }
-            if (access == RouteAccess::device && device->mode == callerMode) {
+            if ((access == RouteAccess::device && device->mode == callerMode) ||
+                (access == RouteAccess::caller && device->mode != callerMode)) {
                 responder->error(403, QLatin1StringView("FORBIDDEN"));
                 co_return;
             }
