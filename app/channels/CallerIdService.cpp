@@ -99,16 +99,34 @@ QCoro::Task<QString> CallerIdService::recordIncomingCall(QString phone,
                                                          std::optional<qint64> atMs,
                                                          std::optional<QString> sourceName)
 {
-    if (callId && m_aliases.contains(*callId))
-        co_return QString(m_aliases.value(*callId));
+    QCoro::Task<RecordedCall> recording =
+        recordCall(std::move(phone), std::move(callId), atMs, std::move(sourceName), false);
+    const RecordedCall recorded = co_await std::move(recording);
+    co_return QString(recorded.id);
+}
+
+QCoro::Task<CallerIdService::RecordedCall> CallerIdService::recordCall(QString phone,
+                                                                       std::optional<QString> callId,
+                                                                       std::optional<qint64> atMs,
+                                                                       std::optional<QString> sourceName,
+                                                                       bool withCaller)
+{
     AppDatabase& database = m_database;
     SyncWriteContext& writer = m_writer;
     const qint64 now = m_clock->nowMs();
     const qint64 at = atMs && *atMs <= now ? *atMs : now;
-    std::function<QString(Connection&)> record = [&database, &writer, phone, callId, at,
-                                                  sourceName](Connection& connection) {
+    const std::optional<QString> alias = callId && m_aliases.contains(*callId)
+                                             ? std::optional<QString>(m_aliases.value(*callId))
+                                             : std::nullopt;
+    std::function<RecordedCall(Connection&)> record = [&database, &writer, phone, callId, at, sourceName,
+                                                       alias, withCaller](Connection& connection) {
+        const auto found = [&](const QString& id) {
+            return RecordedCall{id, withCaller ? lookupCaller(connection, database, phone) : std::nullopt};
+        };
+        if (alias)
+            return found(*alias);
         if (callId && connection.selectOne(database.incomingCalls(), u"WHERE id = ?", {*callId}))
-            return *callId;
+            return found(*callId);
         // Whichever report of a call comes first, the later one lands within the window of its
         // time, before or after it.
         const QString key = normalizePhoneKey(phone);
@@ -117,7 +135,7 @@ QCoro::Task<QString> CallerIdService::recordIncomingCall(QString phone,
                  u"WHERE deleted_at IS NULL AND received_at BETWEEN ? AND ? ORDER BY received_at, id",
                  {at - sameCallWindowMs, at + sameCallWindowMs})) {
             if (normalizePhoneKey(stored.phone) == key)
-                return stored.id;
+                return found(stored.id);
         }
         const std::optional<CallerMatch> match = lookupCaller(connection, database, phone);
         IncomingCallsCompanion row;
@@ -125,12 +143,12 @@ QCoro::Task<QString> CallerIdService::recordIncomingCall(QString phone,
         row.customerId = match ? match->customerId : std::nullopt;
         row.receivedAt = at;
         row.sourceName = sourceName;
-        return writer.recordUpsert(connection, database.incomingCalls(), row, callId);
+        return RecordedCall{writer.recordUpsert(connection, database.incomingCalls(), row, callId), match};
     };
-    const QString stored = co_await database.transaction(std::move(record));
-    if (callId && *callId != stored)
-        rememberAlias(*callId, stored);
-    co_return stored;
+    RecordedCall recorded = co_await database.transaction(std::move(record));
+    if (callId && *callId != recorded.id)
+        rememberAlias(*callId, recorded.id);
+    co_return recorded;
 }
 
 void CallerIdService::rememberAlias(const QString& reportedId, const QString& storedId)
@@ -223,9 +241,11 @@ QCoro::Task<std::optional<QString>> CallerIdService::ring(QString phone,
                                                           std::optional<QString> callId,
                                                           std::optional<qint64> atMs)
 {
-    co_await recordIncomingCall(phone, std::move(callId), atMs, std::move(sourceName));
-    const std::optional<CallerMatch> match = co_await lookupCaller(phone);
-    if (!match || !match->name)
+    // The caller is looked up in the recording's own transaction: one trip to the database.
+    QCoro::Task<RecordedCall> recording =
+        recordCall(std::move(phone), std::move(callId), atMs, std::move(sourceName), true);
+    const RecordedCall recorded = co_await std::move(recording);
+    if (!recorded.match || !recorded.match->name)
         co_return std::nullopt;
-    co_return std::optional<QString>(*match->name);
+    co_return std::optional<QString>(*recorded.match->name);
 }

@@ -94,6 +94,16 @@ public:
                                                                  const QString& phone);
 
 private:
+    struct RecordedCall
+    {
+        QString id;
+        std::optional<CallerMatch> match; // only when asked for
+    };
+    QCoro::Task<RecordedCall> recordCall(QString phone,
+                                         std::optional<QString> callId,
+                                         std::optional<qint64> atMs,
+                                         std::optional<QString> sourceName,
+                                         bool withCaller);
     void rememberAlias(const QString& reportedId, const QString& storedId);
 
     AppDatabase& m_database;

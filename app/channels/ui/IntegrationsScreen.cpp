@@ -47,7 +47,7 @@ IntegrationsScreen::IntegrationsScreen(IntegrationsServices services, QWidget* p
     refreshButton->setObjectName(QStringLiteral("integrations-refresh"));
     refreshButton->setProperty("variant", QStringLiteral("outlined"));
     connect(refreshButton, &QPushButton::clicked, this, &IntegrationsScreen::refresh);
-    m_panel = new DataPanel(std::nullopt, {}, new QWidget(this), nullptr, true, this);
+    m_panel = new DataPanel(std::nullopt, {}, new QWidget(this), nullptr, false, this);
     PageLayout::Options page;
     page.title = l10n.pick(QStringLiteral("Online sipariş entegrasyonları"),
                            QStringLiteral("Online order integrations"));

@@ -46,6 +46,10 @@ public:
     [[nodiscard]] const QJsonObject& store() const { return m_store; }
     // What the cloud keeps of a platform's integration: {credentials, is_active, auto_accept}.
     [[nodiscard]] QJsonObject integration(const QString& code) const { return m_integrations.value(code); }
+    void setIntegration(const QString& code, QJsonObject stored)
+    {
+        m_integrations.insert(code, std::move(stored));
+    }
     // Added to a set-up platform's "connection" ("lastError", "webhookUrl").
     void setConnectionExtras(QJsonObject extras) { m_connectionExtras = std::move(extras); }
     // The page size the cloud answers at most (below the client's limit to test paging).
