@@ -3,6 +3,9 @@
 #include "channels/ui/IncomingCallOverlay.h"
 
 #include "pos/PosFixture.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/providers/ShellProviders.h"
+#include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
 
 #include <QLabel>
@@ -141,6 +144,18 @@ TEST_F(IncomingCallOverlayTest, NewTakeawayOpensTheTicketWithTheCallersDetailsOr
     EXPECT_EQ(ticket[0].value(u"type").toText(), QStringLiteral("TAKEAWAY"));
     EXPECT_EQ(ticket[0].value(u"delivery_phone").toText(), QStringLiteral("0532 000 00 05"));
     EXPECT_EQ(ticket[0].value(u"delivery_address").toText(), QStringLiteral("Kapı 7"));
+}
+
+TEST(IncomingCallOverlayInstallTest, EveryRegisterButAWaiterDeviceIsCovered)
+{
+    for (const DeviceMode mode : {DeviceMode::hub, DeviceMode::terminal, DeviceMode::waiter}) {
+        SCOPED_TRACE(enumCode(mode).toStdString());
+        SeededScope scope;
+        scope.container().read(deviceSettingsProvider).setDeviceMode(mode);
+        UiTestWindow window;
+        installIncomingCallOverlay(scope.container(), &window);
+        EXPECT_EQ(window.findChild<IncomingCallOverlay*>() != nullptr, mode != DeviceMode::waiter);
+    }
 }
 
 } // namespace
