@@ -129,6 +129,7 @@ protected:
 
 TEST_F(IntegrationsScreenTest, SavingSendsTheTypedCredentialsAndKeepsAnEmptySecret)
 {
+    m_orders.setConnectionExtras({{"webhookUrl", "https://hooks.example/p1"}});
     UiTestWindow window;
     open(window);
     saveEditor(window, {{QStringLiteral("storeId"), QStringLiteral(" S1 ")},
@@ -141,12 +142,10 @@ TEST_F(IntegrationsScreenTest, SavingSendsTheTypedCredentialsAndKeepsAnEmptySecr
     ASSERT_TRUE(
         waitUntil([&] { return findVisible(&window, QStringLiteral("integrationDialog")) == nullptr; }));
 
-    // Opened again: the store shown, the key not; blanks in the key leave it out of the save.
-    m_orders.setConnectionExtras({{"webhookUrl", "https://hooks.example/p1"}});
+    // Opened again once the list is read anew: the store shown, the key not; blanks in the key
+    // leave it out of the save.
     ASSERT_TRUE(
         waitUntil([&] { return visibleText(&window, QStringLiteral("integration-status")) == "Connected"; }));
-    clickKey(&window, QStringLiteral("integrations-refresh"));
-    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("integration-p1")) != nullptr; }));
     clickKey(&window, QStringLiteral("integration-p1"));
     ASSERT_TRUE(
         waitUntil([&] { return findVisible(&window, QStringLiteral("integration-webhook")) != nullptr; }));
