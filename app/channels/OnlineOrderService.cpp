@@ -62,6 +62,9 @@ void OnlineOrderService::requestRefresh() { detachTask(refresh()); }
 QCoro::Task<void> OnlineOrderService::refresh()
 {
     if (m_state.running) {
+        // The running pass may have read its page before what woke this request: one more
+        // pass follows it.
+        m_passAgain = true;
         co_await qCoro(this, &OnlineOrderService::passFinished);
         co_return;
     }
@@ -129,6 +132,10 @@ QCoro::Task<void> OnlineOrderService::runPass()
     }
     setState(done);
     emit passFinished();
+    if (self && m_passAgain && !m_stopped) {
+        m_passAgain = false;
+        requestRefresh();
+    }
 }
 
 QCoro::Task<void> OnlineOrderService::flushPendingActions()

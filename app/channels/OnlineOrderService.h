@@ -89,4 +89,6 @@ private:
     std::unique_ptr<ScheduledTimer> m_timer;
     OnlineOrderServiceState m_state;
     bool m_stopped = false;
+    // A refresh was asked for while a pass ran.
+    bool m_passAgain = false;
 };

@@ -26,6 +26,20 @@ TEST_F(OnlineOrderServiceTest, NewOrderIsStoredAnnouncedAndAcknowledgedOnce)
     EXPECT_TRUE(m_online->state().connected);
 }
 
+TEST_F(OnlineOrderServiceTest, AWakeUpDuringAPassIsFollowedByAPassOfItsOwn)
+{
+    // The pass's page request is held at the cloud; meanwhile an order arrives and realtime
+    // asks for a refresh.
+    m_cloud.setStalled(true);
+    m_online->requestRefresh();
+    ASSERT_TRUE(waitUntil([&] { return m_cloud.stalledCount() > 0; }));
+    m_orders.inject(kebabOrder(QStringLiteral("late")));
+    m_online->requestRefresh();
+    m_cloud.setStalled(false);
+    EXPECT_TRUE(waitUntil([&] { return announced.contains(QStringLiteral("late")); }));
+    EXPECT_EQ(announced, QStringList{QStringLiteral("late")});
+}
+
 TEST_F(OnlineOrderServiceTest, FailedAcknowledgementIsOwedNotLostAndTheOrderAnnouncedOnce)
 {
     m_orders.inject(kebabOrder(QStringLiteral("o1")));

@@ -48,6 +48,17 @@ const Provider<OnlineOrderRepository> onlineOrderRepositoryProvider{
             [&container] { kickPrintQueue(container.read(printingServicesProvider)); });
     }};
 
+const Provider<CallerIdService> callerIdServiceProvider{
+    "callerIdServiceProvider", [](ProviderContainer& container) {
+        return std::make_shared<CallerIdService>(container.read(appDatabaseProvider),
+                                                 container.read(writeContextProvider), SystemClock::shared());
+    }};
+
+const Provider<CallerRingHandler> callerRingHandlerProvider{
+    "callerRingHandlerProvider", [](ProviderContainer& container) -> std::shared_ptr<CallerRingHandler> {
+        return container.shared(callerIdServiceProvider);
+    }};
+
 const Provider<CloudServicesBootstrap> cloudServicesBootstrapProvider{
     "cloudServicesBootstrapProvider", [](ProviderContainer& container) {
         CloudServicesBootstrap::Parts parts;
@@ -61,6 +72,7 @@ const Provider<CloudServicesBootstrap> cloudServicesBootstrapProvider{
             context.tokens = &container.read(tokenStoreProvider);
             context.hub = container.read(hubRuntimeProvider).server();
             context.printHandler = container.shared(printJobHandlerProvider);
+            context.callerRingHandler = container.shared(callerRingHandlerProvider);
             context.clock = SystemClock::shared();
             context.scheduler = QtScheduler::shared();
             return context;

@@ -1,6 +1,7 @@
 #pragma once
 
 // The online orders and the cloud services that bring them: made once per application scope.
+#include "channels/CallerIdService.h"
 #include "channels/OnlineOrderRepository.h"
 #include "channels/PanelTestDataPurger.h"
 #include "shell/BackgroundService.h"
@@ -10,6 +11,11 @@
 class ProviderContainer;
 
 extern const Provider<OnlineOrderRepository> onlineOrderRepositoryProvider;
+
+// The calls of the caller-ID phone, and the ring callback the hub server and the relay mailbox
+// hand them to.
+extern const Provider<CallerIdService> callerIdServiceProvider;
+extern const Provider<CallerRingHandler> callerRingHandlerProvider;
 
 // The main register's cloud services; the signed-in shell starts them (`cloudServicesStarterProvider`).
 // The online-order service, when it runs, is `onlineOrders()` of it.

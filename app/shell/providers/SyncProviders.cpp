@@ -6,6 +6,7 @@
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/NetworkServices.h"
 #include "shell/RootProviders.h"
+#include "shell/providers/ChannelsProviders.h"
 #include "shell/providers/NetworkServicesParts.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
@@ -51,6 +52,7 @@ const Provider<HubRuntime> hubRuntimeProvider{
         services.cloudLink = std::make_shared<CloudLink>(container.read(sharedPreferencesProvider),
                                                          container.read(tokenStoreProvider));
         services.printHandler = container.shared(printJobHandlerProvider);
+        services.callerRingHandler = container.shared(callerRingHandlerProvider);
         return std::make_shared<HubRuntime>(container.read(appDatabaseProvider),
                                             container.read(writeContextProvider), std::move(services),
                                             container.read(hubEndpointsProvider));

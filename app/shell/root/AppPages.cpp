@@ -12,6 +12,8 @@
 #include "backoffice/ui/SettingsHubScreen.h"
 #include "backoffice/ui/StaffLoginScreen.h"
 #include "backoffice/ui/StaffScreen.h"
+#include "channels/ui/IncomingCallOverlay.h"
+#include "channels/ui/IntegrationsScreen.h"
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "finance/ui/FinanceScreen.h"
@@ -121,6 +123,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
     };
     dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
+    dialogs.coverShell = [&container](QWidget* shell) { installIncomingCallOverlay(container, shell); };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -155,6 +158,8 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new ReceiptDesignerScreen(ReceiptDesignerServices::from(container), parent);
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
+        case RouteId::settingsIntegrations:
+            return new IntegrationsScreen(IntegrationsServices::from(container), parent);
         case RouteId::reports:
             return new ReportsScreen(ReportsServices::from(container), parent);
         case RouteId::finance:

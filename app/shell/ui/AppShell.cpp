@@ -175,6 +175,8 @@ AppShell::AppShell(ProviderContainer& container, AppRouter& router, QWidget* par
             m_roleNames.insert(role.id, role.name);
     });
     connectEvents();
+    if (const ShellDialogs& dialogs = container.read(shellDialogsProvider); dialogs.coverShell)
+        dialogs.coverShell(this);
 }
 
 AppShell::~AppShell() = default;

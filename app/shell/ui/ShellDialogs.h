@@ -20,6 +20,8 @@ struct ShellDialogs
     // Asked once per sign-in, after the frame; the payments subsystem decides whether to ask
     // about opening the day.
     ScreenAction promptOpeningCash;
+    // Lays what floats over every signed-in page (the incoming calls) over the shell, once per shell.
+    ScreenAction coverShell;
     // The last sign-in count the prompt has run for.
     int promptedLoginCount = 0;
 };

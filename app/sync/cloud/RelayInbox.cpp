@@ -194,6 +194,9 @@ QCoro::Task<RelayInbox::Outcome> RelayInbox::dispatch(RelayMessage message, QPoi
             co_await handler->enqueuePrintJob(std::move(jobKind), std::move(jobPayload), std::move(routeId),
                                               std::move(printerId), std::move(jobId));
         } else if (message.type == callType) {
+            // Only the caller-ID phone reports calls.
+            if (sender->mode != callerMode)
+                co_return Outcome::done;
             const QString phone = message.payload.value(QStringLiteral("phone")).toString().trimmed();
             const std::shared_ptr<CallerRingHandler> handler = m_ringHandler;
             if (digitCount(phone) < 3 || !handler)

@@ -12,6 +12,8 @@ std::optional<AccessRefusal> accessRefusal(RouteAccess access, const std::option
         return AccessRefusal{401, QLatin1StringView("UNAUTHORIZED")};
     if (access == RouteAccess::device && *senderMode == callerMode)
         return AccessRefusal{403, QLatin1StringView("FORBIDDEN")};
+    if (access == RouteAccess::caller && *senderMode != callerMode)
+        return AccessRefusal{403, QLatin1StringView("FORBIDDEN")};
     return std::nullopt;
 }
 

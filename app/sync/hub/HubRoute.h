@@ -18,6 +18,7 @@ enum class RouteAccess
     open,      // anyone on the network
     device,    // a paired terminal or waiter device; caller-ID phones are refused
     anyDevice, // any paired device, caller-ID phones included
+    caller,    // a paired caller-ID phone; terminals and waiter devices are refused
 };
 
 // A sender refused on a route (401 or 403 and its code), also before a WebSocket upgrade.

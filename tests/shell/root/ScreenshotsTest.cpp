@@ -1,12 +1,20 @@
-// The login, the signed-in shell with its opening-cash question, the component gallery, the hub
+// The login, the signed-in shell with its opening-cash question, the incoming calls, the online
+// orders, the platform integrations, the component gallery, the hub
 // pages, the setup wizard, the back-office pages and editors, the settings pages and their side
 // panels, and the reports with the day's page, dialogs and Z report at the widths around
 // each breakpoint, in both themes and both languages. Every combination is laid out and drawn; with
 // the environment variable BREVANO_SCREENSHOTS naming a folder, the pictures are kept there as
 // <screen>-<theme>-<language>-<width>.png. The suite draws with pinned fonts, so the pictures
 // stay the same from run to run.
+#include "TestCloudOnlineOrders.h"
+#include "TestCloudServer.h"
 #include "backoffice/ui/SoundSettingsPanel.h"
+#include "channels/CallerIdService.h"
+#include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
+#include "data/AppDatabase.h"
+#include "data/ResultRow.h"
+#include "data/tables/DeliveryContactsTable.h"
 #include "payments/ui/CashMovementDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/OpenDayDialog.h"
@@ -17,10 +25,13 @@
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "shell/BackupService.h"
 #include "shell/DeviceSettingsNotifier.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/ChannelsProviders.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
 #include "shell/ui/AppDialog.h"
@@ -31,6 +42,8 @@
 #include "support/SeededScope.h"
 #include "support/TestPaths.h"
 #include "support/UiTestWindow.h"
+#include "sync/SyncWriteContext.h"
+#include "sync/cloud/CloudSettings.h"
 
 #include <QDir>
 #include <QFontInfo>
@@ -219,6 +232,55 @@ std::function<void(SeededScope&, AppRouter&)> orderShot(const char* clicked, con
     };
 }
 
+// Three calls ringing: a known caller with an address, an unknown one and a test call.
+void ringThreeCalls(SeededScope& scope, AppRouter& router)
+{
+    router.go(QStringLiteral("/sales"));
+    ProviderContainer& c = scope.container();
+    DeliveryContactsCompanion contact;
+    contact.phone = QStringLiteral("0532 412 18 90");
+    contact.phoneKey = QStringLiteral("5324121890");
+    contact.name = QStringLiteral("Zeynep Kaya");
+    contact.address = QStringLiteral("Caferağa Mah. Moda Cad. No: 12 D: 4, Kadıköy");
+    contact.lastUsedAt = qint64(1);
+    awaitTask(
+        c.read(writeContextProvider).recordUpsert(c.read(appDatabaseProvider).deliveryContacts(), contact));
+    CallerIdService& calls = c.read(callerIdServiceProvider);
+    const QString test = awaitTask(
+        calls.recordIncomingCall(QStringLiteral("0216 555 00 11"), std::nullopt, std::nullopt, std::nullopt));
+    IncomingCallsCompanion tag;
+    tag.testTag = QStringLiteral("panel");
+    awaitTask(
+        c.read(writeContextProvider).recordUpsert(c.read(appDatabaseProvider).incomingCalls(), tag, test));
+    awaitTask(calls.recordIncomingCall(QStringLiteral("0541 300 20 10"), std::nullopt, std::nullopt,
+                                       QStringLiteral("Telefon")));
+    awaitTask(calls.recordIncomingCall(QStringLiteral("0532 412 18 90"), std::nullopt, std::nullopt,
+                                       QStringLiteral("Telefon")));
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* overlay = findVisible(router.parent(), QStringLiteral("incoming-calls"));
+        return overlay &&
+               overlay->findChildren<QFrame*>(QStringLiteral("incoming-call-0532 412 18 90")).size() == 1 &&
+               overlay->height() > 300;
+    }));
+}
+
+// The calls dismissed, the cloud set up with one platform connected, and its page shown.
+std::function<void(SeededScope&, AppRouter&)> integrationsShot(TestCloudServer& cloud)
+{
+    return [&cloud](SeededScope& scope, AppRouter& router) {
+        ProviderContainer& c = scope.container();
+        for (const ResultRow& row :
+             awaitTask(c.read(appDatabaseProvider).query(QStringLiteral("SELECT id FROM incoming_calls"))))
+            awaitTask(c.read(callerIdServiceProvider).dismissIncomingCall(row.value(u"id").toText()));
+        const Result<void> saved = awaitTask(saveCloudSettings(scope.prefs(), c.read(tokenStoreProvider),
+                                                               cloud.baseUrl(), QStringLiteral("hub-token")));
+        EXPECT_TRUE(saved.ok());
+        router.go(QStringLiteral("/settings/integrations"));
+        EXPECT_TRUE(
+            waitUntil([&] { return findVisible(router.parent(), QStringLiteral("integration-p1")); }));
+    };
+}
+
 } // namespace
 
 // The floor with a ticket on M-01 and a bill requested on M-02.
@@ -278,6 +340,16 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
     if (!folder.isEmpty()) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
+    TestCloudServer cloud;
+    cloud.addHubToken(QStringLiteral("hub-token"), QStringLiteral("hub"));
+    TestCloudOnlineOrders platforms(cloud);
+    platforms.setIntegration(QStringLiteral("p1"),
+                             QJsonObject{{QStringLiteral("credentials"),
+                                          QJsonObject{{QStringLiteral("storeId"), QStringLiteral("4411")}}},
+                                         {QStringLiteral("is_active"), true},
+                                         {QStringLiteral("auto_accept"), false}});
+    platforms.setConnectionExtras(
+        {{QStringLiteral("webhookUrl"), QStringLiteral("https://hooks.example.com/p1/4411")}});
     const Shot shots[] = {
         {"login",
          [](SeededScope&, AppRouter& router) { EXPECT_EQ(router.location(), QStringLiteral("/login")); }},
@@ -456,6 +528,11 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
                  [&router] { return findVisible(router.parent(), QStringLiteral("new-reservation")); }));
          }},
         {"reservation-dialog", orderShot("new-reservation", "reservation-editor")},
+        {"incoming-calls", ringThreeCalls},
+        {"integrations", integrationsShot(cloud)},
+        {"integration-editor",
+         [](SeededScope&, AppRouter& router) { openEditor(router, "integration-p1", "integrationDialog"); }},
+        {"online", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/online")); }},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {

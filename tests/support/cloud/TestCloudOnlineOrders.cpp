@@ -111,11 +111,14 @@ TestCloudOnlineOrders::TestCloudOnlineOrders(TestCloudServer& cloud)
                                     {QStringLiteral("secret"), true},
                                     {QStringLiteral("configured"),
                                      credentials.contains(QStringLiteral("apiKey"))}}}}};
-        if (!stored.isEmpty())
-            platform.insert(
-                QStringLiteral("connection"),
-                QJsonObject{{QStringLiteral("isActive"), stored.value(QStringLiteral("is_active"))},
-                            {QStringLiteral("autoAccept"), stored.value(QStringLiteral("auto_accept"))}});
+        if (!stored.isEmpty()) {
+            QJsonObject connection{
+                {QStringLiteral("isActive"), stored.value(QStringLiteral("is_active"))},
+                {QStringLiteral("autoAccept"), stored.value(QStringLiteral("auto_accept"))}};
+            for (auto it = m_connectionExtras.begin(); it != m_connectionExtras.end(); ++it)
+                connection.insert(it.key(), it.value());
+            platform.insert(QStringLiteral("connection"), connection);
+        }
         platforms.append(platform);
         return Answer::json({{QStringLiteral("platforms"), platforms}});
     });

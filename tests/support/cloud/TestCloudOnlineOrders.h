@@ -44,6 +44,14 @@ public:
     void setStore(QJsonObject store) { m_store = std::move(store); }
     [[nodiscard]] const QList<QJsonObject>& storeUpdates() const { return m_storeUpdates; }
     [[nodiscard]] const QJsonObject& store() const { return m_store; }
+    // What the cloud keeps of a platform's integration: {credentials, is_active, auto_accept}.
+    [[nodiscard]] QJsonObject integration(const QString& code) const { return m_integrations.value(code); }
+    void setIntegration(const QString& code, QJsonObject stored)
+    {
+        m_integrations.insert(code, std::move(stored));
+    }
+    // Added to a set-up platform's "connection" ("lastError", "webhookUrl").
+    void setConnectionExtras(QJsonObject extras) { m_connectionExtras = std::move(extras); }
     // The page size the cloud answers at most (below the client's limit to test paging).
     void setPageLimit(int limit) { m_pageLimit = limit; }
 
@@ -67,5 +75,6 @@ private:
     QJsonObject m_store;
     QList<QJsonObject> m_storeUpdates;
     QMap<QString, QJsonObject> m_integrations; // code -> {credentials, is_active, auto_accept}
+    QJsonObject m_connectionExtras;
     int m_pageLimit = 100;
 };

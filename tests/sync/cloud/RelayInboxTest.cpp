@@ -84,7 +84,8 @@ TEST_F(RelayInboxTest, CarriesOutMessagesOfAPairedDeviceAndStoresThePosition)
           {"kind", "KITCHEN"},
           {"routeId", "route-1"},
           {"payload", QJsonObject{{"lines", 2}}}});
-    send(*client, QStringLiteral("call-1"), QStringLiteral("call"),
+    auto phone = linkDevice(QStringLiteral("caller-phone"), QStringLiteral("CALLER"));
+    send(*phone, QStringLiteral("call-1"), QStringLiteral("call"),
          {{"phone", "  +90 (532) 000  "}, {"at", 1234.9}});
 
     EXPECT_EQ(process(), 3);
@@ -100,7 +101,7 @@ TEST_F(RelayInboxTest, CarriesOutMessagesOfAPairedDeviceAndStoresThePosition)
     EXPECT_EQ(jobs[0].value(u"payload_json").text(), QStringLiteral(R"({"lines":2})"));
     ASSERT_EQ(m_rings->rings.size(), 1);
     EXPECT_EQ(m_rings->rings[0].phone, QStringLiteral("+90 (532) 000"));
-    EXPECT_EQ(m_rings->rings[0].source, m_hubSide->paired(deviceAId).name);
+    EXPECT_EQ(m_rings->rings[0].source, m_hubSide->paired(QStringLiteral("caller-phone")).name);
     EXPECT_EQ(m_rings->rings[0].callId, QStringLiteral("call-1"));
     EXPECT_EQ(m_rings->rings[0].at, 1234);
     EXPECT_EQ(m_inbox->cursor(), 3);
@@ -126,17 +127,19 @@ TEST_F(RelayInboxTest, SkipsWhatItMayNotCarryOutAndStillStoresItsPosition)
     send(*stranger, QStringLiteral("m1"), QStringLiteral("sync.push"), push);
     send(*revoked, QStringLiteral("m2"), QStringLiteral("print"), {{"kind", "BILL"}});
     send(*caller, QStringLiteral("m3"), QStringLiteral("print"), {{"kind", "BILL"}});
-    send(*paired, QStringLiteral("m4"), QStringLiteral("call"), {{"phone", "(5) 3-"}});
+    send(*caller, QStringLiteral("m4"), QStringLiteral("call"), {{"phone", "(5) 3-"}});
     send(*paired, QStringLiteral("m5"), QStringLiteral("unknown.type"), {});
     send(*paired, QStringLiteral("m6"), QStringLiteral("sync.push"),
          {{"deviceId", deviceAId}, {"changes", "x"}});
     send(*paired, QStringLiteral("m7"), QStringLiteral("print"), {{"payload", QJsonObject()}}); // no kind
     send(*caller, QStringLiteral("m8"), QStringLiteral("sync.push"), push); // refused by the hub's checks
     send(*paired, QStringLiteral("m9"), QStringLiteral("print"), {{"kind", "BILL"}});
+    send(*paired, QStringLiteral("m10"), QStringLiteral("call"),
+         {{"phone", "0532 111 22 33"}});                                          // not a phone
     awaitTask(m_hubSide->server->unpairDevice(QStringLiteral("revoked-device"))); // after it sent
 
-    EXPECT_EQ(process(), 9);
-    EXPECT_EQ(m_inbox->cursor(), 9);
+    EXPECT_EQ(process(), 10);
+    EXPECT_EQ(m_inbox->cursor(), 10);
     EXPECT_EQ(m_inbox->failureCount(), 0);
     EXPECT_EQ(m_hub->count(QStringLiteral("SELECT COUNT(*) FROM products")), 0);
     EXPECT_TRUE(m_rings->rings.isEmpty());

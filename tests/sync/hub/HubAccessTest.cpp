@@ -74,6 +74,8 @@ TEST_F(HubAccessTest, AccessRules)
         {"caller links the cloud", "POST", "/cloud/link", deviceHeader(caller), "{}", 404,
          "CLOUD_UNAVAILABLE"},
         {"ring needs a token", "POST", "/caller/ring", {}, "{}", 401, "UNAUTHORIZED"},
+        {"only the caller-ID phone rings", "POST", "/caller/ring", device, "{\"phone\":\"5551234\"}", 403,
+         "FORBIDDEN"},
         {"the socket route without an upgrade", "GET", "/sync/ws", device, {}, 400, "BAD_REQUEST"},
         {"health is open", "GET", "/health", {}, {}, 200, {}},
         {"unknown path", "GET", "/nowhere", device, {}, 404, {}},

@@ -1,5 +1,5 @@
-// POST "/caller/ring", any paired device (caller-ID phones included): an incoming call, recorded and looked
-// up by the caller-ID handler.
+// POST "/caller/ring", the paired caller-ID phone only (other devices get 403): an incoming call, recorded
+// and looked up by the caller-ID handler.
 #include "core/errors/FormatError.h"
 #include "data/JsonText.h"
 #include "sync/CallerRingHandler.h"
@@ -36,7 +36,7 @@ public:
         : HubEndpoint(context,
                       QHttpServerRequest::Method::Post,
                       QStringLiteral("/caller/ring"),
-                      RouteAccess::anyDevice,
+                      RouteAccess::caller,
                       context.limits.smallBodyBytes)
     {
     }
