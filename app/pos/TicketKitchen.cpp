@@ -6,6 +6,7 @@
 #include "data/tables/TicketsTable.h"
 #include "pos/KitchenPayloads.h"
 #include "pos/TicketErrors.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 #include "pos/detail/TicketSteps.h"
@@ -58,32 +59,35 @@ void printCancelledLines(TicketTransaction& transaction,
     enqueueKitchen(transaction, snapshot, kitchenEvent::cancelled, items, transaction.now(), userId);
 }
 
+int sendToKitchen(TicketTransaction& t, const QString& ticketId, const std::optional<QString>& userId)
+{
+    const TicketSnapshot snapshot = t.requireSnapshot(ticketId);
+    const QList<TicketItem> lines = snapshot.unsentItems();
+    if (lines.isEmpty())
+        return 0;
+    const qint64 sentAt = t.now();
+    const QList<TicketItem> normal = snapshot.normalItems();
+    const bool sentBefore =
+        std::any_of(normal.begin(), normal.end(), [](const TicketItem& line) { return !isUnsent(line); });
+    QList<KitchenItemPayload> items;
+    items.reserve(lines.size());
+    for (const TicketItem& line : lines) {
+        TicketItemsCompanion changes;
+        changes.kitchenStatus = enumCode(KitchenStatus::sent);
+        changes.sentAt = sentAt;
+        t.writer().recordUpsert(t.connection(), t.database().ticketItems(), changes, line.id);
+        items.append(kitchenItemPayload(snapshot, line, Quantity(line.quantity)));
+    }
+    enqueueKitchen(t, snapshot, sentBefore ? kitchenEvent::updated : kitchenEvent::created, items, sentAt,
+                   userId);
+    t.addEvent(ticketId, TicketEventType::sentToKitchen, userId,
+               ValueMap{{QStringLiteral("count"), qint64(lines.size())}});
+    return int(lines.size());
+}
+
 QCoro::Task<Result<int>> TicketService::sendToKitchen(QString ticketId, std::optional<QString> userId)
 {
-    return perform<int>([=](TicketTransaction& t) {
-        const TicketSnapshot snapshot = t.requireSnapshot(ticketId);
-        const QList<TicketItem> lines = snapshot.unsentItems();
-        if (lines.isEmpty())
-            return 0;
-        const qint64 sentAt = t.now();
-        const QList<TicketItem> normal = snapshot.normalItems();
-        const bool sentBefore =
-            std::any_of(normal.begin(), normal.end(), [](const TicketItem& line) { return !isUnsent(line); });
-        QList<KitchenItemPayload> items;
-        items.reserve(lines.size());
-        for (const TicketItem& line : lines) {
-            TicketItemsCompanion changes;
-            changes.kitchenStatus = enumCode(KitchenStatus::sent);
-            changes.sentAt = sentAt;
-            t.writer().recordUpsert(t.connection(), t.database().ticketItems(), changes, line.id);
-            items.append(kitchenItemPayload(snapshot, line, Quantity(line.quantity)));
-        }
-        enqueueKitchen(t, snapshot, sentBefore ? kitchenEvent::updated : kitchenEvent::created, items, sentAt,
-                       userId);
-        t.addEvent(ticketId, TicketEventType::sentToKitchen, userId,
-                   ValueMap{{QStringLiteral("count"), qint64(lines.size())}});
-        return int(lines.size());
-    });
+    return perform<int>([=](TicketTransaction& t) { return ::sendToKitchen(t, ticketId, userId); });
 }
 
 QCoro::Task<Result<bool>> TicketService::requestBill(QString ticketId,

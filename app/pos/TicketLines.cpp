@@ -43,6 +43,8 @@ std::optional<qint64> categoryRate(TicketTransaction& t, const QString& category
     return category ? std::optional<qint64>(category->kdvRateBp) : std::nullopt;
 }
 
+} // namespace
+
 QString addCartItem(TicketTransaction& t,
                     const std::optional<ProductPortion>& portion,
                     const Product& product,
@@ -141,8 +143,6 @@ QString addCartItem(TicketTransaction& t,
     t.storeTotals(snapshot);
     return lineId;
 }
-
-} // namespace
 
 QString addExternalItem(TicketTransaction& t,
                         const QString& ticketId,

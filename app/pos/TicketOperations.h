@@ -6,12 +6,28 @@
 #include "core/enums/TicketItemKind.h"
 #include "core/money/Money.h"
 #include "core/money/Quantity.h"
+#include "data/tables/ProductPortionsTable.h"
+#include "data/tables/ProductsTable.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
 
 class TicketTransaction;
+struct ModifierChoice;
+
+// A menu line with its modifiers (checked by the caller), priced from the stored product.
+QString addCartItem(TicketTransaction& t,
+                    const std::optional<ProductPortion>& portion,
+                    const Product& product,
+                    const QString& ticketId,
+                    const std::optional<QString>& userId,
+                    const std::optional<QString>& note,
+                    Quantity quantity,
+                    const QList<ModifierChoice>& modifiers);
+// Marks the unsent lines sent and queues their kitchen jobs; returns how many were sent.
+int sendToKitchen(TicketTransaction& t, const QString& ticketId, const std::optional<QString>& userId);
 
 QString addExternalItem(TicketTransaction& t,
                         const QString& ticketId,

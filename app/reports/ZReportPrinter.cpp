@@ -1,5 +1,6 @@
 #include "reports/ZReportPrinter.h"
 
+#include "printing/BillPrinterRequests.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintPayloads.h"
 #include "sync/SettingsStore.h"
@@ -25,11 +26,4 @@ QCoro::Task<Result<QString>> ZReportPrinter::print(QString workPeriodId)
     QCoro::Task<Result<QString>> request =
         m_requestPrint(PrintJobKind::zReport, workPeriodPrintPayload(workPeriodId), *printerId);
     co_return co_await std::move(request);
-}
-
-UserError noBillPrinterError()
-{
-    return {QStringLiteral("NO_BILL_PRINTER"),
-            QStringLiteral("Adisyon yazıcısı seçilmedi (Ayarlar → Yazıcılar)"),
-            QStringLiteral("No bill printer selected (Settings → Printers)")};
 }

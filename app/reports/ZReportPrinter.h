@@ -29,5 +29,3 @@ private:
     SettingsStore& m_settings;
     RequestPrint m_requestPrint;
 };
-
-[[nodiscard]] UserError noBillPrinterError();

@@ -2,6 +2,7 @@
 // alone on the same PIN, salt and iteration count, measured side by side in one run. An approval
 // checks the PIN of every active member of staff, so the ratio is paid once per member.
 //   build/bench/backoffice/pin_hash_bench
+#include "../support/BenchGoals.h"
 #include "backoffice/PinHasher.h"
 
 #include <QByteArray>
@@ -65,7 +66,8 @@ int main(int argc, char** argv)
                 rounds);
     std::printf("  verifyPin                    %7.2f ms%s\n", verify, allMatched ? "" : "  (MISMATCH)");
     std::printf("  PKCS5_PBKDF2_HMAC alone      %7.2f ms\n", raw);
-    std::printf("  ratio                        %7.2fx  (goal: at most 1.2x)\n", verify / raw);
+    std::printf("  ratio                        %7.2fx\n", verify / raw);
+    reportResult(benchGoals::pinHash, verify, raw, "ms");
     std::printf("  approval over 20 active staff: %.0f ms\n", 20 * verify);
     std::printf("  a forged hash asking for 2000000000 iterations: refused in %.3f ms%s\n", forgedMillis,
                 forgedMatched ? "  (ACCEPTED?)" : "");

@@ -5,6 +5,7 @@
 // read, the typed read and the page's opening take turns round by round, so that a machine
 // growing busier or quieter during the run weighs on all three alike.
 //   build/bench/backoffice/products_screen_bench
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
@@ -290,9 +291,9 @@ int main(int argc, char** argv)
                 productCount, pageSize.width(), pageSize.height(), rounds);
     std::printf("  raw sqlite3 read of the product rows   %8.2f ms\n", rawMs);
     std::printf("  the same rows through the data layer   %8.2f ms  (%.2fx)\n", typedMs, typedMs / rawMs);
-    std::printf("  products page opened, rows painted     %8.2f ms  (%.2fx, goal <= 2x)\n", loadMs,
-                loadMs / rawMs);
+    std::printf("  products page opened, rows painted     %8.2f ms  (%.2fx)\n", loadMs, loadMs / rawMs);
     std::printf("  one search keystroke, painted          %8.2f ms  (%.2fx)\n", keystrokeMs,
                 keystrokeMs / rawMs);
+    reportResult(benchGoals::productsScreen, loadMs, rawMs, "ms");
     return 0;
 }

@@ -1,7 +1,9 @@
 // Prints how fast the typed layer writes compared with raw prepared sqlite3 statements on the
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
+#include "../support/RawPragmas.h"
 #include "data/AppDatabase.h"
 #include "data/tables/ProductsTable.h"
 #include "support/AwaitTask.h"
@@ -178,12 +180,18 @@ int main(int argc, char** argv)
     std::printf("schema creation on a new file (open, %d tables + indexes, pragmas): %.2f ms (mean of %d)\n",
                 int(AppDatabase(dir.path()).schemaEntities().size()), schemaMs / schemaRuns, schemaRuns);
 
-    const QString path = dir.filePath(QStringLiteral("bench.sqlite"));
-    AppDatabase db(path);
+    // Each side writes a file of its own with the same schema: on one file the two would wait on
+    // each other's locks and checkpoints.
+    const QString rawPath = dir.filePath(QStringLiteral("raw.sqlite"));
+    {
+        AppDatabase schemaOnly(rawPath);
+        awaitTask(schemaOnly.queryValue(QStringLiteral("SELECT 1")));
+    }
+    AppDatabase db(dir.filePath(QStringLiteral("typed.sqlite")));
     awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    check(setRawPragmasAsTheAppDoes(raw), raw);
 
     std::printf("rows: %d in transactions of 1000, %d in transactions of 1 (products, 13 columns bound)\n",
                 rowCount, singleCount);
@@ -218,6 +226,9 @@ int main(int argc, char** argv)
     std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s "
                 "(%5.1f%%)\n",
                 best[3], best[4], 100 * best[4] / best[3], best[5], 100 * best[5] / best[3]);
+    reportResult(benchGoals::dataAwaitedSingle, best[5], best[3], "rows/s");
+    reportResult(benchGoals::dataTypedSingle, best[4], best[3], "rows/s");
+    reportResult(benchGoals::dataAwaitedBatch, best[2], best[0], "rows/s");
     sqlite3_close(raw);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Prints how long the open step takes to bring a version-1 file holding many tickets to the
 // current schema, next to the open of a file that is already current.
 //   schema_upgrade_bench [tickets]
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
 #include "data/AppDatabase.h"
 #include "support/AwaitTask.h"
@@ -113,5 +114,6 @@ int main(int argc, char** argv)
                 tickets + 2, AppDatabase::schemaVersion, median(upgrade), runs);
     std::printf("open of the same file once current (no upgrade):              %.2f ms (median of %d)\n",
                 median(current), runs);
+    reportResult(benchGoals::schemaUpgrade, median(upgrade), median(current), "ms");
     return 0;
 }

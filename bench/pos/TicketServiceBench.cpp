@@ -4,6 +4,9 @@
 // same rows, outbox entries, clock row and kitchen jobs with prepared statements, one
 // transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
+#include "../support/RawPragmas.h"
 #include "../support/RunTask.h"
 #include "core/money/MoneyMath.h"
 #include "core/time/HlcTimestamp.h"
@@ -12,6 +15,7 @@
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/AllTables.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/TicketTransaction.h"
@@ -185,20 +189,21 @@ public:
                 QStringList lines;
                 for (const Product& product : m_menu.products)
                     lines.append(one([&](TicketTransaction& t) {
-                        return t.addCartItem(std::nullopt, product, ticket, userId, std::nullopt,
-                                             Quantity(1000), {});
+                        return addCartItem(t, std::nullopt, product, ticket, userId, std::nullopt,
+                                           Quantity(1000), {});
                     }));
-                one([&](TicketTransaction& t) { return t.sendToKitchen(ticket, userId); });
+                one([&](TicketTransaction& t) { return sendToKitchen(t, ticket, userId); });
                 one([&](TicketTransaction& t) {
-                    t.setDiscount(ticket, Money(1000), std::nullopt, userId, std::nullopt, std::nullopt);
+                    setTicketDiscount(t, ticket, Money(1000), std::nullopt, userId, std::nullopt,
+                                      std::nullopt);
                     return 0;
                 });
                 if (i % 2 != 0)
                     continue;
                 for (const QString& line : lines)
                     one([&](TicketTransaction& t) {
-                        t.correctItem(line, TicketItemKind::voided, Quantity(1000), std::nullopt, userId,
-                                      true, std::nullopt);
+                        correctItem(t, line, TicketItemKind::voided, Quantity(1000), std::nullopt, userId,
+                                    true, std::nullopt);
                         return 0;
                     });
                 one([&](TicketTransaction& t) { return t.cancelTicket(ticket, userId); });
@@ -222,8 +227,7 @@ public:
         : m_menu(std::move(menu))
     {
         check(sqlite3_open(file.toUtf8().constData(), &m_db), m_db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
+        check(setRawPragmasAsTheAppDoes(m_db), m_db);
     }
     ~RawTill()
     {
@@ -553,9 +557,9 @@ QString longTicket(AppDatabase& database, SyncWriteContext& writer, const Menu& 
         QStringList lines;
         for (int i = 0; i < longTicketLines; ++i) {
             const Product& product = menu.products[i % menu.products.size()];
-            lines.append(tickets.addExternalItem(
-                ticket, product.id, product.name, Quantity(1000 + 500 * (i % 3)), Money(product.basePrice),
-                userId, std::nullopt,
+            lines.append(addExternalItem(
+                tickets, ticket, product.id, product.name, Quantity(1000 + 500 * (i % 3)),
+                Money(product.basePrice), userId, std::nullopt,
                 i % 5 == 0 ? std::optional<QString>(QStringLiteral("az tuzlu")) : std::nullopt));
             if (i % 4 == 0) {
                 TicketItemModifiersCompanion extra;
@@ -566,11 +570,11 @@ QString longTicket(AppDatabase& database, SyncWriteContext& writer, const Menu& 
                 writer.recordUpsert(connection, database.ticketItemModifiers(), extra);
             }
         }
-        tickets.sendToKitchen(ticket, userId);
+        sendToKitchen(tickets, ticket, userId);
         for (int i = 0; i < longTicketLines; i += 10)
-            tickets.correctItem(lines[i], TicketItemKind::gift, Quantity(500), std::nullopt, userId, true,
-                                std::nullopt);
-        tickets.setDiscount(ticket, std::nullopt, std::nullopt, userId, 500, std::nullopt);
+            correctItem(tickets, lines[i], TicketItemKind::gift, Quantity(500), std::nullopt, userId, true,
+                        std::nullopt);
+        setTicketDiscount(tickets, ticket, std::nullopt, std::nullopt, userId, 500, std::nullopt);
         for (int p = 0; p < 3; ++p) {
             PaymentsCompanion payment;
             payment.ticketId = ticket;
@@ -686,19 +690,20 @@ void snapshots(const QTemporaryDir& dir)
     const double oursMedian = median(ours);
     const double workerMedian = median(onWorker);
     const double rawMedian = median(raw);
-    std::printf("  median load on the database worker %6.3f ms   raw sqlite3 reads %6.3f ms   %4.2fx (goal "
-                "at most 2x)\n",
+    std::printf("  median load on the database worker %6.3f ms   raw sqlite3 reads %6.3f ms   %4.2fx\n",
                 workerMedian, rawMedian, workerMedian / rawMedian);
     std::printf(
         "  median load through the service's asynchronous call %6.3f ms (%4.2fx; the rest is the hand-over "
         "between the two threads)\n",
         oursMedian, oursMedian / rawMedian);
+    reportResult(benchGoals::ticketSnapshot, workerMedian, rawMedian, "ms");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -732,11 +737,13 @@ int main(int argc, char** argv)
         "Dinner service: %d tickets of %d lines opened, sent, discounted, half voided and cancelled\n",
         ticketCount, linesPerTicket);
     std::printf("  through the ticket service %8.0f ms   raw sqlite3 %8.0f ms   %5.1f %%, median of 20 turns "
-                "%5.1f %% "
-                "(goal at least 60 %%)\n",
+                "%5.1f %%\n",
                 serviceMs, rawMs, 100.0 * rawMs / serviceMs, 100.0 * median(ratios));
     std::printf("  its transaction bodies on the worker %8.0f ms   %5.1f %%, median of 20 turns %5.1f %%\n",
                 workerMs, 100.0 * rawMs / workerMs, 100.0 * median(workerRatios));
+    // A rate: tickets a second, so that a share of raw reads as the goal does.
+    reportResult(benchGoals::ticketDinner, ticketCount / (serviceMs / 1e3), ticketCount / (rawMs / 1e3),
+                 "tickets/s");
     snapshots(dir);
     return 0;
 }

@@ -3,6 +3,8 @@
 // shows it painted, each against computing the same figures alone (the sales summary, the drawer,
 // the movements and the open tickets on the database worker), in the same run.
 //   build/bench/reports/day_page_bench
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
 #include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
@@ -117,6 +119,7 @@ void waitShownAndPaint(DayPage& page, QWidget& window)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     setAnimationsEnabled(false);
@@ -192,9 +195,9 @@ int main(int argc, char** argv)
     database->close();
 
     std::printf("day figures alone:              %8.2f ms\n", aloneMs);
-    std::printf("day page opened and painted:    %8.2f ms  (%.2fx, target at most 1.5x)\n", openMs,
-                openMs / aloneMs);
-    std::printf("another device's payment shown: %8.2f ms  (%.2fx, target at most 1.5x)\n", repaintMs,
-                repaintMs / aloneMs);
+    std::printf("day page opened and painted:    %8.2f ms  (%.2fx)\n", openMs, openMs / aloneMs);
+    std::printf("another device's payment shown: %8.2f ms  (%.2fx)\n", repaintMs, repaintMs / aloneMs);
+    reportResult(benchGoals::dayPageOpen, openMs, aloneMs, "ms");
+    reportResult(benchGoals::dayPagePayment, repaintMs, aloneMs, "ms");
     return 0;
 }

@@ -6,6 +6,7 @@
 // totals. Both run on the database worker, taking turns, in the same run; the figures must agree.
 // The peak memory of the summary is printed too: the rows are read in slices, so it stays small
 // next to the data read.
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
 #include "data/AppDatabase.h"
@@ -246,7 +247,8 @@ int main(int argc, char** argv)
     std::printf("sales summary of %lld tickets: %.0f ms (median of %d)\n", qlonglong(summary.tickets),
                 median(ours), rounds);
     std::printf("hand-written SQL aggregate:    %.0f ms\n", median(theirs));
-    std::printf("ratio summary / aggregate:     %.2fx (goal: at most 2x)\n", ratio);
+    std::printf("ratio summary / aggregate:     %.2fx\n", ratio);
+    reportResult(benchGoals::salesSummary, median(ours), median(theirs), "ms");
     std::printf("peak memory growth of the summary: %lld kB (database file %lld kB)\n", qlonglong(peak),
                 qlonglong(QFile(database.filePath()).size() / 1024));
     return 0;

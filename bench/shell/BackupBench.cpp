@@ -10,6 +10,7 @@
 //   machine also holds the time the scheduler gave other processes; the baseline shows how much.
 // The folder starts with 14 older backups, so every measured backup also prunes one.
 //   build/bench/shell/backup_bench
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
 #include "core/config/Preferences.h"
 #include "core/time/SystemClock.h"
@@ -221,6 +222,7 @@ int main(int argc, char** argv)
     std::printf("median of %d rounds: cp %.0f ms, backup (VACUUM INTO on the database worker) %.0f ms\n",
                 rounds, cpMs, backupMs);
     std::printf("ratio backup / cp: %.2f\n", backupMs / cpMs);
+    reportResult(benchGoals::backup, backupMs, cpMs, "ms");
     std::printf("backups kept after pruning: %lld\n", static_cast<long long>(kept));
     std::printf("longest UI event of all rounds: during the backup %.1f ms, idle baseline %.1f ms\n", busiest,
                 busiestIdle);

@@ -2,6 +2,8 @@
 // against painting an empty page of the same size in the same run (offscreen, 1280 x 800). The
 // list builds the rows of the shown page only, whatever the number of items.
 //   build/bench/shell/route_bench
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "backoffice/LoginResult.h"
 #include "backoffice/StaffSessionNotifier.h"
 #include "core/DeviceIdentity.h"
@@ -63,6 +65,7 @@ double timePainted(int rounds, QWidget& view, const std::function<void(int round
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     setAnimationsEnabled(false);
@@ -156,5 +159,6 @@ int main(int argc, char** argv)
     std::printf("  search keystroke over 10000 rows, painted   %7.2f ms  (%.1fx)\n", searchMs,
                 searchMs / emptyMs);
     std::printf("  rows built for the shown page at most: %d of 10000\n", mostRowsBuilt);
+    reportResult(benchGoals::routeChange, routeMs, emptyMs, "ms");
     return mostRowsBuilt <= ListPageModel::defaultPageSize ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // new database (seeding included). The child runs act as the host program and report when the
 // picture they wait for has been painted; the parent measures from starting the process.
 //   build/bench/shell/startup_bench
+#include "../support/BenchGoals.h"
 #include "plugins/HostPluginSet.h"
 #include "plugins/api/HostPlugins.h"
 
@@ -156,9 +157,11 @@ int main(int argc, char** argv)
     const double loginMs = median(login);
     std::printf("process start to painted, median of %d runs each, side by side:\n", runs);
     std::printf("  bare Qt program, one empty window              %7.1f ms\n", bareMs);
-    std::printf("  login page with its staff tiles                %7.1f ms  (%.2fx; goal: at most 2x)\n",
-                loginMs, loginMs / bareMs);
+    std::printf("  login page with its staff tiles                %7.1f ms  (%.2fx)\n", loginMs,
+                loginMs / bareMs);
     std::printf("  first start, new database seeded, to the login %7.1f ms  (%.2fx)\n", median(firstStart),
                 median(firstStart) / bareMs);
+    reportResult(benchGoals::startupLogin, loginMs, bareMs, "ms");
+    reportResult(benchGoals::startupFirst, median(firstStart), bareMs, "ms");
     return 0;
 }

@@ -2,6 +2,8 @@
 // register has committed it, woken by the realtime channel (event, pull, apply), next to its
 // floor measured in the same run: one realtime round trip on the test cloud's socket (ping to
 // pong) plus one SQLite commit through the write path. Median and p99 of each.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "TestCloudServer.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
@@ -91,6 +93,7 @@ void print(const char* name, const Figures& f)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     TestCloudServer cloud;
@@ -219,7 +222,7 @@ int main(int argc, char** argv)
     print("  realtime round trip", figures(roundTrip));
     print("  one commit through the write path", figures(commit));
     print("(an empty pull over HTTP, not in the floor)", figures(httpPull));
-    std::printf("  ratio: median %.2fx   p99 %.2fx (goal p99 <= 3x)\n", ours.median / base.median,
-                ours.p99 / base.p99);
+    std::printf("  ratio: median %.2fx   p99 %.2fx\n", ours.median / base.median, ours.p99 / base.p99);
+    reportResult(benchGoals::cloudRealtime, ours.p99, base.p99, "ms");
     return 0;
 }

@@ -3,6 +3,8 @@
 // The main register serves from a thread of its own, as from a machine of its own. The baseline,
 // measured in the same run, is the change applier alone applying the same changes,
 // already in memory, in transactions of 500 on a fresh database. Goal: at least 70 % of it.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "BranchBench.h"
 #include "core/json/JsonDocumentReader.h"
 #include "core/time/HlcTimestamp.h"
@@ -69,6 +71,7 @@ QList<QList<ChangeRecord>> feedInPages(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -123,7 +126,8 @@ int main(int argc, char** argv)
     std::printf("first sync of %lld changes in pages of %d\n", static_cast<long long>(changes),
                 HubClient::pullLimit);
     std::printf("  applier alone, from memory:   %8.0f changes/s (%.2f s)\n", applyRate, applyNs / 1e9);
-    std::printf("  first sync over loopback:     %8.0f changes/s (%.2f s)  %5.1f %% (goal: at least 70 %%)\n",
-                syncRate, syncNs / 1e9, 100.0 * syncRate / applyRate);
+    std::printf("  first sync over loopback:     %8.0f changes/s (%.2f s)  %5.1f %%\n", syncRate,
+                syncNs / 1e9, 100.0 * syncRate / applyRate);
+    reportResult(benchGoals::firstSync, syncRate, applyRate, "changes/s");
     return 0;
 }

@@ -3,6 +3,7 @@
 // time. Prints how often the hub crashed (it is then started again on a new database) and how many
 // answers fell outside the statuses the hub specifies (goal: 0 and 0), and checks every database
 // with PRAGMA integrity_check.
+#include "../support/BenchGoals.h"
 #include "HubBench.h"
 #include "core/time/SystemClock.h"
 #include "sync/hub/HubFuzzRequests.h"
@@ -278,5 +279,6 @@ int main(int argc, char** argv)
     std::printf("  requests lost to a crash:           %d\n", driver.lostToCrash);
     std::printf("  databases failing integrity_check:  %d of %lld\n", unsound,
                 qlonglong(driver.folders.size()));
+    reportResult(benchGoals::hubFuzzCrashes, driver.crashes + driver.outside + unsound, total, "requests");
     return driver.crashes == 0 && driver.outside == 0 && unsound == 0 ? 0 : 2;
 }

@@ -2,6 +2,8 @@
 // over loopback HTTP next to the same read and JSON encoding without HTTP, in the same run (goal:
 // HTTP at most 2x). The hub is called by a lean client, which shows the hub's own share, and by the
 // general client library a device uses. They take turns page by page, and the medians are compared.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "HubBench.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -60,6 +62,7 @@ void fillOutbox(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -116,9 +119,10 @@ int main(int argc, char** argv)
     const qint64 overLibrary = median(libraryNs);
     std::printf("  SELECT and JSON, no HTTP:                %6.2f ms a page (median)\n",
                 double(direct) / 1e6);
-    std::printf("  GET /sync/pull, lean client:             %6.2f ms a page  %5.2f x (goal: at most 2x)\n",
+    std::printf("  GET /sync/pull, lean client:             %6.2f ms a page  %5.2f x\n",
                 double(overHttp) / 1e6, double(overHttp) / double(direct));
     std::printf("  GET /sync/pull, QNetworkAccessManager:   %6.2f ms a page  %5.2f x\n",
                 double(overLibrary) / 1e6, double(overLibrary) / double(direct));
+    reportResult(benchGoals::hubPull, double(overHttp) / 1e6, double(direct) / 1e6, "ms");
     return 0;
 }

@@ -3,6 +3,8 @@
 // 70 % of the applier alone). The hub is called by a lean client, which shows the hub's own share,
 // and by the general client library a device uses. They take turns batch by batch, and the
 // medians are compared, so that a moment of load on a shared machine does not decide the figure.
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
 #include "HubBench.h"
 #include "ProductChanges.h"
 #include "sync/PushRequest.h"
@@ -37,6 +39,7 @@ bool takenWhole(const hubbench::Answer& answer)
 
 int main(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -88,9 +91,11 @@ int main(int argc, char** argv)
     const double libraryRate = medianRate(libraryNs);
     std::printf("%d pushes of %d changes (products, whole rows), hub mode; medians\n", rounds, batchSize);
     std::printf("  change applier alone:                  %9.0f changes/s\n", aloneRate);
-    std::printf("  POST /sync/push, lean client:          %9.0f changes/s  %5.1f %% (goal: at least 70 %%)\n",
-                leanRate, 100.0 * leanRate / aloneRate);
+    std::printf("  POST /sync/push, lean client:          %9.0f changes/s  %5.1f %%\n", leanRate,
+                100.0 * leanRate / aloneRate);
     std::printf("  POST /sync/push, QNetworkAccessManager: %8.0f changes/s  %5.1f %%\n", libraryRate,
                 100.0 * libraryRate / aloneRate);
+    reportResult(benchGoals::hubPushLean, leanRate, aloneRate, "changes/s");
+    reportResult(benchGoals::hubPushLibrary, libraryRate, aloneRate, "changes/s");
     return 0;
 }

@@ -2,7 +2,9 @@
 // 200 per transaction) next to raw sqlite3 running the same statements (row upsert, outbox
 // insert, clock upsert) in the same transactions; and changes applied per second from batches of
 // 200 next to raw INSERT OR REPLACE of the same rows.
+#include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
+#include "../support/RawPragmas.h"
 #include "ProductChanges.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -76,8 +78,7 @@ struct RawDb
     explicit RawDb(const QString& file)
     {
         check(sqlite3_open(file.toUtf8().constData(), &db), db);
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
+        check(setRawPragmasAsTheAppDoes(db), db);
     }
     ~RawDb()
     {
@@ -282,6 +283,8 @@ int main(int argc, char** argv)
         const double raw = rawWrites(dir, perTransaction == 1 ? "r1" : "r200", perTransaction);
         std::printf("  %3d per transaction: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
                     perTransaction, ours, raw, 100.0 * ours / raw);
+        reportResult(perTransaction == 1 ? benchGoals::writePathSingle : benchGoals::writePathBatch, ours,
+                     raw, "writes/s");
     }
     const QString branch = newId();
     const QList<ChangeRecord> changes = incomingChanges(branch);
@@ -291,5 +294,6 @@ int main(int argc, char** argv)
                 batchSize);
     std::printf("  applier %8.0f/s   raw INSERT OR REPLACE %8.0f/s   %5.1f %%\n", ours, raw,
                 100.0 * ours / raw);
+    reportResult(benchGoals::writePathApplier, ours, raw, "changes/s");
     return 0;
 }

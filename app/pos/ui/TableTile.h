@@ -1,0 +1,63 @@
+#pragma once
+
+// One dining table on the floor, in the colours of its status: the name and the status icon,
+// detail lines (the booking, the seats, or the guests and the time since the ticket opened), and
+// a caption with a value at the bottom (the ticket's total, the booked time). A table that holds
+// more than one open ticket says how many. Painted in one pass: a floor holds hundreds of tiles.
+// Key: "table-" + the table's name.
+#include "core/money/MoneyFormatter.h"
+#include "pos/FloorPlan.h"
+#include "shell/AppLocalizations.h"
+
+#include <QAbstractButton>
+#include <QStringList>
+
+// What every tile of one floor shares: its language and money format, read once per build.
+struct TileTexts
+{
+    AppLocalizations l10n;
+    MoneyFormatter money;
+
+    [[nodiscard]] static TileTexts of(const QWidget* context);
+};
+
+class TableTile final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxWidth = 230;
+    static constexpr int tileHeight = 168;
+
+    TableTile(const FloorTable& entry,
+              bool showGuests,
+              qint64 nowMs,
+              const TileTexts& texts,
+              QWidget* parent = nullptr);
+
+    // Shows the table's state now (the minute tick, a changed ticket) without a new widget.
+    void showState(const FloorTable& entry, bool showGuests, qint64 nowMs, const TileTexts& texts);
+    [[nodiscard]] const QString& tableId() const { return m_tableId; }
+
+    [[nodiscard]] TableStatus status() const { return m_status; }
+    [[nodiscard]] const QStringList& details() const { return m_details; }
+    [[nodiscard]] const QString& caption() const { return m_caption; }
+    [[nodiscard]] const QString& value() const { return m_value; }
+    // "2 open tickets", empty with one ticket or none.
+    [[nodiscard]] const QString& ticketsNotice() const { return m_ticketsNotice; }
+
+    [[nodiscard]] QSize sizeHint() const override { return {maxWidth, tileHeight}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {140, tileHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_tableId;
+    QString m_name;
+    TableStatus m_status = TableStatus::empty;
+    QStringList m_details;
+    QString m_caption;
+    QString m_value;
+    QString m_ticketsNotice;
+};

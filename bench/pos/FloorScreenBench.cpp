@@ -1,0 +1,250 @@
+// The floor over 200 tables in 10 sections with 150 open tickets (offscreen, 1280 x 800): the time
+// from opening the floor to its tiles laid out and painted, the minute tick's redraw, and the
+// redraw after a line is added to one ticket, each against a baseline measured in the same run,
+// round by round: raw sqlite3 reading the floor's rows (sections, tables, open tickets, expected
+// bookings) for the opening and the tick, and the open-tickets live query's own re-run for the
+// line.
+//   build/bench/pos/floor_screen_bench
+#include "../support/ProcessHeap.h"
+#include "core/DeviceIdentity.h"
+#include "core/config/Preferences.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "data/tables/AllTables.h"
+#include "pos/FloorRepository.h"
+#include "pos/TicketService.h"
+#include "pos/ui/TablesScreen.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/PosProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "shell/ui/Animations.h"
+#include "shell/ui/AppTheme.h"
+#include "support/AwaitTask.h"
+#include "sync/SyncWriteContext.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr QSize pageSize{1280, 800};
+constexpr int sectionCount = 10;
+constexpr int tablesPerSection = 20;
+constexpr int openTickets = 150;
+constexpr int rounds = 15;
+
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+template <typename Condition> bool waitClosely(Condition condition)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer guard;
+    guard.start(20000);
+    while (!condition()) {
+        if (deadline.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+double median(std::vector<double> millis)
+{
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+Product seedFloor(AppDatabase& database, SyncWriteContext& writer, TicketService& tickets)
+{
+    QStringList tables;
+    for (int s = 0; s < sectionCount; ++s) {
+        SectionsCompanion section;
+        section.name = QStringLiteral("Bölüm %1").arg(s + 1);
+        section.sortOrder = s;
+        const QString sectionId = awaitTask(writer.recordUpsert(database.sections(), section));
+        for (int t = 0; t < tablesPerSection; ++t) {
+            DiningTablesCompanion table;
+            table.sectionId = sectionId;
+            table.name = QStringLiteral("S%1-%2").arg(s + 1).arg(t + 1, 2, 10, QLatin1Char('0'));
+            table.sortOrder = t;
+            tables.append(awaitTask(writer.recordUpsert(database.diningTables(), table)));
+        }
+    }
+    CategoriesCompanion category;
+    category.name = QStringLiteral("Ana yemek");
+    const QString categoryId = awaitTask(writer.recordUpsert(database.categories(), category));
+    ProductsCompanion item;
+    item.categoryId = categoryId;
+    item.name = QStringLiteral("Adana");
+    item.basePrice = qint64(38000);
+    const QString productId = awaitTask(writer.recordUpsert(database.products(), item));
+    const Product product =
+        *awaitTask(database.selectOne(database.products(), QStringLiteral("WHERE id = ?"), {productId}));
+    for (int i = 0; i < openTickets; ++i) {
+        const QString ticket =
+            awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 2, tables[i])).value();
+        (void)awaitTask(tickets.addCartItem(std::nullopt, product, ticket, std::nullopt));
+    }
+    return product;
+}
+
+// The floor's rows read with raw sqlite3, every column stepped.
+class RawFloorRead
+{
+public:
+    explicit RawFloorRead(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        for (const char* sql : {
+                 "SELECT * FROM sections WHERE deleted_at IS NULL ORDER BY sort_order, name",
+                 "SELECT * FROM dining_tables WHERE deleted_at IS NULL ORDER BY sort_order, name",
+                 "SELECT * FROM tickets WHERE deleted_at IS NULL AND status IN ('OPEN', 'BILL_REQUESTED') "
+                 "ORDER BY opened_at, id",
+                 "SELECT * FROM reservations WHERE deleted_at IS NULL AND status = 'BOOKED' AND table_id IS "
+                 "NOT NULL "
+                 "ORDER BY starts_at, id",
+             }) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(m_db));
+            m_statements.push_back(statement);
+        }
+        timeOne();
+    }
+    ~RawFloorRead()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    double timeOne()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 sink = 0;
+        for (sqlite3_stmt* statement : m_statements) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    sink += sqlite3_column_bytes(statement, c);
+            }
+            sqlite3_reset(statement);
+        }
+        if (sink < 0)
+            std::puts("");
+        return elapsedMs(timer);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tuneProcessHeapAsTheHostDoes();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    AppTheme::ensureInterFont();
+    AppTheme::light().apply();
+    setAnimationsEnabled(false);
+
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    const DeviceIdentity identity{newId(), newId()};
+    ProviderContainer container;
+    container.overrideWith(sharedPreferencesProvider, prefs);
+    container.overrideWith(appDatabaseProvider, database);
+    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    auto tick = std::make_shared<ClockTick>(std::chrono::hours(24));
+    container.overrideWith(clockTickProvider, tick);
+    TicketService& tickets = container.read(ticketServiceProvider);
+    const Product product = seedFloor(*database, container.read(writeContextProvider), tickets);
+    const QString someTicket =
+        awaitTask(database->queryValue(QStringLiteral("SELECT id FROM tickets ORDER BY opened_at LIMIT 1")))
+            .toText();
+
+    RawFloorRead raw(database->filePath());
+    FloorRepository& floor = container.read(floorRepositoryProvider);
+    QWidget window;
+    window.resize(pageSize);
+    window.show();
+    std::vector<double> raws, opens, ticks, requeries, lineRedraws;
+    for (int round = 0; round < rounds; ++round) {
+        raws.push_back(raw.timeOne());
+
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = new TablesScreen(container, &window);
+        screen->resize(pageSize);
+        screen->show();
+        if (!waitClosely([screen] { return screen->isLoaded() && screen->plan().shown.size() == 200; }))
+            throw std::runtime_error("the floor showed no tables");
+        QSignalSpy built(screen, &TablesScreen::rebuilt);
+        if (!waitClosely([&] { return !built.isEmpty() || screen->plan().shown.size() == 200; }))
+            throw std::runtime_error("the floor was not built");
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        opens.push_back(elapsedMs(timer));
+
+        // The minute tick: the rows held are drawn again, nothing is read.
+        built.clear();
+        timer.restart();
+        emit tick->ticked(round + 1);
+        if (!waitClosely([&] { return !built.isEmpty(); }))
+            throw std::runtime_error("the tick rebuilt nothing");
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        ticks.push_back(elapsedMs(timer));
+
+        // A line added to one ticket (as a change from another device would land): the open
+        // tickets' live query alone, then the floor's redraw after the same kind of write.
+        {
+            QObject receiver;
+            int runs = 0;
+            floor.watchActiveTickets(&receiver, [&runs](const QList<ActiveTicketView>&) { ++runs; });
+            if (!waitClosely([&] { return runs == 1; }))
+                throw std::runtime_error("the live query did not answer");
+            QTimer::singleShot(0, [] {});
+            (void)awaitTask(tickets.addCartItem(std::nullopt, product, someTicket, std::nullopt));
+            timer.restart();
+            if (!waitClosely([&] { return runs == 2; }))
+                throw std::runtime_error("the live query did not re-run");
+            requeries.push_back(elapsedMs(timer));
+        }
+        built.clear();
+        (void)awaitTask(tickets.addCartItem(std::nullopt, product, someTicket, std::nullopt));
+        timer.restart();
+        if (!waitClosely([&] { return !built.isEmpty(); }))
+            throw std::runtime_error("the line redrew nothing");
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        lineRedraws.push_back(elapsedMs(timer));
+        delete screen;
+    }
+    const double rawMs = median(raws);
+    std::printf("floor: %d tables in %d sections, %d open tickets, %d rounds (medians)\n",
+                sectionCount * tablesPerSection, sectionCount, openTickets, rounds);
+    std::printf("raw read of the floor's rows      %8.2f ms\n", rawMs);
+    std::printf("floor opened and painted          %8.2f ms  ratio %.2f (target <= 2)\n", median(opens),
+                median(opens) / rawMs);
+    std::printf("minute tick redrawn (no read)     %8.2f ms  ratio %.2f\n", median(ticks),
+                median(ticks) / rawMs);
+    std::printf("open tickets' live query re-run   %8.2f ms\n", median(requeries));
+    std::printf("floor redrawn after a new line    %8.2f ms  ratio %.2f (target <= 1.5)\n",
+                median(lineRedraws), median(lineRedraws) / median(requeries));
+    return 0;
+}

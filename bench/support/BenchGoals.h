@@ -1,0 +1,69 @@
+#pragma once
+
+// The goal of every benchmark row, in one place: the benchmarks print them with their results
+// and bench/run-all tabulates those lines. A ratio is the figure over the baseline measured in
+// the same run: a share of it for rates (at least), a multiple of it for times (at most).
+#include "BenchResult.h"
+
+namespace benchGoals {
+
+using G = BenchGoal;
+
+// --- The data layer ---
+inline constexpr G dataAwaitedSingle{"data_bench", "1 row a transaction awaited from the UI thread vs raw",
+                                     G::atLeast, 0.80, true};
+inline constexpr G dataTypedSingle{"data_bench", "1 row a transaction on the worker vs raw", G::none, 0,
+                                   true};
+inline constexpr G dataAwaitedBatch{"data_bench", "1000 rows a transaction awaited vs raw", G::none, 0, true};
+inline constexpr G schemaUpgrade{"schema_upgrade_bench", "open with upgrade vs open once current", G::none, 0,
+                                 false};
+
+// --- Replication ---
+inline constexpr G writePathSingle{"write_path_bench", "replicated writes, 1 a transaction vs raw",
+                                   G::atLeast, 0.90, true};
+inline constexpr G writePathBatch{"write_path_bench", "replicated writes, 200 a transaction vs raw",
+                                  G::atLeast, 0.90, true};
+inline constexpr G writePathApplier{"write_path_bench", "applier vs raw INSERT OR REPLACE", G::none, 0, true};
+inline constexpr G hubPushLean{"hub_push_bench", "POST /sync/push, lean client vs applier", G::atLeast, 0.70,
+                               true};
+inline constexpr G hubPushLibrary{"hub_push_bench", "POST /sync/push, QNetworkAccessManager vs applier",
+                                  G::atLeast, 0.70, true};
+inline constexpr G hubPull{"hub_pull_bench", "GET /sync/pull page, lean client vs no HTTP", G::atMost, 2.0,
+                           false};
+inline constexpr G firstSync{"first_sync_bench", "first sync of 100 000 changes vs applier alone", G::atLeast,
+                             0.70, true};
+inline constexpr G deviceLatency{"device_latency_bench", "device to device p99 vs the chain done bare",
+                                 G::atMost, 3.0, false};
+inline constexpr G cloudRealtime{"cloud_realtime_bench", "cloud change to main register p99 vs round trip",
+                                 G::atMost, 3.0, false};
+inline constexpr G hubFuzzCrashes{"hub_fuzz_bench", "hub crashes + answers outside the specified ones",
+                                  G::atMost, 0.0, false};
+
+// --- Features ---
+inline constexpr G pinHash{"pin_hash_bench", "PIN check vs PBKDF2 alone", G::atMost, 1.2, false};
+inline constexpr G productsScreen{"products_screen_bench", "products page painted vs raw read", G::atMost,
+                                  2.0, false};
+inline constexpr G printQueue{"print_queue_bench", "print queue and worker vs pre-rendered bytes", G::atLeast,
+                              0.50, true};
+inline constexpr G kitchenSend{"kitchen_send_bench", "kitchen send vs rendering and sending alone", G::atMost,
+                               2.0, false};
+inline constexpr G ticketDinner{"ticket_service_bench", "dinner service through the ticket service vs raw",
+                                G::atLeast, 0.60, true};
+inline constexpr G ticketSnapshot{"ticket_service_bench", "ticket snapshot of 200 lines vs raw reads",
+                                  G::atMost, 2.0, false};
+inline constexpr G salesSummary{"sales_summary_bench", "sales summary vs SQL aggregate", G::atMost, 2.0,
+                                false};
+inline constexpr G dayPageOpen{"day_page_bench", "day page painted vs figures alone", G::atMost, 1.5, false};
+inline constexpr G dayPagePayment{"day_page_bench", "another device's payment shown vs figures alone",
+                                  G::atMost, 1.5, false};
+
+// --- The shell ---
+inline constexpr G startupLogin{"startup_bench", "process start to painted login vs bare Qt window",
+                                G::atMost, 1.5, false};
+inline constexpr G startupFirst{"startup_bench", "first start with seeding vs bare Qt window", G::atMost, 2.0,
+                                false};
+inline constexpr G routeChange{"route_bench", "route change to a painted page vs empty page", G::none, 0,
+                               false};
+inline constexpr G backup{"backup_bench", "backup vs cp", G::none, 0, false};
+
+} // namespace benchGoals
