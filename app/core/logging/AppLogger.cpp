@@ -57,13 +57,15 @@ void AppLogger::log(LogLevel level,
                     const std::optional<QString>& error,
                     const std::optional<QString>& stackTrace)
 {
-    const QDateTime now = m_clock();
-    // The entry's own date picks the file, so an entry of 23:59:59.999 written after midnight
-    // still lands in the earlier day's file.
-    const QString text = formatEntry(now, level, message, error, stackTrace);
-    const QString path = filePathFor(now);
+    // The time is read in the queue's order, so the times in a file never run backwards,
+    // whichever threads log at once. The writer formats the entry.
     std::lock_guard lock(m_queueMutex);
-    m_pendingWrites = enqueue([this, path, text, now] { appendToFile(path, text, now); });
+    const QDateTime now = m_clock();
+    m_pendingWrites = enqueue([this, now, level, message, error, stackTrace] {
+        // The entry's own date picks the file, so an entry of 23:59:59.999 written after
+        // midnight still lands in the earlier day's file.
+        appendToFile(filePathFor(now), formatEntry(now, level, message, error, stackTrace), now);
+    });
 }
 
 QFuture<void> AppLogger::enqueue(std::function<void()> work)

@@ -21,9 +21,10 @@ struct LogFolderLimits
     qint64 maxFolderBytes = 64 * 1024 * 1024;
 };
 
-// The daily log files of the process. Entries are formatted when they are logged and appended
-// by one writer thread in the order of the calls, so callers on any thread never wait and
-// entries never interleave, not even when several threads log at once.
+// The daily log files of the process. An entry takes its time when it is logged and is formatted
+// and appended by one writer thread in the order of the calls, so callers on any thread never
+// wait for the file, entries never interleave and their times never run backwards, not even when
+// several threads log at once.
 // The folder's size is capped whatever is logged: a day's file takes entries up to its cap and
 // then one line saying so, and when a new file begins, the oldest files go until the folder holds
 // room for it.

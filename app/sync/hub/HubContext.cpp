@@ -55,8 +55,8 @@ QCoro::Task<std::optional<PairedDevice>> HubContext::authenticate(std::optional<
     if (!sender)
         co_return std::nullopt;
     const QPointer<QObject> owner = m_owner;
-    std::optional<PairedDevice> device =
-        co_await store.authenticate(sender->tokenHash, sender->now, sender->address);
+    auto lookup = store.authenticate(sender->tokenHash, sender->now, sender->address);
+    std::optional<PairedDevice> device = co_await std::move(lookup);
     if (owner)
         noteSender(sender->tokenHash, device);
     co_return device;

@@ -48,8 +48,8 @@ QCoro::Task<void> runRoute(HubContext& context,
             const std::optional<SenderLookup> sender = context.senderOrRefuse(call.request, *responder);
             if (!sender)
                 co_return;
-            std::optional<PairedDevice> device =
-                co_await context.store.authenticate(sender->tokenHash, sender->now, sender->address);
+            auto lookup = context.store.authenticate(sender->tokenHash, sender->now, sender->address);
+            std::optional<PairedDevice> device = co_await std::move(lookup);
             if (!server || !context.admit(*sender, device, route.access(), *responder))
                 co_return;
             call.device = std::move(device);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -90,9 +91,11 @@ TEST_F(AppLoggerTest, WritesEachEntryToTheFileOfItsOwnDate)
     EXPECT_EQ(second, QStringLiteral("2024-05-02T00:00:00.001 INFO    gece yarısından sonra\n"));
 }
 
-TEST_F(AppLoggerTest, KeepsEveryThreadsEntriesWholeAndInCallOrder)
+TEST_F(AppLoggerTest, KeepsEveryThreadsEntriesWholeAndInCallOrderWithTimesThatNeverGoBack)
 {
-    AppLogger logger(logsFolder(), clock());
+    // A clock that moves on by a millisecond at every reading, whichever thread reads it.
+    std::atomic<int> readings = 0;
+    AppLogger logger(logsFolder(), [this, &readings] { return m_now.addMSecs(readings++); });
     constexpr int threadCount = 8;
     constexpr int perThread = 400;
     std::vector<std::thread> threads;
@@ -112,13 +115,16 @@ TEST_F(AppLoggerTest, KeepsEveryThreadsEntriesWholeAndInCallOrder)
     ASSERT_EQ(lines.size(), threadCount * perThread);
     std::vector<int> next(threadCount, 0);
     const QRegularExpression pattern(
-        QStringLiteral("^2024-05-01T14:03:07\\.512 INFO    t(\\d+) n(\\d+) x{40}$"));
+        QStringLiteral("^(2024-05-01T14:0\\d:\\d\\d\\.\\d{3}) INFO    t(\\d+) n(\\d+) x{40}$"));
+    QString lastTime;
     for (const QString& line : lines) {
         const QRegularExpressionMatch match = pattern.match(line);
         ASSERT_TRUE(match.hasMatch()) << line.toStdString();
-        const int t = match.captured(1).toInt();
-        EXPECT_EQ(match.captured(2).toInt(), next[t]) << "thread " << t;
-        next[t] = match.captured(2).toInt() + 1;
+        EXPECT_GE(match.captured(1), lastTime) << "times run backwards at " << line.toStdString();
+        lastTime = match.captured(1);
+        const int t = match.captured(2).toInt();
+        EXPECT_EQ(match.captured(3).toInt(), next[t]) << "thread " << t;
+        next[t] = match.captured(3).toInt() + 1;
     }
 }
 
