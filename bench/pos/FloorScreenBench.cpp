@@ -6,6 +6,7 @@
 // line.
 //   build/bench/pos/floor_screen_bench
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
@@ -57,12 +58,6 @@ template <typename Condition> bool waitClosely(Condition condition)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-double median(std::vector<double> millis)
-{
-    std::sort(millis.begin(), millis.end());
-    return millis[millis.size() / 2];
 }
 
 Product seedFloor(AppDatabase& database, SyncWriteContext& writer, TicketService& tickets)

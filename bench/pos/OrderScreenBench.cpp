@@ -9,6 +9,7 @@
 //   products they show.
 //   build/bench/pos/order_screen_bench
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "backoffice/LoginResult.h"
 #include "backoffice/StaffSessionNotifier.h"
@@ -58,12 +59,6 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-double median(std::vector<double> millis)
-{
-    std::sort(millis.begin(), millis.end());
-    return millis[millis.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }

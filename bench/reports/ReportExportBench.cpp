@@ -5,6 +5,7 @@
 // QPdfWriter drawing each cell's text in a plain grid with page breaks, libxlsxwriter writing each
 // cell. Each pair takes turns, five rounds; the medians and their ratio are printed.
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "reports/ExportTables.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportRange.h"
@@ -110,12 +111,6 @@ void directXlsx(const QString& path, const QList<ExportTable>& tables)
         }
     }
     workbook_close(workbook);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timed(const std::function<void()>& work)
