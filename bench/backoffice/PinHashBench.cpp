@@ -3,6 +3,7 @@
 // checks the PIN of every active member of staff, so the ratio is paid once per member.
 //   build/bench/backoffice/pin_hash_bench
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "backoffice/PinHasher.h"
 
 #include <QByteArray>
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 

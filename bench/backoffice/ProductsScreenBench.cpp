@@ -6,6 +6,7 @@
 // growing busier or quieter during the run weighs on all three alike.
 //   build/bench/backoffice/products_screen_bench
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
@@ -52,12 +53,6 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-double median(std::vector<double> millis)
-{
-    std::sort(millis.begin(), millis.end());
-    return millis[millis.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }

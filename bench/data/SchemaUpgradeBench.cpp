@@ -2,6 +2,7 @@
 // current schema, next to the open of a file that is already current.
 //   schema_upgrade_bench [tickets]
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "data/AppDatabase.h"
 #include "support/AwaitTask.h"
@@ -77,12 +78,6 @@ double openMs(const QString& path)
         std::exit(1);
     }
     return ms;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // bookings) for the opening and the tick, and the open-tickets live query's own re-run for the
 // line.
 //   build/bench/pos/floor_screen_bench
+#include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "core/DeviceIdentity.h"
 #include "core/config/Preferences.h"
@@ -56,12 +58,6 @@ template <typename Condition> bool waitClosely(Condition condition)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
-}
-
-double median(std::vector<double> millis)
-{
-    std::sort(millis.begin(), millis.end());
-    return millis[millis.size() / 2];
 }
 
 Product seedFloor(AppDatabase& database, SyncWriteContext& writer, TicketService& tickets)
@@ -239,12 +235,15 @@ int main(int argc, char** argv)
     std::printf("floor: %d tables in %d sections, %d open tickets, %d rounds (medians)\n",
                 sectionCount * tablesPerSection, sectionCount, openTickets, rounds);
     std::printf("raw read of the floor's rows      %8.2f ms\n", rawMs);
-    std::printf("floor opened and painted          %8.2f ms  ratio %.2f (target <= 2)\n", median(opens),
+    std::printf("floor opened and painted          %8.2f ms  ratio %.2f\n", median(opens),
                 median(opens) / rawMs);
     std::printf("minute tick redrawn (no read)     %8.2f ms  ratio %.2f\n", median(ticks),
                 median(ticks) / rawMs);
     std::printf("open tickets' live query re-run   %8.2f ms\n", median(requeries));
-    std::printf("floor redrawn after a new line    %8.2f ms  ratio %.2f (target <= 1.5)\n",
-                median(lineRedraws), median(lineRedraws) / median(requeries));
+    std::printf("floor redrawn after a new line    %8.2f ms  ratio %.2f\n", median(lineRedraws),
+                median(lineRedraws) / median(requeries));
+    reportResult(benchGoals::floorOpen, median(opens), rawMs, "ms");
+    reportResult(benchGoals::floorTick, median(ticks), rawMs, "ms");
+    reportResult(benchGoals::floorLine, median(lineRedraws), median(requeries), "ms");
     return 0;
 }

@@ -8,6 +8,8 @@
 // - a category switch and a search keystroke, each painted, against one raw sqlite3 query of the
 //   products they show.
 //   build/bench/pos/order_screen_bench
+#include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "backoffice/LoginResult.h"
 #include "backoffice/StaffSessionNotifier.h"
@@ -57,12 +59,6 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-double median(std::vector<double> millis)
-{
-    std::sort(millis.begin(), millis.end());
-    return millis[millis.size() / 2];
 }
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
@@ -419,16 +415,18 @@ int main(int argc, char** argv)
         "%d products in %d categories, a ticket of %d lines, offscreen %d x %d, median of %d rounds:\n",
         productCount, categoryCount, ticketLines, windowSize.width(), windowSize.height(), rounds);
     std::printf("  raw sqlite3 reads of the shown rows    %8.2f ms\n", rawOpenMs);
-    std::printf("  order screen opened and painted        %8.2f ms  (%.2fx, goal <= 2x)\n", openMs,
-                openMs / rawOpenMs);
+    std::printf("  order screen opened and painted        %8.2f ms  (%.2fx)\n", openMs, openMs / rawOpenMs);
     std::printf("  addCartItem alone                      %8.2f ms\n", addMs);
-    std::printf("  product tap to its line painted        %8.2f ms  (%.2fx, goal <= 1.5x)\n", tapMs,
-                tapMs / addMs);
+    std::printf("  product tap to its line painted        %8.2f ms  (%.2fx)\n", tapMs, tapMs / addMs);
     std::printf("  raw sqlite3 read of one category       %8.2f ms\n", rawCategoryMs);
-    std::printf("  category switch painted                %8.2f ms  (%.2fx, goal <= 2x)\n", switchMs,
+    std::printf("  category switch painted                %8.2f ms  (%.2fx)\n", switchMs,
                 switchMs / rawCategoryMs);
     std::printf("  raw sqlite3 search of the products     %8.2f ms\n", rawSearchMs);
-    std::printf("  search keystroke painted               %8.2f ms  (%.2fx, goal <= 2x)\n", keystrokeMs,
+    std::printf("  search keystroke painted               %8.2f ms  (%.2fx)\n", keystrokeMs,
                 keystrokeMs / rawSearchMs);
+    reportResult(benchGoals::orderScreenOpen, openMs, rawOpenMs, "ms");
+    reportResult(benchGoals::orderScreenTap, tapMs, addMs, "ms");
+    reportResult(benchGoals::orderScreenCategory, switchMs, rawCategoryMs, "ms");
+    reportResult(benchGoals::orderScreenSearch, keystrokeMs, rawSearchMs, "ms");
     return 0;
 }

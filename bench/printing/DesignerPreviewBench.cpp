@@ -2,6 +2,7 @@
 // about 40 printed lines with a logo: the page's model takes the typed text, and the sample is
 // built and laid out for its paper. Next to it, laying out and encoding the same printout alone.
 // The paper's painting (text drawn by the toolkit) is measured apart, for information.
+#include "../support/BenchGoals.h"
 #include "../support/RunTask.h"
 #include "data/AppDatabase.h"
 #include "printing/DesignerSample.h"
@@ -115,9 +116,11 @@ int main(int argc, char** argv)
                 printedLines, keystrokes, rounds);
     std::printf("preview updated per keystroke:    %8.1f us\n", bestPreview / 1e3);
     std::printf("layout and encoding alone:        %8.1f us\n", bestAlone / 1e3);
-    std::printf("ratio: %.2f (goal: at most 1.5)\n", bestPreview / bestAlone);
+    std::printf("ratio: %.2f\n", bestPreview / bestAlone);
     std::printf("with the paper painted:           %8.1f us (information)  [%lld]\n", bestPainted / 1e3,
                 static_cast<long long>(sink % 10));
+    reportResult(benchGoals::designerPreview, bestPreview / 1e3, bestAlone / 1e3, "us");
+    reportResult(benchGoals::designerPainted, bestPainted / 1e3, bestAlone / 1e3, "us");
     database.closeAndWait();
     return 0;
 }

@@ -4,6 +4,8 @@
 // writes them as a paginated A4 PDF and as an Excel workbook. The baselines write the same cells:
 // QPdfWriter drawing each cell's text in a plain grid with page breaks, libxlsxwriter writing each
 // cell. Each pair takes turns, five rounds; the medians and their ratio are printed.
+#include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "reports/ExportTables.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportRange.h"
@@ -111,12 +113,6 @@ void directXlsx(const QString& path, const QList<ExportTable>& tables)
     workbook_close(workbook);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double timed(const std::function<void()>& work)
 {
     QElapsedTimer timer;
@@ -158,10 +154,11 @@ int main(int argc, char** argv)
                        buildExportTables(summary, names, AppLanguage::tr));
         }));
     }
-    std::printf("PDF export of a year:   %8.1f ms, direct QPdfWriter %8.1f ms, ratio %.2f (target <= 1.5)\n",
-                median(pdf), median(pdfDirect), median(pdf) / median(pdfDirect));
-    std::printf(
-        "Excel export of a year: %8.1f ms, direct libxlsxwriter %6.1f ms, ratio %.2f (target <= 1.5)\n",
-        median(xlsx), median(xlsxDirect), median(xlsx) / median(xlsxDirect));
+    std::printf("PDF export of a year:   %8.1f ms, direct QPdfWriter %8.1f ms, ratio %.2f\n", median(pdf),
+                median(pdfDirect), median(pdf) / median(pdfDirect));
+    std::printf("Excel export of a year: %8.1f ms, direct libxlsxwriter %6.1f ms, ratio %.2f\n", median(xlsx),
+                median(xlsxDirect), median(xlsx) / median(xlsxDirect));
+    reportResult(benchGoals::reportPdf, median(pdf), median(pdfDirect), "ms");
+    reportResult(benchGoals::reportXlsx, median(xlsx), median(xlsxDirect), "ms");
     return 0;
 }

@@ -11,6 +11,7 @@
 // The folder starts with 14 older backups, so every measured backup also prunes one.
 //   build/bench/shell/backup_bench
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "../support/ProcessHeap.h"
 #include "core/config/Preferences.h"
 #include "core/time/SystemClock.h"
@@ -124,12 +125,6 @@ struct Round
     Window backup;
     Window idle;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 template <typename Pick> double medianOf(const std::vector<Round>& all, Pick pick)
 {

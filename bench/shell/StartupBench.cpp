@@ -4,6 +4,7 @@
 // picture they wait for has been painted; the parent measures from starting the process.
 //   build/bench/shell/startup_bench
 #include "../support/BenchGoals.h"
+#include "../support/Median.h"
 #include "plugins/HostPluginSet.h"
 #include "plugins/api/HostPlugins.h"
 
@@ -109,12 +110,6 @@ double startOnce(const QString& home, const QString& mode)
     const double ms = timer.nsecsElapsed() / 1e6;
     child.waitForFinished(30000);
     return child.exitCode() == 0 ? ms : -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A home with the installer's seed PINs and a device whose setup is done, so the program opens

@@ -45,14 +45,36 @@ inline constexpr G productsScreen{"products_screen_bench", "products page painte
                                   2.0, false};
 inline constexpr G printQueue{"print_queue_bench", "print queue and worker vs pre-rendered bytes", G::atLeast,
                               0.50, true};
+inline constexpr G designerPreview{
+    "designer_preview_bench", "preview per keystroke vs layout and encoding alone", G::atMost, 1.5, false};
+inline constexpr G designerPainted{"designer_preview_bench",
+                                   "preview with the paper painted vs layout and encoding alone", G::none, 0,
+                                   false};
 inline constexpr G kitchenSend{"kitchen_send_bench", "kitchen send vs rendering and sending alone", G::atMost,
                                2.0, false};
 inline constexpr G ticketDinner{"ticket_service_bench", "dinner service through the ticket service vs raw",
                                 G::atLeast, 0.60, true};
 inline constexpr G ticketSnapshot{"ticket_service_bench", "ticket snapshot of 200 lines vs raw reads",
                                   G::atMost, 2.0, false};
+inline constexpr G orderScreenOpen{"order_screen_bench", "order screen opened and painted vs raw reads",
+                                   G::atMost, 2.0, false};
+inline constexpr G orderScreenTap{"order_screen_bench", "product tap to its line painted vs addCartItem",
+                                  G::atMost, 1.5, false};
+inline constexpr G orderScreenCategory{"order_screen_bench", "category switch painted vs raw category read",
+                                       G::atMost, 2.0, false};
+inline constexpr G orderScreenSearch{"order_screen_bench", "search keystroke painted vs raw search",
+                                     G::atMost, 2.0, false};
+inline constexpr G floorOpen{"floor_screen_bench", "floor opened and painted vs raw read", G::atMost, 2.0,
+                             false};
+inline constexpr G floorTick{"floor_screen_bench", "minute tick redrawn vs raw read", G::none, 0, false};
+inline constexpr G floorLine{"floor_screen_bench", "floor redrawn after a new line vs live query re-run",
+                             G::atMost, 1.5, false};
 inline constexpr G salesSummary{"sales_summary_bench", "sales summary vs SQL aggregate", G::atMost, 2.0,
                                 false};
+inline constexpr G reportPdf{"report_export_bench", "PDF export of a year vs direct QPdfWriter", G::atMost,
+                             1.5, false};
+inline constexpr G reportXlsx{"report_export_bench", "Excel export of a year vs direct libxlsxwriter",
+                              G::atMost, 1.5, false};
 inline constexpr G dayPageOpen{"day_page_bench", "day page painted vs figures alone", G::atMost, 1.5, false};
 inline constexpr G dayPagePayment{"day_page_bench", "another device's payment shown vs figures alone",
                                   G::atMost, 1.5, false};

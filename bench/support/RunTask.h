@@ -1,7 +1,9 @@
 #pragma once
 
 // Drives a task to its end on a local event loop: the benchmarks' stand-in for a screen awaiting
-// a service, without the tests' deadline timer; and the median they report.
+// a service, without the tests' deadline timer.
+#include "Median.h"
+
 #include <QCoroTask>
 #include <QEventLoop>
 
@@ -26,12 +28,4 @@ template <typename T> T runTask(QCoro::Task<T> task)
     if (!done)
         loop.exec();
     return std::move(*out);
-}
-
-// The middle value: a burst of load on the shared machine moves it less than a sum.
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
