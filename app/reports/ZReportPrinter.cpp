@@ -26,10 +26,3 @@ QCoro::Task<Result<QString>> ZReportPrinter::print(QString workPeriodId)
         m_requestPrint(PrintJobKind::zReport, workPeriodPrintPayload(workPeriodId), *printerId);
     co_return co_await std::move(request);
 }
-
-UserError noBillPrinterError()
-{
-    return {QStringLiteral("NO_BILL_PRINTER"),
-            QStringLiteral("Adisyon yazıcısı seçilmedi (Ayarlar → Yazıcılar)"),
-            QStringLiteral("No bill printer selected (Settings → Printers)")};
-}

@@ -8,7 +8,6 @@
 #include "pos/ui/ItemActionsDialog.h"
 #include "pos/ui/OrderPanel.h"
 #include "pos/ui/OrderScreen.h"
-#include "pos/ui/QuickPaymentPanel.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ProviderContainer.h"
 #include "shell/providers/BackofficeProviders.h"
@@ -50,11 +49,18 @@ void OrderScreen::buildActionsMenu()
     };
     m_printAction = add(QStringLiteral("printBill"), QStringLiteral("Adisyon Yazdır"),
                         QStringLiteral("Print Bill"), [this] { printBillAction(); });
+    m_splitAction = add(QStringLiteral("split"), QStringLiteral("Hesabı Böl"), QStringLiteral("Split Bill"),
+                        [this] { splitBillAction(); });
+    add(QStringLiteral("customer"), QStringLiteral("Cari Seç"), QStringLiteral("Select Account"),
+        [this] { chooseCustomerAction(); });
     add(QStringLiteral("cancelTicket"), QStringLiteral("Adisyonu İptal Et"), QStringLiteral("Cancel Ticket"),
         [this] { cancelTicketAction(); });
     m_actionsMenu->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this,
-            [this] { m_printAction->setEnabled(m_snapshot && !m_snapshot->normalItems().isEmpty()); });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        const bool hasLines = m_snapshot && !m_snapshot->normalItems().isEmpty();
+        m_printAction->setEnabled(hasLines);
+        m_splitAction->setEnabled(hasLines);
+    });
 }
 
 QCoro::Task<bool> OrderScreen::withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action)
@@ -217,20 +223,9 @@ QCoro::Task<void> OrderScreen::payAction()
     if (!self || !approver)
         co_return;
     auto settled = std::make_shared<bool>(false);
-    co_await withTicketLock(ticketId, [this, self, ticketId, settled]() -> QCoro::Task<void> {
-        std::shared_ptr<TicketService> tickets = m_tickets;
-        const Result<int> sent = co_await tickets->sendToKitchen(ticketId, userId());
-        if (!self)
-            co_return;
-        if (!sent.ok()) {
-            showRefusal(sent.error());
-            co_return;
-        }
-        m_closingHere = true;
-        *settled = co_await showQuickPayment(this, m_container, ticketId, userId());
-        if (self)
-            m_closingHere = *settled;
-    });
+    std::function<QCoro::Task<void>()> step = lockedPayment(ticketId, settled, false);
+    QCoro::Task<bool> locking = withTicketLock(ticketId, std::move(step));
+    co_await std::move(locking);
     if (self && *settled)
         leaveOrderScreen();
 }

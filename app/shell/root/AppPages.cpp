@@ -15,6 +15,9 @@
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "payments/ui/PaymentDialogsInstall.h"
+#include "payments/ui/customers/CustomerAccountScreen.h"
+#include "payments/ui/customers/CustomersScreen.h"
 #include "pos/ui/OrderScreen.h"
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "printing/ui/PrintRoutesScreen.h"
@@ -49,10 +52,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
         return pick("Masalar", "Tables");
     case RouteId::reservations:
         return pick("Rezervasyonlar", "Reservations");
-    case RouteId::customers:
-        return pick("Cari", "Accounts");
-    case RouteId::customer:
-        return pick("Cari Hesap", "Customer Account");
     case RouteId::reports:
         return pick("Raporlar", "Reports");
     case RouteId::finance:
@@ -91,6 +90,8 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::tableOrder:
     case RouteId::quickSale:
     case RouteId::salesTicket:
+    case RouteId::customers:
+    case RouteId::customer:
         break;
     }
     return {};
@@ -107,6 +108,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         detachTask(showPreviewDialog(screen, container.read(printingServicesProvider).previews()));
     };
     dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
+    installPaymentDialogs(container);
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -133,6 +135,11 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(SettingsHubServices::from(container), parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(AppSettingsServices::from(container), parent);
+        case RouteId::customers:
+            return new CustomersScreen(container, parent);
+        case RouteId::customer:
+            return new CustomerAccountScreen(container, match.params.value(QStringLiteral("customerId")),
+                                             parent);
         case RouteId::settingsPrinters:
             return new PrintersScreen(container, parent);
         case RouteId::settingsPrintRoutes:

@@ -71,6 +71,10 @@ void ModalOverlay::layoutPanel()
         m_panel->setGeometry(area.width() - width, 0, width, area.height());
         return;
     }
+    if (m_placement == Placement::fullScreen) {
+        m_panel->setGeometry(rect());
+        return;
+    }
     if (m_placement == Placement::bottomSheet) {
         const int height = area.height() * 9 / 10;
         m_panel->setGeometry(0, area.height() - height, area.width(), height);

@@ -17,6 +17,7 @@ public:
         rightEdge,
         centered,
         bottomSheet, // full width along the bottom edge, 90 % of the height
+        fullScreen,  // the host's whole area
     };
 
     // The dynamic property that marks the widget overlays cover (the app view sets it); without

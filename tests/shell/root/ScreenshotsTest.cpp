@@ -19,6 +19,7 @@
 #include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
+#include "shell/root/PaymentShots.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppShell.h"
@@ -331,6 +332,13 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              UiTestWindow::settle();
              orderShot("open-cart", "orderSheet")(scope, router);
          }},
+        {"checkout", paymentShots::checkout()},
+        {"split-bill", paymentShots::splitBill()},
+        {"customers", paymentShots::customersPage()},
+        {"customer-account", paymentShots::accountPage()},
+        {"collect-dialog", paymentShots::collect()},
+        {"customer-form", paymentShots::customerForm()},
+        {"customer-picker", paymentShots::picker()},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {
