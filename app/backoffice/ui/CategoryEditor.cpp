@@ -1,8 +1,6 @@
 #include "backoffice/ui/CategoryEditor.h"
 
-#include "backoffice/CatalogRepository.h"
-#include "backoffice/TranslationEntity.h"
-#include "backoffice/TranslationRepository.h"
+#include "backoffice/CategoryEditorSession.h"
 #include "backoffice/VatRate.h"
 #include "backoffice/ui/CategoryIcon.h"
 #include "shell/AppLocalizations.h"
@@ -93,30 +91,19 @@ QCoro::Task<bool> editCategory(QWidget* context,
                                std::optional<MenuCategory> category)
 {
     QPointer<QWidget> page(context);
-    TranslationRepository& translations = services.translations;
-    CatalogRepository& catalog = services.catalog;
-    NameTranslations stored;
-    if (category) {
-        auto loading = translations.loadNameTranslations(QString(translationEntity::category), category->id);
-        stored = co_await std::move(loading);
-    }
+    auto opening = CategoryEditorSession::open(services.catalog, services.translations, std::move(category));
+    std::shared_ptr<CategoryEditorSession> session = co_await std::move(opening);
     if (!page)
         co_return false;
-    auto state = std::make_shared<CategoryEditorState>(std::move(category), std::move(stored));
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
-    panel.title = state->category()
+    panel.title = session->state().category()
                       ? l10n.pick(QStringLiteral("Kategoriyi Düzenle"), QStringLiteral("Edit Category"))
                       : l10n.pick(QStringLiteral("Yeni Kategori"), QStringLiteral("New Category"));
     panel.objectName = QStringLiteral("categoryEditor");
-    panel.form = [state, &translations](QWidget* parent) {
-        return new CategoryForm(*state, translations, parent);
+    panel.form = [session](QWidget* parent) {
+        return new CategoryForm(session->state(), session->translations(), parent);
     };
-    panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
-        const std::optional<QString> id =
-            state->category() ? std::optional<QString>(state->category()->id) : std::nullopt;
-        auto saving = catalog.saveCategory(state->changes(), id, state->names().translationTexts());
-        co_return refusalOf(co_await std::move(saving));
-    };
+    panel.write = [session] { return session->save(); };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

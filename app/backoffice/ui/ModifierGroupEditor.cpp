@@ -1,9 +1,8 @@
 #include "backoffice/ui/ModifierGroupEditor.h"
 
-#include "backoffice/CatalogRepository.h"
 #include "backoffice/FieldRules.h"
+#include "backoffice/ModifierGroupEditorSession.h"
 #include "backoffice/ModifierGroupType.h"
-#include "backoffice/TranslationEntity.h"
 #include "backoffice/TranslationRepository.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppDialog.h"
@@ -151,34 +150,21 @@ QCoro::Task<bool> editModifierGroup(QWidget* context,
                                     std::optional<ModifierGroup> group)
 {
     QPointer<QWidget> page(context);
-    CatalogRepository& catalog = services.catalog;
-    TranslationRepository& translations = services.translations;
-    NameTranslations stored;
-    QList<Modifier> options;
-    if (group) {
-        auto loading =
-            translations.loadNameTranslations(QString(translationEntity::modifierGroup), group->id);
-        stored = co_await std::move(loading);
-        options = co_await catalog.modifiersOfGroup(group->id);
-    }
+    auto opening =
+        ModifierGroupEditorSession::open(services.catalog, services.translations, std::move(group));
+    std::shared_ptr<ModifierGroupEditorSession> session = co_await std::move(opening);
     if (!page)
         co_return false;
-    auto state = std::make_shared<ModifierGroupEditorState>(std::move(group), std::move(stored), options);
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
-    panel.title = state->group() ? l10n.pick(QStringLiteral("Grubu Düzenle"), QStringLiteral("Edit Group"))
-                                 : l10n.pick(QStringLiteral("Yeni Grup"), QStringLiteral("New Group"));
+    panel.title = session->state().group()
+                      ? l10n.pick(QStringLiteral("Grubu Düzenle"), QStringLiteral("Edit Group"))
+                      : l10n.pick(QStringLiteral("Yeni Grup"), QStringLiteral("New Group"));
     panel.objectName = QStringLiteral("modifierGroupEditor");
     panel.width = 520;
-    panel.form = [state, &translations](QWidget* parent) {
-        return new ModifierGroupForm(*state, translations, parent);
+    panel.form = [session](QWidget* parent) {
+        return new ModifierGroupForm(session->state(), session->translations(), parent);
     };
-    panel.write = [state, &catalog]() -> QCoro::Task<std::optional<UserError>> {
-        const std::optional<QString> id =
-            state->group() ? std::optional<QString>(state->group()->id) : std::nullopt;
-        auto saving = catalog.saveModifierGroup(state->changes(), id, state->optionEntries(),
-                                                state->names().translationTexts());
-        co_return refusalOf(co_await std::move(saving));
-    };
+    panel.write = [session] { return session->save(); };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -2,8 +2,7 @@
 
 #include "backoffice/FieldRules.h"
 #include "backoffice/PermissionLabels.h"
-#include "backoffice/StaffRepository.h"
-#include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/RoleEditorSession.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/FormTextField.h"
 #include "shell/ui/SectionHeader.h"
@@ -137,35 +136,18 @@ FormField* RoleForm::fieldFor(const UserError& error)
 QCoro::Task<bool> editRole(QWidget* context, StaffServices services, std::optional<Role> role)
 {
     QPointer<QWidget> page(context);
-    StaffRepository& staff = services.staff;
-    StaffSessionNotifier& session = services.session;
-    auto state = std::make_shared<RoleEditorState>();
-    if (role) {
-        state->name = role->name;
-        QCoro::Task<QList<Permission>> reading = staff.rolePermissions(role->id);
-        const QList<Permission> granted = co_await std::move(reading);
-        state->matrix = PermissionMatrix(granted);
-    }
-    state->role = std::move(role);
+    auto opening = RoleEditorSession::open(services.staff, services.session, std::move(role));
+    std::shared_ptr<RoleEditorSession> session = co_await std::move(opening);
     if (!page)
         co_return false;
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
-    panel.title = state->role ? l10n.pick(QStringLiteral("Rolü Düzenle"), QStringLiteral("Edit Role"))
-                              : l10n.pick(QStringLiteral("Yeni Rol"), QStringLiteral("New Role"));
+    panel.title = session->state().role
+                      ? l10n.pick(QStringLiteral("Rolü Düzenle"), QStringLiteral("Edit Role"))
+                      : l10n.pick(QStringLiteral("Yeni Rol"), QStringLiteral("New Role"));
     panel.width = 520;
     panel.objectName = QStringLiteral("roleEditor");
-    panel.form = [state](QWidget* parent) { return new RoleForm(*state, parent); };
-    panel.write = [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
-        const std::optional<Role>& edited = state->role;
-        QCoro::Task<Result<QString>> saving =
-            staff.saveRole(edited ? std::optional<QString>(edited->id) : std::nullopt, state->name,
-                           state->matrix.selected(), edited ? edited->systemKey : std::nullopt);
-        const Result<QString> saved = co_await std::move(saving);
-        // Whatever role was edited: it may be the signed-in member's.
-        if (saved)
-            co_await session.refreshSession();
-        co_return refusalOf(saved);
-    };
+    panel.form = [session](QWidget* parent) { return new RoleForm(session->state(), parent); };
+    panel.write = [session] { return session->save(); };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

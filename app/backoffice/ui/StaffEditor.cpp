@@ -1,8 +1,7 @@
 #include "backoffice/ui/StaffEditor.h"
 
 #include "backoffice/FieldRules.h"
-#include "backoffice/StaffRepository.h"
-#include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/StaffEditorSession.h"
 #include "core/enums/AppLanguage.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/ColorSwatchPicker.h"
@@ -130,28 +129,17 @@ FormField* StaffForm::fieldFor(const UserError& error)
 QCoro::Task<bool> editStaffMember(QWidget* context, StaffServices services, std::optional<User> user)
 {
     QPointer<QWidget> page(context);
-    StaffRepository& staff = services.staff;
-    StaffSessionNotifier& session = services.session;
-    QCoro::Task<QList<Role>> reading = staff.listRoles();
-    QList<Role> roles = co_await std::move(reading);
-    if (roles.isEmpty() || !page)
+    auto opening = StaffEditorSession::open(services.staff, services.session, std::move(user));
+    std::shared_ptr<StaffEditorSession> session = co_await std::move(opening);
+    if (!session || !page)
         co_return false;
-    auto state = std::make_shared<StaffEditorState>(std::move(user), std::move(roles));
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
-    panel.title = state->isNew()
+    panel.title = session->state().isNew()
                       ? l10n.pick(QStringLiteral("Yeni Personel"), QStringLiteral("New Staff Member"))
                       : l10n.pick(QStringLiteral("Personeli Düzenle"), QStringLiteral("Edit Staff Member"));
     panel.objectName = QStringLiteral("staffEditor");
-    panel.form = [state](QWidget* parent) { return new StaffForm(*state, parent); };
-    panel.write = [state, &staff, &session]() -> QCoro::Task<std::optional<UserError>> {
-        const std::optional<QString> id =
-            state->user() ? std::optional<QString>(state->user()->id) : std::nullopt;
-        QCoro::Task<Result<QString>> saving = staff.saveStaffMember(state->changes(), id, state->pinToSave());
-        const Result<QString> saved = co_await std::move(saving);
-        if (saved && session.session() && session.session()->user.id == *saved)
-            co_await session.refreshSession();
-        co_return refusalOf(saved);
-    };
+    panel.form = [session](QWidget* parent) { return new StaffForm(session->state(), parent); };
+    panel.write = [session] { return session->save(); };
     co_return co_await showEditorPanel(page, std::move(panel));
 }

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 
 #include <algorithm>
 #include <stdexcept>
@@ -63,10 +63,25 @@ void AppLogger::log(LogLevel level,
     const QString text = formatEntry(now, level, message, error, stackTrace);
     const QString path = filePathFor(now);
     std::lock_guard lock(m_queueMutex);
-    m_pendingWrites = QtConcurrent::run(&m_writer, [this, path, text] { appendToFile(path, text); });
+    m_pendingWrites = enqueue([this, path, text, now] { appendToFile(path, text, now); });
 }
 
-void AppLogger::appendToFile(const QString& path, const QString& text)
+QFuture<void> AppLogger::enqueue(std::function<void()> work)
+{
+    // A promise of our own, not QtConcurrent::run: waiting on the future of a task that is still
+    // queued would take the task out of the queue and run it on the waiting thread, ahead of the
+    // entries before it and beside the writer.
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> future = done->future();
+    done->start();
+    m_writer.start([work = std::move(work), done] {
+        work();
+        done->finish();
+    });
+    return future;
+}
+
+void AppLogger::appendToFile(const QString& path, const QString& text, const QDateTime& time)
 {
     if (!QDir().mkpath(m_directory))
         return;
@@ -78,7 +93,7 @@ void AppLogger::appendToFile(const QString& path, const QString& text)
     if (m_fileBytes + bytes.size() > m_limits.maxFileBytes) {
         // One last line, so that a reader knows entries are missing and why.
         m_fileFull = true;
-        bytes = formatEntry(m_clock(), LogLevel::warning,
+        bytes = formatEntry(time, LogLevel::warning,
                             QStringLiteral("Kayıt dosyası boyut sınırına ulaştı; bugünün sonraki kayıtları "
                                            "yazılmayacak"))
                     .toUtf8();
@@ -138,7 +153,7 @@ QFuture<void> AppLogger::pruneOldLogs()
 {
     const QString threshold = filePathFor(m_clock().addDays(-retentionDays));
     std::lock_guard lock(m_queueMutex);
-    return QtConcurrent::run(&m_writer, [this, threshold] {
+    return enqueue([this, threshold] {
         QFileInfoList files;
         try {
             files = listLogFiles();

@@ -77,8 +77,11 @@ public:
     [[nodiscard]] QCoro::Task<QStringList> readRecentLogLines();
 
 private:
-    // On the writer thread only, as are the members after it.
-    void appendToFile(const QString& path, const QString& text);
+    // Queues `work` on the writer after everything queued before; the future finishes with it.
+    // The caller holds m_queueMutex.
+    QFuture<void> enqueue(std::function<void()> work);
+    // On the writer thread only, as are the members after it. `time` is the entry's.
+    void appendToFile(const QString& path, const QString& text, const QDateTime& time);
     // A new day's file begins: its size so far, and the oldest files removed while the folder
     // has no room for a whole day's file.
     void beginFile(const QString& path);

@@ -23,8 +23,10 @@ GuardedTcpServer::GuardedTcpServer(const HubLimits& limits, const RequestPolicy*
     , m_limits(limits)
     , m_policy(policy)
 {
-    // A burst of connections waits in the system's queue until it is taken; a short queue would
-    // drop peers silently before the budget above could judge them.
+    // A burst of connections waits in the system's queue until it is taken. A short queue drops
+    // peers silently before the budget above could judge them: a handshake that completes while
+    // the queue is full is let go by the system without a word, so the hub never sees that
+    // connection to serve or close it, and the peer holds it as open until it sends.
     setListenBacklogSize(std::max(limits.maxConnections, 50));
 }
 

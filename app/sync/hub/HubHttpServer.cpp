@@ -44,7 +44,7 @@ bool HubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
 void HubHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     HubResponder responder(makeResponder(request, socket), socket);
-    if (const std::optional<UpgradeRefusal> refusal = std::exchange(m_refusal, std::nullopt)) {
+    if (const std::optional<AccessRefusal> refusal = std::exchange(m_refusal, std::nullopt)) {
         responder.error(refusal->status, refusal->code);
         socket->disconnectFromHost();
         return;

@@ -25,5 +25,5 @@ protected:
 private:
     const HubRouter& m_router;
     // Set by handleRequest for the missing handler that runs right after it.
-    std::optional<UpgradeRefusal> m_refusal;
+    std::optional<AccessRefusal> m_refusal;
 };

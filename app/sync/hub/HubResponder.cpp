@@ -15,6 +15,8 @@ void HubResponder::json(int status, const QByteArray& body)
     write(status, body, QByteArrayLiteral("application/json; charset=utf-8"));
 }
 
+void HubResponder::ok() { json(200, QByteArrayLiteral("{\"ok\":true}")); }
+
 void HubResponder::error(int status, QLatin1StringView code)
 {
     QByteArray body("{\"error\":\"");

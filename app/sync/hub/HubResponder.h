@@ -17,6 +17,8 @@ public:
 
     // `body` with the single header content-type "application/json; charset=utf-8".
     void json(int status, const QByteArray& body);
+    // 200 {"ok":true}.
+    void ok();
     // {"error": code}.
     void error(int status, QLatin1StringView code);
     void text(int status, const QByteArray& body);

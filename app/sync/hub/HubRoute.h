@@ -20,8 +20,8 @@ enum class RouteAccess
     anyDevice, // any paired device, caller-ID phones included
 };
 
-// A refusal written before a WebSocket upgrade takes place.
-struct UpgradeRefusal
+// A sender refused on a route (401 or 403 and its code), also before a WebSocket upgrade.
+struct AccessRefusal
 {
     int status = 401;
     QLatin1StringView code;
@@ -37,5 +37,5 @@ struct HubRoute
     // Answers a complete request.
     std::function<void(HubRequest, std::shared_ptr<HubResponder>)> handle;
     // For the WebSocket route: decides an upgrade request before the upgrade; none lets it on.
-    std::function<std::optional<UpgradeRefusal>(const HubRequest&)> checkUpgrade;
+    std::function<std::optional<AccessRefusal>(const HubRequest&)> checkUpgrade;
 };

@@ -122,6 +122,23 @@ TEST_F(AppLoggerTest, KeepsEveryThreadsEntriesWholeAndInCallOrder)
     }
 }
 
+// The blocking wait is the last words of a dying process: it must not return before the entries
+// queued ahead of the last one are written, nor write the last one out of turn.
+TEST_F(AppLoggerTest, ABlockingWaitReturnsWithEveryEntryWrittenInCallOrder)
+{
+    AppLogger logger(logsFolder(), clock());
+    constexpr int count = 2000;
+    for (int n = 0; n < count; ++n)
+        logger.log(LogLevel::info, QStringLiteral("n%1").arg(n));
+    logger.waitUntilWritten();
+
+    const QStringList lines =
+        readFile(logger.filePathFor(m_now)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), count);
+    for (int n = 0; n < count; ++n)
+        ASSERT_TRUE(lines[n].endsWith(QStringLiteral(" n%1").arg(n))) << lines[n].toStdString();
+}
+
 TEST_F(AppLoggerTest, PrunesTheFilesOfSevenDaysAgoAndOlderOnly)
 {
     QDir().mkpath(logsFolder());
@@ -192,7 +209,9 @@ TEST_F(AppLoggerTest, KeepsTheFolderWithinItsSizeWhateverIsLogged)
 
     const QString today = readFile(logger.filePathFor(m_now));
     EXPECT_LE(today.toUtf8().size(), 4096 + 256);
-    EXPECT_LE(today.count(QStringLiteral("boyut sınırına ulaştı")), 1);
+    EXPECT_EQ(today.count(QStringLiteral("boyut sınırına ulaştı")), 1);
+    EXPECT_TRUE(today.section(QLatin1Char('\n'), -2, -2).contains(QStringLiteral("boyut sınırına ulaştı")))
+        << "the marker is the day's last line";
     // The oldest day went to make room for today's.
     EXPECT_EQ(logs.entryList(QDir::Files, QDir::Name),
               QStringList({QStringLiteral("brevano-20240429.log"), QStringLiteral("brevano-20240430.log"),
@@ -203,6 +222,7 @@ TEST_F(AppLoggerTest, KeepsTheFolderWithinItsSizeWhateverIsLogged)
     logger.log(LogLevel::info, QStringLiteral("Yeni gün"));
     logger.waitUntilWritten();
     EXPECT_FALSE(logs.exists(QStringLiteral("brevano-20240429.log")));
+    EXPECT_TRUE(readFile(logger.filePathFor(m_now)).endsWith(QStringLiteral("INFO    Yeni gün\n")));
     qint64 total = 0;
     for (const QFileInfo& file : logs.entryInfoList(QDir::Files))
         total += file.size();

@@ -4,6 +4,7 @@
 #include "sync/hub/HubServerFixture.h"
 #include "sync/hub/LoopbackSenders.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -43,6 +44,17 @@ TEST_F(HubConnectionBudgetTest, IdleStrangersLeaveAPairedDeviceServed)
         token);
     EXPECT_EQ(pushed.status, 200) << pushed.body.constData();
     EXPECT_EQ(m_client->get(QStringLiteral("/sync/pull?since=0"), token).status, 200);
+
+    // None of the strangers keeps a connection past the head time-out. With a listen queue shorter
+    // than the burst, the system finishes handshakes it then has no room to queue and drops them
+    // silently; a stranger that never sends keeps those as open for ever, out of the hub's reach.
+    const auto stillOpen = [&] {
+        return std::count_if(idle.cbegin(), idle.cend(), [](const auto& socket) {
+            return socket->state() != QAbstractSocket::UnconnectedState;
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] { return stillOpen() == 0; }, std::chrono::seconds(30)))
+        << stillOpen() << " of " << idle.size() << " still open";
 }
 
 class HubPageBudgetTest : public HubServerFixture
