@@ -17,6 +17,7 @@
 #include "shell/ui/Widgets.h"
 
 #include <QCoroSignal>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -58,6 +59,8 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
     connect(dialog->m_overlay, &ModalOverlay::backdropPressed, dialog, &CheckoutDialog::finish);
     connect(dialog->m_overlay, &ModalOverlay::escapePressed, dialog, &CheckoutDialog::finish);
     connect(dialog->m_overlay, &ModalOverlay::closed, dialog, &CheckoutDialog::finish);
+    // The window may be resized across the breakpoint while the checkout is open.
+    host->installEventFilter(dialog);
     dialog->follow();
     dialog->loadTicketCustomer();
     dialog->refresh();
@@ -92,6 +95,37 @@ void CheckoutDialog::finish()
     emit finished();
     if (m_overlay)
         m_overlay->close();
+}
+
+bool CheckoutDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == ModalOverlay::hostFor(this)) {
+        const bool wide = static_cast<QWidget*>(watched)->width() >= wideWidth;
+        if (wide != m_wide)
+            applyWidth(wide);
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void CheckoutDialog::applyWidth(bool wide)
+{
+    m_wide = wide;
+    if (m_overlay)
+        m_overlay->setPlacement(wide ? ModalOverlay::Placement::centered
+                                     : ModalOverlay::Placement::fullScreen);
+    m_figures->setVisible(wide);
+    QWidget* old = m_pages->widget(formPage);
+    m_pages->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    m_pages->insertWidget(formPage, buildForm());
+    m_note->setText(m_session->state().note);
+    rebuildTiles();
+    rebuildCurrencies();
+    rebuildBanknotes();
+    rebuildPaymentsTaken();
+    refresh();
+    update();
 }
 
 void CheckoutDialog::paintEvent(QPaintEvent*)

@@ -61,6 +61,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The pages of the dialog's stack, in order.
@@ -75,6 +76,8 @@ private:
 
     void buildHeader(QVBoxLayout* column);
     QWidget* buildForm();
+    // Lays the dialog out for the host's width: a dialog from 960, the whole window below.
+    void applyWidth(bool wide);
     QWidget* buildMethodsPanel();
     QWidget* buildAmountPanel();
     QWidget* buildAccountCard();
@@ -118,6 +121,7 @@ private:
 
     QStackedWidget* m_pages = nullptr;
     QLabel* m_subtitle = nullptr;
+    QWidget* m_figures = nullptr;
     QLabel* m_totalValue = nullptr;
     QWidget* m_paidPair = nullptr;
     QLabel* m_paidValue = nullptr;

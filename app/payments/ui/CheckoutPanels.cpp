@@ -50,7 +50,8 @@ QWidget* summaryPair(const QString& caption, QLabel*& value, QWidget* parent)
     auto* column = new QVBoxLayout(pair);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* label = makeLabel(caption.toUpper(), TextStyle::labelSmall, pair);
+    QLabel* label =
+        makeLabel(AppLocalizations::of(parent).locale().toUpper(caption), TextStyle::labelSmall, pair);
     setMuted(label);
     column->addWidget(label);
     value = makeLabel(QString(), TextStyle::titleMedium, pair, QFont::Bold);
@@ -113,6 +114,7 @@ void CheckoutDialog::buildHeader(QVBoxLayout* column)
     m_remainingValue->setObjectName(QStringLiteral("payment-remaining"));
     setTextColor(m_remainingValue, theme.primary());
     figures->setVisible(m_wide);
+    m_figures = figures;
     row->addWidget(figures);
     auto* close = new QToolButton(header);
     close->setObjectName(QStringLiteral("checkout-close"));
@@ -191,9 +193,9 @@ QWidget* CheckoutDialog::buildMethodsPanel()
         refresh();
     });
     cash->addWidget(m_currency);
-    QLabel* quick =
-        makeLabel(l10n.pick(QStringLiteral("Hızlı banknot girişi"), QStringLiteral("Quick cash")).toUpper(),
-                  TextStyle::labelMedium, m_cashBox);
+    QLabel* quick = makeLabel(l10n.locale().toUpper(l10n.pick(QStringLiteral("Hızlı banknot girişi"),
+                                                              QStringLiteral("Quick cash"))),
+                              TextStyle::labelMedium, m_cashBox);
     setMuted(quick);
     cash->addWidget(quick);
     m_banknotes = new QWidget(m_cashBox);
@@ -223,9 +225,9 @@ QWidget* CheckoutDialog::buildAmountPanel()
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    QLabel* caption =
-        makeLabel(l10n.pick(QStringLiteral("Ödenen tutar"), QStringLiteral("Amount tendered")).toUpper(),
-                  TextStyle::labelMedium, panel);
+    QLabel* caption = makeLabel(
+        l10n.locale().toUpper(l10n.pick(QStringLiteral("Ödenen tutar"), QStringLiteral("Amount tendered"))),
+        TextStyle::labelMedium, panel);
     setMuted(caption);
     column->addWidget(caption);
     m_amount = makeLabel(QString(), TextStyle::headlineLarge, panel, QFont::ExtraBold);

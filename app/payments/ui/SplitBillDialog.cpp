@@ -203,7 +203,7 @@ QWidget* SplitBillDialog::buildEqualPage()
     m_peopleStepper->setObjectName(QStringLiteral("split-people"));
     column->addWidget(m_peopleStepper, 0, Qt::AlignLeft);
     QLabel* caption =
-        makeLabel(l10n.pick(QStringLiteral("Kişi başı"), QStringLiteral("Per person")).toUpper(),
+        makeLabel(l10n.locale().toUpper(l10n.pick(QStringLiteral("Kişi başı"), QStringLiteral("Per person"))),
                   TextStyle::labelMedium, page);
     setMuted(caption);
     column->addWidget(caption);

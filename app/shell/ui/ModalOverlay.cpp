@@ -49,6 +49,12 @@ ModalOverlay::ModalOverlay(QWidget* host, Placement placement, QWidget* panel, i
     }
 }
 
+void ModalOverlay::setPlacement(Placement placement)
+{
+    m_placement = placement;
+    layoutPanel();
+}
+
 void ModalOverlay::close()
 {
     if (m_closing)

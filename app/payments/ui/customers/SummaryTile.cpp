@@ -1,5 +1,6 @@
 #include "payments/ui/customers/SummaryTile.h"
 
+#include "shell/AppLocalizations.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/Widgets.h"
 
@@ -11,7 +12,8 @@ SummaryTile::SummaryTile(const QString& caption, const QString& valueKey, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    QLabel* label = makeLabel(caption.toUpper(), TextStyle::labelSmall, this);
+    QLabel* label =
+        makeLabel(AppLocalizations::of(parent).locale().toUpper(caption), TextStyle::labelSmall, this);
     QFont spaced = label->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
     label->setFont(spaced);
