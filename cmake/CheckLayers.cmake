@@ -9,7 +9,7 @@ if(NOT APP_DIR)
 endif()
 
 # The features' logic, bottom up: each may include the logic of those before it.
-set(features backoffice printing pos reports payments channels)
+set(features backoffice printing pos reports payments finance channels)
 
 # The layer of a path relative to app/ (or of a header of the host's plug-in API, "plugins/api/"),
 # as a rank (higher may include lower), and the name of the folder that owns its internals.

@@ -14,7 +14,7 @@ packages=(
   # run
   fonts-inter fonts-dejavu-core qt6-qpa-plugins libqt6sql6-sqlite
   # test
-  clang-format xvfb xauth x11-utils poppler-utils imagemagick zbar-tools dbus dbus-x11 gnome-keyring libsecret-tools cups iproute2
+  clang-format xvfb xauth x11-utils poppler-utils unzip imagemagick zbar-tools dbus dbus-x11 gnome-keyring libsecret-tools cups iproute2
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "data/tables/DiningTablesTable.h"
 #include "data/tables/SectionsTable.h"
 #include "pos/ActiveTicketView.h"
+#include "pos/FloorPlan.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -38,8 +39,15 @@ public:
     // The branch setting "pos.ask_guest_count", false while it is not set.
     LiveQuery* watchAskGuestCount(QObject* receiver, std::function<void(bool)> onValue);
 
-    // Upserts; a new id when none is given. Returns the row id.
-    QCoro::Task<QString> saveSection(SectionsCompanion changes, std::optional<QString> id = std::nullopt);
+    // The floor as it stands, read in one transaction: the table pickers work from it. The
+    // reserved marks are those of `nowMs`.
+    QCoro::Task<FloorInputs> loadFloor(qint64 nowMs);
+
+    // Upserts; a new id when none is given. Returns the row id. A name is stored trimmed and
+    // refused when empty, too long or already used by another section (a table's: by another
+    // table of its section), compared case-blind; seats are 1 to 99.
+    QCoro::Task<Result<QString>> saveSection(SectionsCompanion changes,
+                                             std::optional<QString> id = std::nullopt);
     QCoro::Task<Result<QString>> saveDiningTable(DiningTablesCompanion changes,
                                                  std::optional<QString> id = std::nullopt);
     // Refused while an active ticket stands on the table: it would vanish from the floor, could not
@@ -49,7 +57,7 @@ public:
     // ticket.
     QCoro::Task<Result<void>> deleteSection(QString sectionId);
     // `count` tables (clamped to 1..200) named prefix + number from `startNumber`, at least two
-    // digits, after the section's live tables.
+    // digits, after the section's live tables; refused, writing none, when a name is taken.
     QCoro::Task<Result<void>> addTablesInBulk(int seats,
                                               int count,
                                               int startNumber,

@@ -181,6 +181,42 @@ UserError customerNotFound()
                  QStringLiteral("Customer not found"));
 }
 
+UserError floorNameRequired()
+{
+    return error("FLOOR_NAME_REQUIRED", QStringLiteral("Bu alan zorunlu"),
+                 QStringLiteral("This field is required"));
+}
+
+UserError floorNameTooLong()
+{
+    return error("FLOOR_NAME_TOO_LONG", QStringLiteral("En fazla %1 karakter").arg(maxFloorNameLength),
+                 QStringLiteral("At most %1 characters").arg(maxFloorNameLength));
+}
+
+UserError duplicateSectionName()
+{
+    return error("DUPLICATE_SECTION_NAME", QStringLiteral("Bu adda bir bölüm zaten var"),
+                 QStringLiteral("A section with this name already exists"));
+}
+
+UserError duplicateTableName(const QString& name)
+{
+    return error("DUPLICATE_TABLE_NAME", QStringLiteral("Bu bölümde %1 adlı bir masa zaten var").arg(name),
+                 QStringLiteral("This section already has a table named %1").arg(name));
+}
+
+UserError invalidSeats()
+{
+    return error("INVALID_SEATS", QStringLiteral("Kişi sayısı 1 ile %1 arasında olmalı").arg(maxTableSeats),
+                 QStringLiteral("Seats must be between 1 and %1").arg(maxTableSeats));
+}
+
+UserError bulkCountTooHigh()
+{
+    return error("BULK_COUNT_TOO_HIGH", QStringLiteral("Tek seferde en fazla 200 masa eklenebilir"),
+                 QStringLiteral("At most 200 tables can be added at once"));
+}
+
 UserError tableHasActiveTicket()
 {
     return error("TABLE_HAS_ACTIVE_TICKET",

@@ -36,6 +36,14 @@ namespace ticketErrors {
 [[nodiscard]] UserError sectionNotFound();
 [[nodiscard]] UserError customerNotFound();
 [[nodiscard]] UserError tableHasActiveTicket();
+// Section and table names: required, at most `maxFloorNameLength`, unique (a table's within its
+// section), compared trimmed and case-blind.
+[[nodiscard]] UserError floorNameRequired();
+[[nodiscard]] UserError floorNameTooLong();
+[[nodiscard]] UserError duplicateSectionName();
+[[nodiscard]] UserError duplicateTableName(const QString& name);
+[[nodiscard]] UserError invalidSeats();
+[[nodiscard]] UserError bulkCountTooHigh();
 [[nodiscard]] UserError sectionHasActiveTicket();
 // Another device holds the ticket-edit lock; `holderName` is "—" when unknown.
 [[nodiscard]] UserError ticketLocked(const QString& holderName);

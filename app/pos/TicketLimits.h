@@ -22,3 +22,7 @@ inline constexpr qsizetype maxTicketNoteLength = 1000;
 inline constexpr qsizetype maxDeliveryNameLength = 200;
 inline constexpr qsizetype maxDeliveryPhoneLength = 50;
 inline constexpr qsizetype maxDeliveryAddressLength = 500;
+
+// A section or table name is a label on a tab or a tile.
+inline constexpr qsizetype maxFloorNameLength = 40;
+inline constexpr int maxTableSeats = 99;

@@ -63,9 +63,9 @@ bool MonoBitmap::isBlack(int x, int y) const
     return byte & (0x80 >> (x % 8));
 }
 
-const QByteArray& MonoBitmap::previewPng() const
+const QImage& MonoBitmap::previewImage() const
 {
-    if (!m_previewPng) {
+    if (!m_previewImage) {
         QImage image(m_width, m_height, QImage::Format_RGBA8888);
         image.fill(Qt::transparent);
         const QRgb dot = qRgba(31, 35, 40, 255);
@@ -75,10 +75,18 @@ const QByteArray& MonoBitmap::previewPng() const
                     image.setPixel(x, y, dot);
             }
         }
+        m_previewImage = image;
+    }
+    return *m_previewImage;
+}
+
+const QByteArray& MonoBitmap::previewPng() const
+{
+    if (!m_previewPng) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        previewImage().save(&buffer, "PNG");
         m_previewPng = png;
     }
     return *m_previewPng;

@@ -3,6 +3,7 @@
 // A 1-bit raster image as thermal printers take it: rows from the top, the most significant bit
 // of a byte the leftmost dot, a set bit a black dot (the data layout of ESC/POS GS v 0).
 #include <QByteArray>
+#include <QImage>
 
 #include <memory>
 #include <optional>
@@ -22,12 +23,15 @@ public:
     // A transparent PNG with every black dot painted dark grey, for the on-screen preview; made on
     // first use and kept with the bitmap (the UI thread's only).
     [[nodiscard]] const QByteArray& previewPng() const;
+    // The same picture before encoding, for painting it without decoding it again.
+    [[nodiscard]] const QImage& previewImage() const;
 
 private:
     int m_width;
     int m_height;
     QByteArray m_bits;
     mutable std::optional<QByteArray> m_previewPng;
+    mutable std::optional<QImage> m_previewImage;
 };
 
 using MonoBitmapPtr = std::shared_ptr<const MonoBitmap>;

@@ -4,12 +4,18 @@
 
 namespace {
 
-QStringList linesOf(const QString& text)
-{
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 } // namespace
+
+QStringList splitTemplateLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    return lines;
+}
 
 ReceiptDesignerModel::ReceiptDesignerModel(PrintTemplateStore& store, QObject* parent)
     : QObject(parent)
@@ -49,13 +55,23 @@ void ReceiptDesignerModel::setFooterText(QString text)
     emit changed();
 }
 
+void ReceiptDesignerModel::resetToDefaults()
+{
+    if (!m_edited)
+        return;
+    m_edited = defaultTemplateSettings(m_kind);
+    m_headerText.clear();
+    m_footerText.clear();
+    emit changed();
+}
+
 std::optional<ReceiptTemplateSettings> ReceiptDesignerModel::currentSettings() const
 {
     if (!m_edited)
         return std::nullopt;
     ReceiptTemplateSettings settings = *m_edited;
-    settings.headerLines = linesOf(m_headerText);
-    settings.footerLines = linesOf(m_footerText);
+    settings.headerLines = splitTemplateLines(m_headerText);
+    settings.footerLines = splitTemplateLines(m_footerText);
     return settings;
 }
 

@@ -10,12 +10,16 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class PrintTemplateStore;
+
+// A line field's text as template lines: split at line breaks, each trimmed, empty ones dropped.
+[[nodiscard]] QStringList splitTemplateLines(const QString& text);
 
 class ReceiptDesignerModel : public QObject
 {
@@ -47,6 +51,8 @@ public:
     void setEdited(ReceiptTemplateSettings settings);
     void setHeaderText(QString text);
     void setFooterText(QString text);
+    // The kind's built-in template with both fields emptied; nothing is written until a save.
+    void resetToDefaults();
 
     // The edited settings with the header and footer lines taken from the two fields, one line
     // each; none while loading.

@@ -1,5 +1,6 @@
 #include "reports/ZReportPrinter.h"
 
+#include "printing/BillPrinterRequests.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintPayloads.h"
 #include "sync/SettingsStore.h"

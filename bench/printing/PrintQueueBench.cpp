@@ -1,26 +1,19 @@
 // Prints jobs per second for 1 000 kitchen tickets and receipts stored in the print queue and
 // worked by the print worker (render, encode, send over TCP to a printer on loopback), next to
 // sending the same pre-rendered bytes over the same kind of connection, and their ratio.
-#include "core/time/SystemClock.h"
-#include "data/AppDatabase.h"
+#include "PrintBenchFixture.h"
 #include "data/Connection.h"
 #include "data/tables/AllTables.h"
 #include "printing/EscPosEncoder.h"
 #include "printing/KitchenRouting.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintPayloads.h"
-#include "printing/PrintingServices.h"
 #include "printing/PrintoutLayout.h"
 #include "printing/TcpPrinterTransport.h"
-#include "sync/SyncWriteContext.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,22 +24,6 @@ constexpr int kitchenJobs = 500;
 constexpr int receiptJobs = 500;
 constexpr int rounds = 5;
 
-template <typename T> QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T>* result, QEventLoop* loop)
-{
-    result->emplace(co_await std::move(task));
-    loop->quit();
-}
-
-template <typename T> T run(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    auto driver = drive(std::move(task), &result, &loop);
-    if (!result)
-        loop.exec();
-    return std::move(*result);
-}
-
 // Sends each stream over a connection of its own, one after the other, as the worker does.
 QCoro::Task<bool> sendAll(QList<QByteArray> streams, QString host, quint16 port)
 {
@@ -56,31 +33,6 @@ QCoro::Task<bool> sendAll(QList<QByteArray> streams, QString host, quint16 port)
     }
     co_return true;
 }
-
-// A printer on loopback that reads and drops everything.
-class Sink
-{
-public:
-    Sink()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                 [this, socket] { m_bytes += socket->readAll().size(); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    [[nodiscard]] QString address() const
-    {
-        return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
-    }
-
-private:
-    QTcpServer m_server;
-    qint64 m_bytes = 0;
-};
 
 // A priced ticket of six lines paid in cash.
 TicketPrintData receiptTicket()
@@ -113,26 +65,19 @@ TicketPrintData receiptTicket()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QTemporaryDir dir;
-    AppDatabase database(dir.path());
-    SyncWriteContext writer(database, DeviceIdentity{QStringLiteral("device"), QStringLiteral("branch")},
-                            OutboxTarget::cloud);
-    PrintingServices services(database, writer, SystemClock::shared());
+    PrintBenchFixture fixture;
+    PrintingServices& services = fixture.services;
+    AppDatabase& database = fixture.database;
+    SyncWriteContext& writer = fixture.writer;
+    const QString& printerId = fixture.printerId;
     services.renderer().setTicketLoader(
         [](QString) -> QCoro::Task<std::optional<TicketPrintData>> { co_return receiptTicket(); });
-    Sink sink;
-
-    PrintersCompanion printer;
-    printer.name = QStringLiteral("Mutfak");
-    printer.connection = QStringLiteral("TCP");
-    printer.address = sink.address();
-    const QString printerId = run(services.repository().savePrinter(printer));
-    const QString routeId = run(services.repository().saveRoute({}, std::nullopt, QStringLiteral("Izgara"), 1,
-                                                                QStringList{printerId}));
+    const QString routeId = runTask(services.repository().saveRoute(
+        {}, std::nullopt, QStringLiteral("Izgara"), 1, QStringList{printerId}));
     PaymentMethodsCompanion cash;
     cash.name = QStringLiteral("Nakit");
     cash.kind = QStringLiteral("CASH");
-    run(writer.recordUpsert(database.paymentMethods(), cash, QStringLiteral("cash")));
+    runTask(writer.recordUpsert(database.paymentMethods(), cash, QStringLiteral("cash")));
 
     QList<KitchenItemPayload> lines;
     for (int i = 0; i < 6; ++i) {
@@ -150,38 +95,39 @@ int main(int argc, char** argv)
                            std::nullopt, KitchenEvent::orderCreated, lines, 1'700'000'000'000, std::nullopt);
     const auto enqueueAll = [&] {
         for (int i = 0; i < kitchenJobs; ++i)
-            run(services.repository().enqueuePrintJob(PrintJobKind::kitchen, std::nullopt, std::nullopt,
-                                                      routeId, kitchenPayload));
+            runTask(services.repository().enqueuePrintJob(PrintJobKind::kitchen, std::nullopt, std::nullopt,
+                                                          routeId, kitchenPayload));
         for (int i = 0; i < receiptJobs; ++i)
-            run(services.repository().enqueuePrintJob(PrintJobKind::receipt, printerId, std::nullopt,
-                                                      std::nullopt,
-                                                      ticketPrintPayload(QStringLiteral("t%1").arg(i))));
+            runTask(services.repository().enqueuePrintJob(PrintJobKind::receipt, printerId, std::nullopt,
+                                                          std::nullopt,
+                                                          ticketPrintPayload(QStringLiteral("t%1").arg(i))));
     };
 
     // Rounds alternate the two sides, so that a busy machine slows both alike; the best round
     // of each side counts.
-    const TcpPrinterTransport raw = parseTcpAddress(sink.address());
+    const TcpPrinterTransport raw = parseTcpAddress(fixture.printer.address());
     double bestQueue = 0;
     double bestRaw = 0;
     int printed = 0;
     for (int round = 0; round < rounds; ++round) {
         enqueueAll();
         // The same bytes, rendered and encoded beforehand, sent one connection per job.
-        const QList<PrintJob> pending = run(services.repository().jobsWithStatus(PrintJobStatus::pending));
+        const QList<PrintJob> pending =
+            runTask(services.repository().jobsWithStatus(PrintJobStatus::pending));
         QList<QByteArray> streams;
         for (const PrintJob& job : pending) {
-            const RenderOutcome outcome = run(services.renderer().renderJob(job));
+            const RenderOutcome outcome = runTask(services.renderer().renderJob(job));
             const RenderedJob& rendered = std::get<RenderedJob>(outcome);
             streams.append(encodePrintout(rendered.printout, printOptionsFor(rendered.printer)));
         }
         QElapsedTimer timer;
         timer.start();
-        run(sendAll(streams, raw.host(), raw.port()));
+        runTask(sendAll(streams, raw.host(), raw.port()));
         bestRaw = std::max(bestRaw, streams.size() / (timer.nsecsElapsed() / 1e9));
 
         // Through the queue: render, encode, send and record every job.
         timer.restart();
-        const int processed = run([](PrintQueueRunner& runner) -> QCoro::Task<int> {
+        const int processed = runTask([](PrintQueueRunner& runner) -> QCoro::Task<int> {
             const int handedOut = co_await runner.drain();
             co_await runner.idle();
             co_return handedOut;
@@ -189,12 +135,11 @@ int main(int argc, char** argv)
         bestQueue = std::max(bestQueue, processed / (timer.nsecsElapsed() / 1e9));
         printed += processed;
     }
-    const int done = int(run(services.repository().jobsWithStatus(PrintJobStatus::done)).size());
+    const int done = int(runTask(services.repository().jobsWithStatus(PrintJobStatus::done)).size());
     std::printf("jobs: %d kitchen tickets and receipts a round, %d rounds, %d printed (%d done)\n",
                 kitchenJobs + receiptJobs, rounds, printed, done);
     std::printf("queue and worker:   %8.0f jobs/s\n", bestQueue);
     std::printf("pre-rendered bytes: %8.0f jobs/s\n", bestRaw);
     std::printf("ratio: %.0f %% (goal: at least 50 %%)\n", 100.0 * bestQueue / bestRaw);
-    database.closeAndWait(); // no event loop waits on this thread
     return done == rounds * (kitchenJobs + receiptJobs) ? 0 : 1;
 }

@@ -24,7 +24,7 @@ protected:
     {
         SectionsCompanion changes;
         changes.name = name;
-        return awaitTask(m_floor->saveSection(changes));
+        return awaitTask(m_floor->saveSection(changes)).value();
     }
 
     std::unique_ptr<FloorRepository> m_floor;
@@ -130,4 +130,61 @@ TEST_F(FloorRepositoryTest, BulkTablesAndSectionOrder)
     const qint64 outbox = outboxCount();
     EXPECT_FALSE(awaitTask(m_floor->reorderSections({garden, QStringLiteral("nope")})).ok());
     EXPECT_EQ(outboxCount(), outbox);
+}
+
+TEST_F(FloorRepositoryTest, NamesAreRequiredBoundedAndUniqueWhereTheyAreShown)
+{
+    const QString hall = section(QStringLiteral("Teras"));
+    const QString garden = section(QStringLiteral("Bahçe"));
+    auto table = [&](const QString& owner, const QString& name, qint64 seats = 4) {
+        DiningTablesCompanion changes;
+        changes.sectionId = owner;
+        changes.name = name;
+        changes.capacity = seats;
+        return awaitTask(m_floor->saveDiningTable(changes));
+    };
+    const Result<QString> first = table(hall, QStringLiteral(" A1 "));
+    ASSERT_TRUE(first.ok()) << first.error().code.toStdString();
+    const QString a1 = first.value();
+    EXPECT_TRUE(table(garden, QStringLiteral("A1")).ok()); // another section may reuse it
+    // Renaming a table to its own name is no clash.
+    DiningTablesCompanion rename;
+    rename.name = QStringLiteral("a1");
+    EXPECT_TRUE(awaitTask(m_floor->saveDiningTable(rename, a1)).ok());
+
+    struct Case
+    {
+        const char* what;
+        std::function<Result<QString>()> save;
+        const char* code;
+    };
+    SectionsCompanion sameSection;
+    sameSection.name = QStringLiteral(" teras");
+    SectionsCompanion blankSection;
+    blankSection.name = QStringLiteral("  ");
+    const QList<Case> cases = {
+        {"table name taken", [&] { return table(hall, QStringLiteral("a1")); }, "DUPLICATE_TABLE_NAME"},
+        {"blank table name", [&] { return table(hall, QStringLiteral("   ")); }, "FLOOR_NAME_REQUIRED"},
+        {"long table name", [&] { return table(hall, QString(41, QLatin1Char('x'))); },
+         "FLOOR_NAME_TOO_LONG"},
+        {"no seats", [&] { return table(hall, QStringLiteral("A2"), 0); }, "INVALID_SEATS"},
+        {"section name taken", [&] { return awaitTask(m_floor->saveSection(sameSection)); },
+         "DUPLICATE_SECTION_NAME"},
+        {"blank section name", [&] { return awaitTask(m_floor->saveSection(blankSection)); },
+         "FLOOR_NAME_REQUIRED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result<QString> saved = c.save();
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().code, QString::fromLatin1(c.code));
+    }
+    // A bulk add that would repeat a name writes none of its tables.
+    ASSERT_TRUE(awaitTask(m_floor->addTablesInBulk(4, 2, 1, QStringLiteral("A"), hall)).ok()); // A01, A02
+    const Result<void> again = awaitTask(m_floor->addTablesInBulk(4, 3, 2, QStringLiteral("A"), hall));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().code, QStringLiteral("DUPLICATE_TABLE_NAME"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT COUNT(*) FROM dining_tables WHERE section_id = ?"), {hall}).toInteger(),
+        3);
 }

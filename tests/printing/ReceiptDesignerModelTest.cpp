@@ -73,3 +73,26 @@ TEST_F(ReceiptDesignerModelTest, SwitchingWithUnsavedEditsAsksFirst)
     EXPECT_EQ(awaitTask(m_store->loadTemplateSettings(PrintJobKind::bill)),
               defaultTemplateSettings(PrintJobKind::bill));
 }
+
+TEST_F(ReceiptDesignerModelTest, BlankLinesAreNoChangeAndResetOffersTheDefaults)
+{
+    awaitTask(m_model->reload());
+    m_model->setHeaderText(QStringLiteral("   \n\n  "));
+    EXPECT_FALSE(m_model->canSave());
+    m_model->setHeaderText(QStringLiteral("  Tel: 0212 000 00 00  \n"));
+    EXPECT_EQ(m_model->currentSettings()->headerLines, QStringList{QStringLiteral("Tel: 0212 000 00 00")});
+    EXPECT_TRUE(m_model->canSave());
+
+    // Back to the defaults, which the saved template already is.
+    m_model->resetToDefaults();
+    EXPECT_EQ(m_model->headerText(), QString());
+    EXPECT_FALSE(m_model->canSave());
+
+    ReceiptTemplateSettings edited = *m_model->edited();
+    edited.itemBold = true;
+    m_model->setEdited(edited);
+    awaitTask(m_model->save());
+    m_model->resetToDefaults();
+    EXPECT_TRUE(m_model->canSave());
+    EXPECT_EQ(*m_model->edited(), defaultTemplateSettings(PrintJobKind::bill));
+}

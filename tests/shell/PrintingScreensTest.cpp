@@ -24,7 +24,8 @@ protected:
     template <typename Screen> void open()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        layout->addWidget(new Screen(m_scope.container(), &m_window, m_timers.factory()));
+        layout->addWidget(
+            new Screen(PrintingScreenServices::from(m_scope.container()), &m_window, m_timers.factory()));
         UiTestWindow::settle();
     }
     PrintingRepository& repository()

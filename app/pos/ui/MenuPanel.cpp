@@ -1,5 +1,6 @@
 #include "pos/ui/MenuPanel.h"
 
+#include "backoffice/ui/CategoryIcon.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
@@ -14,9 +15,13 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
-// The tiles in rows: as many columns as keep a tile at most 200 wide, 210 high, 12 apart.
+// The tiles in rows: as many columns as keep a tile at most 200 wide, 210 high, 12 apart. The
+// grid is as high as all its tiles, but a tile is made only once its row comes within one view of
+// the visible part: a menu of thousands opens, filters and switches category at the cost of the
+// tiles in view.
 class ProductGrid final : public QWidget
 {
 public:
@@ -29,23 +34,31 @@ public:
     {
     }
 
-    void setTiles(QList<QWidget*> tiles)
+    // `count` tiles, the one at an index made by `make` (a child of the grid) when needed.
+    void setTiles(int count, std::function<QWidget*(int index)> make)
     {
         // Later: the tap that led here may still be running in one of them.
-        for (QWidget* tile : m_tiles) {
+        for (QWidget* tile : std::as_const(m_tiles)) {
             tile->hide();
             tile->deleteLater();
         }
-        m_tiles = std::move(tiles);
-        for (QWidget* tile : m_tiles)
-            tile->show();
+        m_tiles.clear();
+        m_count = count;
+        m_make = std::move(make);
+        place(width());
+    }
+
+    // The lowest point of the grid that the view may show soon; the tiles above it are made.
+    void setViewBottom(int bottom)
+    {
+        m_viewBottom = bottom;
         place(width());
     }
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override
     {
-        const int rows = (static_cast<int>(m_tiles.size()) + columns(width) - 1) / columns(width);
+        const int rows = (m_count + columns(width) - 1) / columns(width);
         return rows == 0 ? 0 : rows * tileHeight + (rows - 1) * gap;
     }
     [[nodiscard]] QSize sizeHint() const override { return QSize(maxTileWidth, heightForWidth(width())); }
@@ -66,14 +79,25 @@ private:
     void place(int width)
     {
         const int count = columns(width);
-        const int tileWidth = std::min(maxTileWidth, (width - (count - 1) * gap) / count);
+        const int tileWidth = std::max(0, std::min(maxTileWidth, (width - (count - 1) * gap) / count));
+        const int rows = m_viewBottom / (tileHeight + gap) + 1;
+        const int wanted = std::min(m_count, rows * count);
+        const qsizetype built = m_tiles.size();
+        while (m_tiles.size() < wanted)
+            m_tiles.append(m_make(int(m_tiles.size())));
         for (int i = 0; i < m_tiles.size(); ++i)
             m_tiles[i]->setGeometry((i % count) * (tileWidth + gap), (i / count) * (tileHeight + gap),
                                     tileWidth, tileHeight);
+        for (qsizetype i = built; i < m_tiles.size(); ++i)
+            m_tiles[i]->show();
         setMinimumHeight(heightForWidth(width));
     }
 
     QList<QWidget*> m_tiles;
+    int m_count = 0;
+    std::function<QWidget*(int)> m_make;
+    // Until the view tells: a full-height screen and one more.
+    int m_viewBottom = 2160;
 };
 
 MenuPanel::MenuPanel(std::function<void(const Product&, bool)> onTap, QWidget* parent)
@@ -137,7 +161,24 @@ MenuPanel::MenuPanel(std::function<void(const Product&, bool)> onTap, QWidget* p
     gridColumn->addStretch(1);
     m_gridScroll->setWidget(gridPage);
     column->addWidget(m_gridScroll, 1);
+    connect(m_gridScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MenuPanel::followView);
+    connect(m_gridScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MenuPanel::followView);
+    m_gridScroll->viewport()->installEventFilter(this);
     rebuildChips();
+}
+
+bool MenuPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_gridScroll->viewport() && event->type() == QEvent::Resize)
+        followView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuPanel::followView()
+{
+    // Never less than a tall screen and one more: the view is laid out after the first tiles.
+    m_grid->setViewBottom(
+        std::max(2160, m_gridScroll->verticalScrollBar()->value() + 2 * m_gridScroll->viewport()->height()));
 }
 
 void MenuPanel::setCategories(const QList<MenuCategory>& categories)
@@ -187,6 +228,7 @@ void MenuPanel::rebuildChips()
         auto* chip = new ChipButton(m_categoryNames.value(category.id, category.name),
                                     m_filter.categoryId == category.id, std::nullopt, host);
         chip->setObjectName(QStringLiteral("category-") + category.name);
+        chip->setIconFile(categoryIconFile(category.icon));
         const QString id = category.id;
         connect(chip, &ChipButton::clicked, this, [this, id] { selectCategory(id); });
         m_chips->addWidget(chip);
@@ -197,27 +239,28 @@ void MenuPanel::rebuildChips()
 void MenuPanel::rebuildGrid()
 {
     m_shown = filterMenuProducts(m_products, m_filter, m_productNames);
-    QHash<QString, const MenuCategory*> categories;
-    for (const MenuCategory& category : m_categories)
-        categories.insert(category.id, &category);
-    QList<QWidget*> tiles;
-    tiles.reserve(m_shown.size());
-    for (const Product& product : m_shown) {
+    // Each category's icon and colour once, for all its tiles.
+    QHash<QString, std::pair<QString, std::optional<QColor>>> looks;
+    for (const MenuCategory& category : std::as_const(m_categories)) {
+        const QColor colour = parseHexColor(category.color);
+        looks.insert(category.id, {categoryIconFile(category.icon),
+                                   colour.isValid() ? std::optional(colour) : std::nullopt});
+    }
+    m_grid->setTiles(int(m_shown.size()), [this, looks](int index) {
+        const Product& product = m_shown[index];
         ProductTile::Options options;
         options.name = m_productNames.value(product.id, product.name);
         options.price = Money(product.basePrice);
-        if (const MenuCategory* category = categories.value(product.categoryId)) {
-            const QColor colour = parseHexColor(category->color);
-            if (colour.isValid())
-                options.color = colour;
+        if (const auto look = looks.find(product.categoryId); look != looks.end()) {
+            options.iconFile = look->first;
+            options.color = look->second;
         }
         options.onPress = [this, product] { m_onTap(product, false); };
         options.onLongPress = [this, product] { m_onTap(product, true); };
         auto* tile = new ProductTile(std::move(options), m_grid);
         tile->setObjectName(QStringLiteral("product-") + product.name);
-        tiles.append(tile);
-    }
-    m_grid->setTiles(std::move(tiles));
+        return tile;
+    });
     m_grid->setVisible(!m_shown.isEmpty());
     if (auto* empty = findChild<QWidget*>(QStringLiteral("order-products-empty")))
         empty->setVisible(m_shown.isEmpty());

@@ -36,7 +36,12 @@ public:
     [[nodiscard]] QLineEdit* searchField() const { return m_search; }
     [[nodiscard]] const QList<Product>& shownProducts() const { return m_shown; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Has the tiles made down to one view below the visible part.
+    void followView();
     void rebuildChips();
     void rebuildGrid();
     void submitSearch();

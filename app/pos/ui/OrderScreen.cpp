@@ -2,6 +2,7 @@
 
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/StaffSessionNotifier.h"
+#include "backoffice/TranslationEntity.h"
 #include "backoffice/TranslationRepository.h"
 #include "core/enums/DeviceMode.h"
 #include "core/money/MoneyFormatter.h"
@@ -17,12 +18,14 @@
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
+#include "sync/SettingsStore.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -124,6 +127,24 @@ OrderScreen::OrderScreen(ProviderContainer& container, OrderScreenParams params,
                                            names->second = categories;
                                            m_menu->setNames(names->first, names->second);
                                        });
+    // The options dialog's names, ready before a product is tapped.
+    const std::pair<QLatin1String, QHash<QString, QString> ProductOptionNames::*> optionNames[] = {
+        {translationEntity::portion, &ProductOptionNames::portions},
+        {translationEntity::modifierGroup, &ProductOptionNames::groups},
+        {translationEntity::modifier, &ProductOptionNames::modifiers},
+    };
+    for (const auto& entry : optionNames) {
+        QHash<QString, QString> ProductOptionNames::*const member = entry.second;
+        translations.watchNameTranslations(
+            entry.first, language, this,
+            [this, member](const QHash<QString, QString>& texts) { m_optionNames.*member = texts; });
+    }
+    // The guest count shows only where the branch asks for it when a table is opened.
+    container.read(settingsStoreProvider)
+        .watchBoolSetting(QStringLiteral("pos.ask_guest_count"), false, this, [this](bool ask) {
+            m_askGuestCount = ask;
+            refreshHeader();
+        });
     applyLayout();
     start();
 }
@@ -265,6 +286,7 @@ void OrderScreen::buildHeader(QWidget* host)
     m_actionsMenu->setToolTip(
         l10n.pick(QStringLiteral("Adisyon işlemleri"), QStringLiteral("Ticket actions")));
     m_actionsMenu->setPopupMode(QToolButton::InstantPopup);
+    m_actionsMenu->setProperty("overflow", true);
     applyTextStyle(m_actionsMenu, TextStyle::titleLarge, QFont::Bold);
     row->addWidget(m_actionsMenu);
     buildActionsMenu();
@@ -280,7 +302,7 @@ void OrderScreen::refreshHeader()
     if (m_snapshot) {
         subtitle.append(l10n.pick(QStringLiteral("Adisyon #"), QStringLiteral("Ticket #")) +
                         m_snapshot->ticket.ticketNo);
-        if (hasTable() && m_snapshot->ticket.guestCount > 0) {
+        if (hasTable() && m_askGuestCount && m_snapshot->ticket.guestCount > 0) {
             const qint64 guests = m_snapshot->ticket.guestCount;
             subtitle.append(guests == 1 ? l10n.pick(QStringLiteral("1 Kişi"), QStringLiteral("1 guest"))
                                         : QString::number(guests) +
@@ -437,8 +459,9 @@ QCoro::Task<void> OrderScreen::onProductTap(Product product, bool longPress)
     // Plain locals between the awaits: GCC keeps no temporary of a co_await expression alive.
     ProductOptionsResult choice{{}, QString(), std::nullopt, Quantity::fromUnits(1)};
     if (longPress || portions.size() > 1 || !groups.isEmpty()) {
-        const std::optional<ProductOptionsResult> picked =
-            co_await showProductOptions(this, m_container, product, name);
+        QCoro::Task<std::optional<ProductOptionsResult>> asking =
+            showProductOptions(this, m_container, product, name, m_optionNames);
+        const std::optional<ProductOptionsResult> picked = co_await std::move(asking);
         if (!self || !picked)
             co_return;
         choice = *picked;

@@ -6,10 +6,13 @@
 // is opened by the first product added (one ticket for quick successive taps); from then on the
 // screen follows its live snapshot. Refusals of the ticket service are shown as notices in the UI
 // language; a ticket closed, merged or cancelled elsewhere is announced and the screen leaves it.
+#include "core/errors/Result.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/ProductsTable.h"
 #include "data/tables/UsersTable.h"
+#include "pos/FloorPlan.h"
 #include "pos/TicketSnapshot.h"
+#include "pos/ui/ProductOptionsDialog.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,6 +25,8 @@
 
 class LiveQuery;
 class QAction;
+class QMenu;
+struct MoveSelection;
 class MenuPanel;
 class ModalOverlay;
 class OrderPanel;
@@ -94,6 +99,11 @@ private:
     [[nodiscard]] QString userName() const;
     QCoro::Task<void> start();
 
+    // Sends the ticket's unsent lines to the kitchen: their count, or none when the service
+    // refused (the refusal is shown) or the screen went meanwhile.
+    QCoro::Task<std::optional<int>> sendUnsentLines(QString ticketId);
+    void showSentNotice(int count);
+
     // Actions of the panel, the header and the menu.
     QCoro::Task<void> sendToKitchenAction();
     QCoro::Task<void> backToTablesAction();
@@ -115,9 +125,28 @@ private:
     QCoro::Task<void> openItemActions(TicketItem line);
     QCoro::Task<void> removeCustomer();
     QCoro::Task<void> cancelTicketAction();
+    // The moves between tables and the history (OrderScreenMoves.cpp).
+    void addFloorActions(QMenu* menu);
+    void moveItemsAction();
+    QCoro::Task<void> openMoveItems(QString ticketId);
+    QCoro::Task<bool> moveChosenItems(QString ticketId, std::shared_ptr<MoveSelection> state);
+    void mergeTablesAction();
+    QCoro::Task<void> mergeOtherTable(QString ticketId);
+    void moveTableAction();
+    QCoro::Task<void> openAfterMove(QString ticketId,
+                                    std::function<QCoro::Task<void>()> step,
+                                    std::shared_ptr<std::optional<QString>> landed);
+    QCoro::Task<void> moveToOtherTable(QString ticketId, std::shared_ptr<std::optional<QString>> landed);
+    QCoro::Task<void> historyAction();
+    QCoro::Task<FloorInputs> loadFloor();
+    // The lock of another table's ticket a move touches; none (with the notice) when refused.
+    QCoro::Task<std::unique_ptr<TicketEditLock>> lockOtherTicket(QString ticketId);
+    void showMergeOutcome(const Result<bool>& merged);
+    [[nodiscard]] QString currentTableName() const;
     // Runs `action` holding the ticket-edit lock: refused (with the holder's notice) when another
     // device holds it; with a notice that the ticket is not locked when the main register
-    // cannot be reached. False when the action did not run.
+    // cannot be reached. False when the action did not run. Make `action` in a plain function,
+    // never as a lambda inside a coroutine (GCC 12 destroys such captures twice).
     QCoro::Task<bool> withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action);
 
     ProviderContainer& m_container;
@@ -129,11 +158,13 @@ private:
     bool m_opening = false;
     bool m_loading = true;
     bool m_waiter = false;
+    bool m_askGuestCount = false;
     // This screen closes or cancels the ticket itself: leave without the notice.
     bool m_closingHere = false;
     QString m_tableName;
     QHash<QString, QString> m_productNames;
     QHash<QString, QString> m_customerNames;
+    ProductOptionNames m_optionNames;
     QPointer<LiveQuery> m_snapshotWatch;
     std::unique_ptr<TicketEditLock> m_lock;
 
@@ -146,6 +177,7 @@ private:
     QToolButton* m_actionsMenu = nullptr;
     QAction* m_printAction = nullptr;
     QAction* m_splitAction = nullptr;
+    QAction* m_moveItemsAction = nullptr;
     MenuPanel* m_menu = nullptr;
     OrderPanel* m_panel = nullptr;
     QWidget* m_cartBar = nullptr;

@@ -55,6 +55,7 @@ void OrderScreen::buildActionsMenu()
         [this] { chooseCustomerAction(); });
     add(QStringLiteral("cancelTicket"), QStringLiteral("Adisyonu İptal Et"), QStringLiteral("Cancel Ticket"),
         [this] { cancelTicketAction(); });
+    addFloorActions(menu);
     m_actionsMenu->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this] {
         const bool hasLines = m_snapshot && !m_snapshot->normalItems().isEmpty();
@@ -117,22 +118,39 @@ QCoro::Task<bool> OrderScreen::withTicketLock(QString ticketId, std::function<QC
     co_return true;
 }
 
+QCoro::Task<std::optional<int>> OrderScreen::sendUnsentLines(QString ticketId)
+{
+    QPointer<OrderScreen> self = this;
+    std::shared_ptr<TicketService> tickets = m_tickets;
+    const std::optional<QString> user = userId();
+    QCoro::Task<Result<int>> sending = tickets->sendToKitchen(std::move(ticketId), user);
+    const Result<int> sent = co_await std::move(sending);
+    if (!self)
+        co_return std::nullopt;
+    if (!sent.ok()) {
+        showRefusal(sent.error());
+        co_return std::nullopt;
+    }
+    const int count = sent.value();
+    co_return count;
+}
+
+void OrderScreen::showSentNotice(int count)
+{
+    showNotice(QString::number(count) + QStringLiteral(" kalem mutfağa gönderildi"),
+               QString::number(count) + QStringLiteral(" items sent to the kitchen"),
+               QStringLiteral("kitchen-sent"));
+}
+
 QCoro::Task<void> OrderScreen::sendToKitchenAction()
 {
     if (!m_ticketId)
         co_return;
-    QPointer<OrderScreen> self = this;
-    std::shared_ptr<TicketService> tickets = m_tickets;
-    const Result<int> sent = co_await tickets->sendToKitchen(*m_ticketId, userId());
-    if (!self)
+    QCoro::Task<std::optional<int>> sending = sendUnsentLines(*m_ticketId);
+    const std::optional<int> sent = co_await std::move(sending);
+    if (!sent)
         co_return;
-    if (!sent.ok()) {
-        showRefusal(sent.error());
-        co_return;
-    }
-    showNotice(QString::number(sent.value()) + QStringLiteral(" kalem mutfağa gönderildi"),
-               QString::number(sent.value()) + QStringLiteral(" items sent to the kitchen"),
-               QStringLiteral("kitchen-sent"));
+    showSentNotice(*sent);
     if (hasTable())
         goToTables();
 }
@@ -141,16 +159,12 @@ QCoro::Task<void> OrderScreen::backToTablesAction()
 {
     QPointer<OrderScreen> self = this;
     if (m_ticketId) {
-        std::shared_ptr<TicketService> tickets = m_tickets;
-        const Result<int> sent = co_await tickets->sendToKitchen(*m_ticketId, userId());
+        QCoro::Task<std::optional<int>> sending = sendUnsentLines(*m_ticketId);
+        const std::optional<int> sent = co_await std::move(sending);
         if (!self)
             co_return;
-        if (!sent.ok())
-            showRefusal(sent.error());
-        else if (sent.value() > 0)
-            showNotice(QString::number(sent.value()) + QStringLiteral(" kalem mutfağa gönderildi"),
-                       QString::number(sent.value()) + QStringLiteral(" items sent to the kitchen"),
-                       QStringLiteral("kitchen-sent"));
+        if (sent && *sent > 0)
+            showSentNotice(*sent);
     }
     goToTables();
 }
@@ -164,13 +178,10 @@ QCoro::Task<void> OrderScreen::requestBillAction()
     const QString ticketId = *m_ticketId;
     const bool requested = m_snapshot->status() == TicketStatus::billRequested;
     if (!requested) {
-        const Result<int> sent = co_await tickets->sendToKitchen(ticketId, userId());
-        if (!self)
+        QCoro::Task<std::optional<int>> sending = sendUnsentLines(ticketId);
+        const std::optional<int> sent = co_await std::move(sending);
+        if (!sent)
             co_return;
-        if (!sent.ok()) {
-            showRefusal(sent.error());
-            co_return;
-        }
     }
     const Result<bool> changed = co_await tickets->requestBill(ticketId, !requested, userId());
     if (!self)
@@ -193,13 +204,10 @@ QCoro::Task<void> OrderScreen::printBillAction()
     QPointer<OrderScreen> self = this;
     std::shared_ptr<TicketService> tickets = m_tickets;
     const QString ticketId = *m_ticketId;
-    const Result<int> sent = co_await tickets->sendToKitchen(ticketId, userId());
-    if (!self)
+    QCoro::Task<std::optional<int>> sending = sendUnsentLines(ticketId);
+    const std::optional<int> sent = co_await std::move(sending);
+    if (!sent)
         co_return;
-    if (!sent.ok()) {
-        showRefusal(sent.error());
-        co_return;
-    }
     const bool queued = co_await enqueueBillPrint(tickets->database(), tickets->writer(), ticketId);
     if (!self)
         co_return;
@@ -269,13 +277,10 @@ QCoro::Task<void> OrderScreen::sendAsDeliveryAction()
         showRefusal(saved.error());
         co_return;
     }
-    const Result<int> sent = co_await tickets->sendToKitchen(ticketId, userId());
-    if (!self)
+    QCoro::Task<std::optional<int>> sending = sendUnsentLines(ticketId);
+    const std::optional<int> sent = co_await std::move(sending);
+    if (!sent)
         co_return;
-    if (!sent.ok()) {
-        showRefusal(sent.error());
-        co_return;
-    }
     showNotice(ticket.ticketNo + QStringLiteral(" paket servise gönderildi"),
                ticket.ticketNo + QStringLiteral(" sent as delivery"), QStringLiteral("delivery-sent"));
     // The delivered ticket stays open for payment; the screen starts the next sale.

@@ -45,15 +45,10 @@ std::function<QCoro::Task<void>()> OrderScreen::lockedPayment(QString ticketId,
 QCoro::Task<void> OrderScreen::payUnderLock(QString ticketId, std::shared_ptr<bool> settled, bool split)
 {
     QPointer<OrderScreen> self = this;
-    std::shared_ptr<TicketService> tickets = m_tickets;
-    QCoro::Task<Result<int>> sending = tickets->sendToKitchen(ticketId, userId());
-    const Result<int> sent = co_await std::move(sending);
-    if (!self)
+    QCoro::Task<std::optional<int>> sending = sendUnsentLines(ticketId);
+    const std::optional<int> sent = co_await std::move(sending);
+    if (!self || !sent)
         co_return;
-    if (!sent.ok()) {
-        showRefusal(sent.error());
-        co_return;
-    }
     const PaymentDialogs& dialogs = m_container.read(paymentDialogsProvider);
     if (split ? !dialogs.splitBill : !dialogs.checkout)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/ModifierGroupType.h"
+#include "backoffice/TranslatedNames.h"
 #include "core/money/MoneyFormatter.h"
 #include "pos/ModifierSelection.h"
 #include "pos/ui/QuantityStepper.h"
@@ -29,9 +30,10 @@ namespace {
 class ProductOptionsBody final : public QWidget
 {
 public:
-    ProductOptionsBody(std::shared_ptr<ProductOptionsState> state, QWidget* parent)
+    ProductOptionsBody(std::shared_ptr<ProductOptionsState> state, ProductOptionNames names, QWidget* parent)
         : QWidget(parent)
         , m_state(std::move(state))
+        , m_names(std::move(names))
         , m_money(MoneyFormatter::forLocale(AppLocalizations::of(parent).locale()))
         , m_column(new QVBoxLayout(this))
     {
@@ -51,9 +53,10 @@ public:
             auto* chips = chipRow();
             for (int i = 0; i < state.portions().size(); ++i) {
                 const ProductPortion& portion = state.portions()[i];
-                auto* chip = new ChipButton(
-                    portion.name + QStringLiteral(" · ") + m_money.formatMoney(Money(portion.price)),
-                    state.selectedPortion() == i, std::nullopt, chips->parentWidget());
+                auto* chip =
+                    new ChipButton(translatedName(m_names.portions, portion.id, portion.name) +
+                                       QStringLiteral(" · ") + m_money.formatMoney(Money(portion.price)),
+                                   state.selectedPortion() == i, std::nullopt, chips->parentWidget());
                 chip->setObjectName(QStringLiteral("portion-") + portion.id);
                 connect(chip, &ChipButton::clicked, this, [this, i] {
                     m_state->selectPortion(i);
@@ -64,7 +67,7 @@ public:
         }
         for (int g = 0; g < state.groups().size(); ++g) {
             const ProductOptionsGroup& entry = state.groups()[g];
-            m_column->addWidget(heading(entry.group.name));
+            m_column->addWidget(heading(translatedName(m_names.groups, entry.group.id, entry.group.name)));
             const bool remove = entry.group.type == modifierGroupType::remove;
             if (entry.group.type == modifierGroupType::add && entry.group.maxSelect > 0) {
                 QLabel* caption = makeLabel(
@@ -76,7 +79,7 @@ public:
             }
             auto* chips = chipRow();
             for (const Modifier& modifier : entry.modifiers) {
-                QString label = modifier.name;
+                QString label = translatedName(m_names.modifiers, modifier.id, modifier.name);
                 if (!remove && modifier.priceDelta != 0)
                     label += QStringLiteral("  +") + m_money.formatMoney(Money(modifier.priceDelta));
                 const bool selected = state.isSelected(g, modifier.id);
@@ -144,6 +147,7 @@ private:
     }
 
     std::shared_ptr<ProductOptionsState> m_state;
+    ProductOptionNames m_names;
     MoneyFormatter m_money;
     QVBoxLayout* m_column;
 };
@@ -153,7 +157,8 @@ private:
 QPointer<AppDialog> openProductOptions(QWidget* context,
                                        std::shared_ptr<ProductOptionsState> state,
                                        std::shared_ptr<std::optional<ProductOptionsResult>> result,
-                                       const QString& displayName)
+                                       const QString& displayName,
+                                       const ProductOptionNames& names)
 {
     auto body = std::make_shared<QPointer<ProductOptionsBody>>();
     const AppLocalizations l10n = AppLocalizations::of(context);
@@ -161,8 +166,8 @@ QPointer<AppDialog> openProductOptions(QWidget* context,
     options.title = displayName;
     options.objectName = QStringLiteral("productOptionsDialog");
     options.primaryLabel = l10n.pick(QStringLiteral("Sepete Ekle"), QStringLiteral("Add to Cart"));
-    options.body = [state, body](QWidget* parent) {
-        *body = new ProductOptionsBody(state, parent);
+    options.body = [state, body, names](QWidget* parent) {
+        *body = new ProductOptionsBody(state, names, parent);
         return body->data();
     };
     options.primaryAction = [state, result, body] {
@@ -179,7 +184,8 @@ QPointer<AppDialog> openProductOptions(QWidget* context,
 QCoro::Task<std::optional<ProductOptionsResult>> showProductOptions(QWidget* context,
                                                                     ProviderContainer& container,
                                                                     Product product,
-                                                                    QString displayName)
+                                                                    QString displayName,
+                                                                    ProductOptionNames names)
 {
     QPointer<QWidget> guard = context;
     CatalogRepository& catalog = container.read(catalogRepositoryProvider);
@@ -200,7 +206,7 @@ QCoro::Task<std::optional<ProductOptionsResult>> showProductOptions(QWidget* con
         co_return std::nullopt;
     auto state = std::make_shared<ProductOptionsState>(std::move(portions), std::move(groups));
     auto result = std::make_shared<std::optional<ProductOptionsResult>>();
-    QPointer<AppDialog> opened = openProductOptions(context, state, result, displayName);
+    QPointer<AppDialog> opened = openProductOptions(context, state, result, displayName, names);
     bool confirmed = false;
     if (opened)
         confirmed = co_await qCoro(opened.data(), &AppDialog::finished);

@@ -39,6 +39,13 @@ PreviewPaper::PreviewPaper(PreviewOutput output, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void PreviewPaper::setOutput(PreviewOutput output)
+{
+    m_output = std::move(output);
+    updateGeometry();
+    update();
+}
+
 qreal PreviewPaper::contentHeight() const
 {
     const qreal inner = paperWidth(m_output.charsPerLine) - 2 * marginX;
@@ -98,7 +105,7 @@ void PreviewPaper::paintEvent(QPaintEvent*)
                 x += (inner - size.width()) / 2;
             else if (line.align == ReceiptAlign::right)
                 x += inner - size.width();
-            painter.drawImage(QRectF(QPointF(x, y), size), QImage::fromData(line.image->previewPng(), "PNG"));
+            painter.drawImage(QRectF(QPointF(x, y), size), line.image->previewImage());
             y += size.height();
             continue;
         }

@@ -18,6 +18,10 @@ public:
     // The sheet's width at full size: 12 × 0.6 px per character and 16 px of margin each side.
     [[nodiscard]] static qreal paperWidth(int charsPerLine) { return charsPerLine * 12 * 0.6 + 32; }
 
+    // Shows another output in place of the current one.
+    void setOutput(PreviewOutput output);
+    [[nodiscard]] const PreviewOutput& output() const { return m_output; }
+
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;

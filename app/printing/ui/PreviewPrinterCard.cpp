@@ -3,10 +3,11 @@
 #include "core/logging/ErrorHooks.h"
 #include "printing/PreviewPrinterSetup.h"
 #include "printing/PrinterEditorState.h"
+#include "printing/PrintingServices.h"
 #include "printing/ui/PreviewOutputsPanel.h"
+#include "printing/ui/PrinterCardFrame.h"
 #include "printing/ui/PrinterConnectionView.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/SnackBar.h"
@@ -48,34 +49,19 @@ QCoro::Task<void> setUpAndTell(PrintingRepository* printing, QPointer<QWidget> c
 
 } // namespace
 
-PreviewPrinterCard::PreviewPrinterCard(ProviderContainer& container, QWidget* parent)
+PreviewPrinterCard::PreviewPrinterCard(PrintingScreenServices services, QWidget* parent)
     : QFrame(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("previewPrinterCard"));
-    setProperty("card", true);
     const AppLocalizations l10n = AppLocalizations::of(parent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 16, 20, 16);
-    row->setSpacing(16);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(
-        connectionIcon(printerConnection::preview, AppTheme::of(parent).primary(), 28, devicePixelRatioF()));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(makeLabel(
+    QVBoxLayout* texts = printerCardFrame(
+        this,
+        connectionIcon(printerConnection::preview, AppTheme::of(parent).primary(), 28, devicePixelRatioF()),
         l10n.pick(QStringLiteral("Önizleme yazıcısı (test)"), QStringLiteral("Preview printer (test)")),
-        TextStyle::titleMedium, this, 600));
-    auto* note = new WrappedLabel(
         l10n.pick(
             QStringLiteral("Kağıda basmadan fiş, adisyon, mutfak ve Z raporu çıktılarını ekranda gösterir."),
-            QStringLiteral("Shows receipts, bills, kitchen tickets and Z reports on screen without paper.")),
-        this);
-    note->setFont(textFont(TextStyle::bodyMedium));
-    note->setWordWrap(true);
-    setMuted(note);
-    texts->addWidget(note);
+            QStringLiteral("Shows receipts, bills, kitchen tickets and Z reports on screen without paper.")));
 
     auto* buttons = new QWidget(this);
     auto* flow = new FlowLayout(buttons, 8, 8);
@@ -84,7 +70,7 @@ PreviewPrinterCard::PreviewPrinterCard(ProviderContainer& container, QWidget* pa
         buttons);
     install->setObjectName(QStringLiteral("preview-printer-install"));
     install->setProperty("variant", QStringLiteral("filled"));
-    PrintingServices* printing = &container.read(printingServicesProvider);
+    PrintingServices* printing = &services.printing;
     connect(install, &QPushButton::clicked, this, [this, printing] {
         const QString name = AppLocalizations::of(this).pick(QStringLiteral("Önizleme Yazıcısı"),
                                                              QStringLiteral("Preview Printer"));
@@ -98,7 +84,6 @@ PreviewPrinterCard::PreviewPrinterCard(ProviderContainer& container, QWidget* pa
             [this, printing] { detachTask(showPreviewDialog(this, printing->previews())); });
     flow->addWidget(m_open);
     texts->addWidget(buttons);
-    row->addLayout(texts, 1);
 
     connect(&printing->previews(), &PrintPreviewStore::outputsChanged, this, &PreviewPrinterCard::showCount);
     showCount();
@@ -106,7 +91,7 @@ PreviewPrinterCard::PreviewPrinterCard(ProviderContainer& container, QWidget* pa
 
 void PreviewPrinterCard::showCount()
 {
-    const int count = int(m_container.read(printingServicesProvider).previews().outputs().size());
+    const int count = int(m_services.printing.previews().outputs().size());
     const QString number = QString::number(count);
     m_open->setText(AppLocalizations::of(this).pick(QStringLiteral("Çıktılar (") + number + QLatin1Char(')'),
                                                     QStringLiteral("Outputs (") + number + QLatin1Char(')')));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "printing/ui/PrintingScreenServices.h"
+
 #include <QFrame>
 
-class ProviderContainer;
 class QPushButton;
 
 // The on-screen printer: its one-step set-up (a "PREVIEW" printer for every route without one
@@ -13,11 +14,11 @@ class PreviewPrinterCard final : public QFrame
     Q_OBJECT
 
 public:
-    explicit PreviewPrinterCard(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit PreviewPrinterCard(PrintingScreenServices services, QWidget* parent = nullptr);
 
 private:
     void showCount();
 
-    ProviderContainer& m_container;
+    PrintingScreenServices m_services;
     QPushButton* m_open;
 };

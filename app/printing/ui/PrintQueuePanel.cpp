@@ -3,6 +3,7 @@
 #include "core/logging/ErrorHooks.h"
 #include "data/tables/PrintersTable.h"
 #include "printing/PrintJobCodes.h"
+#include "printing/PrintingServices.h"
 #include "printing/ui/PrintJobLabels.h"
 #include "shell/AppLocalizations.h"
 #include "shell/providers/PrintingProviders.h"
@@ -49,9 +50,9 @@ QCoro::Task<void> clearFinished(PrintingServices* printing)
 
 } // namespace
 
-PrintQueuePanel::PrintQueuePanel(ProviderContainer& container, QWidget* parent)
+PrintQueuePanel::PrintQueuePanel(PrintingScreenServices services, QWidget* parent)
     : QFrame(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("printQueuePanel"));
     setProperty("card", true);
@@ -70,7 +71,7 @@ PrintQueuePanel::PrintQueuePanel(ProviderContainer& container, QWidget* parent)
     m_clear->setIcon(QIcon(namedIconPixmap(QStringLiteral("clear_all"), AppTheme::of(parent).primary(), 18,
                                            devicePixelRatioF())));
     m_clear->setEnabled(false);
-    PrintingServices* printing = &container.read(printingServicesProvider);
+    PrintingServices* printing = &services.printing;
     connect(m_clear, &QPushButton::clicked, this,
             [this, printing] { detachTask(runAndTellFailure(clearFinished(printing), this)); });
     header->addWidget(m_clear);
@@ -147,7 +148,7 @@ QWidget* PrintQueuePanel::buildRow(const PrintJob& job)
         auto* retry = new QPushButton(l10n.pick(QStringLiteral("Tekrar dene"), QStringLiteral("Retry")), row);
         retry->setObjectName(QStringLiteral("print-job-retry-") + job.id);
         retry->setProperty("variant", QStringLiteral("text"));
-        PrintingServices* printing = &m_container.read(printingServicesProvider);
+        PrintingServices* printing = &m_services.printing;
         connect(retry, &QPushButton::clicked, this, [this, printing, id = job.id] {
             detachTask(runAndTellFailure(retryAndKick(printing, id), this));
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/tables/PrintJobsTable.h"
+#include "printing/ui/PrintingScreenServices.h"
 
 #include <QFrame>
 #include <QHash>
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class ProviderContainer;
 class QPushButton;
 class QVBoxLayout;
 
@@ -21,13 +21,13 @@ class PrintQueuePanel final : public QFrame
     Q_OBJECT
 
 public:
-    explicit PrintQueuePanel(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit PrintQueuePanel(PrintingScreenServices services, QWidget* parent = nullptr);
 
 private:
     void showJobs();
     QWidget* buildRow(const PrintJob& job);
 
-    ProviderContainer& m_container;
+    PrintingScreenServices m_services;
     QPushButton* m_clear;
     QVBoxLayout* m_rows;
     QList<PrintJob> m_jobs;

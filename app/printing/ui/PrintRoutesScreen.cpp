@@ -1,10 +1,10 @@
 #include "printing/ui/PrintRoutesScreen.h"
 
 #include "data/tables/PrintersTable.h"
+#include "printing/PrintingServices.h"
 #include "printing/ui/PrintRouteTexts.h"
 #include "printing/ui/RouteEditor.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ConfirmDelete.h"
@@ -16,9 +16,11 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-PrintRoutesScreen::PrintRoutesScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+PrintRoutesScreen::PrintRoutesScreen(PrintingScreenServices services,
+                                     QWidget* parent,
+                                     DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("printRoutesScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -27,7 +29,7 @@ PrintRoutesScreen::PrintRoutesScreen(ProviderContainer& container, QWidget* pare
     options.subtitle = l10n.pick(QStringLiteral("Kategori → yazıcı yönlendirme"),
                                  QStringLiteral("Category → printer routing"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Rota"), QStringLiteral("New Route"));
-    options.addAction = [this] { editRoute(this, m_container, std::nullopt, {}, {}); };
+    options.addAction = [this] { editRoute(this, m_services, std::nullopt, {}, {}); };
     options.timers = std::move(timers);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +45,7 @@ PrintRoutesScreen::PrintRoutesScreen(ProviderContainer& container, QWidget* pare
         },
         [this](const PrintRoute& route, QWidget* rowParent) { return buildRow(route, rowParent); });
 
-    PrintingRepository& repository = container.read(printingServicesProvider).repository();
+    PrintingRepository& repository = services.printing.repository();
     repository.watchRoutes(this, [this](const QList<PrintRoute>& routes) {
         m_routes = routes;
         showRoutes();
@@ -82,7 +84,7 @@ QWidget* PrintRoutesScreen::buildRow(const PrintRoute& route, QWidget* parent)
     const AppLocalizations l10n = AppLocalizations::of(this);
     const PrintRouteSettings settings = settingsOf(route);
     const QSet<QString> categories = m_categories.value(route.id);
-    PrintingRepository* printing = &m_container.read(printingServicesProvider).repository();
+    PrintingRepository* printing = &m_services.printing.repository();
     auto* remove = new DeleteButton(
         route.name,
         [printing, self = QPointer<QWidget>(this), id = route.id] {
@@ -96,7 +98,7 @@ QWidget* PrintRoutesScreen::buildRow(const PrintRoute& route, QWidget* parent)
     const QColor primary = AppTheme::of(this).primary();
     row->setTile(namedIconPixmap(QStringLiteral("route"), primary, 22, devicePixelRatioF()), primary);
     connect(row, &SettingsListRow::clicked, this, [this, route, settings, categories] {
-        editRoute(this, m_container, route, settings, categories);
+        editRoute(this, m_services, route, settings, categories);
     });
     return row;
 }

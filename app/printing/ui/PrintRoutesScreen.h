@@ -3,6 +3,7 @@
 #include "core/time/DelayTimer.h"
 #include "data/tables/PrintRoutesTable.h"
 #include "printing/PrintRouteSettings.h"
+#include "printing/ui/PrintingScreenServices.h"
 
 #include <QHash>
 #include <QList>
@@ -13,7 +14,6 @@
 #include <optional>
 
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The print routes: where the kitchen tickets of each group of categories go, with their
@@ -25,7 +25,7 @@ class PrintRoutesScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit PrintRoutesScreen(ProviderContainer& container,
+    explicit PrintRoutesScreen(PrintingScreenServices services,
                                QWidget* parent = nullptr,
                                DelayTimerFactory timers = eventLoopDelayTimers());
     ~PrintRoutesScreen() override;
@@ -37,7 +37,7 @@ private:
     [[nodiscard]] PrintRouteSettings settingsOf(const PrintRoute& route) const;
     QWidget* buildRow(const PrintRoute& route, QWidget* parent);
 
-    ProviderContainer& m_container;
+    PrintingScreenServices m_services;
     ListPage* m_page;
     std::unique_ptr<ListPageItems<PrintRoute>> m_items;
     std::optional<QList<PrintRoute>> m_routes;

@@ -2,11 +2,10 @@
 
 #include "backoffice/TranslationRepository.h"
 #include "data/tables/LanguagesTable.h"
+#include "printing/PrintingServices.h"
 #include "printing/SpoolerPrinterTransport.h"
 #include "printing/ui/PrinterConnectionView.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/FlowLayout.h"
@@ -213,7 +212,9 @@ bool PrinterForm::showChecks()
 
 FormField* PrinterForm::fieldFor(const UserError&) { return m_address; }
 
-QCoro::Task<bool> editPrinter(QWidget* context, ProviderContainer& container, std::optional<Printer> printer)
+QCoro::Task<bool> editPrinter(QWidget* context,
+                              PrintingScreenServices services,
+                              std::optional<Printer> printer)
 {
     QPointer<QWidget> page(context);
     std::optional<QStringList>& installed = installedQueuesOfRun();
@@ -224,14 +225,14 @@ QCoro::Task<bool> editPrinter(QWidget* context, ProviderContainer& container, st
     if (!page)
         co_return false;
     auto state = std::make_shared<PrinterEditorState>(std::move(printer));
-    PrintingRepository& repository = container.read(printingServicesProvider).repository();
+    PrintingRepository& repository = services.printing.repository();
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
     panel.title = state->printer()
                       ? l10n.pick(QStringLiteral("Yazıcıyı Düzenle"), QStringLiteral("Edit Printer"))
                       : l10n.pick(QStringLiteral("Yeni Yazıcı"), QStringLiteral("New Printer"));
     panel.objectName = QStringLiteral("printerEditor");
-    TranslationRepository& translations = container.read(translationRepositoryProvider);
+    TranslationRepository& translations = services.translations;
     panel.form = [state, &translations, queues = *installed](QWidget* parent) {
         return new PrinterForm(*state, translations, queues, parent);
     };

@@ -2,6 +2,7 @@
 
 #include "data/tables/PrintersTable.h"
 #include "printing/PrinterEditorState.h"
+#include "printing/ui/PrintingScreenServices.h"
 #include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class FormTextField;
-class ProviderContainer;
 class QVBoxLayout;
 class TranslationRepository;
 
@@ -46,4 +46,6 @@ private:
 
 // Opens the printer editor over `context` for `printer` (none: a new one); completes when the
 // panel has closed: true when it saved (the notice "Saved" follows while `context` is shown).
-QCoro::Task<bool> editPrinter(QWidget* context, ProviderContainer& container, std::optional<Printer> printer);
+QCoro::Task<bool> editPrinter(QWidget* context,
+                              PrintingScreenServices services,
+                              std::optional<Printer> printer);

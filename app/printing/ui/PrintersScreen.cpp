@@ -3,6 +3,7 @@
 #include "core/logging/ErrorHooks.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrinterEditorState.h"
+#include "printing/PrintingServices.h"
 #include "printing/ui/PreviewPrinterCard.h"
 #include "printing/ui/PrintQueuePanel.h"
 #include "printing/ui/PrinterConnectionView.h"
@@ -61,9 +62,9 @@ QString printerRowSubtitle(const Printer& printer, bool turkish)
     return parts.join(QStringLiteral(" · "));
 }
 
-PrintersScreen::PrintersScreen(ProviderContainer& container, QWidget* parent, DelayTimerFactory timers)
+PrintersScreen::PrintersScreen(PrintingScreenServices services, QWidget* parent, DelayTimerFactory timers)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("printersScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -72,10 +73,10 @@ PrintersScreen::PrintersScreen(ProviderContainer& container, QWidget* parent, De
     options.subtitle = l10n.pick(QStringLiteral("Bağlantı, kağıt, karakter tablosu"),
                                  QStringLiteral("Connection, paper, code page"));
     options.addLabel = l10n.pick(QStringLiteral("Yeni Yazıcı"), QStringLiteral("New Printer"));
-    options.addAction = [this] { editPrinter(this, m_container, std::nullopt); };
+    options.addAction = [this] { editPrinter(this, m_services, std::nullopt); };
     options.timers = std::move(timers);
-    options.extraSections = {new PreviewPrinterCard(container, this), new ReceiptPrinterCard(container, this),
-                             new PrintQueuePanel(container, this)};
+    options.extraSections = {new PreviewPrinterCard(services, this), new ReceiptPrinterCard(services, this),
+                             new PrintQueuePanel(services, this)};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new ListPage(std::move(options), this);
@@ -83,9 +84,8 @@ PrintersScreen::PrintersScreen(ProviderContainer& container, QWidget* parent, De
     m_items = std::make_unique<ListPageItems<Printer>>(
         m_page, [](const Printer& printer) { return printer.name + QLatin1Char(' ') + printer.address; },
         [this](const Printer& printer, QWidget* rowParent) { return buildRow(printer, rowParent); });
-    container.read(printingServicesProvider)
-        .repository()
-        .watchPrinters(this, [this](const QList<Printer>& printers) { m_items->setItems(printers); });
+    services.printing.repository().watchPrinters(
+        this, [this](const QList<Printer>& printers) { m_items->setItems(printers); });
 }
 
 PrintersScreen::~PrintersScreen() = default;
@@ -93,7 +93,7 @@ PrintersScreen::~PrintersScreen() = default;
 QWidget* PrintersScreen::buildRow(const Printer& printer, QWidget* parent)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    PrintingServices* printing = &m_container.read(printingServicesProvider);
+    PrintingServices* printing = &m_services.printing;
     const QPointer<QWidget> self(this);
     auto* test =
         new QPushButton(l10n.pick(QStringLiteral("Test Baskısı"), QStringLiteral("Test Print")), parent);
@@ -117,6 +117,6 @@ QWidget* PrintersScreen::buildRow(const Printer& printer, QWidget* parent)
     row->setTile(connectionIcon(printer.connection, primary, 22, devicePixelRatioF()), primary);
     row->setActiveBadge(printer.isActive);
     const Printer shown = printer;
-    connect(row, &SettingsListRow::clicked, this, [this, shown] { editPrinter(this, m_container, shown); });
+    connect(row, &SettingsListRow::clicked, this, [this, shown] { editPrinter(this, m_services, shown); });
     return row;
 }

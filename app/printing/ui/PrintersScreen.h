@@ -2,13 +2,13 @@
 
 #include "core/time/DelayTimer.h"
 #include "data/tables/PrintersTable.h"
+#include "printing/ui/PrintingScreenServices.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class ListPage;
-class ProviderContainer;
 template <typename T> class ListPageItems;
 
 // The branch's printers: the preview printer, the bill printer and the print queue above the
@@ -20,7 +20,7 @@ class PrintersScreen final : public QWidget
     Q_OBJECT
 
 public:
-    explicit PrintersScreen(ProviderContainer& container,
+    explicit PrintersScreen(PrintingScreenServices services,
                             QWidget* parent = nullptr,
                             DelayTimerFactory timers = eventLoopDelayTimers());
     ~PrintersScreen() override;
@@ -30,7 +30,7 @@ public:
 private:
     QWidget* buildRow(const Printer& printer, QWidget* parent);
 
-    ProviderContainer& m_container;
+    PrintingScreenServices m_services;
     ListPage* m_page;
     std::unique_ptr<ListPageItems<Printer>> m_items;
 };

@@ -1,9 +1,9 @@
 #include "printing/ui/ReceiptPrinterCard.h"
 
 #include "core/logging/ErrorHooks.h"
+#include "printing/PrintingServices.h"
+#include "printing/ui/PrinterCardFrame.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/PrintingProviders.h"
-#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/FormDropDown.h"
@@ -40,46 +40,30 @@ QCoro::Task<void> storeChoice(SettingsStore* settings,
 
 } // namespace
 
-ReceiptPrinterCard::ReceiptPrinterCard(ProviderContainer& container, QWidget* parent)
+ReceiptPrinterCard::ReceiptPrinterCard(PrintingScreenServices services, QWidget* parent)
     : QFrame(parent)
-    , m_container(container)
+    , m_services(services)
 {
     setObjectName(QStringLiteral("receiptPrinterCard"));
-    setProperty("card", true);
     const AppLocalizations l10n = AppLocalizations::of(parent);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 16, 20, 16);
-    row->setSpacing(16);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(
-        namedIconPixmap(QStringLiteral("print"), AppTheme::of(parent).primary(), 28, devicePixelRatioF()));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(makeLabel(l10n.pick(QStringLiteral("Adisyon ve tahsilat fişi yazıcısı"),
-                                         QStringLiteral("Bill and receipt printer")),
-                               TextStyle::titleMedium, this, 600));
-    auto* note =
-        new WrappedLabel(l10n.pick(QStringLiteral("Kasada basılan adisyon ve fişler bu yazıcıya gider."),
-                                   QStringLiteral("Bills and receipts printed at the register go to this "
-                                                  "printer.")),
-                         this);
-    note->setFont(textFont(TextStyle::bodyMedium));
-    note->setWordWrap(true);
-    setMuted(note);
-    texts->addWidget(note);
+    QVBoxLayout* texts = printerCardFrame(
+        this,
+        namedIconPixmap(QStringLiteral("print"), AppTheme::of(parent).primary(), 28, devicePixelRatioF()),
+        l10n.pick(QStringLiteral("Adisyon ve tahsilat fişi yazıcısı"),
+                  QStringLiteral("Bill and receipt printer")),
+        l10n.pick(QStringLiteral("Kasada basılan adisyon ve fişler bu yazıcıya gider."),
+                  QStringLiteral("Bills and receipts printed at the register go to this printer.")));
     m_choice = new FormDropDown(QStringLiteral("receipt-printer"),
                                 l10n.pick(QStringLiteral("Yazıcı"), QStringLiteral("Printer")), this);
     m_choice->setFixedWidth(260);
     texts->addWidget(m_choice, 0, Qt::AlignLeft);
-    row->addLayout(texts, 1);
 
-    SettingsStore* settings = &container.read(settingsStoreProvider);
+    SettingsStore* settings = &services.settings;
     connect(m_choice, &FormDropDown::picked, this, [this, settings](const QVariant& value) {
         const QString id = value.toString();
         detachTask(storeChoice(settings, this, id.isEmpty() ? std::nullopt : std::optional<QString>(id)));
     });
-    PrintingRepository& repository = container.read(printingServicesProvider).repository();
+    PrintingRepository& repository = services.printing.repository();
     repository.watchPrinters(this, [this](const QList<Printer>& printers) {
         m_printers = printers;
         showChoice();

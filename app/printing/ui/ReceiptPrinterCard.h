@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/tables/PrintersTable.h"
+#include "printing/ui/PrintingScreenServices.h"
 
 #include <QFrame>
 #include <QList>
@@ -9,7 +10,6 @@
 #include <optional>
 
 class FormDropDown;
-class ProviderContainer;
 
 // The printer of bills and receipts, chosen for the whole branch (the setting
 // "print.receipt_printer_id"); a setting that names no listed printer shows "Not selected".
@@ -19,12 +19,12 @@ class ReceiptPrinterCard final : public QFrame
     Q_OBJECT
 
 public:
-    explicit ReceiptPrinterCard(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit ReceiptPrinterCard(PrintingScreenServices services, QWidget* parent = nullptr);
 
 private:
     void showChoice();
 
-    ProviderContainer& m_container;
+    PrintingScreenServices m_services;
     FormDropDown* m_choice;
     QList<Printer> m_printers;
     std::optional<QString> m_chosen;

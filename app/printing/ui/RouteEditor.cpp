@@ -1,10 +1,9 @@
 #include "printing/ui/RouteEditor.h"
 
 #include "backoffice/CatalogRepository.h"
+#include "printing/PrintingServices.h"
 #include "printing/ui/PrintRouteTexts.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/FormTextField.h"
@@ -17,7 +16,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-RouteForm::RouteForm(RouteEditorState& state, ProviderContainer& container, QWidget* parent)
+RouteForm::RouteForm(RouteEditorState& state, PrintingScreenServices services, QWidget* parent)
     : EditorForm(parent)
     , m_state(state)
     , m_name(
@@ -33,17 +32,14 @@ RouteForm::RouteForm(RouteEditorState& state, ProviderContainer& container, QWid
     m_choices->setSpacing(8);
     fields()->addLayout(m_choices);
     fields()->addStretch(1);
-    container.read(printingServicesProvider)
-        .repository()
-        .watchPrinters(this, [this](const QList<Printer>& printers) {
-            m_printers = printers;
-            showChoices();
-        });
-    container.read(catalogRepositoryProvider)
-        .watchCategories(this, [this](const QList<MenuCategory>& categories) {
-            m_categories = categories;
-            showChoices();
-        });
+    services.printing.repository().watchPrinters(this, [this](const QList<Printer>& printers) {
+        m_printers = printers;
+        showChoices();
+    });
+    services.catalog.watchCategories(this, [this](const QList<MenuCategory>& categories) {
+        m_categories = categories;
+        showChoices();
+    });
     showChoices();
 }
 
@@ -135,7 +131,7 @@ bool RouteForm::showChecks()
 }
 
 QCoro::Task<bool> editRoute(QWidget* context,
-                            ProviderContainer& container,
+                            PrintingScreenServices services,
                             std::optional<PrintRoute> route,
                             PrintRouteSettings settings,
                             QSet<QString> categoryIds)
@@ -147,13 +143,13 @@ QCoro::Task<bool> editRoute(QWidget* context,
         settings = defaultRouteSettings(std::nullopt);
     auto state =
         std::make_shared<RouteEditorState>(std::move(route), std::move(settings), std::move(categoryIds));
-    PrintingRepository& repository = container.read(printingServicesProvider).repository();
+    PrintingRepository& repository = services.printing.repository();
     const AppLocalizations l10n = AppLocalizations::of(page);
     EditorPanel panel;
     panel.title = state->route() ? l10n.pick(QStringLiteral("Rotayı Düzenle"), QStringLiteral("Edit Route"))
                                  : l10n.pick(QStringLiteral("Yeni Rota"), QStringLiteral("New Route"));
     panel.objectName = QStringLiteral("routeEditor");
-    panel.form = [state, &container](QWidget* parent) { return new RouteForm(*state, container, parent); };
+    panel.form = [state, services](QWidget* parent) { return new RouteForm(*state, services, parent); };
     panel.write = [state, &repository]() -> QCoro::Task<std::optional<UserError>> {
         const std::optional<QString> id =
             state->route() ? std::optional<QString>(state->route()->id) : std::nullopt;

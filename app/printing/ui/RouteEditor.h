@@ -5,6 +5,7 @@
 #include "data/tables/PrintersTable.h"
 #include "printing/PrintRouteSettings.h"
 #include "printing/RouteEditorState.h"
+#include "printing/ui/PrintingScreenServices.h"
 #include "shell/ui/EditorForm.h"
 
 #include <QCoroTask>
@@ -14,7 +15,6 @@
 #include <optional>
 
 class FormTextField;
-class ProviderContainer;
 class QVBoxLayout;
 
 // The print route editor's form: name, printers in the order chosen, the events to print, the
@@ -26,7 +26,7 @@ class RouteForm final : public EditorForm
     Q_OBJECT
 
 public:
-    RouteForm(RouteEditorState& state, ProviderContainer& container, QWidget* parent = nullptr);
+    RouteForm(RouteEditorState& state, PrintingScreenServices services, QWidget* parent = nullptr);
 
 protected:
     bool showChecks() override;
@@ -43,7 +43,7 @@ private:
 
 // Opens the route editor over `context`; completes when the panel has closed: true when it saved.
 QCoro::Task<bool> editRoute(QWidget* context,
-                            ProviderContainer& container,
+                            PrintingScreenServices services,
                             std::optional<PrintRoute> route,
                             PrintRouteSettings settings,
                             QSet<QString> categoryIds);

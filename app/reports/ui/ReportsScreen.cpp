@@ -2,48 +2,39 @@
 
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/ui/RequireApproval.h"
-#include "reports/ui/DashboardDayCloseCard.h"
 #include "reports/ui/DayPage.h"
 #include "reports/ui/ReportTabBar.h"
+#include "reports/ui/ReportsDashboard.h"
+#include "reports/ui/SalesReportView.h"
 #include "shell/AppLocalizations.h"
+#include "shell/ProviderContainer.h"
 #include "shell/providers/BackofficeProviders.h"
-#include "shell/ui/EmptyState.h"
 #include "shell/ui/PageHeader.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-// What the overview and the sales report show until they are built.
-EmptyState* notYet(const AppLocalizations& l10n, QWidget* parent)
+ReportsServices ReportsServices::from(ProviderContainer& container)
 {
-    return new EmptyState(
-        AppIcon::reports,
-        l10n.pick(QStringLiteral("Henüz kullanılamıyor"), QStringLiteral("Not available yet")),
-        l10n.pick(QStringLiteral("Brevano'nun bu bölümü henüz hazır değil."),
-                  QStringLiteral("This part of Brevano is not ready yet.")),
-        nullptr, parent);
+    return {container.read(staffSessionProvider), DashboardServices::from(container),
+            SalesReportServices::from(container),
+            [&container](QWidget* parent) -> QWidget* { return new DayPage(container, parent); }};
 }
 
-} // namespace
-
-ReportsScreen::ReportsScreen(ProviderContainer& container, QWidget* parent)
+ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("reportsScreen"));
     m_layout->setSpacing(0);
-    connect(&container.read(staffSessionProvider), &StaffSessionNotifier::sessionChanged, this,
-            &ReportsScreen::rebuild);
+    connect(&m_services.session, &StaffSessionNotifier::sessionChanged, this, &ReportsScreen::rebuild);
     rebuild();
 }
 
 QString ReportsScreen::shownTab() const
 {
-    if (m_selected == salesTab &&
-        !m_container.read(staffSessionProvider).hasPermission(Permission::reportViewAll))
+    if (m_selected == salesTab && !m_services.session.hasPermission(Permission::reportViewAll))
         return overviewTab;
     return m_selected;
 }
@@ -60,7 +51,7 @@ void ReportsScreen::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
-    const StaffSessionNotifier& session = m_container.read(staffSessionProvider);
+    const StaffSessionNotifier& session = m_services.session;
     if (!session.hasPermission(Permission::reportView)) {
         m_content = new NoPermissionView(this);
         m_layout->addWidget(m_content);
@@ -92,20 +83,21 @@ void ReportsScreen::rebuild()
 
 QWidget* ReportsScreen::buildTab(const QString& tab, QWidget* parent)
 {
-    const AppLocalizations l10n = AppLocalizations::of(parent);
     if (tab == dayEndTab)
-        return new DayPage(m_container, parent);
+        return m_services.dayPage(parent);
     auto* view = new QWidget(parent);
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (tab == overviewTab) {
         view->setObjectName(QStringLiteral("reportsOverview"));
-        column->addWidget(new DashboardDayCloseCard([this] { selectTab(dayEndTab); }, view));
+        column->addWidget(new ReportsDashboard(
+                              m_services.dashboard, [this] { selectTab(dayEndTab); }, view),
+                          1);
     } else {
         view->setObjectName(QStringLiteral("reportsSales"));
+        column->addWidget(new SalesReportView(m_services.sales, view), 1);
     }
-    column->addWidget(notYet(l10n, view), 1);
     return view;
 }
 

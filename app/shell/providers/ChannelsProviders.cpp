@@ -13,6 +13,7 @@
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"
 #include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/PosProviders.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/providers/SyncProviders.h"
@@ -22,13 +23,6 @@
 #include "sync/hub/HubRuntime.h"
 
 namespace {
-
-// The ticket operations online orders go through.
-const Provider<TicketService> onlineTicketServiceProvider{
-    "onlineTicketServiceProvider", [](ProviderContainer& container) {
-        return std::make_shared<TicketService>(container.read(appDatabaseProvider),
-                                               container.read(writeContextProvider));
-    }};
 
 // The purge's schedule as the shell starts it.
 class PurgeStarter final : public BackgroundService
@@ -50,7 +44,7 @@ const Provider<OnlineOrderRepository> onlineOrderRepositoryProvider{
     "onlineOrderRepositoryProvider", [](ProviderContainer& container) {
         return std::make_shared<OnlineOrderRepository>(
             container.read(appDatabaseProvider), container.read(writeContextProvider),
-            container.read(onlineTicketServiceProvider),
+            container.read(ticketServiceProvider),
             [&container] { kickPrintQueue(container.read(printingServicesProvider)); });
     }};
 

@@ -37,3 +37,20 @@ const Provider<DeliveryContactRepository> contactRepositoryProvider{
     "contactRepositoryProvider", [](ProviderContainer& container) {
         return std::make_shared<DeliveryContactRepository>(container.read(appDatabaseProvider));
     }};
+
+const Provider<FloorRepository> floorRepositoryProvider{
+    "floorRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<FloorRepository>(container.read(appDatabaseProvider),
+                                                 container.read(writeContextProvider));
+    }};
+
+const Provider<Clock> floorClockProvider{"floorClockProvider", [](ProviderContainer&) {
+                                             return std::const_pointer_cast<Clock>(SystemClock::shared());
+                                         }};
+
+const Provider<ReservationRepository> reservationRepositoryProvider{
+    "reservationRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<ReservationRepository>(container.read(appDatabaseProvider),
+                                                       container.read(writeContextProvider),
+                                                       container.shared(floorClockProvider));
+    }};

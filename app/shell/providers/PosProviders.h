@@ -2,8 +2,11 @@
 
 // The services of the order screen, made on first use in the screen's scope. Tests override any
 // of them before the first read.
+#include "core/time/Clock.h"
 #include "core/time/Scheduler.h"
 #include "pos/DeliveryContactRepository.h"
+#include "pos/FloorRepository.h"
+#include "pos/ReservationRepository.h"
 #include "pos/TicketService.h"
 #include "shell/Provider.h"
 #include "sync/locks/TicketLockService.h"
@@ -35,3 +38,10 @@ extern const Provider<Scheduler> ticketLockSchedulerProvider;
 
 // The saved delivery contacts the delivery details suggest.
 extern const Provider<DeliveryContactRepository> contactRepositoryProvider;
+
+// The floor's sections and tables, and the reservations.
+extern const Provider<FloorRepository> floorRepositoryProvider;
+extern const Provider<ReservationRepository> reservationRepositoryProvider;
+
+// The wall clock of the floor's elapsed times and reserved marks (tests move one by hand).
+extern const Provider<Clock> floorClockProvider;

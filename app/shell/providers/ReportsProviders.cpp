@@ -3,6 +3,7 @@
 #include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
 #include "printing/PrintingRepository.h"
+#include "reports/ReportFiles.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "sync/SettingsStore.h"
@@ -43,3 +44,8 @@ const Provider<ZReportPrinter> zReportPrinterProvider{
                 return requestPrint(printing, std::move(kind), std::move(payloadJson), std::move(printerId));
             });
     }};
+
+const Provider<ReportsFolder> reportsFolderProvider{"reportsFolderProvider", [](ProviderContainer&) {
+                                                        return std::make_shared<ReportsFolder>(
+                                                            ReportsFolder{defaultReportsFolder()});
+                                                    }};

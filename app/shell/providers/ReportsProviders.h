@@ -4,5 +4,15 @@
 #include "reports/ZReportPrinter.h"
 #include "shell/Provider.h"
 
+#include <QString>
+
 // The Z report of a closed day sent to the branch's bill printer.
 extern const Provider<ZReportPrinter> zReportPrinterProvider;
+
+// Where the sales report's exports go: Brevano/Raporlar under the user's documents folder (not
+// created until an export writes there).
+struct ReportsFolder
+{
+    QString path;
+};
+extern const Provider<ReportsFolder> reportsFolderProvider;

@@ -14,14 +14,19 @@
 #include "backoffice/ui/StaffScreen.h"
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
+#include "finance/ui/FinanceScreen.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "payments/ui/PaymentDialogsInstall.h"
 #include "payments/ui/customers/CustomerAccountScreen.h"
 #include "payments/ui/customers/CustomersScreen.h"
 #include "pos/ui/OrderScreen.h"
+#include "pos/ui/ReservationsScreen.h"
+#include "pos/ui/SectionsTablesScreen.h"
+#include "pos/ui/TablesScreen.h"
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "printing/ui/PrintRoutesScreen.h"
 #include "printing/ui/PrintersScreen.h"
+#include "printing/ui/ReceiptDesignerScreen.h"
 #include "reports/ui/ReportsScreen.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
@@ -97,6 +102,15 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     return {};
 }
 
+// "/tables/:tableId": the table's ticket, or the one named by "?ticket=" (the floor names the
+// ticket its tile shows, and a table that holds two lets the user choose).
+OrderScreenParams tableOrderParams(const RouteMatch& match)
+{
+    const QString ticket = match.query.queryItemValue(QStringLiteral("ticket"));
+    return {match.params.value(QStringLiteral("tableId")),
+            ticket.isEmpty() ? std::nullopt : std::optional<QString>(ticket), match.guests().value_or(1)};
+}
+
 } // namespace
 
 void installAppNavigation(ProviderContainer& container, AppView& view)
@@ -141,18 +155,25 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new CustomerAccountScreen(container, match.params.value(QStringLiteral("customerId")),
                                              parent);
         case RouteId::settingsPrinters:
-            return new PrintersScreen(container, parent);
+            return new PrintersScreen(PrintingScreenServices::from(container), parent);
         case RouteId::settingsPrintRoutes:
-            return new PrintRoutesScreen(container, parent);
+            return new PrintRoutesScreen(PrintingScreenServices::from(container), parent);
+        case RouteId::settingsReceiptDesign:
+            return new ReceiptDesignerScreen(ReceiptDesignerServices::from(container), parent);
         case RouteId::online:
             return new OnlineOrdersScreen(container, parent);
         case RouteId::reports:
-            return new ReportsScreen(container, parent);
+            return new ReportsScreen(ReportsServices::from(container), parent);
+        case RouteId::finance:
+            return new FinanceScreen(FinanceServices::from(container), parent);
         case RouteId::tableOrder:
-            return new OrderScreen(
-                container,
-                {match.params.value(QStringLiteral("tableId")), std::nullopt, match.guests().value_or(1)},
-                parent);
+            return new OrderScreen(container, tableOrderParams(match), parent);
+        case RouteId::tables:
+            return new TablesScreen(container, parent);
+        case RouteId::reservations:
+            return new ReservationsScreen(container, parent);
+        case RouteId::settingsTables:
+            return new SectionsTablesScreen(container, parent);
         case RouteId::quickSale:
             return new OrderScreen(container, {}, parent);
         case RouteId::salesTicket:

@@ -145,6 +145,8 @@ QString AppTheme::styleSheet() const
         " background: @high; }\n"
         "QToolButton { border: none; background: transparent; border-radius: 12px; padding: 6px; }\n"
         "QToolButton:hover { background: @high; }\n"
+        // An overflow button ("⋮") opens its menu without the style's arrow under it.
+        "QToolButton[overflow=\"true\"]::menu-indicator { image: none; width: 0px; }\n"
         "QScrollArea { background: transparent; border: none; }\n"
         "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
         " background: @high; border: 2px solid transparent; border-radius: 12px; padding: 8px 12px;"

@@ -61,10 +61,17 @@ void ChipButton::setSelected(bool selected)
     m_ease->start();
 }
 
+void ChipButton::setIconFile(const QString& fileName)
+{
+    m_iconFile = fileName;
+    updateGeometry();
+    update();
+}
+
 QSize ChipButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int iconWidth = m_icon ? 20 + 8 : 0;
+    const int iconWidth = m_icon || !m_iconFile.isEmpty() ? 20 + 8 : 0;
     return QSize(22 + iconWidth + metrics.horizontalAdvance(text()) + 22,
                  14 + std::max(20, metrics.height()) + 14);
 }
@@ -80,7 +87,11 @@ void ChipButton::paintEvent(QPaintEvent*)
     painter.setBrush(isDown() ? background.darker(108) : background);
     painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
     int x = 22;
-    if (m_icon) {
+    if (!m_iconFile.isEmpty()) {
+        painter.drawPixmap(x, (height() - 20) / 2,
+                           namedIconPixmap(m_iconFile, foreground, 20, devicePixelRatioF()));
+        x += 20 + 8;
+    } else if (m_icon) {
         painter.drawPixmap(x, (height() - 20) / 2, iconPixmap(*m_icon, foreground, 20, devicePixelRatioF()));
         x += 20 + 8;
     }

@@ -22,6 +22,8 @@ public:
                QWidget* parent = nullptr);
 
     void setSelected(bool selected);
+    // A drawing of the icon folder by its file name (a category's icon), in place of the icon.
+    void setIconFile(const QString& fileName);
     [[nodiscard]] bool isSelected() const { return m_selected; }
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -31,6 +33,7 @@ protected:
 private:
     bool m_selected;
     std::optional<AppIcon> m_icon;
+    QString m_iconFile;
     qreal m_selection; // 0 unselected ... 1 selected, eased
     QVariantAnimation* m_ease;
 };

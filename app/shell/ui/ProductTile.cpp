@@ -92,7 +92,9 @@ void ProductTile::paintEvent(QPaintEvent*)
                      m_options.color ? withOpacity(*m_options.color, 0.12) : colors.subtleSurface);
     const QColor iconColor = m_options.color.value_or(colors.muted);
     painter.drawPixmap(QPointF(picture.center().x() - 20, picture.center().y() - 20),
-                       iconPixmap(m_options.icon, iconColor, 40, devicePixelRatioF()));
+                       m_options.iconFile.isEmpty()
+                           ? iconPixmap(m_options.icon, iconColor, 40, devicePixelRatioF())
+                           : namedIconPixmap(m_options.iconFile, iconColor, 40, devicePixelRatioF()));
     if (m_options.badge) {
         const QFont badgeFont = textFont(TextStyle::labelSmall);
         const QFontMetrics metrics(badgeFont);

@@ -29,6 +29,8 @@ public:
         std::optional<QColor> color;
         std::function<void()> onPress;
         std::function<void()> onLongPress;
+        // A drawing of the icon folder by its file name (a category's icon), in place of `icon`.
+        QString iconFile = {};
     };
 
     explicit ProductTile(Options options, QWidget* parent = nullptr);

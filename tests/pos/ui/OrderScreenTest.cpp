@@ -5,10 +5,12 @@
 #include "pos/TicketEditLock.h"
 #include "pos/TicketService.h"
 #include "shell/providers/PosProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualScheduler.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
+#include "sync/SettingsStore.h"
 #include "sync/client/HubClient.h"
 #include "sync/hub/HubServer.h"
 #include "sync/hub/HubTestClient.h"
@@ -57,7 +59,12 @@ protected:
         return m_screen->snapshot() && m_screen->snapshot()->normalItems().size() == count;
     }
     TicketItem onlyLine() { return m_screen->snapshot()->normalItems().constFirst(); }
-    void click(const QString& key) { clickKey(&m_window, key); }
+    // Waits for the widget (the menu and the dialogs arrive from the database) and clicks it.
+    void click(const QString& key)
+    {
+        ASSERT_TRUE(shows(key)) << key.toStdString();
+        clickKey(&m_window, key);
+    }
     bool shows(const QString& key)
     {
         return waitUntil([&] { return findVisible(&m_window, key) != nullptr; });
@@ -106,8 +113,16 @@ TEST_F(OrderScreenTest, QuickTapsOnAFreeTableOpenOneTicketThatStaysWhenLeft)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tickets")), 1);
     EXPECT_EQ(m_screen->snapshot()->ticket.type, QStringLiteral("DINE_IN"));
     EXPECT_EQ(m_screen->snapshot()->ticket.guestCount, 3);
-    EXPECT_TRUE(
-        visibleText(&m_window, QStringLiteral("order-subtitle")).endsWith(QStringLiteral(" · 3 guests")));
+    // The guest count shows only while the branch asks for it.
+    const QString subtitle = QStringLiteral("Ticket #") + m_screen->snapshot()->ticket.ticketNo;
+    EXPECT_EQ(visibleText(&m_window, QStringLiteral("order-subtitle")), subtitle);
+    awaitTask(m_scope.container()
+                  .read(settingsStoreProvider)
+                  .setBoolSetting(QStringLiteral("pos.ask_guest_count"), true));
+    EXPECT_TRUE(waitUntil([&] {
+        return visibleText(&m_window, QStringLiteral("order-subtitle")) ==
+               subtitle + QStringLiteral(" · 3 guests");
+    }));
 
     // The stepper of an unsent line writes whole units.
     click(QStringLiteral("qty-plus"));
@@ -144,6 +159,17 @@ TEST_F(OrderScreenTest, TheOptionsDialogCollectsPortionOptionsAndQuantity)
                        "AND product_id = (SELECT id FROM products WHERE name = 'Adana Kebap')"));
     const QString cheese = idOf(QStringLiteral("SELECT id FROM modifiers WHERE name = 'Ekstra peynir'"));
     const QString onion = idOf(QStringLiteral("SELECT id FROM modifiers WHERE name = 'Soğan'"));
+    // Groups and options in the UI language; the ticket keeps the stored names.
+    EXPECT_TRUE(findVisible<QAbstractButton>(&m_window, QStringLiteral("option-") + cheese)
+                    ->text()
+                    .startsWith(QStringLiteral("Extra cheese")));
+    EXPECT_EQ(findVisible<QAbstractButton>(&m_window, QStringLiteral("remove-") + onion)->text(),
+              QStringLiteral("Onion"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QLabel*> labels = m_window.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const QLabel* label) { return label->text() == QStringLiteral("Extras"); });
+    }));
     click(QStringLiteral("portion-") + large);
     click(QStringLiteral("option-") + cheese);
     click(QStringLiteral("remove-") + onion);
@@ -299,9 +325,7 @@ TEST_F(OrderScreenTest, DeliveryDetailsAreFilledFromASuggestion)
     EXPECT_EQ(m_screen->snapshot()->ticket.deliveryPhone, QStringLiteral("0532 111 22 33"));
 }
 
-// The ticket-edit lock from a main register started here on 127.0.0.1. Disabled for now: under
-// load a renewal can still be in flight when the next turn is due, and the hub's teardown races
-// the screen's last calls (see the order notes).
+// The ticket-edit lock from a main register started here on 127.0.0.1.
 class OrderScreenLockTest : public OrderScreenTest
 {
 protected:
@@ -354,38 +378,47 @@ protected:
     quint16 m_port = 0;
 };
 
-TEST_F(OrderScreenLockTest, DISABLED_APaymentHoldsTheLockPastItsLeaseAndLeavingReleasesIt)
+TEST_F(OrderScreenLockTest, APaymentHoldsTheLockPastItsLeaseAndLeavingReleasesIt)
 {
     const QString ticketId = saleWithALine();
     click(QStringLiteral("order-pay"));
-    ASSERT_TRUE(shows(QStringLiteral("quickPayment")));
+    // The locked step has begun (it sends the lines first): the lock is held and renewed.
+    ASSERT_TRUE(waitUntil([&] { return hasLines(1) && onlyLine().kitchenStatus != QStringLiteral("NEW"); }));
     EXPECT_FALSE(otherDeviceAsks(ticketId).granted);
     EXPECT_EQ(otherDeviceAsks(ticketId).holderName, QStringLiteral("Yönetici"));
 
-    // Each renewal starts the 60 s over, so the lock outlives its first lease.
+    // Each renewal starts the 60 s over, so the lock outlives its first lease, also when a turn
+    // falls due while the renewal before it is still out.
     for (int turn = 1; turn <= 4; ++turn) {
         SCOPED_TRACE(turn);
         m_scheduler->advance(TicketEditLock::renewEveryMs);
+        if (turn == 2)
+            m_scheduler->advance(TicketEditLock::renewEveryMs);
         ASSERT_TRUE(
             waitUntil([&] { return otherDeviceAsks(ticketId).expiresAt == m_lockClock->nowMs() + 60'000; }));
     }
     EXPECT_FALSE(otherDeviceAsks(ticketId).granted);
 
+    // Left with a renewal still out: the release goes after it, so the lock does not come back.
+    m_scheduler->advance(TicketEditLock::renewEveryMs);
     leave();
     EXPECT_TRUE(waitUntil([&] { return otherDeviceAsks(ticketId).granted; }));
+    UiTestWindow::settle();
+    EXPECT_TRUE(otherDeviceAsks(ticketId).granted);
 }
 
-TEST_F(OrderScreenLockTest, DISABLED_AnotherDevicesLockRefusesThePayment)
+TEST_F(OrderScreenLockTest, AnotherDevicesLockRefusesThePayment)
 {
     const QString ticketId = saleWithALine();
     ASSERT_TRUE(m_hub->lockTable()->acquire(ticketId, otherId, QStringLiteral("Kasa 3")).granted);
     click(QStringLiteral("order-pay"));
     ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), QStringLiteral("Kasa 3 is working on this ticket right now. Try again shortly."));
-    EXPECT_FALSE(findVisible(&m_window, QStringLiteral("quickPayment")));
+    // Nothing of the payment ran: the line was not even sent.
+    EXPECT_EQ(onlyLine().kitchenStatus, QStringLiteral("NEW"));
 }
 
-TEST_F(OrderScreenLockTest, DISABLED_AMainRegisterOutOfReachLetsThePaymentGoOnUnlocked)
+TEST_F(OrderScreenLockTest, AMainRegisterOutOfReachLetsThePaymentGoOnUnlocked)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress(QHostAddress::LocalHost), 0));
@@ -394,13 +427,11 @@ TEST_F(OrderScreenLockTest, DISABLED_AMainRegisterOutOfReachLetsThePaymentGoOnUn
     useLocksAt(nobody, QStringLiteral("token"));
     saleWithALine();
     click(QStringLiteral("order-pay"));
-    ASSERT_TRUE(shows(QStringLiteral("quickPayment")));
+    ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
     EXPECT_TRUE(notice().startsWith(
         QStringLiteral("The main register cannot be reached: this ticket is not locked")));
-    click(QStringLiteral("method-CASH"));
-    click(QStringLiteral("appDialogPrimary"));
-    // Paid in full: the quick sale starts over.
-    EXPECT_TRUE(waitUntil([&] { return !m_screen->ticketId(); }));
+    // The payment went on: its first step sends the lines.
+    EXPECT_TRUE(waitUntil([&] { return hasLines(1) && onlyLine().kitchenStatus != QStringLiteral("NEW"); }));
 }
 
 } // namespace

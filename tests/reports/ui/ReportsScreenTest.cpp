@@ -18,7 +18,7 @@ protected:
     ReportsScreen* show(int width = 1280)
     {
         m_window.resize(width, 800);
-        auto* screen = new ReportsScreen(container(), &m_window);
+        auto* screen = new ReportsScreen(ReportsServices::from(container()), &m_window);
         screen->resize(m_window.size());
         screen->show();
         UiTestWindow::settle();

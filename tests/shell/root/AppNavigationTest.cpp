@@ -110,7 +110,7 @@ TEST_F(AppNavigationTest, SignInLeadsToTablesAndSignOutAnywhereBackToTheLogin)
     m_scope.signIn(QStringLiteral("Yönetici"), QStringLiteral("5860"));
     EXPECT_EQ(location(), QStringLiteral("/tables"));
     ASSERT_TRUE(shell());
-    EXPECT_TRUE(findVisible(m_view.get(), QStringLiteral("unavailablePage")));
+    EXPECT_TRUE(findVisible(m_view.get(), QStringLiteral("tables-screen")));
     m_router->go(QStringLiteral("/settings/design"));
     EXPECT_TRUE(findVisible(m_view.get(), QStringLiteral("designCatalogScreen")));
     EXPECT_EQ(shell()->selectedSection(), ShellSection::settings);

@@ -10,11 +10,14 @@
 #include "payments/ui/CashMovementDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "pos/TicketService.h"
+#include "pos/ui/OrderScreen.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "shell/BackupService.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PosProviders.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/root/AppPages.h"
@@ -218,6 +221,56 @@ std::function<void(SeededScope&, AppRouter&)> orderShot(const char* clicked, con
 
 } // namespace
 
+// The floor with a ticket on M-01 and a bill requested on M-02.
+void showFloor(SeededScope& scope, AppRouter& router)
+{
+    TicketService& tickets = scope.container().read(ticketServiceProvider);
+    const auto table = [&](const char* name) {
+        return awaitTask(
+                   scope.database().queryValue(QStringLiteral("SELECT id FROM dining_tables WHERE name = ?"),
+                                               {QString::fromLatin1(name)}))
+            .toText();
+    };
+    (void)awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 3, table("M-01")));
+    const Result<QString> billed =
+        awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 2, table("M-02")));
+    ASSERT_TRUE(billed.ok());
+    (void)awaitTask(tickets.requestBill(billed.value(), true, std::nullopt));
+    qobject_cast<QWidget*>(router.parent())->window()->resize(1280, 800);
+    router.go(QStringLiteral("/tables"));
+    EXPECT_TRUE(waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("table-M-02")); }));
+}
+
+// The order screen of table M-01 with one of its ticket menu's entries run.
+std::function<void(SeededScope&, AppRouter&)> tableAction(const char* action, const char* opened)
+{
+    return [action, opened](SeededScope&, AppRouter& router) {
+        // A compact dialog of the last shot stays over the view until it is answered.
+        if (findVisible(router.parent(), QStringLiteral("table-picker-cancel")))
+            clickKey(router.parent(), QStringLiteral("table-picker-cancel"));
+        router.go(QStringLiteral("/tables"));
+        EXPECT_TRUE(
+            waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("section-tab-all")); }));
+        clickKey(router.parent(), QStringLiteral("section-tab-all"));
+        EXPECT_TRUE(
+            waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("table-M-01")); }));
+        clickKey(router.parent(), QStringLiteral("table-M-01"));
+        EXPECT_TRUE(
+            waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("order-actions")); }));
+        // The visible order screen's entry: an earlier order screen may still be held hidden.
+        QAction* entry = nullptr;
+        for (OrderScreen* screen : router.parent()->findChildren<OrderScreen*>()) {
+            if (screen->isVisible())
+                entry = screen->findChild<QAction*>(QStringLiteral("action-") + QString::fromLatin1(action));
+        }
+        ASSERT_TRUE(entry) << action;
+        entry->trigger();
+        EXPECT_TRUE(waitUntil([&] {
+            return findVisible(router.parent(), QString::fromLatin1(opened)) != nullptr;
+        })) << opened;
+    };
+}
+
 TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
 {
     ASSERT_TRUE(fontsPinned);
@@ -269,6 +322,25 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
          [](SeededScope&, AppRouter& router) { showList(router, "/settings/print-routes", "route-"); }},
         {"route-editor",
          [](SeededScope&, AppRouter& router) { openEditor(router, "route-", "routeEditor"); }},
+        {"receipt-design",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/settings/receipt-design"));
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("design-layout")); }));
+         }},
+        {"receipt-design-options",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("design-tab-options"));
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("design-options")); }));
+         }},
+        {"receipt-design-text",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("design-tab-layout"));
+             clickKey(router.parent(), QStringLiteral("design-add-text"));
+             EXPECT_TRUE(
+                 waitUntil([&] { return findVisible(router.parent(), QStringLiteral("designTextEditor")); }));
+         }},
         {"print-preview",
          [](SeededScope& scope, AppRouter& router) {
              addPreviewOutput(scope);
@@ -307,6 +379,34 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              EXPECT_TRUE(waitUntil(
                  [&router] { return findVisible(router.parent(), QStringLiteral("zReportDetail")); }));
          }},
+        {"reports-sales",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/reports"));
+             clickKey(router.parent(), QStringLiteral("tab-ReportsTab.sales"));
+             EXPECT_TRUE(
+                 waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("export-pdf")); }));
+         }},
+        {"finance",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/finance"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("finance-strip")); }));
+         }},
+        {"invoice-form",
+         [](SeededScope&, AppRouter& router) {
+             clickKey(router.parent(), QStringLiteral("listAddButton"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("invoiceForm")); }));
+         }},
+        {"expense-form",
+         [](SeededScope&, AppRouter& router) {
+             router.go(QStringLiteral("/reports"));
+             router.go(QStringLiteral("/finance"));
+             clickKey(router.parent(), QStringLiteral("finance-tabs-FinanceTab.expenses"));
+             clickKey(router.parent(), QStringLiteral("listAddButton"));
+             EXPECT_TRUE(waitUntil(
+                 [&router] { return findVisible(router.parent(), QStringLiteral("expenseForm")); }));
+         }},
         {"update-panel",
          [](SeededScope& scope, AppRouter& router) {
              const AppUpdate update{
@@ -332,6 +432,13 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
              UiTestWindow::settle();
              orderShot("open-cart", "orderSheet")(scope, router);
          }},
+        {"floor", showFloor},
+        {"floor-takeaway", orderShot("section-tab-takeaway", "takeaway-grid")},
+        {"move-table-picker", tableAction("moveTable", "table-picker")},
+        {"ticket-history", tableAction("ticketHistory", "ticket-history")},
+        {"sections-tables", settingsPage("/settings/tables")},
+        {"table-editor", orderShot("new-table", "table-editor")},
+        {"bulk-tables", orderShot("tables-bulk", "bulk-tables-editor")},
         {"checkout", paymentShots::checkout()},
         {"split-bill", paymentShots::splitBill()},
         {"customers", paymentShots::customersPage()},

@@ -1,0 +1,421 @@
+#include "pos/ui/TablesScreen.h"
+
+#include "core/enums/DeviceMode.h"
+#include "data/LiveQuery.h"
+#include "pos/FloorRepository.h"
+#include "pos/FloorStatus.h"
+#include "pos/ReservationRepository.h"
+#include "pos/ui/FloorDialogs.h"
+#include "pos/ui/TableStatusFilterChip.h"
+#include "pos/ui/TableTile.h"
+#include "pos/ui/TakeawayCard.h"
+#include "pos/ui/TileGrid.h"
+#include "shell/AppLocalizations.h"
+#include "shell/DeviceSettingsNotifier.h"
+#include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/PosProviders.h"
+#include "shell/providers/ShellProviders.h"
+#include "shell/ui/AppIcon.h"
+#include "shell/ui/AppRouter.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/ChipButton.h"
+#include "shell/ui/EmptyState.h"
+#include "shell/ui/FlowLayout.h"
+#include "shell/ui/TextStyle.h"
+#include "shell/ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int gridSpacing = 16;
+
+QScrollArea* bareScroll(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+QString TablesScreen::tablePath(const QString& tableId, std::optional<int> guests)
+{
+    QString path = QStringLiteral("/tables/") + tableId;
+    if (guests)
+        path += QStringLiteral("?guests=") + QString::number(*guests);
+    return path;
+}
+
+TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_floor(container.shared(floorRepositoryProvider))
+    , m_reservations(container.shared(reservationRepositoryProvider))
+    , m_clock(container.shared(floorClockProvider))
+    , m_waiter(container.read(deviceSettingsProvider).deviceMode() == DeviceMode::waiter)
+{
+    setObjectName(QStringLiteral("tables-screen"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 20, 24, 0);
+    page->setSpacing(12);
+    buildHeader(page);
+
+    m_tabsScroll = bareScroll(this);
+    m_tabsScroll->setObjectName(QStringLiteral("section-tabs"));
+    m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tabsScroll->setFixedHeight(56);
+    page->addWidget(m_tabsScroll);
+    m_chips = new QWidget(this);
+    m_chips->setObjectName(QStringLiteral("status-filters"));
+    new FlowLayout(m_chips, 8, 8);
+    page->addWidget(m_chips);
+    m_bodyScroll = bareScroll(this);
+    m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->addWidget(m_bodyScroll, 1);
+
+    m_floor->watchSections(this, [this](const QList<Section>& sections) {
+        m_inputs.sections = sections;
+        arrived(sectionsInput);
+    });
+    m_floor->watchTables(this, [this](const QList<DiningTable>& tables) {
+        m_inputs.tables = tables;
+        arrived(tablesInput);
+    });
+    m_floor->watchActiveTickets(this, [this](const QList<ActiveTicketView>& views) {
+        m_inputs.activeTickets.clear();
+        m_inputs.activeTickets.reserve(views.size());
+        for (const ActiveTicketView& view : views)
+            m_inputs.activeTickets.append(view.ticket);
+        arrived(ticketsInput);
+    });
+    m_reservations->watchBookedWithTable(this, [this](const QList<Reservation>& rows) {
+        m_booked = rows;
+        m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
+        arrived(reservationsInput);
+    });
+    m_floor->watchAskGuestCount(this, [this](bool ask) {
+        m_askGuests = ask;
+        arrived(settingInput);
+    });
+    // The minute tick redraws elapsed times and reserved marks from the rows already held.
+    connect(&container.read(clockTickProvider), &ClockTick::ticked, this, [this] {
+        m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
+        scheduleRebuild();
+    });
+    rebuild();
+}
+
+void TablesScreen::buildHeader(QVBoxLayout* page)
+{
+    const AppLocalizations l10n = AppLocalizations::of(parentWidget() ? parentWidget() : this);
+    const AppTheme theme = AppTheme::of(parentWidget() ? parentWidget() : this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_title = makeLabel(l10n.pick(QStringLiteral("Masalar"), QStringLiteral("Tables")),
+                        TextStyle::headlineSmall, this, QFont::Bold);
+    m_title->setObjectName(QStringLiteral("tables-title"));
+    row->addWidget(m_title);
+    const QString searchText = l10n.pick(QStringLiteral("Masa ara"), QStringLiteral("Search tables"));
+    m_searchButton = new QToolButton(this);
+    m_searchButton->setObjectName(QStringLiteral("tables-search"));
+    m_searchButton->setIcon(appIcon(AppIcon::search, theme.onSurface()));
+    m_searchButton->setToolTip(searchText);
+    m_searchButton->setAutoRaise(true);
+    connect(m_searchButton, &QToolButton::clicked, this, &TablesScreen::openSearch);
+    row->addWidget(m_searchButton);
+
+    m_searchBox = new QWidget(this);
+    auto* searchRow = new QHBoxLayout(m_searchBox);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(4);
+    m_search = new QLineEdit(m_searchBox);
+    m_search->setObjectName(QStringLiteral("tables-search-field"));
+    m_search->setPlaceholderText(searchText);
+    m_search->setMaxLength(100);
+    m_search->addAction(appIcon(AppIcon::search, theme.onSurface()), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filters.search = text;
+        scheduleRebuild();
+    });
+    searchRow->addWidget(m_search, 1);
+    auto* close = new QToolButton(m_searchBox);
+    close->setObjectName(QStringLiteral("tables-search-close"));
+    close->setIcon(appIcon(AppIcon::close, theme.onSurface()));
+    close->setToolTip(l10n.pick(QStringLiteral("Kapat"), QStringLiteral("Close")));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, &TablesScreen::closeSearch);
+    searchRow->addWidget(close);
+    m_searchBox->setMaximumWidth(420);
+    m_searchBox->hide();
+    row->addWidget(m_searchBox, 1);
+    row->addStretch();
+
+    m_reservationsButton =
+        new QPushButton(appIcon(AppIcon::hourglass, theme.primary(), 20),
+                        l10n.pick(QStringLiteral("Rezervasyonlar"), QStringLiteral("Reservations")), this);
+    m_reservationsButton->setObjectName(QStringLiteral("open-reservations"));
+    m_reservationsButton->setProperty("variant", QStringLiteral("outlined"));
+    connect(m_reservationsButton, &QPushButton::clicked, this,
+            [this] { go(QStringLiteral("/tables/reservations")); });
+    row->addWidget(m_reservationsButton);
+    m_takeawayButton =
+        new QPushButton(appIcon(AppIcon::add, theme.onPrimary(), 20),
+                        l10n.pick(QStringLiteral("Yeni Paket"), QStringLiteral("New Takeaway")), this);
+    m_takeawayButton->setObjectName(QStringLiteral("new-takeaway"));
+    m_takeawayButton->setProperty("variant", QStringLiteral("filled"));
+    connect(m_takeawayButton, &QPushButton::clicked, this, [this] { go(QStringLiteral("/sales")); });
+    row->addWidget(m_takeawayButton);
+    page->addLayout(row);
+    refreshHeader();
+}
+
+void TablesScreen::refreshHeader()
+{
+    m_title->setVisible(!m_searchOpen);
+    m_searchButton->setVisible(!m_searchOpen);
+    m_searchBox->setVisible(m_searchOpen);
+    const bool actions = !m_waiter && !m_searchOpen;
+    m_reservationsButton->setVisible(actions);
+    m_takeawayButton->setVisible(actions);
+    // Below 600 wide the two actions are icons with their label as tooltip.
+    const bool wide = window()->width() >= wideHeaderWidth;
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const QString reservations = l10n.pick(QStringLiteral("Rezervasyonlar"), QStringLiteral("Reservations"));
+    const QString takeaway = l10n.pick(QStringLiteral("Yeni Paket"), QStringLiteral("New Takeaway"));
+    m_reservationsButton->setText(wide ? reservations : QString());
+    m_reservationsButton->setToolTip(reservations);
+    m_takeawayButton->setText(wide ? takeaway : QString());
+    m_takeawayButton->setToolTip(takeaway);
+}
+
+void TablesScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshHeader();
+}
+
+void TablesScreen::arrived(Input input)
+{
+    m_loaded |= input;
+    scheduleRebuild();
+}
+
+void TablesScreen::scheduleRebuild()
+{
+    // Several inputs often change together (a ticket and its table); one build serves them all.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+void TablesScreen::rebuild()
+{
+    m_plan = buildFloorPlan(m_inputs, m_filters, m_waiter);
+    buildTabs();
+    buildChips();
+    buildBody();
+    emit rebuilt();
+}
+
+void TablesScreen::buildTabs()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    auto* tabs = new QWidget;
+    auto* row = new QHBoxLayout(tabs);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(8);
+    const QString takeaway = QString::fromUtf16(takeawayTab);
+    const std::optional<QString> selected =
+        m_plan.takeawaySelected ? std::optional(takeaway) : m_filters.section;
+    auto add = [&](const QString& key, const QString& label, std::optional<QString> section) {
+        auto* tab = new ChipButton(label, selected == section, std::nullopt, tabs);
+        tab->setObjectName(key);
+        connect(tab, &ChipButton::clicked, this, [this, section] { selectSection(section); });
+        row->addWidget(tab);
+    };
+    add(QStringLiteral("section-tab-all"),
+        l10n.pick(QStringLiteral("Tüm Masalar"), QStringLiteral("All Tables")), std::nullopt);
+    for (const Section& section : m_inputs.sections)
+        add(QStringLiteral("section-tab-") + section.id, section.name, section.id);
+    if (!m_waiter) {
+        QString label = l10n.pick(QStringLiteral("Paket Servis"), QStringLiteral("Takeaway"));
+        if (!m_plan.takeaway.isEmpty())
+            label += QStringLiteral(" (") + QString::number(m_plan.takeaway.size()) + QLatin1Char(')');
+        add(QStringLiteral("section-tab-takeaway"), label, takeaway);
+    }
+    row->addStretch();
+    m_tabsScroll->setWidget(tabs);
+    m_tabs = tabs;
+}
+
+void TablesScreen::buildChips()
+{
+    QLayout* flow = m_chips->layout();
+    clearLayout(flow);
+    m_chips->setVisible(!m_plan.takeawaySelected);
+    if (m_plan.takeawaySelected)
+        return;
+    for (const TableStatus status :
+         {TableStatus::empty, TableStatus::occupied, TableStatus::billRequested, TableStatus::reserved}) {
+        auto* chip =
+            new TableStatusFilterChip(status, m_plan.count(status), m_filters.status == status, m_chips);
+        connect(chip, &TableStatusFilterChip::clicked, this, [this, status] { selectStatus(status); });
+        flow->addWidget(chip);
+    }
+}
+
+void TablesScreen::buildBody()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 4, 0, 24);
+    if (m_plan.takeawaySelected) {
+        column->addWidget(buildTakeaway());
+    } else if (m_plan.noMatch) {
+        auto* clear =
+            new QPushButton(l10n.pick(QStringLiteral("Filtreyi temizle"), QStringLiteral("Clear filter")));
+        clear->setObjectName(QStringLiteral("tables-clear-filter"));
+        clear->setProperty("variant", QStringLiteral("outlined"));
+        connect(clear, &QPushButton::clicked, this, &TablesScreen::clearFilter);
+        auto* empty = new EmptyState(
+            AppIcon::search,
+            l10n.pick(QStringLiteral("Eşleşen masa yok"), QStringLiteral("No matching tables")), std::nullopt,
+            clear, body);
+        empty->setObjectName(QStringLiteral("tables-no-match"));
+        column->addWidget(empty);
+    } else {
+        auto* grid = new TileGrid(TableTile::maxWidth, TableTile::tileHeight, gridSpacing, body);
+        grid->setObjectName(QStringLiteral("tables-grid"));
+        const qint64 now = m_clock->nowMs();
+        for (const FloorTable& entry : m_plan.shown) {
+            auto* tile = new TableTile(entry, m_askGuests, now, grid);
+            connect(tile, &TableTile::clicked, this, [this, entry] { onTableTap(entry); });
+            grid->addTile(tile);
+        }
+        column->addWidget(grid);
+    }
+    column->addStretch(1);
+    m_bodyScroll->setWidget(body);
+}
+
+QWidget* TablesScreen::buildTakeaway()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    if (m_plan.takeaway.isEmpty()) {
+        auto* start =
+            new QPushButton(l10n.pick(QStringLiteral("Yeni Paket"), QStringLiteral("New Takeaway")));
+        start->setObjectName(QStringLiteral("takeaway-empty-new"));
+        start->setProperty("variant", QStringLiteral("filled"));
+        connect(start, &QPushButton::clicked, this, [this] { go(QStringLiteral("/sales")); });
+        auto* empty = new EmptyState(
+            AppIcon::fastfood,
+            l10n.pick(QStringLiteral("Açık paket sipariş yok"), QStringLiteral("No open takeaway orders")),
+            std::nullopt, start);
+        empty->setObjectName(QStringLiteral("takeaway-empty"));
+        return empty;
+    }
+    auto* grid = new TileGrid(TableTile::maxWidth, TableTile::tileHeight, gridSpacing);
+    grid->setObjectName(QStringLiteral("takeaway-grid"));
+    const qint64 now = m_clock->nowMs();
+    for (const Ticket& ticket : m_plan.takeaway) {
+        auto* card = new TakeawayCard(ticket, now, this);
+        const QString id = ticket.id;
+        connect(card, &TakeawayCard::clicked, this, [this, id] { go(QStringLiteral("/sales/") + id); });
+        grid->addTile(card);
+    }
+    return grid;
+}
+
+void TablesScreen::selectSection(std::optional<QString> section)
+{
+    m_filters.section = std::move(section);
+    scheduleRebuild();
+}
+
+void TablesScreen::selectStatus(TableStatus status)
+{
+    if (m_filters.status == status)
+        m_filters.status.reset();
+    else
+        m_filters.status = status;
+    scheduleRebuild();
+}
+
+void TablesScreen::openSearch()
+{
+    m_searchOpen = true;
+    refreshHeader();
+    m_search->setFocus();
+}
+
+void TablesScreen::closeSearch()
+{
+    m_searchOpen = false;
+    m_search->clear();
+    refreshHeader();
+}
+
+void TablesScreen::clearFilter()
+{
+    m_filters.status.reset();
+    closeSearch();
+    scheduleRebuild();
+}
+
+void TablesScreen::go(const QString& location)
+{
+    emit navigating(location);
+    if (AppRouter* router = AppRouter::of(this))
+        router->go(location);
+}
+
+void TablesScreen::onTableTap(const FloorTable& entry) { tapFlow(entry); }
+
+QCoro::Task<void> TablesScreen::tapFlow(FloorTable entry)
+{
+    QPointer<TablesScreen> self = this;
+    const QString tableId = entry.table.id;
+    if (entry.tickets.size() > 1) {
+        // Each open ticket of the table is reachable: the user picks the one to open.
+        QCoro::Task<std::optional<QString>> choosing =
+            chooseTableTicket(this, entry.table.name, entry.tickets, m_clock->nowMs());
+        const std::optional<QString> chosen = co_await std::move(choosing);
+        if (self && chosen)
+            go(tablePath(tableId) + QStringLiteral("?ticket=") + *chosen);
+        co_return;
+    }
+    if (const std::optional<Ticket> ticket = entry.ticket()) {
+        // The ticket the tile shows, named, so the order screen opens exactly that one.
+        go(tablePath(tableId) + QStringLiteral("?ticket=") + ticket->id);
+        co_return;
+    }
+    std::optional<int> guests;
+    if (entry.reservation)
+        guests = int(entry.reservation->guestCount);
+    if (!m_askGuests) {
+        go(tablePath(tableId, guests));
+        co_return;
+    }
+    const int initial = guests.value_or(int(entry.table.capacity));
+    QCoro::Task<std::optional<int>> asking = showGuestCountDialog(this, initial);
+    const std::optional<int> chosen = co_await std::move(asking);
+    if (self && chosen)
+        go(tablePath(tableId, chosen));
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// The floor ("/tables"): every live table as a tile in the colours of its status, filtered by
+// section, status and name; the open tickets without a table on a takeaway tab (not on waiter
+// devices); and the ways to the order screen, a new quick sale and the reservations. It reads
+// only: its inputs are live queries, and the minute tick redraws elapsed times and reserved marks
+// from what it holds, without a read.
+#include "core/time/Clock.h"
+#include "pos/FloorPlan.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class FloorRepository;
+class ProviderContainer;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class ReservationRepository;
+
+class TablesScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int wideHeaderWidth = 600;
+
+    TablesScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    [[nodiscard]] const FloorPlan& plan() const { return m_plan; }
+    // Every live input has answered once.
+    [[nodiscard]] bool isLoaded() const { return m_loaded == allInputs; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return {}; }
+
+    // "/tables/" + table id, with "?guests=" + n when a count is given.
+    [[nodiscard]] static QString tablePath(const QString& tableId, std::optional<int> guests = std::nullopt);
+
+signals:
+    // The tabs, chips and body were built anew.
+    void rebuilt();
+    // The screen asks the router for this location.
+    void navigating(const QString& location);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum Input
+    {
+        sectionsInput = 1,
+        tablesInput = 2,
+        ticketsInput = 4,
+        reservationsInput = 8,
+        settingInput = 16,
+        allInputs = 31
+    };
+
+    void buildHeader(QVBoxLayout* page);
+    void arrived(Input input);
+    void scheduleRebuild();
+    void rebuild();
+    void refreshHeader();
+    void buildTabs();
+    void buildChips();
+    void buildBody();
+    [[nodiscard]] QWidget* buildTakeaway();
+    void selectSection(std::optional<QString> section);
+    void selectStatus(TableStatus status);
+    void openSearch();
+    void closeSearch();
+    void clearFilter();
+    void go(const QString& location);
+    void onTableTap(const FloorTable& entry);
+    QCoro::Task<void> tapFlow(FloorTable entry);
+
+    std::shared_ptr<FloorRepository> m_floor;
+    std::shared_ptr<ReservationRepository> m_reservations;
+    std::shared_ptr<Clock> m_clock;
+    bool m_waiter = false;
+
+    FloorInputs m_inputs;
+    QList<Reservation> m_booked;
+    bool m_askGuests = false;
+    int m_loaded = 0;
+    FloorFilters m_filters;
+    bool m_searchOpen = false;
+    bool m_rebuildPending = false;
+    FloorPlan m_plan;
+
+    QLabel* m_title = nullptr;
+    QToolButton* m_searchButton = nullptr;
+    QWidget* m_searchBox = nullptr;
+    QLineEdit* m_search = nullptr;
+    QPushButton* m_reservationsButton = nullptr;
+    QPushButton* m_takeawayButton = nullptr;
+    QScrollArea* m_tabsScroll = nullptr;
+    QWidget* m_tabs = nullptr;
+    QWidget* m_chips = nullptr;
+    QScrollArea* m_bodyScroll = nullptr;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// A ticket's history: the side panel "Ticket History" with a timeline of the ticket's events,
+// each as a sentence in the UI language with its time and the user who caused it. Live: events
+// written meanwhile (here or on another device) appear at once.
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+class AppDatabase;
+class QVBoxLayout;
+struct TicketEvent;
+
+// The timeline (key "ticket-history"): "No entries yet" without events; each entry has the keys
+// "history-text-" + index and "history-meta-" + index.
+class TicketHistoryList final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TicketHistoryList(AppDatabase& database, QString ticketId, QWidget* parent = nullptr);
+
+signals:
+    void shown(int entries);
+
+private:
+    struct Entry;
+    void show(const QList<Entry>& entries);
+
+    QVBoxLayout* m_column;
+};
+
+// Opens the panel; completes when it closes.
+QCoro::Task<void> showTicketHistory(QWidget* context, AppDatabase& database, QString ticketId);

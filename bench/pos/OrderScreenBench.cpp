@@ -1,0 +1,434 @@
+// The order screen over a menu of 5 000 products in 40 categories, on a ticket of 60 lines
+// (offscreen, 1400 x 900, side by side): each figure against what the same work costs below the
+// screen, measured in the same run, round by round in turns so that a machine growing busier or
+// quieter weighs on both alike.
+// - opened and painted: from construction to the whole grid and the ticket's lines painted,
+//   against raw sqlite3 reads of the same rows (products, categories, the ticket and its lines);
+// - a product tap to its new line painted, against the ticket service's own addCartItem;
+// - a category switch and a search keystroke, each painted, against one raw sqlite3 query of the
+//   products they show.
+//   build/bench/pos/order_screen_bench
+#include "../support/ProcessHeap.h"
+#include "backoffice/LoginResult.h"
+#include "backoffice/StaffSessionNotifier.h"
+#include "core/DeviceIdentity.h"
+#include "core/config/Preferences.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "pos/TicketService.h"
+#include "pos/ui/MenuPanel.h"
+#include "pos/ui/OrderScreen.h"
+#include "shell/AppLocalizations.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/PosProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "shell/setup/DatabaseSeeder.h"
+#include "shell/ui/Animations.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/ModalOverlay.h"
+#include "support/AwaitTask.h"
+#include "sync/SyncWriteContext.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr QSize windowSize{1400, 900};
+constexpr int productCount = 5000;
+constexpr int categoryCount = 40;
+constexpr int ticketLines = 60;
+constexpr int rounds = 15;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+double median(std::vector<double> millis)
+{
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Runs the event loop until `condition` holds, checking after every event; the thread sleeps
+// between events, as the program's does. Throws after 60 s.
+template <typename Condition> void waitClosely(Condition condition, const char* what)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer guard; // wakes the loop at the deadline
+    guard.start(60000);
+    while (!condition()) {
+        if (deadline.elapsed() > 60000)
+            throw std::runtime_error(what);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// The menu through the write path in one transaction: 40 categories with their icons and
+// colours, 5 000 products without portions or options (a tap adds them at once).
+QList<Product> writeMenu(AppDatabase& database, SyncWriteContext& writer)
+{
+    static const char* const icons[] = {"soup",  "grill",   "pizza", "burger",
+                                        "salad", "dessert", "drink", "fish"};
+    awaitTask(database.transaction([&database, &writer](Connection& connection) {
+        QStringList categories;
+        for (int c = 0; c < categoryCount; ++c) {
+            CategoriesCompanion category;
+            category.name = QStringLiteral("Kategori %1").arg(c, 2, 10, QLatin1Char('0'));
+            category.icon = std::optional<QString>(QString::fromLatin1(icons[c % std::size(icons)]));
+            category.color =
+                std::optional<QString>(QStringLiteral("#%1").arg(0x204060 + c * 0x030201, 6, 16));
+            category.sortOrder = c;
+            categories.append(writer.recordUpsert(connection, database.categories(), category));
+        }
+        for (int p = 0; p < productCount; ++p) {
+            ProductsCompanion product;
+            product.categoryId = categories[p % categoryCount];
+            product.name = QStringLiteral("Ürün %1").arg(p);
+            product.barcode =
+                std::optional<QString>(QStringLiteral("869%1").arg(p, 10, 10, QLatin1Char('0')));
+            product.basePrice = 1000 + p;
+            writer.recordUpsert(connection, database.products(), product);
+        }
+        return 0;
+    }));
+    return awaitTask(database.select(database.products(),
+                                     QStringLiteral("WHERE name LIKE 'Ürün %' ORDER BY sort_order, name")));
+}
+
+QString rawText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+// One prepared raw query, each column read by its type; prepared once and warmed by a first run,
+// as the data layer keeps its statements and its page cache: the rounds time reading only.
+class RawQuery
+{
+public:
+    RawQuery(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    ~RawQuery() { sqlite3_finalize(m_statement); }
+    RawQuery(const RawQuery&) = delete;
+    RawQuery& operator=(const RawQuery&) = delete;
+
+    // The rows read, with `text` bound to the first parameter when given.
+    int run(const std::optional<QString>& text = std::nullopt)
+    {
+        QByteArray bound;
+        if (text) {
+            bound = text->toUtf8();
+            sqlite3_bind_text(m_statement, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT);
+        }
+        std::vector<QStringList> rows;
+        const int columns = sqlite3_column_count(m_statement);
+        while (sqlite3_step(m_statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(m_statement, c) == SQLITE_INTEGER)
+                    row.append(QString::number(sqlite3_column_int64(m_statement, c)));
+                else
+                    row.append(rawText(m_statement, c));
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return int(rows.size());
+    }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The raw reads the screen's figures are held against.
+class RawReads
+{
+public:
+    explicit RawReads(const QString& file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        m_products = std::make_unique<RawQuery>(
+            m_db, "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                  "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+        m_categories = std::make_unique<RawQuery>(
+            m_db, "SELECT id, name, color, icon, sort_order FROM categories "
+                  "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+        m_ticket = std::make_unique<RawQuery>(m_db, "SELECT * FROM tickets WHERE id = ?");
+        m_lines = std::make_unique<RawQuery>(m_db, "SELECT * FROM ticket_items WHERE ticket_id = ? AND "
+                                                   "deleted_at IS NULL ORDER BY created_at");
+        m_ofCategory = std::make_unique<RawQuery>(
+            m_db, "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                  "WHERE category_id = ? AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+        m_search = std::make_unique<RawQuery>(
+            m_db,
+            "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+            "WHERE instr(name, ?) > 0 AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+    }
+    ~RawReads()
+    {
+        m_products.reset();
+        m_categories.reset();
+        m_ticket.reset();
+        m_lines.reset();
+        m_ofCategory.reset();
+        m_search.reset();
+        sqlite3_close(m_db);
+    }
+    RawReads(const RawReads&) = delete;
+    RawReads& operator=(const RawReads&) = delete;
+
+    double timeOpening(const QString& ticketId)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const int read =
+            m_products->run() + m_categories->run() + m_ticket->run(ticketId) + m_lines->run(ticketId);
+        if (read < productCount + categoryCount + 1 + ticketLines)
+            throw std::runtime_error("the raw reads missed rows");
+        return elapsedMs(timer);
+    }
+    double timeCategory(const QString& categoryId)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (m_ofCategory->run(categoryId) == 0)
+            throw std::runtime_error("the raw category read found nothing");
+        return elapsedMs(timer);
+    }
+    double timeSearch(const QString& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (m_search->run(text) == 0)
+            throw std::runtime_error("the raw search found nothing");
+        return elapsedMs(timer);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<RawQuery> m_products;
+    std::unique_ptr<RawQuery> m_categories;
+    std::unique_ptr<RawQuery> m_ticket;
+    std::unique_ptr<RawQuery> m_lines;
+    std::unique_ptr<RawQuery> m_ofCategory;
+    std::unique_ptr<RawQuery> m_search;
+};
+
+void added(const Result<QString>& result)
+{
+    if (!result.ok())
+        throw std::runtime_error("a line was refused");
+}
+
+qsizetype linesOf(const OrderScreen& screen)
+{
+    return screen.snapshot() ? screen.snapshot()->normalItems().size() : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tuneProcessHeapAsTheHostDoes();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    AppTheme::ensureInterFont();
+    AppTheme::light().apply();
+    setAnimationsEnabled(false);
+
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
+    prefs->setBool(QStringLiteral("device.setupCompleted"), true);
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    const DeviceIdentity identity{newId(), newId()};
+    {
+        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
+        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
+                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
+                                       QStringLiteral("4629")),
+                              PinHasher(1000));
+        awaitTask(seeder.seedBaseData());
+    }
+    ProviderContainer container;
+    container.overrideWith(sharedPreferencesProvider, prefs);
+    container.overrideWith(appDatabaseProvider, database);
+    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    StaffSessionNotifier& session = container.read(staffSessionProvider);
+    const User manager = *awaitTask(database->selectOne(database->users(), QStringLiteral("WHERE name = ?"),
+                                                        {QStringLiteral("Yönetici")}));
+    const LoginResult in = awaitTask(session.attemptPinLogin(manager, QStringLiteral("5860")));
+    awaitTask(session.signIn(std::get<LoginOk>(in).session));
+
+    const QList<Product> products = writeMenu(*database, container.read(writeContextProvider));
+    TicketService& tickets = container.read(ticketServiceProvider);
+    const QString ticketId = *awaitTask(tickets.openTicket(TicketType::takeaway, manager.id));
+    for (int i = 0; i < ticketLines; ++i)
+        added(awaitTask(tickets.addCartItem(std::nullopt, products[i * 7], ticketId, manager.id)));
+    // The taps' baseline adds to a ticket of its own, as long as the screen's.
+    const QString baselineTicket = *awaitTask(tickets.openTicket(TicketType::takeaway, manager.id));
+    for (int i = 0; i < ticketLines; ++i)
+        added(awaitTask(tickets.addCartItem(std::nullopt, products[i * 7], baselineTicket, manager.id)));
+    const QString firstCategory = products.first().categoryId;
+
+    RawReads raw(database->filePath());
+    raw.timeOpening(ticketId); // warms the cache
+    QWidget window;
+    window.setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
+    qApp->setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
+    window.setProperty(ModalOverlay::hostProperty, true);
+    window.resize(windowSize);
+    window.show();
+    settle();
+
+    // Opening the ticket's screen: all tiles and the ticket's lines painted.
+    std::vector<double> rawOpen;
+    std::vector<double> opens;
+    for (int round = 0; round < rounds; ++round) {
+        rawOpen.push_back(raw.timeOpening(ticketId));
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = new OrderScreen(container, OrderScreenParams{std::nullopt, ticketId, 1}, &window);
+        screen->resize(windowSize);
+        screen->show();
+        auto* menu = screen->findChild<MenuPanel*>();
+        waitClosely(
+            [&] {
+                return !screen->isLoading() && linesOf(*screen) == ticketLines &&
+                       menu->shownProducts().size() == productCount;
+            },
+            "the order screen did not open");
+        QCoreApplication::sendPostedEvents(); // the layout of what was just shown
+        window.repaint();
+        opens.push_back(elapsedMs(timer));
+        // Leaving keeps the ticket: it has lines.
+        delete screen;
+        settle();
+    }
+
+    // One screen for the taps, the category switches and the keystrokes.
+    auto* screen = new OrderScreen(container, OrderScreenParams{std::nullopt, ticketId, 1}, &window);
+    screen->resize(windowSize);
+    screen->show();
+    auto* menu = screen->findChild<MenuPanel*>();
+    waitClosely(
+        [&] { return linesOf(*screen) == ticketLines && menu->shownProducts().size() == productCount; },
+        "the order screen did not open");
+    settle();
+
+    // A tap on a product to its new line painted, against addCartItem alone.
+    std::vector<double> adds;
+    std::vector<double> taps;
+    for (int round = 0; round < rounds; ++round) {
+        // A product in view and not yet on either ticket: each tap makes a new line.
+        const Product& product = products[round + round / 6 + 1];
+        {
+            QElapsedTimer timer;
+            timer.start();
+            added(awaitTask(tickets.addCartItem(std::nullopt, product, baselineTicket, manager.id)));
+            adds.push_back(elapsedMs(timer));
+        }
+        settle();
+        auto* tile = screen->findChild<QWidget*>(QStringLiteral("product-") + product.name);
+        if (!tile)
+            throw std::runtime_error("no tile for the product");
+        const qsizetype before = linesOf(*screen);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        waitClosely([&] { return linesOf(*screen) == before + 1; }, "the tap added no line");
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        taps.push_back(elapsedMs(timer));
+        settle();
+    }
+
+    // A category chip and back to all, each against the raw query of what it shows.
+    std::vector<double> rawCategory;
+    std::vector<double> switches;
+    const QString chipKey = QStringLiteral("category-Kategori 00");
+    for (int round = 0; round < rounds; ++round) {
+        rawCategory.push_back(raw.timeCategory(firstCategory));
+        auto* chip = screen->findChild<QWidget*>(chipKey);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        settle();
+        window.repaint();
+        switches.push_back(elapsedMs(timer));
+        if (menu->shownProducts().size() != productCount / categoryCount)
+            throw std::runtime_error("the category shows other products");
+        auto* all = screen->findChild<QWidget*>(QStringLiteral("category-all"));
+        QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+        settle();
+    }
+
+    // One keystroke in the search ("Ürün 12" to "Ürün 123" and back), each against the raw query
+    // of the products it shows.
+    QLineEdit* search = menu->searchField();
+    search->setText(QStringLiteral("Ürün 12"));
+    settle();
+    std::vector<double> rawSearch;
+    std::vector<double> keystrokes;
+    for (int round = 0; round < rounds; ++round) {
+        const bool longer = round % 2 == 0;
+        rawSearch.push_back(raw.timeSearch(longer ? QStringLiteral("Ürün 123") : QStringLiteral("Ürün 12")));
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(search, longer ? Qt::Key_3 : Qt::Key_Backspace);
+        settle();
+        window.repaint();
+        keystrokes.push_back(elapsedMs(timer));
+    }
+    delete screen;
+    settle();
+    database->close();
+
+    const double rawOpenMs = median(rawOpen);
+    const double openMs = median(opens);
+    const double addMs = median(adds);
+    const double tapMs = median(taps);
+    const double rawCategoryMs = median(rawCategory);
+    const double switchMs = median(switches);
+    const double rawSearchMs = median(rawSearch);
+    const double keystrokeMs = median(keystrokes);
+    std::printf(
+        "%d products in %d categories, a ticket of %d lines, offscreen %d x %d, median of %d rounds:\n",
+        productCount, categoryCount, ticketLines, windowSize.width(), windowSize.height(), rounds);
+    std::printf("  raw sqlite3 reads of the shown rows    %8.2f ms\n", rawOpenMs);
+    std::printf("  order screen opened and painted        %8.2f ms  (%.2fx, goal <= 2x)\n", openMs,
+                openMs / rawOpenMs);
+    std::printf("  addCartItem alone                      %8.2f ms\n", addMs);
+    std::printf("  product tap to its line painted        %8.2f ms  (%.2fx, goal <= 1.5x)\n", tapMs,
+                tapMs / addMs);
+    std::printf("  raw sqlite3 read of one category       %8.2f ms\n", rawCategoryMs);
+    std::printf("  category switch painted                %8.2f ms  (%.2fx, goal <= 2x)\n", switchMs,
+                switchMs / rawCategoryMs);
+    std::printf("  raw sqlite3 search of the products     %8.2f ms\n", rawSearchMs);
+    std::printf("  search keystroke painted               %8.2f ms  (%.2fx, goal <= 2x)\n", keystrokeMs,
+                keystrokeMs / rawSearchMs);
+    return 0;
+}
