@@ -56,6 +56,19 @@ UserError customerRequired()
                  QStringLiteral("Choose an account first"));
 }
 
+UserError aboveRemaining()
+{
+    return error("ABOVE_REMAINING", QStringLiteral("Bu yöntemle kalan tutardan fazla ödeme alınamaz"),
+                 QStringLiteral("This method cannot exceed the remaining amount"));
+}
+
+UserError paymentFailed()
+{
+    return error("PAYMENT_FAILED",
+                 QStringLiteral("Ödeme kaydedilemedi; hiçbir şey yazılmadı. Tekrar deneyin."),
+                 QStringLiteral("The payment could not be recorded; nothing was written. Try again."));
+}
+
 UserError invalidForeignTender()
 {
     return error("INVALID_FOREIGN_TENDER", QStringLiteral("Döviz tutarı, kodu veya kuru geçersiz"),

@@ -14,6 +14,10 @@ namespace paymentErrors {
 [[nodiscard]] UserError nothingDue();
 [[nodiscard]] UserError tenderAboveDue(Money due);
 [[nodiscard]] UserError customerRequired();
+// The checkout's refusal of an amount above what remains, for a method that gives no change.
+[[nodiscard]] UserError aboveRemaining();
+// Recording failed for a reason of the system, not of the input; nothing was written.
+[[nodiscard]] UserError paymentFailed();
 [[nodiscard]] UserError invalidForeignTender();
 [[nodiscard]] UserError noteTooLong();
 [[nodiscard]] UserError invalidCustomer();

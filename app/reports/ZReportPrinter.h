@@ -2,6 +2,7 @@
 
 // Sends the Z report of a closed day to the bill printer: a "Z_REPORT" job naming the period.
 #include "core/errors/Result.h"
+#include "printing/BillPrinterRequests.h"
 
 #include <QByteArray>
 #include <QCoroTask>

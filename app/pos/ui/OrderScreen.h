@@ -110,8 +110,14 @@ private:
     QCoro::Task<void> requestBillAction();
     QCoro::Task<void> printBillAction();
     QCoro::Task<void> payAction();
-    [[nodiscard]] std::function<QCoro::Task<void>()> payStep(QString ticketId, std::shared_ptr<bool> settled);
-    QCoro::Task<void> payLockedStep(QString ticketId, std::shared_ptr<bool> settled);
+    QCoro::Task<void> splitBillAction();
+    QCoro::Task<void> chooseCustomerAction();
+    // Pay and split under the ticket-edit lock: the kitchen send, then the payment dialog;
+    // `settled` tells whether the ticket was paid in full.
+    [[nodiscard]] std::function<QCoro::Task<void>()> lockedPayment(QString ticketId,
+                                                                   std::shared_ptr<bool> settled,
+                                                                   bool split);
+    QCoro::Task<void> payUnderLock(QString ticketId, std::shared_ptr<bool> settled, bool split);
     QCoro::Task<void> discountAction();
     QCoro::Task<void> sendAsDeliveryAction();
     QCoro::Task<void> editDeliveryDetailsAction();
@@ -170,6 +176,7 @@ private:
     QPushButton* m_customer = nullptr;
     QToolButton* m_actionsMenu = nullptr;
     QAction* m_printAction = nullptr;
+    QAction* m_splitAction = nullptr;
     QAction* m_moveItemsAction = nullptr;
     MenuPanel* m_menu = nullptr;
     OrderPanel* m_panel = nullptr;

@@ -8,7 +8,6 @@
 #include "pos/ui/ItemActionsDialog.h"
 #include "pos/ui/OrderPanel.h"
 #include "pos/ui/OrderScreen.h"
-#include "pos/ui/QuickPaymentPanel.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ProviderContainer.h"
 #include "shell/providers/BackofficeProviders.h"
@@ -50,12 +49,19 @@ void OrderScreen::buildActionsMenu()
     };
     m_printAction = add(QStringLiteral("printBill"), QStringLiteral("Adisyon Yazdır"),
                         QStringLiteral("Print Bill"), [this] { printBillAction(); });
+    m_splitAction = add(QStringLiteral("split"), QStringLiteral("Hesabı Böl"), QStringLiteral("Split Bill"),
+                        [this] { splitBillAction(); });
+    add(QStringLiteral("customer"), QStringLiteral("Cari Seç"), QStringLiteral("Select Account"),
+        [this] { chooseCustomerAction(); });
+    addFloorActions(menu);
     add(QStringLiteral("cancelTicket"), QStringLiteral("Adisyonu İptal Et"), QStringLiteral("Cancel Ticket"),
         [this] { cancelTicketAction(); });
-    addFloorActions(menu);
     m_actionsMenu->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this,
-            [this] { m_printAction->setEnabled(m_snapshot && !m_snapshot->normalItems().isEmpty()); });
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        const bool hasLines = m_snapshot && !m_snapshot->normalItems().isEmpty();
+        m_printAction->setEnabled(hasLines);
+        m_splitAction->setEnabled(hasLines);
+    });
 }
 
 QCoro::Task<bool> OrderScreen::withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action)
@@ -225,30 +231,11 @@ QCoro::Task<void> OrderScreen::payAction()
     if (!self || !approver)
         co_return;
     auto settled = std::make_shared<bool>(false);
-    QCoro::Task<bool> locked = withTicketLock(ticketId, payStep(ticketId, settled));
-    co_await std::move(locked);
+    std::function<QCoro::Task<void>()> step = lockedPayment(ticketId, settled, false);
+    QCoro::Task<bool> locking = withTicketLock(ticketId, std::move(step));
+    co_await std::move(locking);
     if (self && *settled)
         leaveOrderScreen();
-}
-
-// Made outside any coroutine: GCC 12 destroys the captures of a lambda made inside one twice
-// (a QPointer among them then corrupts the heap).
-std::function<QCoro::Task<void>()> OrderScreen::payStep(QString ticketId, std::shared_ptr<bool> settled)
-{
-    return [this, ticketId, settled] { return payLockedStep(ticketId, settled); };
-}
-
-QCoro::Task<void> OrderScreen::payLockedStep(QString ticketId, std::shared_ptr<bool> settled)
-{
-    QPointer<OrderScreen> self = this;
-    QCoro::Task<std::optional<int>> sending = sendUnsentLines(ticketId);
-    const std::optional<int> sent = co_await std::move(sending);
-    if (!sent)
-        co_return;
-    m_closingHere = true;
-    *settled = co_await showQuickPayment(this, m_container, ticketId, userId());
-    if (self)
-        m_closingHere = *settled;
 }
 
 QCoro::Task<void> OrderScreen::discountAction()

@@ -1,6 +1,7 @@
 #include "shell/providers/PaymentsProviders.h"
 
 #include "data/AppDatabase.h"
+#include "payments/CustomerAccountRepository.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/ShellProviders.h"
@@ -12,4 +13,10 @@ const Provider<WorkPeriodRepository> workPeriodRepositoryProvider{
         return std::make_shared<WorkPeriodRepository>(container.read(appDatabaseProvider),
                                                       container.read(writeContextProvider),
                                                       container.read(deviceSettingsProvider).settings().mode);
+    }};
+
+const Provider<CustomerAccountRepository> customerAccountRepositoryProvider{
+    "customerAccountRepositoryProvider", [](ProviderContainer& container) {
+        return std::make_shared<CustomerAccountRepository>(container.read(appDatabaseProvider),
+                                                           container.read(writeContextProvider));
     }};

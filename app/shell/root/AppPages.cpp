@@ -18,6 +18,9 @@
 #include "core/logging/ErrorHooks.h"
 #include "finance/ui/FinanceScreen.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "payments/ui/PaymentDialogsInstall.h"
+#include "payments/ui/customers/CustomerAccountScreen.h"
+#include "payments/ui/customers/CustomersScreen.h"
 #include "pos/ui/OrderScreen.h"
 #include "pos/ui/ReservationsScreen.h"
 #include "pos/ui/SectionsTablesScreen.h"
@@ -56,10 +59,6 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
         return pick("Masalar", "Tables");
     case RouteId::reservations:
         return pick("Rezervasyonlar", "Reservations");
-    case RouteId::customers:
-        return pick("Cari", "Accounts");
-    case RouteId::customer:
-        return pick("Cari Hesap", "Customer Account");
     case RouteId::reports:
         return pick("Raporlar", "Reports");
     case RouteId::finance:
@@ -98,6 +97,8 @@ QString unavailableTitle(RouteId id, const AppLocalizations& l10n)
     case RouteId::tableOrder:
     case RouteId::quickSale:
     case RouteId::salesTicket:
+    case RouteId::customers:
+    case RouteId::customer:
         break;
     }
     return {};
@@ -124,6 +125,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
     };
     dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
     dialogs.coverShell = [&container](QWidget* shell) { installIncomingCallOverlay(container, shell); };
+    installPaymentDialogs(container);
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -150,6 +152,11 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
             return new SettingsHubScreen(SettingsHubServices::from(container), parent);
         case RouteId::settingsApp:
             return new AppSettingsScreen(AppSettingsServices::from(container), parent);
+        case RouteId::customers:
+            return new CustomersScreen(container, parent);
+        case RouteId::customer:
+            return new CustomerAccountScreen(container, match.params.value(QStringLiteral("customerId")),
+                                             parent);
         case RouteId::settingsPrinters:
             return new PrintersScreen(PrintingScreenServices::from(container), parent);
         case RouteId::settingsPrintRoutes:

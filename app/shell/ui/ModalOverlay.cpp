@@ -49,6 +49,12 @@ ModalOverlay::ModalOverlay(QWidget* host, Placement placement, QWidget* panel, i
     }
 }
 
+void ModalOverlay::setPlacement(Placement placement)
+{
+    m_placement = placement;
+    layoutPanel();
+}
+
 void ModalOverlay::close()
 {
     if (m_closing)
@@ -69,6 +75,10 @@ void ModalOverlay::layoutPanel()
     if (m_placement == Placement::rightEdge) {
         const int width = area.width() < 600 ? area.width() : std::min(m_panelWidth, area.width());
         m_panel->setGeometry(area.width() - width, 0, width, area.height());
+        return;
+    }
+    if (m_placement == Placement::fullScreen) {
+        m_panel->setGeometry(rect());
         return;
     }
     if (m_placement == Placement::bottomSheet) {

@@ -17,6 +17,7 @@ public:
         rightEdge,
         centered,
         bottomSheet, // full width along the bottom edge, 90 % of the height
+        fullScreen,  // the host's whole area
     };
 
     // The dynamic property that marks the widget overlays cover (the app view sets it); without
@@ -27,6 +28,8 @@ public:
     ModalOverlay(QWidget* host, Placement placement, QWidget* panel, int panelWidth);
 
     [[nodiscard]] QWidget* panel() const { return m_panel; }
+    // Moves the panel to another placement (a dialog that fills a narrow window).
+    void setPlacement(Placement placement);
     // Removes the overlay (once); closed() tells the owner.
     void close();
     [[nodiscard]] bool isClosing() const { return m_closing; }

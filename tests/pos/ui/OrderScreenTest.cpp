@@ -6,6 +6,7 @@
 #include "pos/TicketService.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
+#include "shell/ui/PaymentDialogs.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualScheduler.h"
 #include "support/SeededScope.h"
@@ -17,6 +18,7 @@
 #include "sync/locks/RemoteTicketLockService.h"
 #include "sync/locks/TicketLockTable.h"
 
+#include <QCoroTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTcpServer>
@@ -347,6 +349,16 @@ protected:
         const HttpAnswer answer = client.post(QStringLiteral("/pair"), body);
         ASSERT_EQ(answer.status, 200) << answer.body.constData();
         useLocksAt(m_port, answer.json().value(QStringLiteral("token")).toString());
+        // The checkout stands open until the order screen goes, as a dialog over it would.
+        m_scope.container().read(paymentDialogsProvider).checkout = [](QWidget* context, CheckoutRequest) {
+            return checkoutLeftOpen(context);
+        };
+    }
+    static QCoro::Task<CheckoutResult> checkoutLeftOpen(QPointer<QWidget> context)
+    {
+        while (context)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return CheckoutResult{};
     }
     void useLocksAt(quint16 port, const QString& token)
     {

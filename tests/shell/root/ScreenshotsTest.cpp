@@ -34,6 +34,7 @@
 #include "shell/providers/SyncProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
+#include "shell/root/PaymentShots.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppShell.h"
@@ -533,6 +534,13 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"integration-editor",
          [](SeededScope&, AppRouter& router) { openEditor(router, "integration-p1", "integrationDialog"); }},
         {"online", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/online")); }},
+        {"checkout", paymentShots::checkout()},
+        {"split-bill", paymentShots::splitBill()},
+        {"customers", paymentShots::customersPage()},
+        {"customer-account", paymentShots::accountPage()},
+        {"collect-dialog", paymentShots::collect()},
+        {"customer-form", paymentShots::customerForm()},
+        {"customer-picker", paymentShots::picker()},
     };
     for (const char* theme : {"light", "dark"}) {
         for (const char* language : {"tr", "en"}) {

@@ -1,0 +1,319 @@
+#include "payments/ui/customers/CustomerAccountScreen.h"
+
+#include "backoffice/Permission.h"
+#include "backoffice/ui/RequireApproval.h"
+#include "core/logging/ErrorHooks.h"
+#include "core/money/MoneyFormatter.h"
+#include "core/time/DateTimeText.h"
+#include "payments/CheckoutMethods.h"
+#include "payments/CustomerAccountRepository.h"
+#include "payments/CustomerLists.h"
+#include "payments/ui/customers/BalanceBadge.h"
+#include "payments/ui/customers/CollectDialog.h"
+#include "payments/ui/customers/CustomerForm.h"
+#include "payments/ui/customers/SummaryTile.h"
+#include "payments/ui/customers/TicketDetailsView.h"
+#include "printing/ui/PrintActions.h"
+#include "shell/AppLocalizations.h"
+#include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/BackofficeProviders.h"
+#include "shell/providers/PaymentsProviders.h"
+#include "shell/ui/AppColors.h"
+#include "shell/ui/AppIcon.h"
+#include "shell/ui/AppRouter.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/ConfirmDelete.h"
+#include "shell/ui/EmptyState.h"
+#include "shell/ui/FlowLayout.h"
+#include "shell/ui/PageLayout.h"
+#include "shell/ui/SettingsListRow.h"
+#include "shell/ui/SnackBar.h"
+#include "shell/ui/Widgets.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CustomerAccountScreen::CustomerAccountScreen(ProviderContainer& container,
+                                             QString customerId,
+                                             QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_customerId(std::move(customerId))
+    , m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("customer-") + m_customerId);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    CustomerAccountRepository& customers = container.read(customerAccountRepositoryProvider);
+    customers.watchCustomerAccount(m_customerId, this, [this](const std::optional<CustomerAccount>& account) {
+        m_account = account;
+        m_loaded = true;
+        rebuild();
+    });
+    AppDatabase& database = container.read(appDatabaseProvider);
+    watchPaymentMethods(database, AccountMethods::included, this,
+                        [this](const QList<PaymentMethod>& methods) {
+                            m_methods = methods;
+                            rebuild();
+                        });
+    watchPaymentMethods(database, AccountMethods::excluded, this,
+                        [this](const QList<PaymentMethod>& methods) {
+                            m_collectionMethods = methods;
+                            m_collectionMethodsLoaded = true;
+                            rebuild();
+                        });
+    rebuild();
+}
+
+void CustomerAccountScreen::rebuild()
+{
+    clearLayout(m_column);
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    if (!m_loaded) {
+        QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, this);
+        wait->setAlignment(Qt::AlignCenter);
+        m_column->addWidget(wait);
+        return;
+    }
+    if (!m_account) {
+        m_column->addWidget(
+            new EmptyState(AppIcon::search,
+                           l10n.pick(QStringLiteral("Kayıt bulunamadı"), QStringLiteral("No records found")),
+                           std::nullopt, nullptr, this));
+        return;
+    }
+    const Customer& customer = m_account->customer;
+    QStringList subtitle{customer.type == QStringLiteral("COMPANY")
+                             ? l10n.pick(QStringLiteral("Firma"), QStringLiteral("Company"))
+                             : l10n.pick(QStringLiteral("Şahıs"), QStringLiteral("Individual"))};
+    if (customer.phone && !customer.phone->isEmpty())
+        subtitle.append(*customer.phone);
+    if (customer.taxNo && !customer.taxNo->isEmpty())
+        subtitle.append((customer.taxOffice.value_or(QString()) + u' ' + *customer.taxNo).trimmed());
+    PageLayout::Options options;
+    options.title = customer.name;
+    options.subtitle = subtitle.join(QStringLiteral(" · "));
+    options.headerActions = buildActions(*m_account);
+    options.sections = {buildSummary(*m_account), buildActivity(*m_account)};
+    options.growLast = true;
+    m_column->addWidget(new PageLayout(std::move(options), this));
+}
+
+QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& account)
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const Customer customer = account.customer;
+    QPointer<CustomerAccountScreen> self = this;
+    QList<QWidget*> actions;
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("customer-back"));
+    back->setToolTip(l10n.pick(QStringLiteral("Geri"), QStringLiteral("Back")));
+    back->setIcon(appIcon(AppIcon::chevronLeft, AppTheme::of(this).onSurface()));
+    connect(back, &QToolButton::clicked, this, [self] {
+        if (self)
+            if (AppRouter* router = AppRouter::of(self))
+                router->go(QStringLiteral("/customers"));
+    });
+    actions.append(back);
+    auto* edit = new QPushButton(l10n.pick(QStringLiteral("Düzenle"), QStringLiteral("Edit")), this);
+    edit->setObjectName(QStringLiteral("customer-edit"));
+    edit->setProperty("variant", "outlined");
+    connect(edit, &QPushButton::clicked, this, [self, customer] {
+        if (self)
+            detachTask(editCustomerFlow(self, self->m_container, customer));
+    });
+    actions.append(edit);
+    auto* remove = new DeleteButton(
+        customer.name, [self, customer] { return deleteCustomerFlow(self, customer); }, this);
+    remove->setObjectName(QStringLiteral("customer-delete"));
+    actions.append(remove);
+    auto* statement =
+        new QPushButton(l10n.pick(QStringLiteral("Cari Ekstre"), QStringLiteral("Account Statement")), this);
+    statement->setObjectName(QStringLiteral("customer-statement"));
+    statement->setProperty("variant", "outlined");
+    connect(statement, &QPushButton::clicked, this, [self, customer] {
+        if (self)
+            detachTask(printAccountStatement(self, self->m_container, customer.id));
+    });
+    actions.append(statement);
+    auto* collect =
+        new QPushButton(l10n.pick(QStringLiteral("Tahsilat Al"), QStringLiteral("Collect Payment")), this);
+    collect->setObjectName(QStringLiteral("customer-collect"));
+    collect->setProperty("variant", "filled");
+    collect->setIcon(QIcon(namedIconPixmap(QStringLiteral("payments"), AppTheme::of(this).onPrimary(), 18,
+                                           devicePixelRatioF())));
+    collect->setEnabled(m_collectionMethodsLoaded && !m_collectionMethods.isEmpty());
+    connect(collect, &QPushButton::clicked, this, [self] {
+        if (self)
+            detachTask(self->collect());
+    });
+    actions.append(collect);
+    return actions;
+}
+
+QWidget* CustomerAccountScreen::buildSummary(const CustomerAccount& account)
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
+    auto* card = new QFrame(this);
+    card->setProperty("card", true);
+    auto* flow = new FlowLayout(card, 32, 16);
+    flow->setContentsMargins(20, 16, 20, 16);
+    const std::optional<Money> limit = account.creditLimit();
+    auto* balance =
+        new SummaryTile(l10n.pick(QStringLiteral("Bakiye"), QStringLiteral("Balance")), QString(), card);
+    auto* badge = new BalanceBadge(account.balance(), limit && *limit < account.balance(),
+                                   TextStyle::headlineSmall, card);
+    badge->setObjectName(QStringLiteral("customer-balance"));
+    balance->setValueView(badge);
+    flow->addWidget(balance);
+    auto tile = [&](const QString& turkish, const QString& english, const QString& key,
+                    const QString& value) {
+        auto* each = new SummaryTile(l10n.pick(turkish, english), key, card);
+        each->setValue(value);
+        flow->addWidget(each);
+    };
+    tile(QStringLiteral("Kredi Limiti"), QStringLiteral("Credit Limit"), QStringLiteral("account-limit"),
+         limit ? money.formatMoney(*limit)
+               : l10n.pick(QStringLiteral("Limitsiz"), QStringLiteral("No limit")));
+    if (limit)
+        tile(QStringLiteral("Kullanılabilir"), QStringLiteral("Available"),
+             QStringLiteral("account-available"),
+             money.formatMoney(account.availableCredit().value_or(Money::zero)));
+    tile(QStringLiteral("Toplam Borç"), QStringLiteral("Total Charged"), QStringLiteral("account-charged"),
+         money.formatMoney(account.totalDebits()));
+    tile(QStringLiteral("Toplam Tahsilat"), QStringLiteral("Total Collected"),
+         QStringLiteral("account-collected"), money.formatMoney(account.totalCredits()));
+    tile(QStringLiteral("Açık Borçlar"), QStringLiteral("Open Charges"), QStringLiteral("account-open-count"),
+         QString::number(account.openCharges.size()));
+    return card;
+}
+
+QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
+    auto* panel = new QFrame(this);
+    panel->setProperty("card", true);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    column->addWidget(
+        makeLabel(l10n.pick(QStringLiteral("Hesap Hareketleri"), QStringLiteral("Account Activity")),
+                  TextStyle::titleMedium, panel, QFont::Bold));
+    if (account.transactions.isEmpty()) {
+        column->addWidget(new EmptyState(
+            AppIcon::inbox, l10n.pick(QStringLiteral("Henüz hareket yok"), QStringLiteral("No activity yet")),
+            std::nullopt, nullptr, panel));
+        return panel;
+    }
+    QHash<QString, QString> methodNames;
+    for (const PaymentMethod& each : m_methods)
+        methodNames.insert(each.id, each.name);
+    QHash<QString, Money> open;
+    for (const auto& [id, amount] : account.openCharges)
+        open.insert(id, amount);
+    const QHash<QString, Money> running = account.runningBalances();
+    const AppTheme theme = AppTheme::of(this);
+    const QColor credit = AppColors::of(this).success;
+    QPointer<CustomerAccountScreen> self = this;
+    for (auto it = account.transactions.crbegin(); it != account.transactions.crend(); ++it) {
+        const AccountTransaction& txn = *it;
+        const bool debit = isDebit(txn);
+        const QColor colour = debit ? theme.error() : credit;
+        const QString number = txn.ticketId ? account.ticketNumbers.value(*txn.ticketId) : QString();
+        QString title;
+        QStringList subtitle{formatDateTime(txn.createdAt, l10n.locale())};
+        if (debit) {
+            title = !number.isEmpty()
+                        ? l10n.pick(QStringLiteral("Adisyon "), QStringLiteral("Ticket ")) + number
+                    : txn.description && !txn.description->isEmpty() ? *txn.description
+                                                                     : QStringLiteral("—");
+            if (!number.isEmpty() && txn.description && !txn.description->isEmpty() &&
+                *txn.description != number)
+                subtitle.append(*txn.description);
+            subtitle.append(open.contains(txn.id)
+                                ? l10n.pick(QStringLiteral("Açık: "), QStringLiteral("Open: ")) +
+                                      money.formatMoney(open.value(txn.id))
+                                : l10n.pick(QStringLiteral("Kapandı"), QStringLiteral("Settled")));
+        } else {
+            QStringList parts{l10n.pick(QStringLiteral("Tahsilat"), QStringLiteral("Payment"))};
+            if (txn.methodId && methodNames.contains(*txn.methodId))
+                parts.append(methodNames.value(*txn.methodId));
+            if (txn.description && !txn.description->isEmpty())
+                parts.append(*txn.description);
+            title = parts.join(QStringLiteral(" · "));
+        }
+        QLabel* balance = makeLabel(l10n.pick(QStringLiteral("Bakiye "), QStringLiteral("Balance ")) +
+                                        money.formatMoney(running.value(txn.id)),
+                                    TextStyle::bodySmall, panel);
+        setMuted(balance);
+        auto* row = new SettingsListRow(QStringLiteral("txn-") + txn.id, nullptr, title,
+                                        subtitle.join(QStringLiteral(" · ")), {balance}, panel);
+        row->setTile(namedIconPixmap(debit ? QStringLiteral("credit_card") : QStringLiteral("payments"),
+                                     colour, 22, devicePixelRatioF()),
+                     colour);
+        row->setTrailingText((debit ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) +
+                             money.formatMoney(Money(txn.amount)));
+        if (txn.ticketId) {
+            const QString ticketId = *txn.ticketId;
+            connect(row, &SettingsListRow::clicked, this, [self, ticketId] {
+                if (self)
+                    showTicketDetails(self, self->m_container, ticketId);
+            });
+        }
+        column->addWidget(row);
+        column->addWidget(makeDivider(panel));
+    }
+    column->addStretch(1);
+    return panel;
+}
+
+QCoro::Task<void> CustomerAccountScreen::deleteCustomerFlow(QPointer<CustomerAccountScreen> self,
+                                                            Customer customer)
+{
+    if (!self)
+        co_return;
+    QCoro::Task<void> deleting = self->deleteCustomer(customer);
+    co_await std::move(deleting);
+}
+
+QCoro::Task<void> CustomerAccountScreen::deleteCustomer(Customer customer)
+{
+    QPointer<CustomerAccountScreen> self = this;
+    QCoro::Task<std::optional<User>> approving =
+        requireApproval(this, m_container.read(approvalServiceProvider), Permission::customerManage,
+                        QStringLiteral("customer.delete"), QStringLiteral("customer"), customer.id);
+    const std::optional<User> approver = co_await std::move(approving);
+    if (!self || !approver)
+        co_return;
+    std::shared_ptr<CustomerAccountRepository> customers =
+        m_container.shared(customerAccountRepositoryProvider);
+    QCoro::Task<bool> deleting = customers->deleteCustomer(customer.id);
+    const bool deleted = co_await std::move(deleting);
+    if (!self)
+        co_return;
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    if (!deleted) {
+        SnackBar::show(
+            this,
+            l10n.pick(QStringLiteral("Bakiyesi olan cari silinemez; pasife alabilirsiniz."),
+                      QStringLiteral("An account with a balance cannot be deleted; deactivate it instead.")),
+            std::nullopt, QStringLiteral("customer-delete-refused"));
+        co_return;
+    }
+    SnackBar::show(this, l10n.pick(QStringLiteral("Silindi"), QStringLiteral("Deleted")), std::nullopt,
+                   QStringLiteral("customer-deleted"));
+    if (AppRouter* router = AppRouter::of(this))
+        router->go(QStringLiteral("/customers"));
+}
+
+QCoro::Task<void> CustomerAccountScreen::collect()
+{
+    if (!m_account)
+        co_return;
+    QCoro::Task<bool> collecting = collectPayment(this, m_container, *m_account, m_collectionMethods);
+    co_await std::move(collecting);
+}

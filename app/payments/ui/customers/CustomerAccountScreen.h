@@ -1,0 +1,49 @@
+#pragma once
+
+// "/customers/<id>": one credit customer, the state of its account (balance, limit, what is still
+// available, totals, open charges) and its activity newest first with the running balance; the
+// page edits, deletes (only at a zero balance), prints the statement and collects. A charge opens
+// the details of its ticket.
+// Keys: "customer-back", "customer-edit", "customer-delete", "customer-statement",
+// "customer-collect", "customer-balance", "account-available", "account-open-count",
+// "txn-<transaction id>", "ticketDetails".
+#include "data/tables/PaymentMethodsTable.h"
+#include "payments/CustomerAccount.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ProviderContainer;
+class QVBoxLayout;
+
+class CustomerAccountScreen final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CustomerAccountScreen(ProviderContainer& container, QString customerId, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+
+private:
+    void rebuild();
+    QWidget* buildSummary(const CustomerAccount& account);
+    QWidget* buildActivity(const CustomerAccount& account);
+    QList<QWidget*> buildActions(const CustomerAccount& account);
+    QCoro::Task<void> deleteCustomer(Customer customer);
+    static QCoro::Task<void> deleteCustomerFlow(QPointer<CustomerAccountScreen> self, Customer customer);
+    QCoro::Task<void> collect();
+
+    ProviderContainer& m_container;
+    QString m_customerId;
+    bool m_loaded = false;
+    std::optional<CustomerAccount> m_account;
+    QList<PaymentMethod> m_methods;
+    QList<PaymentMethod> m_collectionMethods;
+    bool m_collectionMethodsLoaded = false;
+    QVBoxLayout* m_column = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// Creating and editing a credit customer in one side panel, and the guarded ways in: creating
+// and editing ask a member with the right to manage customers ("customer.create",
+// "customer.edit"), wherever the form is opened from.
+// Keys: "customerForm", "customer-type", "customer-name", "customer-phone", "customer-email",
+// "customer-limit", "customer-tax-office", "customer-tax-no", "customer-address", "customer-note",
+// "customer-active".
+#include "data/tables/CustomersTable.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class ProviderContainer;
+class QWidget;
+
+// The saved customer's id; none when the panel was closed without saving.
+[[nodiscard]] QCoro::Task<std::optional<QString>> showCustomerForm(QWidget* context,
+                                                                   ProviderContainer& container,
+                                                                   std::optional<Customer> existing,
+                                                                   std::optional<QString> initialName);
+// The form for a new customer once a manager approves; none without approval.
+[[nodiscard]] QCoro::Task<std::optional<QString>> createCustomerFlow(QWidget* context,
+                                                                     ProviderContainer& container,
+                                                                     std::optional<QString> initialName);
+[[nodiscard]] QCoro::Task<void> editCustomerFlow(QWidget* context,
+                                                 ProviderContainer& container,
+                                                 Customer customer);
