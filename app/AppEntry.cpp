@@ -1,6 +1,7 @@
 // The application library's one exported function, called by the host program.
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
+#include "data/AppDatabase.h"
 #include "plugins/api/HostPlugins.h"
 #include "shell/AppPaths.h"
 #include "shell/InstanceLock.h"
@@ -105,6 +106,20 @@ void reportStartupFailure(const QString& reason, QWidget* root, bool logged)
     box->open();
 }
 
+// A sync pass still waiting when the program ends keeps the database object alive, and its
+// worker thread would go on running queries while the process tears down its static data. The
+// root's database (the one a reload opened, if any) is closed, and its worker joined, when the
+// root goes. A plain function: lambdas with captures made inside a coroutine are not safe here.
+void closeDatabaseWithRoot(AppRoot* root, std::shared_ptr<AppDatabase> database)
+{
+    auto current = std::make_shared<std::shared_ptr<AppDatabase>>(std::move(database));
+    QObject::connect(root, &AppRoot::rebuilt, root, [current, root] { *current = root->database(); });
+    QObject::connect(root, &QObject::destroyed, [current] {
+        if (*current)
+            (*current)->closeAndWait();
+    });
+}
+
 // Drives the start-up on the host's event loop and hands its result to the root. A free
 // coroutine: what it needs after a suspension lives in its frame, and the root is guarded.
 QCoro::Task<void> startApplication(StartupOptions options,
@@ -122,6 +137,7 @@ QCoro::Task<void> startApplication(StartupOptions options,
         if (!root)
             co_return;
         context.audio = audio;
+        closeDatabaseWithRoot(root.data(), context.database);
         root->showApplication(std::move(context));
         if (guard)
             guard->started();
