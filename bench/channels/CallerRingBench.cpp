@@ -3,6 +3,7 @@
 // The floor, measured in the same run, is the protocol's own steps done bare on loopback: one
 // HTTP POST answered at once, one SQLite commit through the database worker, one WebSocket
 // message and one HTTP GET. Goal: p99 at most 3x the floor's.
+#include "../support/BenchGoals.h"
 #include "BranchBench.h"
 #include "channels/CallerIdService.h"
 #include "channels/ui/IncomingCallOverlay.h"
@@ -198,7 +199,8 @@ int main(int argc, char** argv)
                 floorMedian / 1e6, floorP99 / 1e6);
     std::printf("  ring to card painted:                          median %6.3f ms  p99 %6.3f ms\n",
                 chainMedian / 1e6, chainP99 / 1e6);
-    std::printf("  ratio: median %5.2f x, p99 %5.2f x (goal: p99 at most 3x)\n",
-                double(chainMedian) / floorMedian, double(chainP99) / floorP99);
+    std::printf("  ratio: median %5.2f x, p99 %5.2f x\n", double(chainMedian) / floorMedian,
+                double(chainP99) / floorP99);
+    reportResult(benchGoals::callerRing, chainP99 / 1e6, floorP99 / 1e6, "ms");
     return 0;
 }

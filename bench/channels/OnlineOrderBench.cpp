@@ -3,6 +3,7 @@
 // floor, measured in the same run against the same test cloud, is the protocol's own steps done
 // bare: one realtime round trip on the cloud's socket, one page GET, one ack POST and one commit
 // of an order row through the write path. Goal: p99 at most 3x the floor's.
+#include "../support/BenchGoals.h"
 #include "BranchBench.h"
 #include "TestCloudOnlineOrders.h"
 #include "TestCloudServer.h"
@@ -163,7 +164,8 @@ int main(int argc, char** argv)
     std::printf(
         "  injected to card painted:                                   median %6.3f ms  p99 %6.3f ms\n",
         chainMedian / 1e6, chainP99 / 1e6);
-    std::printf("  ratio: median %5.2f x, p99 %5.2f x (goal: p99 at most 3x)\n",
-                double(chainMedian) / floorMedian, double(chainP99) / floorP99);
+    std::printf("  ratio: median %5.2f x, p99 %5.2f x\n", double(chainMedian) / floorMedian,
+                double(chainP99) / floorP99);
+    reportResult(benchGoals::onlineOrder, chainP99 / 1e6, floorP99 / 1e6, "ms");
     return 0;
 }

@@ -79,6 +79,12 @@ inline constexpr G dayPageOpen{"day_page_bench", "day page painted vs figures al
 inline constexpr G dayPagePayment{"day_page_bench", "another device's payment shown vs figures alone",
                                   G::atMost, 1.5, false};
 
+inline constexpr G callerRing{"caller_ring_bench",
+                              "ring to card on a paired terminal p99 vs the chain done bare", G::atMost, 3.0,
+                              false};
+inline constexpr G onlineOrder{"online_order_bench", "cloud order to its card p99 vs the chain done bare",
+                               G::atMost, 3.0, false};
+
 // --- The shell ---
 inline constexpr G startupLogin{"startup_bench", "process start to painted login vs bare Qt window",
                                 G::atMost, 1.5, false};
