@@ -141,6 +141,11 @@ private:
     QCoro::Task<FloorInputs> loadFloor();
     // The lock of another table's ticket a move touches; none (with the notice) when refused.
     QCoro::Task<std::unique_ptr<TicketEditLock>> lockOtherTicket(QString ticketId);
+    // The merge confirmed, approved and the other ticket locked; none when any step is refused.
+    QCoro::Task<std::unique_ptr<TicketEditLock>> consentToMerge(QString ticketId,
+                                                                QString absorbedTable,
+                                                                QString keptTable,
+                                                                QString otherTicketId);
     void showMergeOutcome(const Result<bool>& merged);
     [[nodiscard]] QString currentTableName() const;
     // Runs `action` holding the ticket-edit lock: refused (with the holder's notice) when another

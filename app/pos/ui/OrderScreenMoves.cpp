@@ -127,6 +127,27 @@ void OrderScreen::addFloorActions(QMenu* menu)
     });
 }
 
+QCoro::Task<std::unique_ptr<TicketEditLock>> OrderScreen::consentToMerge(QString ticketId,
+                                                                         QString absorbedTable,
+                                                                         QString keptTable,
+                                                                         QString otherTicketId)
+{
+    QPointer<OrderScreen> self = this;
+    QCoro::Task<bool> confirming = confirmMergeTables(this, absorbedTable, keptTable);
+    const bool confirmed = co_await std::move(confirming);
+    if (!self || !confirmed)
+        co_return std::unique_ptr<TicketEditLock>();
+    QCoro::Task<std::optional<User>> approving =
+        requireApproval(this, m_container.read(approvalServiceProvider), Permission::ticketMerge,
+                        QStringLiteral("ticket.merge"), QStringLiteral("ticket"), ticketId);
+    const std::optional<User> approver = co_await std::move(approving);
+    if (!self || !approver)
+        co_return std::unique_ptr<TicketEditLock>();
+    QCoro::Task<std::unique_ptr<TicketEditLock>> locking = lockOtherTicket(otherTicketId);
+    std::unique_ptr<TicketEditLock> otherLock = co_await std::move(locking);
+    co_return std::move(otherLock);
+}
+
 QCoro::Task<FloorInputs> OrderScreen::loadFloor()
 {
     std::shared_ptr<FloorRepository> floor = m_container.shared(floorRepositoryProvider);
@@ -313,18 +334,9 @@ QCoro::Task<void> OrderScreen::mergeOtherTable(QString ticketId)
                    QStringLiteral("That table has no open ticket any more"), QStringLiteral("merge-refused"));
         co_return;
     }
-    QCoro::Task<bool> confirming = confirmMergeTables(this, picked->name, currentTableName());
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed)
-        co_return;
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(this, m_container.read(approvalServiceProvider), Permission::ticketMerge,
-                        QStringLiteral("ticket.merge"), QStringLiteral("ticket"), ticketId);
-    const std::optional<User> approver = co_await std::move(approving);
-    if (!self || !approver)
-        co_return;
-    QCoro::Task<std::unique_ptr<TicketEditLock>> locking = lockOtherTicket(other->id);
-    std::unique_ptr<TicketEditLock> otherLock = co_await std::move(locking);
+    QCoro::Task<std::unique_ptr<TicketEditLock>> consenting =
+        consentToMerge(ticketId, picked->name, currentTableName(), other->id);
+    std::unique_ptr<TicketEditLock> otherLock = co_await std::move(consenting);
     if (!self || !otherLock)
         co_return;
     std::shared_ptr<TicketService> tickets = m_tickets;
@@ -429,18 +441,9 @@ QCoro::Task<void> OrderScreen::moveToOtherTable(QString ticketId,
         *landed = picked->id;
         co_return;
     }
-    QCoro::Task<bool> confirming = confirmMergeTables(this, currentTableName(), picked->name);
-    const bool confirmed = co_await std::move(confirming);
-    if (!self || !confirmed)
-        co_return;
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(this, m_container.read(approvalServiceProvider), Permission::ticketMerge,
-                        QStringLiteral("ticket.merge"), QStringLiteral("ticket"), ticketId);
-    const std::optional<User> approver = co_await std::move(approving);
-    if (!self || !approver)
-        co_return;
-    QCoro::Task<std::unique_ptr<TicketEditLock>> locking = lockOtherTicket(occupant->id);
-    std::unique_ptr<TicketEditLock> otherLock = co_await std::move(locking);
+    QCoro::Task<std::unique_ptr<TicketEditLock>> consenting =
+        consentToMerge(ticketId, currentTableName(), picked->name, occupant->id);
+    std::unique_ptr<TicketEditLock> otherLock = co_await std::move(consenting);
     if (!self || !otherLock)
         co_return;
     // This ticket ends here and the screen goes to the picked table: stop following it, so its
