@@ -396,6 +396,21 @@ QCoro::Task<void> SyncEngine::ensureRelayLink(ConnectionMode mode)
         const qint64 cursor = relayCursor(answer);
         co_await seedSyncCursor(*m_database, QStringLiteral("CLOUD"), cursor);
         co_await cloud->link(baseUrl, token);
+        // The cloud's cursor already covers what the main register committed between this
+        // pass's pull and the registration; the cloud route would never bring it. It comes over
+        // the local network now, before that route takes over, or the link is undone.
+        std::function<void(qint64)> onServerTime = [this](qint64 serverTime) { serverTimeSeen(serverTime); };
+        std::exception_ptr pullError;
+        try {
+            auto pulling = m_transfers->pullLoop(*m_lanRoute, std::move(onServerTime));
+            co_await std::move(pulling);
+        } catch (...) {
+            pullError = std::current_exception();
+        }
+        if (pullError) {
+            co_await cloud->unlink();
+            std::rethrow_exception(pullError);
+        }
     } catch (...) {
         error = std::current_exception();
     }

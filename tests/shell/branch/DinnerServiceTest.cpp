@@ -7,23 +7,33 @@
 #include "DinnerBranch.h"
 #include "backoffice/ApprovalService.h"
 #include "backoffice/Permission.h"
+#include "channels/CallerIdService.h"
+#include "channels/OnlineOrderRepository.h"
+#include "channels/OnlineOrderService.h"
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
 #include "data/tables/CustomersTable.h"
+#include "data/tables/DeliveryContactsTable.h"
 #include "data/tables/DiningTablesTable.h"
 #include "data/tables/ModifiersTable.h"
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/PaymentService.h"
 #include "payments/SplitBill.h"
 #include "payments/WorkPeriodRepository.h"
+#include "pos/CallerMatch.h"
+#include "pos/DeliveryContactRepository.h"
 #include "pos/TicketService.h"
 #include "printing/BillPrinterRequests.h"
 #include "printing/EscPosEncoder.h"
 #include "printing/PrintPayloads.h"
 #include "reports/ZReport.h"
+#include "shell/CloudServicesBootstrap.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/PosProviders.h"
+#include "sync/hub/HubTestClient.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -212,6 +222,73 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     EXPECT_TRUE(cancellation.contains(printed(QStringLiteral("Köfte"))));
     EXPECT_TRUE(cancellation.contains(printed(QStringLiteral("İPTAL")))) << cancellation.toStdString();
 
+    // 4. An online order arrives through the test cloud's realtime channel and is accepted on the
+    // main register with a preparation time; it prints in the kitchen once.
+    QJsonObject order = TestCloudOnlineOrders::sampleOrder(QStringLiteral("online-1"), 11000, 2);
+    QJsonArray orderItems = order.value(QStringLiteral("items")).toArray();
+    QJsonObject orderItem = orderItems.at(0).toObject();
+    orderItem.insert(QStringLiteral("productId"), product(hub, QStringLiteral("Lahmacun")).id);
+    orderItems.replace(0, orderItem);
+    order.insert(QStringLiteral("items"), orderItems);
+    ASSERT_TRUE(waitUntil([&] { return branch.cloud.subscribedSockets() > 0; }, replication));
+    branch.onlineOrders.inject(order, true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return hub.count(QStringLiteral("SELECT COUNT(*) FROM online_orders WHERE id = 'online-1'")) == 1;
+        },
+        replication));
+    const int grillBeforeOnline = branch.grill.connectionCount();
+    const QString onlineTicket =
+        ok(hub.read(onlineOrderRepositoryProvider)
+               .acceptOrder(QStringLiteral("online-1"), 20, OnlineTillTexts::forLanguage(false), manager));
+    // As the order pane does after an action: the accept goes to the cloud at once.
+    hub.read(cloudServicesBootstrapProvider).onlineOrders()->requestRefresh();
+    ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeOnline + 1));
+    EXPECT_TRUE(branch.grill.received().at(grillBeforeOnline).contains(printed(QStringLiteral("Lahmacun"))));
+    ASSERT_TRUE(waitUntil([&] { return branch.onlineOrders.actionCount(QStringLiteral("accept")) == 1; },
+                          replication));
+
+    // 5. A caller rings the main register; the call reaches the terminal, where it starts a
+    // takeaway ticket with the caller's saved address.
+    const QString callerPhone = QStringLiteral("0532 000 00 01");
+    const QString savedAddress = QStringLiteral("Moda Cad. No: 5, Kadıköy");
+    awaitTask(hub.read(writeContextProvider)
+                  .recordUpsert(hub.database().deliveryContacts(),
+                                {{QStringLiteral("phone"), callerPhone},
+                                 {QStringLiteral("phone_key"), normalizePhoneKey(callerPhone)},
+                                 {QStringLiteral("name"), QStringLiteral("Ahmet Yılmaz")},
+                                 {QStringLiteral("address"), savedAddress},
+                                 {QStringLiteral("last_used_at"), QDateTime::currentMSecsSinceEpoch()}}));
+    HubTestClient phone(hub.hubPort());
+    const HttpAnswer paired =
+        phone.post(QStringLiteral("/caller/pair"),
+                   QJsonDocument(QJsonObject{{QStringLiteral("code"), hub.pairingCode()},
+                                             {QStringLiteral("deviceId"), QStringLiteral("caller-phone")},
+                                             {QStringLiteral("deviceName"), QStringLiteral("Telefon")}})
+                       .toJson(QJsonDocument::Compact));
+    ASSERT_EQ(paired.status, 200) << paired.body.constData();
+    const HttpAnswer rang = phone.post(
+        QStringLiteral("/caller/ring"),
+        QJsonDocument(QJsonObject{{QStringLiteral("phone"), QStringLiteral("+90 532 000 00 01")},
+                                  {QStringLiteral("id"), QStringLiteral("call-1")},
+                                  {QStringLiteral("at"), double(QDateTime::currentMSecsSinceEpoch())}})
+            .toJson(QJsonDocument::Compact),
+        paired.json().value(QStringLiteral("token")).toString());
+    ASSERT_EQ(rang.status, 200) << rang.body.constData();
+    ASSERT_TRUE(caughtUp(terminal, QStringLiteral("incoming_calls")));
+    CallerIdService& calls = terminal.read(callerIdServiceProvider);
+    const std::optional<CallerMatch> caller = awaitTask(calls.lookupCaller(callerPhone));
+    ASSERT_TRUE(caller && caller->address && caller->customerId);
+    EXPECT_EQ(*caller->address, savedAddress);
+    const QString takeaway = ok(calls.startTakeawayFromCall(
+        QStringLiteral("call-1"), caller->phone, caller->name.value_or(QString()), *caller->address, ayse));
+    EXPECT_EQ(terminal.value(QStringLiteral("SELECT delivery_address FROM tickets WHERE id = ?"), {takeaway})
+                  .toText(),
+              savedAddress);
+    ok(tickets.addCartItem(std::nullopt, product(terminal, QStringLiteral("Kıymalı Pide")), takeaway, ayse));
+    ok(tickets.addCartItem(std::nullopt, product(terminal, QStringLiteral("Şalgam")), takeaway, ayse));
+    EXPECT_EQ(ok(tickets.sendToKitchen(takeaway, ayse)), 2);
+
     // 7. The terminal takes the payments; each receipt comes out of the CUPS queue.
     PaymentService payments(tickets);
     auto due = [&](const QString& ticket) {
@@ -250,7 +327,27 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), shares.at(2), second, ayse, share));
     EXPECT_EQ(due(second), Money::zero);
     printReceipt(second);
+    // The caller's takeaway on his account, within its limit.
+    PaymentOptions onAccount;
+    onAccount.customerId = caller->customerId;
+    onAccount.note = QStringLiteral("Paket servis");
+    ok(payments.recordPayment(method(terminal, QStringLiteral("ACCOUNT")), due(takeaway), takeaway, ayse,
+                              onAccount));
+    EXPECT_EQ(due(takeaway), Money::zero);
+    printReceipt(takeaway);
     ASSERT_TRUE(branch.till.waitForClosed(receipts));
+
+    // The platform delivers the online order; the main register's next pass settles its ticket.
+    branch.onlineOrders.setStatus(QStringLiteral("online-1"), QStringLiteral("DELIVERED"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            awaitTask(hub.read(cloudServicesBootstrapProvider).onlineOrders()->refresh());
+            return hub.count(
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM tickets WHERE id = ? AND status IN ('PAID', 'CLOSED')"),
+                       {onlineTicket}) == 1;
+        },
+        replication));
 
     // 8. The main register closes the day with the counted cash.
     ASSERT_TRUE(waitUntil(
@@ -300,8 +397,10 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         if (!definition->isReplicated())
             continue;
         const QStringList expected = rowsOf(hub, *definition);
-        EXPECT_EQ(rowsOf(terminal, *definition), expected) << definition->actualTableName().toStdString();
-        EXPECT_EQ(rowsOf(waiter, *definition), expected) << definition->actualTableName().toStdString();
+        EXPECT_EQ(rowsOf(terminal, *definition).join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+            << definition->actualTableName().toStdString();
+        EXPECT_EQ(rowsOf(waiter, *definition).join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+            << definition->actualTableName().toStdString();
     }
     for (BranchDevice* device : {&hub, &terminal, &waiter})
         EXPECT_EQ(device->value(QStringLiteral("PRAGMA integrity_check")).toText(), QStringLiteral("ok"));

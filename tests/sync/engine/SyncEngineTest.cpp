@@ -280,6 +280,54 @@ TEST_F(SyncEngineTest, RelayCredentialsComeFromTheHubAfterALanPassAndARefusalWai
     EXPECT_EQ(link->calls, 2); // linked: not asked again
 }
 
+// The cloud names its cursor when the device registers; what the hub committed after the device's
+// last pull and before that moment lies behind the cursor, so the link brings it over the local
+// network first. A link whose pull fails is undone and asked for again later.
+TEST_F(SyncEngineTest, ALinkToTheCloudFirstPullsWhatTheHubCommittedBeforeTheCloudsCursor)
+{
+    ChangeRecord committed = product(1, QStringLiteral("Künefe"));
+    committed.data.insert(QStringLiteral("branch_id"), branchId);
+    ScriptedHub hub;
+    int registrations = 0;
+    bool hubGone = false;
+    hub.script = [&](QTcpSocket& socket, const QByteArray& request) {
+        if (request.startsWith("POST /cloud/link")) {
+            // The first time, the hub goes away right after it answered.
+            hubGone = ++registrations == 1;
+            ScriptedHub::answer(
+                200, R"({"baseUrl":"https://bulut.example","token":"relay-token","cursor":7})")(socket,
+                                                                                                request);
+        } else if (request.startsWith("GET /sync/pull") && hubGone) {
+            socket.abort();
+        } else if (request.startsWith("GET /sync/pull")) {
+            // Committed on the hub while the second registration was under way.
+            const bool fresh = registrations == 2 && request.contains("since=0");
+            ScriptedHub::answer(200, fresh
+                                         ? pullPage({committed}, 1, false)
+                                         : pullPage({}, registrations == 2 ? 1 : 0, false))(socket, request);
+        }
+    };
+    BranchSite& a = deviceOf(hub);
+    auto cloud = std::make_shared<FakeCloudRoute>();
+    cloud->relaySaysOnline = true;
+    a.engine = makeEngine(a, cloud);
+
+    EXPECT_TRUE(sync(a));
+    EXPECT_EQ(registrations, 1);
+    EXPECT_FALSE(cloud->linked());
+    EXPECT_FALSE(a.engine->status().relayLinked);
+
+    hubGone = false;
+    m_clock->advance(SyncEngine::relayLinkRetryNoAnswerMs);
+    EXPECT_TRUE(sync(a));
+    EXPECT_EQ(registrations, 2);
+    EXPECT_TRUE(cloud->linked());
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Künefe'")), 1);
+    EXPECT_EQ(
+        a.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors WHERE peer = 'HUB'")).toInteger(),
+        1);
+}
+
 TEST_F(SyncEngineTest, AnUnansweredRelayLinkIsAskedAgainAfterAMinute)
 {
     ScriptedHub hub;
