@@ -30,6 +30,7 @@
 #include "sync/hub/HubRuntime.h"
 #include "sync/hub/HubServer.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -41,6 +42,7 @@ public:
     BranchDevice()
         : m_mode(DeviceMode::hub)
     {
+        load();
         m_identity = DeviceIdentity{newId(), newId()};
         {
             SyncWriteContext writer(*m_database, m_identity, OutboxTarget::cloud);
@@ -56,10 +58,14 @@ public:
         open();
     }
 
-    // A terminal or waiter device, not paired yet.
-    explicit BranchDevice(DeviceMode mode)
+    // A terminal or waiter device, not paired yet; its data in `folder` when one is given (the
+    // data folder of a home the real program runs in), else in a folder of its own.
+    explicit BranchDevice(DeviceMode mode, const QString& folder = {})
         : m_mode(mode)
+        , m_folder(folder.isEmpty() ? m_dir.path() : folder)
     {
+        QDir().mkpath(m_folder);
+        load();
         m_identity = DeviceIdentity{newId(), QString()};
         m_prefs->setString(QStringLiteral("device.id"), m_identity.deviceId);
         m_prefs->setString(QStringLiteral("device.mode"), enumCode(mode));
@@ -92,12 +98,21 @@ public:
         m_container->overrideWith(hubEndpointsProvider, endpoints);
     }
 
-    // Ends the scope (its services with it) and closes the database file.
+    // Ends the scope (its services with it) and closes the database file, so that another
+    // process may run on the folder.
     void close()
     {
         m_container.reset();
         if (m_database)
-            m_database->close();
+            awaitTask(m_database->close());
+        m_database.reset();
+    }
+    // Opens the folder again after another process ran on it: its files as that process left them.
+    void reopen()
+    {
+        close();
+        load();
+        open();
     }
 
     // Starts these of the shell's background services, as the shell does after a sign-in.
@@ -162,18 +177,27 @@ public:
     [[nodiscard]] Preferences& prefs() { return *m_prefs; }
     [[nodiscard]] TokenStore& tokens() { return *m_tokens; }
     [[nodiscard]] const DeviceIdentity& identity() const { return m_identity; }
-    [[nodiscard]] QString folder() const { return m_dir.path(); }
-    [[nodiscard]] QString databaseFile() const { return m_dir.filePath(QStringLiteral("brevano.sqlite")); }
+    [[nodiscard]] QString folder() const { return m_folder; }
+    [[nodiscard]] QString databaseFile() const
+    {
+        return QDir(m_folder).filePath(QStringLiteral("brevano.sqlite"));
+    }
 
 private:
+    void load()
+    {
+        m_prefs = std::make_shared<Preferences>(Preferences::filePathIn(m_folder));
+        m_tokens = FileTokenStore::load(FileTokenStore::filePathIn(m_folder), *m_prefs);
+        m_database = std::make_shared<AppDatabase>(m_folder);
+    }
+
     QTemporaryDir m_dir;
     DeviceMode m_mode;
+    QString m_folder = m_dir.path();
     DeviceIdentity m_identity;
-    std::shared_ptr<Preferences> m_prefs =
-        std::make_shared<Preferences>(Preferences::filePathIn(m_dir.path()));
-    std::shared_ptr<TokenStore> m_tokens =
-        FileTokenStore::load(FileTokenStore::filePathIn(m_dir.path()), *m_prefs);
-    std::shared_ptr<AppDatabase> m_database = std::make_shared<AppDatabase>(m_dir.path());
+    std::shared_ptr<Preferences> m_prefs;
+    std::shared_ptr<TokenStore> m_tokens;
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<ManualClock> m_pinClock = std::make_shared<ManualClock>();
     std::unique_ptr<ProviderContainer> m_container;
 };

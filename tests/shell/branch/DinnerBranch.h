@@ -4,7 +4,8 @@
 // print queue, cloud services), a terminal and a waiter device paired through the pairing route;
 // two kitchen printers and a bar printer as TCP listeners, routed by category; the bill printer a
 // raw queue of a CUPS scheduler of the test's own; the test cloud with realtime and its online
-// orders. The main register's manager is signed in (online orders are taken in their name).
+// orders. The main register's manager is signed in (online orders are taken in their name). The
+// waiter device's folder is the data folder of a home the real program can run in.
 #include "BranchDevice.h"
 #include "TestCloudOnlineOrders.h"
 #include "TestCloudServer.h"
@@ -20,6 +21,7 @@
 #include "printing/PrintingRepository.h"
 #include "printing/PrintingServices.h"
 #include "printing/PrivateCupsServer.h"
+#include "shell/ProgramHome.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/ChannelsProviders.h"
 #include "shell/providers/PrintingProviders.h"
@@ -66,9 +68,11 @@ public:
     PrinterListener bar;    // drinks
     PrinterListener till;   // behind the CUPS queue "kasa"
     PrivateCupsServer cups;
+    // The waiter device's data lives where the real program finds it, so that it can run as one.
+    ProgramHome waiterHome;
     BranchDevice hub;
     BranchDevice terminal{DeviceMode::terminal};
-    BranchDevice waiter{DeviceMode::waiter};
+    BranchDevice waiter{DeviceMode::waiter, waiterHome.appData()};
     QString billPrinter;
 
 private:

@@ -22,6 +22,7 @@
 #include "payments/WorkPeriodRepository.h"
 #include "pos/CallerMatch.h"
 #include "pos/DeliveryContactRepository.h"
+#include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "printing/BillPrinterRequests.h"
 #include "printing/EscPosEncoder.h"
@@ -36,6 +37,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 namespace {
 
@@ -43,6 +45,7 @@ const QByteArray initialise = QByteArray::fromHex("1b40");
 const QByteArray turkishCodePage = QByteArray::fromHex("1b740d");
 const QByteArray fullCut = QByteArray::fromHex("1d564200");
 constexpr auto replication = std::chrono::seconds(60);
+constexpr int offlineGlasses = 400;
 
 QByteArray printed(const QString& text) { return encodeTextForCodepage(EscPosCodepage::cp857, text); }
 
@@ -131,6 +134,27 @@ protected:
             QStringLiteral("SELECT COUNT(*) FROM print_jobs j JOIN printers p ON p.id = j.printer_id "
                            "WHERE p.address = ? AND j.status = 'DONE'"),
             {printer.address()});
+    }
+
+    // A round of tea for a long table, each glass a line of its own, written in one go on the
+    // waiter device with its network services stopped; the ticket's id.
+    QString takeOfflineRound(const QString& tableName)
+    {
+        BranchDevice& waiter = branch.waiter;
+        waiter.reopen();
+        TicketService& tickets = waiter.read(ticketServiceProvider);
+        const QString waiterId = waiter.user(QStringLiteral("Mehmet Garson")).id;
+        const QString ticket =
+            ok(tickets.openTicket(TicketType::dineIn, waiterId, 40, table(waiter, tableName)));
+        const Product tea = product(waiter, QStringLiteral("Çay"));
+        std::function<int(TicketTransaction&)> round = [&](TicketTransaction& t) {
+            for (int seat = 1; seat <= offlineGlasses; ++seat)
+                addCartItem(t, std::nullopt, tea, ticket, waiterId, QStringLiteral("Sandalye %1").arg(seat),
+                            Quantity(1000), {});
+            return offlineGlasses;
+        };
+        ok(tickets.perform(std::move(round)));
+        return ticket;
     }
 
     DinnerBranch branch;
@@ -289,6 +313,43 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(tickets.addCartItem(std::nullopt, product(terminal, QStringLiteral("Şalgam")), takeaway, ayse));
     EXPECT_EQ(ok(tickets.sendToKitchen(takeaway, ayse)), 2);
 
+    // 6. The waiter device takes a long table while off the network, then runs as the real
+    // program: it is killed while it pushes, started again, and carries on.
+    const QString longTable = takeOfflineRound(QStringLiteral("M-04"));
+    const qint64 offlineLines =
+        waiter.count(QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ?"), {longTable});
+    waiter.close();
+    {
+        QProcess program;
+        ProgramHome::start(program, branch.waiterHome.environment());
+        AppDatabase watch(waiter.databaseFile());
+        auto outbox = [&](const QString& status) {
+            return awaitTask(watch.queryValue(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = ?"),
+                                              {status}))
+                .toInteger();
+        };
+        ASSERT_TRUE(waitUntil([&] { return outbox(QStringLiteral("SENT")) > 0; }, std::chrono::seconds(120)))
+            << branch.waiterHome.log().toStdString();
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_GT(outbox(QStringLiteral("PENDING")), 0) << "the push was over before the kill";
+
+        ProgramHome::start(program, branch.waiterHome.environment());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return outbox(QStringLiteral("PENDING")) == 0 &&
+                       hub.count(QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ?"),
+                                 {longTable}) == offlineLines;
+            },
+            std::chrono::seconds(120)))
+            << branch.waiterHome.log().toStdString();
+        ProgramHome::stop(program);
+        awaitTask(watch.close());
+    }
+    waiter.reopen();
+    waiter.start({&networkServicesProvider});
+    EXPECT_EQ(ok(waiter.read(ticketServiceProvider).sendToKitchen(longTable, mehmet)), offlineLines);
+
     // 7. The terminal takes the payments; each receipt comes out of the CUPS queue.
     PaymentService payments(tickets);
     auto due = [&](const QString& ticket) {
@@ -327,6 +388,17 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), shares.at(2), second, ayse, share));
     EXPECT_EQ(due(second), Money::zero);
     printReceipt(second);
+    // The long table by card, once the terminal has it whole.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return terminal.count(
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ? AND sent_at IS NOT NULL"),
+                       {longTable}) == offlineLines;
+        },
+        replication));
+    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), due(longTable), longTable, ayse));
+    printReceipt(longTable);
     // The caller's takeaway on his account, within its limit.
     PaymentOptions onAccount;
     onAccount.customerId = caller->customerId;
