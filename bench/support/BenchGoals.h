@@ -93,5 +93,7 @@ inline constexpr G startupFirst{"startup_bench", "first start with seeding vs ba
 inline constexpr G routeChange{"route_bench", "route change to a painted page vs empty page", G::none, 0,
                                false};
 inline constexpr G backup{"backup_bench", "backup vs cp", G::none, 0, false};
+inline constexpr G dinnerService{"dinner_service_bench", "dinner service on the branch vs services alone",
+                                 G::atMost, 1.5, false};
 
 } // namespace benchGoals

@@ -224,7 +224,8 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
 
     // 3. On the terminal: a line moved, two tables merged, a sent line voided with the manager's
     // PIN (the kitchen gets a cancellation), a discount.
-    ASSERT_TRUE(caughtUp(terminal, QStringLiteral("ticket_items")));
+    // The terminal must know the lines were sent before it voids one: else it cancels nothing.
+    ASSERT_TRUE(caughtUp(terminal, QStringLiteral("ticket_items"), QStringLiteral("sent_at IS NOT NULL")));
     terminal.signIn(QStringLiteral("Ayşe Kasiyer"), QStringLiteral("9517"));
     TicketService& tickets = terminal.read(ticketServiceProvider);
     const QString ayse = terminal.user(QStringLiteral("Ayşe Kasiyer")).id;
