@@ -337,8 +337,13 @@ QCoro::Task<QList<ConnectionRoute>> SyncEngine::chooseRoutes(ConnectionMode mode
     case ConnectionMode::auto_:
         break;
     }
-    if (linked && cloud->hubOnline())
+    // While the main register's socket is open it is on the local network, and its feed holds
+    // every change it announced there; the cloud has a change only after the main register's own
+    // push, so a pass woken by the socket would find nothing new there and wait for the next tick.
+    if (linked && cloud->hubOnline() && !hubSocketOpen())
         co_return QList<ConnectionRoute>{ConnectionRoute::cloud, ConnectionRoute::lan};
+    if (linked && cloud->hubOnline())
+        co_return QList<ConnectionRoute>{ConnectionRoute::lan, ConnectionRoute::cloud};
     co_return QList<ConnectionRoute>{ConnectionRoute::lan};
 }
 

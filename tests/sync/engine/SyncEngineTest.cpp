@@ -372,6 +372,33 @@ TEST_F(SyncEngineTest, AnyMessageOnTheHubsSocketStartsAPassAndAClosedSocketWaits
     EXPECT_TRUE(waitUntil([&] { return a.engine->hubSocketOpen(); }));
 }
 
+// While the hub's socket is open the local network goes first: a pass the hub wakes finds the
+// change in the hub's feed at once, where the cloud gets it only after the hub's own push.
+TEST_F(SyncEngineTest, WhileTheHubsSocketIsOpenTheLocalNetworkGoesFirst)
+{
+    BranchSite& a = pairDevice(QStringLiteral("Kasa 2"), deviceAId, DeviceMode::terminal, true);
+    auto cloud = std::make_shared<FakeCloudRoute>();
+    a.engine->dispose();
+    a.engine = makeEngine(a, cloud, {}, true);
+    ASSERT_TRUE(sync(a));
+    ASSERT_TRUE(waitUntil([&] { return a.engine->hubSocketOpen(); }));
+
+    cloud->setLinked(true, true);
+    const QString id = m_hubSite->writeProduct(QStringLiteral("Çay"));
+    ASSERT_TRUE(waitUntil([&] { return a.productName(id) == QStringLiteral("Çay"); }));
+    EXPECT_EQ(a.engine->status().lastRoute, ConnectionRoute::lan);
+    EXPECT_EQ(cloud->passes, 0);
+
+    // The hub's socket closed: the cloud first again.
+    m_hub->stop();
+    ASSERT_TRUE(waitUntil([&] { return !a.engine->hubSocketOpen(); }));
+    ASSERT_TRUE(settled(a));
+    m_clock->advance(30'000);
+    EXPECT_TRUE(sync(a));
+    EXPECT_EQ(a.engine->status().lastRoute, ConnectionRoute::cloud);
+    EXPECT_EQ(cloud->passes, 1);
+}
+
 TEST_F(SyncEngineTest, AnErrorAnswerKeepsTheDeviceConnectedWithTheHubsCode)
 {
     BranchSite& a = pairDevice(QStringLiteral("Kasa 2"), deviceAId);
