@@ -232,6 +232,12 @@ QCoro::Task<bool> SyncEngine::syncNow()
         co_return false;
     if (error)
         std::rethrow_exception(error);
+    // A trigger that came in after the route's last transfer (while the relay link was made)
+    // found the pass busy: it runs a pass of its own, as one during a transfer does.
+    if (succeeded && m_rerunRequested) {
+        m_rerunRequested = false;
+        trigger();
+    }
     co_return succeeded;
 }
 

@@ -328,6 +328,32 @@ TEST_F(SyncEngineTest, ALinkToTheCloudFirstPullsWhatTheHubCommittedBeforeTheClou
         1);
 }
 
+// A change made while the pass asks for the relay link is not left for the next tick.
+TEST_F(SyncEngineTest, ATriggerWhileTheRelayLinkIsMadeRunsAPassOfItsOwn)
+{
+    ScriptedHub hub;
+    BranchSite* device = nullptr;
+    hub.script = [&](QTcpSocket& socket, const QByteArray& request) {
+        if (request.startsWith("POST /cloud/link")) {
+            // The pass is busy: this returns at once, folded into it.
+            const QCoro::Task<bool> folded = device->engine->syncNow();
+            ScriptedHub::answer(
+                200, R"({"baseUrl":"https://bulut.example","token":"relay-token","cursor":7})")(socket,
+                                                                                                request);
+        } else if (request.startsWith("GET /sync/pull")) {
+            ScriptedHub::answer(200, pullPage({}, 0, false))(socket, request);
+        }
+    };
+    BranchSite& a = deviceOf(hub);
+    device = &a;
+    auto cloud = std::make_shared<FakeCloudRoute>();
+    cloud->relaySaysOnline = true;
+    a.engine = makeEngine(a, cloud);
+    EXPECT_TRUE(sync(a));
+    EXPECT_TRUE(cloud->linked());
+    EXPECT_TRUE(waitUntil([&] { return cloud->passes == 1; }));
+}
+
 TEST_F(SyncEngineTest, AnUnansweredRelayLinkIsAskedAgainAfterAMinute)
 {
     ScriptedHub hub;
