@@ -7,10 +7,14 @@
 #include "shell/ui/HexColor.h"
 #include "shell/ui/TextStyle.h"
 
+#include <QGraphicsBlurEffect>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -37,27 +41,80 @@ QStringList wrapLines(const QString& text, const QFont& font, int width, int max
     return lines;
 }
 
+constexpr qreal shadowBlur = 10;
+constexpr QPointF shadowOffset(0, 1);
+constexpr int shadowAlpha = 40;
+constexpr int shadowMargin = 16; // beyond the blur's reach
+
+// The blurred shape of a card of `size` (black; drawn at the shadow's opacity), `shadowMargin`
+// wider on each side: the same blur as the tile's effect, made once per tile size.
+QPixmap shadowPixmap(QSize size)
+{
+    const QString key = QStringLiteral("productTileShadow-%1x%2").arg(size.width()).arg(size.height());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    const QRectF area(0, 0, size.width() + 2 * shadowMargin, size.height() + 2 * shadowMargin);
+    QGraphicsScene scene(area);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(), QSizeF(size)), 16, 16);
+    auto* shape = scene.addPath(card, Qt::NoPen, Qt::black);
+    shape->setPos(QPointF(shadowMargin, shadowMargin) + shadowOffset);
+    auto* blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(shadowBlur);
+    shape->setGraphicsEffect(blur);
+    QPixmap pixmap(area.size().toSize());
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        scene.render(&painter, area, area);
+    }
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 } // namespace
 
-ProductTile::ProductTile(Options options, QWidget* parent)
+ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
     : QFrame(parent)
     , m_options(std::move(options))
     , m_longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("productTile"));
     setCursor(Qt::PointingHandCursor);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(10);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
+    if (shadow == Shadow::own) {
+        auto* effect = new QGraphicsDropShadowEffect(this);
+        effect->setBlurRadius(shadowBlur);
+        effect->setOffset(shadowOffset);
+        effect->setColor(QColor(0, 0, 0, shadowAlpha));
+        setGraphicsEffect(effect);
+    }
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(500);
     connect(m_longPress, &QTimer::timeout, this, [this] {
         m_longPressed = true;
-        if (m_options.onLongPress)
-            m_options.onLongPress();
+        // A copy: the action may have the tile show another product.
+        if (const std::function<void()> action = m_options.onLongPress)
+            action();
     });
+}
+
+void ProductTile::paintShadow(QPainter& painter, const QRect& geometry)
+{
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * shadowAlpha / 255.0);
+    painter.drawPixmap(geometry.topLeft() - QPoint(shadowMargin, shadowMargin),
+                       shadowPixmap(geometry.size()));
+    painter.setOpacity(opacity);
+}
+
+void ProductTile::setOptions(Options options)
+{
+    m_options = std::move(options);
+    m_longPress->stop();
+    m_pressed = false;
+    m_longPressed = false;
+    update();
 }
 
 QString ProductTile::priceText() const
@@ -138,6 +195,9 @@ void ProductTile::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = false;
     m_longPress->stop();
     update();
-    if (!m_longPressed && rect().contains(event->position().toPoint()) && m_options.onPress)
-        m_options.onPress();
+    if (m_longPressed || !rect().contains(event->position().toPoint()))
+        return;
+    // A copy: the action may have the tile show another product.
+    if (const std::function<void()> action = m_options.onPress)
+        action();
 }
