@@ -316,7 +316,8 @@ int main(int argc, char** argv)
         rawOpen.push_back(raw.timeOpening(ticketId));
         QElapsedTimer timer;
         timer.start();
-        auto* screen = new OrderScreen(container, OrderScreenParams{std::nullopt, ticketId, 1}, &window);
+        auto* screen = new OrderScreen(OrderScreenServices::from(container),
+                                       OrderScreenParams{std::nullopt, ticketId, 1}, &window);
         screen->resize(windowSize);
         screen->show();
         auto* menu = screen->findChild<MenuPanel*>();
@@ -334,7 +335,8 @@ int main(int argc, char** argv)
     }
 
     // One screen for the taps, the category switches and the keystrokes.
-    auto* screen = new OrderScreen(container, OrderScreenParams{std::nullopt, ticketId, 1}, &window);
+    auto* screen = new OrderScreen(OrderScreenServices::from(container),
+                                   OrderScreenParams{std::nullopt, ticketId, 1}, &window);
     screen->resize(windowSize);
     screen->show();
     auto* menu = screen->findChild<MenuPanel*>();

@@ -12,6 +12,7 @@
 #include "data/tables/UsersTable.h"
 #include "pos/FloorPlan.h"
 #include "pos/TicketSnapshot.h"
+#include "pos/ui/OrderScreenServices.h"
 #include "pos/ui/ProductOptionsDialog.h"
 
 #include <QCoroTask>
@@ -30,7 +31,6 @@ struct MoveSelection;
 class MenuPanel;
 class ModalOverlay;
 class OrderPanel;
-class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -55,7 +55,7 @@ public:
     static constexpr int sideBySideWidth = 1280;
     static constexpr int panelWidth = 400;
 
-    OrderScreen(ProviderContainer& container, OrderScreenParams params, QWidget* parent = nullptr);
+    OrderScreen(OrderScreenServices services, OrderScreenParams params, QWidget* parent = nullptr);
     // Cancels a ticket that was opened and left without anything of value.
     ~OrderScreen() override;
 
@@ -154,7 +154,7 @@ private:
     // never as a lambda inside a coroutine (GCC 12 destroys such captures twice).
     QCoro::Task<bool> withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action);
 
-    ProviderContainer& m_container;
+    OrderScreenServices m_services;
     OrderScreenParams m_params;
     std::shared_ptr<TicketService> m_tickets;
     std::optional<User> m_user;

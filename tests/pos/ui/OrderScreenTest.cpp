@@ -36,7 +36,8 @@ protected:
         m_scope.signIn(member, pin);
         m_scope.container().overrideWith(ticketLockSchedulerProvider, m_scheduler);
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new OrderScreen(m_scope.container(), std::move(params), &m_window);
+        m_screen =
+            new OrderScreen(OrderScreenServices::from(m_scope.container()), std::move(params), &m_window);
         layout->addWidget(m_screen);
         ASSERT_TRUE(waitUntil([&] { return !m_screen->isLoading(); }));
     }
