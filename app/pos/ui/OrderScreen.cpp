@@ -107,6 +107,7 @@ OrderScreen::OrderScreen(OrderScreenServices services, OrderScreenParams params,
         this, [this](const QList<MenuCategory>& categories) { m_menu->setCategories(categories); }, true);
     catalog.watchProducts(
         this, [this](const QList<Product>& products) { m_menu->setProducts(products); }, true);
+    catalog.watchProductChoices(this, [this](const ProductChoices& choices) { m_choices = choices; });
     auto names = std::make_shared<std::pair<QHash<QString, QString>, QHash<QString, QString>>>();
     TranslationRepository& translations = m_services.translations;
     const QString language = AppLocalizations::of(parent).languageCode();
@@ -447,14 +448,24 @@ QCoro::Task<void> OrderScreen::onProductTap(Product product, bool longPress)
 {
     QPointer<OrderScreen> self = this;
     CatalogRepository& catalog = m_services.catalog;
-    const QList<ProductPortion> portions = co_await catalog.portionsOfProduct(product.id);
-    const QStringList groups = co_await catalog.modifierGroupIdsOfProduct(product.id);
-    if (!self)
-        co_return;
+    // The menu's portions and options are known from the live watch; read them only before it
+    // first answered.
+    QList<ProductPortion> portions;
+    bool hasGroups = false;
+    if (m_choices) {
+        portions = m_choices->portions.value(product.id);
+        hasGroups = m_choices->withGroups.contains(product.id);
+    } else {
+        portions = co_await catalog.portionsOfProduct(product.id);
+        const QStringList groups = co_await catalog.modifierGroupIdsOfProduct(product.id);
+        if (!self)
+            co_return;
+        hasGroups = !groups.isEmpty();
+    }
     const QString name = displayName(product.id, product.name);
     // Plain locals between the awaits: GCC keeps no temporary of a co_await expression alive.
     ProductOptionsResult choice{{}, QString(), std::nullopt, Quantity::fromUnits(1)};
-    if (longPress || portions.size() > 1 || !groups.isEmpty()) {
+    if (longPress || portions.size() > 1 || hasGroups) {
         QCoro::Task<std::optional<ProductOptionsResult>> asking =
             showProductOptions(this, catalog, product, name, m_optionNames);
         const std::optional<ProductOptionsResult> picked = co_await std::move(asking);

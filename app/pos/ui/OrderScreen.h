@@ -6,6 +6,7 @@
 // is opened by the first product added (one ticket for quick successive taps); from then on the
 // screen follows its live snapshot. Refusals of the ticket service are shown as notices in the UI
 // language; a ticket closed, merged or cancelled elsewhere is announced and the screen leaves it.
+#include "backoffice/CatalogRepository.h"
 #include "core/errors/Result.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/ProductsTable.h"
@@ -170,6 +171,7 @@ private:
     QHash<QString, QString> m_productNames;
     QHash<QString, QString> m_customerNames;
     ProductOptionNames m_optionNames;
+    std::optional<ProductChoices> m_choices;
     QPointer<LiveQuery> m_snapshotWatch;
     std::unique_ptr<TicketEditLock> m_lock;
 

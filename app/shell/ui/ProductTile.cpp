@@ -46,7 +46,7 @@ constexpr QPointF shadowOffset(0, 1);
 constexpr int shadowAlpha = 40;
 constexpr int shadowMargin = 16; // beyond the blur's reach
 
-// The blurred shape of a card of `size` (black; drawn at the shadow's opacity), `shadowMargin`
+// The blurred shape of a card of `size` (black, at the shadow's opacity), `shadowMargin`
 // wider on each side: the same blur as the tile's effect, made once per tile size.
 QPixmap shadowPixmap(QSize size)
 {
@@ -63,11 +63,60 @@ QPixmap shadowPixmap(QSize size)
     auto* blur = new QGraphicsBlurEffect;
     blur->setBlurRadius(shadowBlur);
     shape->setGraphicsEffect(blur);
-    QPixmap pixmap(area.size().toSize());
+    QImage blurred(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    blurred.fill(Qt::transparent);
+    {
+        QPainter painter(&blurred);
+        scene.render(&painter, area, area);
+    }
+    // At the shadow's opacity already, so that a grid draws it without blending at an opacity.
+    QImage shadow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter painter(&shadow);
+        painter.setOpacity(shadowAlpha / 255.0);
+        painter.drawImage(0, 0, blurred);
+    }
+    const QPixmap pixmap = QPixmap::fromImage(shadow);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+// The card with its outline and the picture area (all but the icon and the texts), drawn once
+// for each size, picture and colours and shared by the tiles: a grid repaints its tiles by
+// copying it rather than filling their shapes again.
+QPixmap cardPixmap(QSize size,
+                   const QRectF& picture,
+                   const QColor& surface,
+                   const QColor& outline,
+                   const QColor& pictureFill,
+                   qreal ratio)
+{
+    const QString key = QStringLiteral("productTileCard-%1x%2-%3-%4-%5-%6-%7")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(picture.height())
+                            .arg(surface.rgba())
+                            .arg(outline.rgba())
+                            .arg(pictureFill.rgba())
+                            .arg(ratio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
-        scene.render(&painter, area, area);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(QPointF(), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(card, surface);
+        painter.setPen(QPen(outline, 1));
+        painter.drawPath(card);
+        QPainterPath pictureShape;
+        pictureShape.addRoundedRect(picture, 12, 12);
+        painter.fillPath(pictureShape, pictureFill);
     }
     QPixmapCache::insert(key, pixmap);
     return pixmap;
@@ -101,16 +150,15 @@ ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
 
 void ProductTile::paintShadow(QPainter& painter, const QRect& geometry)
 {
-    const qreal opacity = painter.opacity();
-    painter.setOpacity(opacity * shadowAlpha / 255.0);
     painter.drawPixmap(geometry.topLeft() - QPoint(shadowMargin, shadowMargin),
                        shadowPixmap(geometry.size()));
-    painter.setOpacity(opacity);
 }
 
 void ProductTile::setOptions(Options options)
 {
     m_options = std::move(options);
+    m_wrapWidth = -1;
+    m_priceText.clear();
     m_longPress->stop();
     m_pressed = false;
     m_longPressed = false;
@@ -128,25 +176,26 @@ void ProductTile::paintEvent(QPaintEvent*)
     const AppColors& colors = AppColors::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    painter.fillPath(card, m_pressed ? theme.surface().darker(104) : theme.surface());
-    painter.setPen(QPen(theme.outlineVariant(), 1));
-    painter.drawPath(card);
 
     const QFont nameFont = textFont(TextStyle::titleMedium);
     const QFont priceFont = textFont(TextStyle::titleMedium, 700);
     const int inner = width() - 24;
-    const QStringList nameLines = wrapLines(m_options.name, nameFont, inner, 2);
+    if (m_wrapWidth != inner) {
+        m_nameLines = wrapLines(m_options.name, nameFont, inner, 2);
+        m_wrapWidth = inner;
+    }
+    const QStringList& nameLines = m_nameLines;
     const int lineHeight = QFontMetrics(nameFont).lineSpacing();
     const int priceHeight = QFontMetrics(priceFont).height();
     const int textHeight = 12 + int(nameLines.size()) * lineHeight + 4 + priceHeight;
     const QRectF picture(12, 12, inner, std::max(0, height() - 24 - textHeight));
 
-    QPainterPath pictureShape;
-    pictureShape.addRoundedRect(picture, 12, 12);
-    painter.fillPath(pictureShape,
-                     m_options.color ? withOpacity(*m_options.color, 0.12) : colors.subtleSurface);
+    painter.drawPixmap(
+        0, 0,
+        cardPixmap(size(), picture, m_pressed ? theme.surface().darker(104) : theme.surface(),
+                   theme.outlineVariant(),
+                   m_options.color ? withOpacity(*m_options.color, 0.12) : colors.subtleSurface,
+                   devicePixelRatioF()));
     const QColor iconColor = m_options.color.value_or(colors.muted);
     painter.drawPixmap(QPointF(picture.center().x() - 20, picture.center().y() - 20),
                        m_options.iconFile.isEmpty()
@@ -175,7 +224,9 @@ void ProductTile::paintEvent(QPaintEvent*)
     y += 4;
     painter.setFont(priceFont);
     painter.setPen(theme.primary());
-    painter.drawText(QRect(12, y, inner, priceHeight), Qt::AlignLeft | Qt::AlignVCenter, priceText());
+    if (m_priceText.isEmpty())
+        m_priceText = priceText();
+    painter.drawText(QRect(12, y, inner, priceHeight), Qt::AlignLeft | Qt::AlignVCenter, m_priceText);
 }
 
 void ProductTile::mousePressEvent(QMouseEvent* event)

@@ -63,6 +63,10 @@ protected:
 
 private:
     Options m_options;
+    // The name's lines at the width they were wrapped for, and the price, made at the first paint.
+    QStringList m_nameLines;
+    int m_wrapWidth = -1;
+    QString m_priceText;
     QTimer* m_longPress;
     bool m_pressed = false;
     bool m_longPressed = false;
