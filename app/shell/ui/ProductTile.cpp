@@ -42,6 +42,9 @@ QStringList wrapLines(const QString& text, const QFont& font, int width, int max
 }
 
 constexpr qreal shadowBlur = 10;
+// The blur effect's radius that spreads a shape as the drop shadow's `shadowBlur` does (the two
+// effects scale their radius differently; matched by comparing their drawings).
+constexpr qreal matchingBlur = 4;
 constexpr QPointF shadowOffset(0, 1);
 constexpr int shadowAlpha = 40;
 constexpr int shadowMargin = 16; // beyond the blur's reach
@@ -61,7 +64,7 @@ QPixmap shadowPixmap(QSize size)
     auto* shape = scene.addPath(card, Qt::NoPen, Qt::black);
     shape->setPos(QPointF(shadowMargin, shadowMargin) + shadowOffset);
     auto* blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(shadowBlur);
+    blur->setBlurRadius(matchingBlur);
     shape->setGraphicsEffect(blur);
     QImage blurred(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     blurred.fill(Qt::transparent);
