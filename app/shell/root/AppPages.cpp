@@ -172,7 +172,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::finance:
             return new FinanceScreen(FinanceServices::from(container), parent);
         case RouteId::tableOrder:
-            return new OrderScreen(container, tableOrderParams(match), parent);
+            return new OrderScreen(OrderScreenServices::from(container), tableOrderParams(match), parent);
         case RouteId::tables:
             return new TablesScreen(container, parent);
         case RouteId::reservations:
@@ -180,10 +180,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsTables:
             return new SectionsTablesScreen(container, parent);
         case RouteId::quickSale:
-            return new OrderScreen(container, {}, parent);
+            return new OrderScreen(OrderScreenServices::from(container), {}, parent);
         case RouteId::salesTicket:
-            return new OrderScreen(container, {std::nullopt, match.params.value(QStringLiteral("ticketId"))},
-                                   parent);
+            return new OrderScreen(OrderScreenServices::from(container),
+                                   {std::nullopt, match.params.value(QStringLiteral("ticketId"))}, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }
