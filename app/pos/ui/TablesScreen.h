@@ -10,9 +10,12 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class FloorRepository;
 class ProviderContainer;
@@ -24,7 +27,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ReservationRepository;
-class TileGrid;
+class EmptyState;
+class FloorGrid;
 
 class TablesScreen final : public QWidget
 {
@@ -36,6 +40,8 @@ public:
     TablesScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     [[nodiscard]] const FloorPlan& plan() const { return m_plan; }
+    // The painted grid of the shown tables.
+    [[nodiscard]] const FloorGrid& grid() const { return *m_grid; }
     // Every live input has answered once.
     [[nodiscard]] bool isLoaded() const { return m_loaded == allInputs; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {}; }
@@ -70,6 +76,7 @@ private:
     void refreshHeader();
     void buildTabs();
     void buildChips();
+    void buildBodyFrame();
     void buildBody();
     [[nodiscard]] QWidget* buildTakeaway();
     void selectSection(std::optional<QString> section);
@@ -79,7 +86,6 @@ private:
     void clearFilter();
     void go(const QString& location);
     void onTableTap(const QString& tableId);
-    [[nodiscard]] bool refreshTiles();
     QCoro::Task<void> tapFlow(FloorTable entry);
 
     std::shared_ptr<FloorRepository> m_floor;
@@ -96,6 +102,19 @@ private:
     bool m_rebuildPending = false;
     FloorPlan m_plan;
 
+    // What the tabs and the chips show; they are built anew only when it changes.
+    struct ChipsShape
+    {
+        bool hidden = false;
+        std::array<int, 4> counts{};
+        std::optional<TableStatus> selected;
+        friend bool operator==(const ChipsShape&, const ChipsShape&) = default;
+    };
+    QStringList m_tabsShape;
+    std::optional<ChipsShape> m_chipsShape;
+
+    // The floor's column (stretching) and, at its right, room for a side panel.
+    QHBoxLayout* m_sideBySide = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_searchButton = nullptr;
     QWidget* m_searchBox = nullptr;
@@ -106,5 +125,8 @@ private:
     QWidget* m_tabs = nullptr;
     QWidget* m_chips = nullptr;
     QScrollArea* m_bodyScroll = nullptr;
-    QPointer<TileGrid> m_grid;
+    QVBoxLayout* m_bodyColumn = nullptr;
+    FloorGrid* m_grid = nullptr;
+    EmptyState* m_noMatch = nullptr;
+    QPointer<QWidget> m_takeaway;
 };
