@@ -46,12 +46,15 @@ constexpr int rounds = 15;
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
-// Paints what the screen marked dirty, as the event loop would next: the whole window when it
-// was opened, the changed tiles after a change.
+// Lays out and paints what the screen marked dirty, as the event loop would next: the whole
+// window when it was opened, the changed tiles after a change. A layout can ask for another (a
+// scroll bar that appears narrows the grid): the step ends when the screen is settled.
 void paintPending()
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
 }
 
 template <typename Condition> bool waitClosely(Condition condition)
@@ -200,8 +203,7 @@ int main(int argc, char** argv)
         QSignalSpy built(screen, &TablesScreen::rebuilt);
         if (!waitClosely([&] { return !built.isEmpty() || screen->plan().shown.size() == 200; }))
             throw std::runtime_error("the floor was not built");
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
+        paintPending();
         opens.push_back(elapsedMs(timer));
 
         // The minute tick: the rows held are drawn again, nothing is read.

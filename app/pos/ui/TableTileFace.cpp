@@ -8,6 +8,10 @@
 
 #include <QDateTime>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QStaticText>
+
+#include <cmath>
 
 namespace {
 
@@ -33,11 +37,90 @@ QFont boldFont(TextStyle style)
     return font;
 }
 
+void drawCard(QPainter& painter, const TableStatusColors& colors, QSize size, qreal borderWidth)
+{
+    painter.setPen(QPen(colors.border, borderWidth));
+    painter.setBrush(colors.fill);
+    painter.drawRoundedRect(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5), 16, 16);
+}
+
 QColor blend(const QColor& from, const QColor& to, qreal progress)
 {
     const auto mix = [progress](float a, float b) { return a + (b - a) * float(progress); };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
                             mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+// The card of a tile: its fill and border. Drawn once per look and size (a floor has a few)
+// and then copied: stroking a rounded border is the dearest part of a tile.
+QPixmap tileCard(const TableStatusColors& colors, QSize size, qreal borderWidth, qreal ratio)
+{
+    const QString key = QStringLiteral("tile-card:%1:%2:%3x%4:%5:%6")
+                            .arg(colors.fill.rgba())
+                            .arg(colors.border.rgba())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(borderWidth)
+                            .arg(ratio);
+    QPixmap card;
+    if (QPixmapCache::find(key, &card))
+        return card;
+    card = QPixmap(size * ratio);
+    card.setDevicePixelRatio(ratio);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawCard(painter, colors, size, borderWidth);
+    painter.end();
+    QPixmapCache::insert(key, card);
+    return card;
+}
+
+// A tile's texts laid out once, cut to their room: the same names, states and amounts come back
+// on every repaint and every visit of the floor, and shaping them is most of a tile's cost.
+// Bounded: cleared when full.
+class ShapedTexts
+{
+public:
+    const QStaticText& get(int fontSlot,
+                           const QFont& font,
+                           const QFontMetrics& metrics,
+                           const QString& text,
+                           int width)
+    {
+        Key key{fontSlot, width, text};
+        auto found = m_texts.find(key);
+        if (found != m_texts.end())
+            return *found;
+        if (m_texts.size() >= limit)
+            m_texts.clear();
+        QStaticText shaped(metrics.elidedText(text, Qt::ElideRight, width));
+        shaped.setTextFormat(Qt::PlainText);
+        shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+        shaped.prepare(QTransform(), font);
+        return *m_texts.insert(key, shaped);
+    }
+
+private:
+    static constexpr qsizetype limit = 4096;
+    struct Key
+    {
+        int fontSlot;
+        int width;
+        QString text;
+        friend bool operator==(const Key&, const Key&) = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.fontSlot, key.width, key.text);
+        }
+    };
+    QHash<Key, QStaticText> m_texts;
+};
+
+ShapedTexts& shapedTexts()
+{
+    static ShapedTexts texts;
+    return texts;
 }
 
 } // namespace
@@ -132,16 +215,18 @@ void TilePainter::paint(QPainter& painter,
     const int height = frame.height();
     painter.save();
     painter.translate(frame.topLeft());
-    painter.setPen(QPen(colors.border, focused ? 3 : 1.5));
-    painter.setBrush(colors.fill);
-    painter.drawRoundedRect(QRectF(0.75, 0.75, width - 1.5, height - 1.5), 16, 16);
+    const qreal borderWidth = focused ? 3 : 1.5;
+    if (change)
+        drawCard(painter, colors, frame.size(), borderWidth);
+    else
+        painter.drawPixmap(0, 0, tileCard(colors, frame.size(), borderWidth, devicePixelRatio));
 
     const int pad = 14;
     const int inner = width - 2 * pad;
+    ShapedTexts& shaped = shapedTexts();
     painter.setFont(nameFont);
     painter.setPen(colors.foreground);
-    painter.drawText(QRect(pad, pad, inner - 28, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(face.name, Qt::ElideRight, inner - 28));
+    painter.drawStaticText(QPointF(pad, pad), shaped.get(0, nameFont, nameMetrics, face.name, inner - 28));
     painter.setOpacity(face.status == TableStatus::empty ? 0.5 : 1.0);
     painter.drawPixmap(width - pad - 22, pad,
                        iconPixmap(statusIcon(face.status), colors.foreground, 22, devicePixelRatio));
@@ -150,8 +235,7 @@ void TilePainter::paint(QPainter& painter,
     painter.setFont(detailFont);
     int y = pad + nameMetrics.height() + 6;
     for (const QString& line : face.details) {
-        painter.drawText(QRect(pad, y, inner, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         detailMetrics.elidedText(line, Qt::ElideRight, inner));
+        painter.drawStaticText(QPointF(pad, y), shaped.get(1, detailFont, detailMetrics, line, inner));
         y += detailMetrics.height() + 2;
     }
     if (!face.ticketsNotice.isEmpty()) {
@@ -171,19 +255,20 @@ void TilePainter::paint(QPainter& painter,
     painter.drawLine(QPointF(pad, dividerY), QPointF(width - pad, dividerY));
     painter.setPen(colors.foreground);
     // The value keeps its width (up to 60 %); the caption takes what is left.
-    const int valueWidth = std::min(valueMetrics.horizontalAdvance(face.value) + 2, inner * 3 / 5);
+    const int valueTop = bottom - valueMetrics.height();
+    const auto valueText = [&](const QString& value) -> const QStaticText& {
+        return shaped.get(3, valueFont, valueMetrics, value, inner * 3 / 5);
+    };
+    const int valueWidth = int(std::ceil(valueText(face.value).size().width())) + 2;
     const int captionWidth = inner - valueWidth - 8;
     painter.setFont(captionFont);
-    painter.drawText(QRect(pad, bottom - valueMetrics.height(), captionWidth, valueMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     captionMetrics.elidedText(face.caption.toUpper(), Qt::ElideRight, captionWidth));
+    painter.drawStaticText(QPointF(pad, valueTop + (valueMetrics.height() - captionMetrics.height()) / 2.0),
+                           shaped.get(2, captionFont, captionMetrics, face.caption.toUpper(), captionWidth));
     painter.setFont(valueFont);
     const auto drawValue = [&](const QString& value, qreal opacity) {
-        const int shown = std::min(valueMetrics.horizontalAdvance(value) + 2, inner * 3 / 5);
+        const QStaticText& text = valueText(value);
         painter.setOpacity(opacity);
-        painter.drawText(
-            QRect(width - pad - shown, bottom - valueMetrics.height(), shown, valueMetrics.height()),
-            Qt::AlignRight | Qt::AlignVCenter, valueMetrics.elidedText(value, Qt::ElideRight, shown));
+        painter.drawStaticText(QPointF(width - pad - text.size().width(), valueTop), text);
     };
     // A changed value cross-fades: the old one fades out as the new one fades in.
     if (change && change->progress < 1 && change->fromValue != face.value) {

@@ -91,6 +91,9 @@ TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
     page->addWidget(m_bodyScroll, 1);
     buildBodyFrame();
 
+    m_loadingTimeout.setSingleShot(true);
+    m_loadingTimeout.setInterval(300);
+    connect(&m_loadingTimeout, &QTimer::timeout, this, &TablesScreen::scheduleRebuild);
     m_floor->watchSections(this, [this](const QList<Section>& sections) {
         m_inputs.sections = sections;
         arrived(sectionsInput);
@@ -214,8 +217,18 @@ void TablesScreen::resizeEvent(QResizeEvent* event)
 
 void TablesScreen::arrived(Input input)
 {
+    const bool wasLoaded = isLoaded();
     m_loaded |= input;
-    scheduleRebuild();
+    if (wasLoaded) {
+        scheduleRebuild();
+    } else if (isLoaded()) {
+        // The first build waits for every input: built on part of them it would be thrown away
+        // at once. The inputs answer within moments of each other.
+        rebuild();
+    } else if (!m_loadingTimeout.isActive()) {
+        // An input slow to answer does not keep the others from showing for long.
+        m_loadingTimeout.start();
+    }
 }
 
 void TablesScreen::scheduleRebuild()
@@ -232,6 +245,7 @@ void TablesScreen::scheduleRebuild()
 
 void TablesScreen::rebuild()
 {
+    m_loadingTimeout.stop();
     m_plan = buildFloorPlan(m_inputs, m_filters, m_waiter);
     buildTabs();
     buildChips();

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -100,6 +101,7 @@ private:
     FloorFilters m_filters;
     bool m_searchOpen = false;
     bool m_rebuildPending = false;
+    QTimer m_loadingTimeout;
     FloorPlan m_plan;
 
     // What the tabs and the chips show; they are built anew only when it changes.
