@@ -6,6 +6,7 @@
 #include "pos/ReservationRepository.h"
 #include "pos/TicketService.h"
 #include "pos/ui/FloorGrid.h"
+#include "pos/ui/TableStatusChip.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/ShellProviders.h"
@@ -14,6 +15,7 @@
 #include "support/UiTestWindow.h"
 #include "sync/SettingsStore.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -254,7 +256,7 @@ TEST_F(TablesScreenTest, AFreeTableAsksForGuestsOnlyWhenTheBranchSaysSo)
               QStringLiteral("/tables/") + tableId + QStringLiteral("?guests=3"));
 }
 
-TEST_F(TablesScreenTest, ATileEasesIntoItsNewStatusOnTheFloorClockAndATapHitsOnlyATile)
+TEST_F(TablesScreenTest, ATileEasesIntoItsNewStatusOnTheFloorClockAndOpensByTapKeyOrAssistiveTool)
 {
     open();
     setAnimationsEnabled(true);
@@ -301,8 +303,33 @@ TEST_F(TablesScreenTest, ATileEasesIntoItsNewStatusOnTheFloorClockAndATapHitsOnl
     EXPECT_TRUE(going.isEmpty());
     QTest::mouseClick(const_cast<FloorGrid*>(&grid), Qt::LeftButton, {}, first.center());
     ASSERT_EQ(going.size(), 1);
-    EXPECT_TRUE(going[0][0].toString().startsWith(QStringLiteral("/tables/") +
-                                                  tableNamed(QStringLiteral("M-01")).id));
+    EXPECT_TRUE(going.takeFirst()[0].toString().startsWith(QStringLiteral("/tables/") +
+                                                           tableNamed(QStringLiteral("M-01")).id));
+
+    // By keyboard: the arrows move between tiles, Enter opens the one in focus.
+    auto* mutableGrid = const_cast<FloorGrid*>(&grid);
+    mutableGrid->setFocus();
+    QTest::keyClick(mutableGrid, Qt::Key_Right);
+    QTest::keyClick(mutableGrid, Qt::Key_Return);
+    ASSERT_EQ(going.size(), 1);
+    EXPECT_TRUE(
+        going.takeFirst()[0].toString().startsWith(QStringLiteral("/tables/") + grid.tiles()[1].tableId));
+
+    // To assistive tools every tile is a button named after its table that a press opens.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(mutableGrid);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->childCount(), tileCount());
+    QAccessibleInterface* third = list->child(2);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->text(QAccessible::Name), grid.tiles()[2].name);
+    EXPECT_EQ(third->role(), QAccessible::Button);
+    EXPECT_TRUE(
+        third->text(QAccessible::Description)
+            .startsWith(TableStatusChip::label(grid.tiles()[2].status, false) + QStringLiteral(", ")));
+    third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(going.size(), 1);
+    EXPECT_TRUE(
+        going.takeFirst()[0].toString().startsWith(QStringLiteral("/tables/") + grid.tiles()[2].tableId));
 }
 
 } // namespace
