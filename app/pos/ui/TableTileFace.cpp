@@ -171,6 +171,7 @@ TableTileFace TableTileFace::of(const FloorTable& entry,
         break;
     }
     }
+    face.captionShown = l10n.locale().toUpper(face.caption);
     if (entry.tickets.size() > 1)
         face.ticketsNotice = QString::number(entry.tickets.size()) +
                              l10n.pick(QStringLiteral(" açık adisyon"), QStringLiteral(" open tickets"));
@@ -263,7 +264,7 @@ void TilePainter::paint(QPainter& painter,
     const int captionWidth = inner - valueWidth - 8;
     painter.setFont(captionFont);
     painter.drawStaticText(QPointF(pad, valueTop + (valueMetrics.height() - captionMetrics.height()) / 2.0),
-                           shaped.get(2, captionFont, captionMetrics, face.caption.toUpper(), captionWidth));
+                           shaped.get(2, captionFont, captionMetrics, face.captionShown, captionWidth));
     painter.setFont(valueFont);
     const auto drawValue = [&](const QString& value, qreal opacity) {
         const QStaticText& text = valueText(value);

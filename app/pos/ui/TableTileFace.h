@@ -37,6 +37,7 @@ struct TableTileFace
     TableStatus status = TableStatus::empty;
     QStringList details;
     QString caption;
+    QString captionShown; // in capitals by the rules of the UI language ("SİPARİŞ")
     QString value;
     // "2 open tickets", empty with one ticket or none.
     QString ticketsNotice;

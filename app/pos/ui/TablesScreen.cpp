@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -213,6 +214,17 @@ void TablesScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     refreshHeader();
+    fitTabs();
+}
+
+void TablesScreen::fitTabs()
+{
+    // Tabs wider than the floor scroll sideways: the row grows by the scroll bar so that the bar
+    // sits below the tabs instead of over them.
+    constexpr int rowHeight = 56;
+    const bool overflow = m_tabs && m_tabs->sizeHint().width() > m_tabsScroll->width();
+    m_tabsScroll->setFixedHeight(rowHeight +
+                                 (overflow ? m_tabsScroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void TablesScreen::arrived(Input input)
@@ -293,6 +305,7 @@ void TablesScreen::buildTabs()
     row->addStretch();
     m_tabsScroll->setWidget(tabs);
     m_tabs = tabs;
+    fitTabs();
 }
 
 void TablesScreen::buildChips()

@@ -76,6 +76,7 @@ private:
     void rebuild();
     void refreshHeader();
     void buildTabs();
+    void fitTabs();
     void buildChips();
     void buildBodyFrame();
     void buildBody();
