@@ -21,6 +21,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FloorPanels.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
@@ -83,7 +84,7 @@ TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
     page->addWidget(m_chips);
     m_bodyScroll = bareScroll(this);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(m_bodyScroll, 1);
+    page->addWidget(withFloorSidePanel(container, m_bodyScroll, this), 1);
 
     m_floor->watchSections(this, [this](const QList<Section>& sections) {
         m_inputs.sections = sections;
