@@ -83,6 +83,8 @@ OnlineOrdersPanel::OnlineOrdersPanel(OnlineOrdersPanelServices services, QWidget
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QWidget#online-panel-cards { background: transparent; }"));
     auto* cards = new QWidget(m_scroll);
     cards->setObjectName(QStringLiteral("online-panel-cards"));
     cards->setAutoFillBackground(false);
