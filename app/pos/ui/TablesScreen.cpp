@@ -22,6 +22,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FloorPanels.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
@@ -89,7 +90,7 @@ TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
     page->addWidget(m_chips);
     m_bodyScroll = bareScroll(floor);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(m_bodyScroll, 1);
+    page->addWidget(withFloorSidePanel(container, m_bodyScroll, floor), 1);
     buildBodyFrame();
 
     m_loadingTimeout.setSingleShot(true);

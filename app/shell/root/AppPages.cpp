@@ -14,6 +14,7 @@
 #include "backoffice/ui/StaffScreen.h"
 #include "channels/ui/IncomingCallOverlay.h"
 #include "channels/ui/IntegrationsScreen.h"
+#include "channels/ui/OnlineOrdersPanel.h"
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "finance/ui/FinanceScreen.h"
@@ -39,6 +40,7 @@
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
+#include "shell/ui/FloorPanels.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/UnavailablePage.h"
@@ -126,6 +128,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
     dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
     dialogs.coverShell = [&container](QWidget* shell) { installIncomingCallOverlay(container, shell); };
     installPaymentDialogs(container);
+    container.read(floorPanelsProvider).side = [&container](QWidget* parent) {
+        return new OnlineOrdersPanel(OnlineOrdersPanelServices::from(container), parent);
+    };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
