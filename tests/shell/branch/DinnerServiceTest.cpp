@@ -12,6 +12,7 @@
 #include "channels/OnlineOrderService.h"
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
+#include "core/logging/ErrorHooks.h"
 #include "data/tables/CustomersTable.h"
 #include "data/tables/DeliveryContactsTable.h"
 #include "data/tables/DiningTablesTable.h"
@@ -20,6 +21,8 @@
 #include "payments/PaymentService.h"
 #include "payments/SplitBill.h"
 #include "payments/WorkPeriodRepository.h"
+#include "payments/ui/CloseDayDialog.h"
+#include "payments/ui/OpenDayDialog.h"
 #include "pos/CallerMatch.h"
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketOperations.h"
@@ -31,12 +34,14 @@
 #include "shell/CloudServicesBootstrap.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/PosProviders.h"
+#include "support/UiTestWindow.h"
 #include "sync/hub/HubTestClient.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 
 namespace {
@@ -157,7 +162,30 @@ protected:
         return ticket;
     }
 
+    // Starts a panel's flow over the window; `dialogFinished` waits for its end.
+    void runDialog(QCoro::Task<bool> flow)
+    {
+        m_outcome.reset();
+        detachTask([](QCoro::Task<bool> running, std::optional<bool>* outcome) -> QCoro::Task<void> {
+            *outcome = co_await std::move(running);
+        }(std::move(flow), &m_outcome));
+        UiTestWindow::settle();
+    }
+    [[nodiscard]] bool dialogFinished()
+    {
+        return waitUntil([this] { return m_outcome.has_value(); }, replication) && *m_outcome;
+    }
+    void typeInto(const QString& key, const QString& text)
+    {
+        auto* field = findVisible<QLineEdit>(&window, key);
+        ASSERT_TRUE(field) << key.toStdString();
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
     DinnerBranch branch;
+    UiTestWindow window;
+    std::optional<bool> m_outcome;
 };
 
 } // namespace
@@ -170,9 +198,12 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     const QString manager = hub.user(QStringLiteral("Yönetici")).id;
     const Money openingCash(50000);
 
-    // 1. The day opens on the main register with a float.
-    const OpenDayResult opened = ok(hub.read(workPeriodRepositoryProvider).openDay(manager, openingCash));
-    ASSERT_TRUE(opened.opened);
+    // 1. The manager opens the day on the main register's panel with a float.
+    runDialog(openDayDialog(&window, hub.container()));
+    typeInto(QStringLiteral("opening-cash"), QStringLiteral("500"));
+    clickKey(&window, QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(dialogFinished());
+    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM work_periods WHERE closed_at IS NULL")), 1);
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("work_periods")));
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("print_routes")));
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("settings"), QStringLiteral("key LIKE 'print.%'")));
@@ -437,12 +468,21 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     EXPECT_EQ(drawer.expected(), Money(openingCash.amountMinor() + firstPaid.applied.amountMinor() -
                                        euroPaid.change.amountMinor()));
     EXPECT_EQ(drawer.foreignCash, (ForeignAmounts{{QStringLiteral("EUR"), Money(euroCents)}}));
-    const CloseDayResult closed = ok(days.closeDay(drawer.expected(), manager));
-    ASSERT_TRUE(std::holds_alternative<CloseDayDone>(closed));
-    const std::optional<ZReport> z = zReportOf(std::get<CloseDayDone>(closed).period);
+    // The manager counts the drawer and closes the day on the main register's panel.
+    runDialog(closeDayDialog(&window, hub.container(), awaitTask(days.loadDayData())));
+    typeInto(QStringLiteral("counted-cash"),
+             QString::number(double(drawer.expected().amountMinor()) / 100, 'f', 2));
+    clickKey(&window, QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(dialogFinished());
+    const std::optional<WorkPeriod> closed = awaitTask(hub.database().selectOne(
+        hub.database().workPeriods(), QStringLiteral("WHERE closed_at IS NOT NULL")));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->zNo, std::optional<qint64>(1));
+    const std::optional<ZReport> z = zReportOf(*closed);
     ASSERT_TRUE(z);
     EXPECT_EQ(z->zNo, 1);
-    EXPECT_EQ(std::get<CloseDayDone>(closed).period.zNo, std::optional<qint64>(1));
+    EXPECT_EQ(z->cashValue(QStringLiteral("counted")), drawer.expected().amountMinor());
+    EXPECT_EQ(z->cashValue(QStringLiteral("difference")), 0);
     for (const ResultRow& row : awaitTask(hub.database().query(QStringLiteral(
              "SELECT m.name, SUM(p.amount) FROM payments p JOIN payment_methods m ON m.id = p.method_id "
              "WHERE p.status = 'OK' GROUP BY m.id")))) {
@@ -477,7 +517,13 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     }
     for (BranchDevice* device : {&hub, &terminal, &waiter})
         EXPECT_EQ(device->value(QStringLiteral("PRAGMA integrity_check")).toText(), QStringLiteral("ok"));
-    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status <> 'DONE'")), 0);
+    // The Z report printed on the bill printer as well.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status <> 'DONE'")) == 0;
+        },
+        replication));
+    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'Z_REPORT'")), 1);
     for (const PrinterListener* printer : {&branch.grill, &branch.pastry, &branch.bar})
         EXPECT_EQ(printer->connectionCount(), printedJobs(*printer)) << printer->address().toStdString();
 }
