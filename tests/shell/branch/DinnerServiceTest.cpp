@@ -21,6 +21,7 @@
 #include "payments/PaymentService.h"
 #include "payments/SplitBill.h"
 #include "payments/WorkPeriodRepository.h"
+#include "payments/ui/CheckoutDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "pos/CallerMatch.h"
@@ -394,11 +395,27 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         ++receipts;
     };
 
-    // Cash with change.
+    // Cash with change, on the terminal's checkout: the banknote typed on its keypad.
     const Money firstDue = due(first);
     const Money tendered((firstDue.amountMinor() / 10000 + 1) * 10000);
-    const TenderSplit firstPaid =
-        ok(payments.recordPayment(method(terminal, QStringLiteral("CASH")), tendered, first, ayse));
+    std::optional<CheckoutResult> checkedOut;
+    detachTask(
+        [](QCoro::Task<CheckoutResult> running, std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
+            *out = co_await std::move(running);
+        }(showCheckoutDialog(&window, terminal.container(), CheckoutRequest{first, {}, {}, {}, {}}),
+                                                                                    &checkedOut));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("payment-take")) != nullptr; }));
+    clickKey(&window, QStringLiteral("method-CASH"));
+    for (const QChar digit : QString::number(tendered.amountMinor() / 100))
+        clickKey(&window, QStringLiteral("pinKey-") + digit);
+    clickKey(&window, QStringLiteral("payment-take"));
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(&window, QStringLiteral("payment-completed")) != nullptr; }));
+    clickKey(&window, QStringLiteral("payment-done"));
+    ASSERT_TRUE(waitUntil([&] { return checkedOut.has_value(); }));
+    const TenderSplit firstPaid{
+        Money(terminal.count(QStringLiteral("SELECT amount FROM payments WHERE ticket_id = ?"), {first})),
+        Money(terminal.count(QStringLiteral("SELECT change FROM payments WHERE ticket_id = ?"), {first}))};
     EXPECT_EQ(firstPaid.applied, firstDue);
     EXPECT_EQ(firstPaid.change, Money(tendered.amountMinor() - firstDue.amountMinor()));
     printReceipt(first);
