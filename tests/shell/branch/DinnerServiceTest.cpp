@@ -5,8 +5,6 @@
 // three databases hold the same replicated rows, each sound, nothing waits to be sent, and every
 // kitchen job came out of its printer once.
 #include "DinnerBranch.h"
-#include "backoffice/ApprovalService.h"
-#include "backoffice/Permission.h"
 #include "channels/CallerIdService.h"
 #include "channels/OnlineOrderRepository.h"
 #include "channels/OnlineOrderService.h"
@@ -28,6 +26,7 @@
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
+#include "pos/ui/OrderScreen.h"
 #include "printing/BillPrinterRequests.h"
 #include "printing/EscPosEncoder.h"
 #include "printing/PrintPayloads.h"
@@ -163,6 +162,23 @@ protected:
         return ticket;
     }
 
+    // The order screen on `device`, loaded, filling the window.
+    OrderScreen* openOrderScreen(BranchDevice& device, OrderScreenParams params)
+    {
+        auto* screen = new OrderScreen(device.container(), std::move(params), &window);
+        screen->resize(window.size());
+        screen->show();
+        if (!waitUntil([&] { return !screen->isLoading(); }, replication))
+            throw std::runtime_error("the order screen did not load");
+        return screen;
+    }
+    // Waits for the widget (menus and dialogs arrive from the database) and clicks it.
+    void tap(const QString& key)
+    {
+        ASSERT_TRUE(waitUntil([&] { return findVisible(&window, key) != nullptr; }, replication))
+            << key.toStdString();
+        clickKey(&window, key);
+    }
     // Starts a panel's flow over the window; `dialogFinished` waits for its end.
     void runDialog(QCoro::Task<bool> flow)
     {
@@ -185,7 +201,7 @@ protected:
     }
 
     DinnerBranch branch;
-    UiTestWindow window;
+    UiTestWindow window{AppLanguage::en, false, QSize(1400, 900)};
     std::optional<bool> m_outcome;
 };
 
@@ -210,22 +226,35 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("settings"), QStringLiteral("key LIKE 'print.%'")));
     ASSERT_TRUE(caughtUp(terminal, QStringLiteral("payment_methods")));
 
-    // 2. The waiter opens three tables and sends them to the kitchen.
+    // 2. The waiter opens three tables and sends them to the kitchen; the first on the order
+    // screen, its kebab's portion, extra, removal and note chosen in the options dialog.
     TicketService& waiterTickets = waiter.read(ticketServiceProvider);
     const QString mehmet = waiter.user(QStringLiteral("Mehmet Garson")).id;
     const Product adana = product(waiter, QStringLiteral("Adana Kebap"));
-    const QString first =
-        ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 2, table(waiter, QStringLiteral("M-01"))));
+    waiter.signIn(QStringLiteral("Mehmet Garson"), QStringLiteral("7485"));
+    OrderScreen* screen = openOrderScreen(waiter, {table(waiter, QStringLiteral("M-01")), std::nullopt, 2});
+    tap(QStringLiteral("product-Adana Kebap"));
+    tap(QStringLiteral("portion-") + portion(waiter, adana, QStringLiteral("1,5 Porsiyon")).id);
+    tap(QStringLiteral("option-") + option(waiter, QStringLiteral("Ekstra peynir")).id);
+    tap(QStringLiteral("remove-") + option(waiter, QStringLiteral("Soğan")).id);
+    findVisible<QLineEdit>(&window, QStringLiteral("option-note"))->insert(QStringLiteral("Az acılı"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->snapshot() && screen->snapshot()->normalItems().size() == 1; }));
+    tap(QStringLiteral("product-Ayran"));
+    tap(QStringLiteral("product-Ayran"));
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->snapshot()->normalItems().size() == 2 &&
+               screen->snapshot()->normalItems().last().quantity == 2000;
+    }));
+    tap(QStringLiteral("order-send"));
+    ASSERT_TRUE(waitUntil([&] { return screen->snapshot()->unsentItems().isEmpty(); }));
+    const QString first = screen->snapshot()->ticket.id;
+    delete screen;
     const QString second =
         ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 3, table(waiter, QStringLiteral("M-02"))));
     const QString third =
         ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 2, table(waiter, QStringLiteral("M-03"))));
-    ok(waiterTickets.addCartItem(
-        portion(waiter, adana, QStringLiteral("1,5 Porsiyon")), adana, first, mehmet,
-        QStringLiteral("Az acılı"), Quantity(1000),
-        {option(waiter, QStringLiteral("Ekstra peynir")), option(waiter, QStringLiteral("Soğan"))}));
-    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Ayran")), first, mehmet,
-                                 std::nullopt, Quantity(2000)));
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Köfte")), second, mehmet));
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Künefe")), second, mehmet));
     const Product tea = product(waiter, QStringLiteral("Çay"));
@@ -233,7 +262,7 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Mercimek Çorbası")), third,
                                  mehmet, std::nullopt, Quantity(2000)));
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Kola")), third, mehmet));
-    for (const QString& ticket : {first, second, third})
+    for (const QString& ticket : {second, third})
         EXPECT_GT(ok(waiterTickets.sendToKitchen(ticket, mehmet)), 0);
 
     ASSERT_TRUE(branch.grill.waitForClosed(3)) << branch.grill.connectionCount();
@@ -264,15 +293,23 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(tickets.moveItems({{lineOf(terminal, first, QStringLiteral("Ayran")), Quantity(1000)}}, first,
                          table(terminal, QStringLiteral("M-03")), ayse));
     EXPECT_TRUE(ok(tickets.mergeTickets(third, second, ayse)));
-    const User approver =
-        ok(terminal.read(approvalServiceProvider)
-               .submitPin(ApprovalRequest{Permission::itemVoidSent, QStringLiteral("item.void"),
-                                          QStringLiteral("ticket"), second},
-                          QStringLiteral("5860"), std::nullopt));
-    EXPECT_EQ(approver.id, manager);
+    // The void on the terminal's order screen: the line's actions, a reason, the manager's PIN.
     const int grillBeforeVoid = branch.grill.connectionCount();
-    ok(tickets.correctItem(lineOf(terminal, second, QStringLiteral("Köfte")), TicketItemKind::voided,
-                           Quantity(1000), QStringLiteral("Yanlış sipariş"), ayse, true, approver.id));
+    screen = openOrderScreen(terminal, {std::nullopt, second, 1});
+    tap(QStringLiteral("line-Köfte"));
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(&window, QStringLiteral("itemActionsDialog")) != nullptr; }));
+    findVisible<QLineEdit>(&window, QStringLiteral("item-reason"))->insert(QStringLiteral("Yanlış sipariş"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("approvalSheet")) != nullptr; }));
+    typePinInto(&window, QStringLiteral("approvalSheet"), QStringLiteral("5860"));
+    ASSERT_TRUE(waitUntil([&] {
+        return terminal.count(
+                   QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ? AND kind = 'VOID' "
+                                  "AND void_approved_by = ? AND void_reason = 'Yanlış sipariş'"),
+                   {second, manager}) == 1;
+    }));
+    delete screen;
     ok(tickets.setDiscount(first, std::nullopt, QStringLiteral("Müdavim"), ayse, 1000));
     ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeVoid + 1));
     const QByteArray cancellation = branch.grill.received().at(grillBeforeVoid);
