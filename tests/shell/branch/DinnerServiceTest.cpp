@@ -8,6 +8,7 @@
 #include "channels/CallerIdService.h"
 #include "channels/OnlineOrderRepository.h"
 #include "channels/OnlineOrderService.h"
+#include "channels/ui/OnlineOrderDetailPane.h"
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
 #include "core/logging/ErrorHooks.h"
@@ -172,12 +173,23 @@ protected:
             throw std::runtime_error("the order screen did not load");
         return screen;
     }
-    // Waits for the widget (menus and dialogs arrive from the database) and clicks it.
+    // Waits for the widget (menus and dialogs arrive from the database, panes redraw on their
+    // live data) and clicks it.
     void tap(const QString& key)
     {
-        ASSERT_TRUE(waitUntil([&] { return findVisible(&window, key) != nullptr; }, replication))
-            << key.toStdString();
-        clickKey(&window, key);
+        bool clicked = false;
+        waitUntil(
+            [&] {
+                if (clicked)
+                    return true;
+                if (QWidget* widget = findVisible(&window, key)) {
+                    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+                    clicked = true;
+                }
+                return clicked;
+            },
+            replication);
+        ASSERT_TRUE(clicked) << key.toStdString();
     }
     // Starts a panel's flow over the window; `dialogFinished` waits for its end.
     void runDialog(QCoro::Task<bool> flow)
@@ -332,15 +344,27 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         },
         replication));
     const int grillBeforeOnline = branch.grill.connectionCount();
+    // Accepted on the main register's order pane with 30 minutes; the pane wakes the service.
+    auto* pane = new OnlineOrderDetailPane(hub.container(), QStringLiteral("online-1"), &window);
+    pane->resize(480, 900);
+    pane->show();
+    tap(QStringLiteral("prep-30"));
+    tap(QStringLiteral("online-ACCEPTED"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !hub.value(QStringLiteral("SELECT ticket_id FROM online_orders WHERE id = 'online-1'"))
+                        .isNull();
+        },
+        replication));
     const QString onlineTicket =
-        ok(hub.read(onlineOrderRepositoryProvider)
-               .acceptOrder(QStringLiteral("online-1"), 20, OnlineTillTexts::forLanguage(false), manager));
-    // As the order pane does after an action: the accept goes to the cloud at once.
-    hub.read(cloudServicesBootstrapProvider).onlineOrders()->requestRefresh();
+        hub.value(QStringLiteral("SELECT ticket_id FROM online_orders WHERE id = 'online-1'")).toText();
     ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeOnline + 1));
     EXPECT_TRUE(branch.grill.received().at(grillBeforeOnline).contains(printed(QStringLiteral("Lahmacun"))));
     ASSERT_TRUE(waitUntil([&] { return branch.onlineOrders.actionCount(QStringLiteral("accept")) == 1; },
                           replication));
+    EXPECT_EQ(branch.onlineOrders.actions().last().body.value(QStringLiteral("prep_minutes")).toInt(), 30)
+        << QJsonDocument(branch.onlineOrders.actions().last().body).toJson().toStdString();
+    delete pane;
 
     // 5. A caller rings the main register; the call reaches the terminal, where it starts a
     // takeaway ticket with the caller's saved address.
