@@ -8,6 +8,7 @@
 #include "channels/CallerIdService.h"
 #include "channels/OnlineOrderRepository.h"
 #include "channels/OnlineOrderService.h"
+#include "channels/ui/IncomingCallOverlay.h"
 #include "channels/ui/OnlineOrderDetailPane.h"
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
@@ -398,8 +399,23 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     const std::optional<CallerMatch> caller = awaitTask(calls.lookupCaller(callerPhone));
     ASSERT_TRUE(caller && caller->address && caller->customerId);
     EXPECT_EQ(*caller->address, savedAddress);
-    const QString takeaway = ok(calls.startTakeawayFromCall(
-        QStringLiteral("call-1"), caller->phone, caller->name.value_or(QString()), *caller->address, ayse));
+    // The call's card over the terminal's screen: "New takeaway", the delivery form as the card
+    // fills it, "Open ticket".
+    installIncomingCallOverlay(terminal.container(), &window);
+    tap(QStringLiteral("incoming-call-new-takeaway"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !terminal.value(QStringLiteral("SELECT ticket_id FROM incoming_calls WHERE id = 'call-1'"))
+                        .isNull();
+        },
+        replication));
+    delete window.findChild<IncomingCallOverlay*>();
+    const QString takeaway =
+        terminal.value(QStringLiteral("SELECT ticket_id FROM incoming_calls WHERE id = 'call-1'")).toText();
+    EXPECT_EQ(
+        terminal.value(QStringLiteral("SELECT customer_id FROM tickets WHERE id = ?"), {takeaway}).toText(),
+        *caller->customerId);
     EXPECT_EQ(terminal.value(QStringLiteral("SELECT delivery_address FROM tickets WHERE id = ?"), {takeaway})
                   .toText(),
               savedAddress);
