@@ -5,13 +5,14 @@
 // three databases hold the same replicated rows, each sound, nothing waits to be sent, and every
 // kitchen job came out of its printer once.
 #include "DinnerBranch.h"
-#include "backoffice/ApprovalService.h"
-#include "backoffice/Permission.h"
 #include "channels/CallerIdService.h"
 #include "channels/OnlineOrderRepository.h"
 #include "channels/OnlineOrderService.h"
+#include "channels/ui/IncomingCallOverlay.h"
+#include "channels/ui/OnlineOrderDetailPane.h"
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
+#include "core/logging/ErrorHooks.h"
 #include "data/tables/CustomersTable.h"
 #include "data/tables/DeliveryContactsTable.h"
 #include "data/tables/DiningTablesTable.h"
@@ -20,10 +21,14 @@
 #include "payments/PaymentService.h"
 #include "payments/SplitBill.h"
 #include "payments/WorkPeriodRepository.h"
+#include "payments/ui/CheckoutDialog.h"
+#include "payments/ui/CloseDayDialog.h"
+#include "payments/ui/OpenDayDialog.h"
 #include "pos/CallerMatch.h"
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
+#include "pos/ui/OrderScreen.h"
 #include "printing/BillPrinterRequests.h"
 #include "printing/EscPosEncoder.h"
 #include "printing/PrintPayloads.h"
@@ -31,12 +36,14 @@
 #include "shell/CloudServicesBootstrap.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/PosProviders.h"
+#include "support/UiTestWindow.h"
 #include "sync/hub/HubTestClient.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QProcess>
 
 namespace {
@@ -157,7 +164,58 @@ protected:
         return ticket;
     }
 
+    // The order screen on `device`, loaded, filling the window.
+    OrderScreen* openOrderScreen(BranchDevice& device, OrderScreenParams params)
+    {
+        auto* screen = new OrderScreen(device.container(), std::move(params), &window);
+        screen->resize(window.size());
+        screen->show();
+        if (!waitUntil([&] { return !screen->isLoading(); }, replication))
+            throw std::runtime_error("the order screen did not load");
+        return screen;
+    }
+    // Waits for the widget (menus and dialogs arrive from the database, panes redraw on their
+    // live data) and clicks it.
+    void tap(const QString& key)
+    {
+        bool clicked = false;
+        waitUntil(
+            [&] {
+                if (clicked)
+                    return true;
+                if (QWidget* widget = findVisible(&window, key)) {
+                    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+                    clicked = true;
+                }
+                return clicked;
+            },
+            replication);
+        ASSERT_TRUE(clicked) << key.toStdString();
+    }
+    // Starts a panel's flow over the window; `dialogFinished` waits for its end.
+    void runDialog(QCoro::Task<bool> flow)
+    {
+        m_outcome.reset();
+        detachTask([](QCoro::Task<bool> running, std::optional<bool>* outcome) -> QCoro::Task<void> {
+            *outcome = co_await std::move(running);
+        }(std::move(flow), &m_outcome));
+        UiTestWindow::settle();
+    }
+    [[nodiscard]] bool dialogFinished()
+    {
+        return waitUntil([this] { return m_outcome.has_value(); }, replication) && *m_outcome;
+    }
+    void typeInto(const QString& key, const QString& text)
+    {
+        auto* field = findVisible<QLineEdit>(&window, key);
+        ASSERT_TRUE(field) << key.toStdString();
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
     DinnerBranch branch;
+    UiTestWindow window{AppLanguage::en, false, QSize(1400, 900)};
+    std::optional<bool> m_outcome;
 };
 
 } // namespace
@@ -170,30 +228,46 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     const QString manager = hub.user(QStringLiteral("Yönetici")).id;
     const Money openingCash(50000);
 
-    // 1. The day opens on the main register with a float.
-    const OpenDayResult opened = ok(hub.read(workPeriodRepositoryProvider).openDay(manager, openingCash));
-    ASSERT_TRUE(opened.opened);
+    // 1. The manager opens the day on the main register's panel with a float.
+    runDialog(openDayDialog(&window, hub.container()));
+    typeInto(QStringLiteral("opening-cash"), QStringLiteral("500"));
+    clickKey(&window, QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(dialogFinished());
+    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM work_periods WHERE closed_at IS NULL")), 1);
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("work_periods")));
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("print_routes")));
     ASSERT_TRUE(caughtUp(waiter, QStringLiteral("settings"), QStringLiteral("key LIKE 'print.%'")));
     ASSERT_TRUE(caughtUp(terminal, QStringLiteral("payment_methods")));
 
-    // 2. The waiter opens three tables and sends them to the kitchen.
+    // 2. The waiter opens three tables and sends them to the kitchen; the first on the order
+    // screen, its kebab's portion, extra, removal and note chosen in the options dialog.
     TicketService& waiterTickets = waiter.read(ticketServiceProvider);
     const QString mehmet = waiter.user(QStringLiteral("Mehmet Garson")).id;
     const Product adana = product(waiter, QStringLiteral("Adana Kebap"));
-    const QString first =
-        ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 2, table(waiter, QStringLiteral("M-01"))));
+    waiter.signIn(QStringLiteral("Mehmet Garson"), QStringLiteral("7485"));
+    OrderScreen* screen = openOrderScreen(waiter, {table(waiter, QStringLiteral("M-01")), std::nullopt, 2});
+    tap(QStringLiteral("product-Adana Kebap"));
+    tap(QStringLiteral("portion-") + portion(waiter, adana, QStringLiteral("1,5 Porsiyon")).id);
+    tap(QStringLiteral("option-") + option(waiter, QStringLiteral("Ekstra peynir")).id);
+    tap(QStringLiteral("remove-") + option(waiter, QStringLiteral("Soğan")).id);
+    findVisible<QLineEdit>(&window, QStringLiteral("option-note"))->insert(QStringLiteral("Az acılı"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->snapshot() && screen->snapshot()->normalItems().size() == 1; }));
+    tap(QStringLiteral("product-Ayran"));
+    tap(QStringLiteral("product-Ayran"));
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->snapshot()->normalItems().size() == 2 &&
+               screen->snapshot()->normalItems().last().quantity == 2000;
+    }));
+    tap(QStringLiteral("order-send"));
+    ASSERT_TRUE(waitUntil([&] { return screen->snapshot()->unsentItems().isEmpty(); }));
+    const QString first = screen->snapshot()->ticket.id;
+    delete screen;
     const QString second =
         ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 3, table(waiter, QStringLiteral("M-02"))));
     const QString third =
         ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 2, table(waiter, QStringLiteral("M-03"))));
-    ok(waiterTickets.addCartItem(
-        portion(waiter, adana, QStringLiteral("1,5 Porsiyon")), adana, first, mehmet,
-        QStringLiteral("Az acılı"), Quantity(1000),
-        {option(waiter, QStringLiteral("Ekstra peynir")), option(waiter, QStringLiteral("Soğan"))}));
-    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Ayran")), first, mehmet,
-                                 std::nullopt, Quantity(2000)));
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Köfte")), second, mehmet));
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Künefe")), second, mehmet));
     const Product tea = product(waiter, QStringLiteral("Çay"));
@@ -201,7 +275,7 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Mercimek Çorbası")), third,
                                  mehmet, std::nullopt, Quantity(2000)));
     ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Kola")), third, mehmet));
-    for (const QString& ticket : {first, second, third})
+    for (const QString& ticket : {second, third})
         EXPECT_GT(ok(waiterTickets.sendToKitchen(ticket, mehmet)), 0);
 
     ASSERT_TRUE(branch.grill.waitForClosed(3)) << branch.grill.connectionCount();
@@ -232,15 +306,23 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ok(tickets.moveItems({{lineOf(terminal, first, QStringLiteral("Ayran")), Quantity(1000)}}, first,
                          table(terminal, QStringLiteral("M-03")), ayse));
     EXPECT_TRUE(ok(tickets.mergeTickets(third, second, ayse)));
-    const User approver =
-        ok(terminal.read(approvalServiceProvider)
-               .submitPin(ApprovalRequest{Permission::itemVoidSent, QStringLiteral("item.void"),
-                                          QStringLiteral("ticket"), second},
-                          QStringLiteral("5860"), std::nullopt));
-    EXPECT_EQ(approver.id, manager);
+    // The void on the terminal's order screen: the line's actions, a reason, the manager's PIN.
     const int grillBeforeVoid = branch.grill.connectionCount();
-    ok(tickets.correctItem(lineOf(terminal, second, QStringLiteral("Köfte")), TicketItemKind::voided,
-                           Quantity(1000), QStringLiteral("Yanlış sipariş"), ayse, true, approver.id));
+    screen = openOrderScreen(terminal, {std::nullopt, second, 1});
+    tap(QStringLiteral("line-Köfte"));
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(&window, QStringLiteral("itemActionsDialog")) != nullptr; }));
+    findVisible<QLineEdit>(&window, QStringLiteral("item-reason"))->insert(QStringLiteral("Yanlış sipariş"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("approvalSheet")) != nullptr; }));
+    typePinInto(&window, QStringLiteral("approvalSheet"), QStringLiteral("5860"));
+    ASSERT_TRUE(waitUntil([&] {
+        return terminal.count(
+                   QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ? AND kind = 'VOID' "
+                                  "AND void_approved_by = ? AND void_reason = 'Yanlış sipariş'"),
+                   {second, manager}) == 1;
+    }));
+    delete screen;
     ok(tickets.setDiscount(first, std::nullopt, QStringLiteral("Müdavim"), ayse, 1000));
     ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeVoid + 1));
     const QByteArray cancellation = branch.grill.received().at(grillBeforeVoid);
@@ -263,15 +345,27 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         },
         replication));
     const int grillBeforeOnline = branch.grill.connectionCount();
+    // Accepted on the main register's order pane with 30 minutes; the pane wakes the service.
+    auto* pane = new OnlineOrderDetailPane(hub.container(), QStringLiteral("online-1"), &window);
+    pane->resize(480, 900);
+    pane->show();
+    tap(QStringLiteral("prep-30"));
+    tap(QStringLiteral("online-ACCEPTED"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !hub.value(QStringLiteral("SELECT ticket_id FROM online_orders WHERE id = 'online-1'"))
+                        .isNull();
+        },
+        replication));
     const QString onlineTicket =
-        ok(hub.read(onlineOrderRepositoryProvider)
-               .acceptOrder(QStringLiteral("online-1"), 20, OnlineTillTexts::forLanguage(false), manager));
-    // As the order pane does after an action: the accept goes to the cloud at once.
-    hub.read(cloudServicesBootstrapProvider).onlineOrders()->requestRefresh();
+        hub.value(QStringLiteral("SELECT ticket_id FROM online_orders WHERE id = 'online-1'")).toText();
     ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeOnline + 1));
     EXPECT_TRUE(branch.grill.received().at(grillBeforeOnline).contains(printed(QStringLiteral("Lahmacun"))));
     ASSERT_TRUE(waitUntil([&] { return branch.onlineOrders.actionCount(QStringLiteral("accept")) == 1; },
                           replication));
+    EXPECT_EQ(branch.onlineOrders.actions().last().body.value(QStringLiteral("prep_minutes")).toInt(), 30)
+        << QJsonDocument(branch.onlineOrders.actions().last().body).toJson().toStdString();
+    delete pane;
 
     // 5. A caller rings the main register; the call reaches the terminal, where it starts a
     // takeaway ticket with the caller's saved address.
@@ -305,8 +399,23 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     const std::optional<CallerMatch> caller = awaitTask(calls.lookupCaller(callerPhone));
     ASSERT_TRUE(caller && caller->address && caller->customerId);
     EXPECT_EQ(*caller->address, savedAddress);
-    const QString takeaway = ok(calls.startTakeawayFromCall(
-        QStringLiteral("call-1"), caller->phone, caller->name.value_or(QString()), *caller->address, ayse));
+    // The call's card over the terminal's screen: "New takeaway", the delivery form as the card
+    // fills it, "Open ticket".
+    installIncomingCallOverlay(terminal.container(), &window);
+    tap(QStringLiteral("incoming-call-new-takeaway"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !terminal.value(QStringLiteral("SELECT ticket_id FROM incoming_calls WHERE id = 'call-1'"))
+                        .isNull();
+        },
+        replication));
+    delete window.findChild<IncomingCallOverlay*>();
+    const QString takeaway =
+        terminal.value(QStringLiteral("SELECT ticket_id FROM incoming_calls WHERE id = 'call-1'")).toText();
+    EXPECT_EQ(
+        terminal.value(QStringLiteral("SELECT customer_id FROM tickets WHERE id = ?"), {takeaway}).toText(),
+        *caller->customerId);
     EXPECT_EQ(terminal.value(QStringLiteral("SELECT delivery_address FROM tickets WHERE id = ?"), {takeaway})
                   .toText(),
               savedAddress);
@@ -363,11 +472,27 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         ++receipts;
     };
 
-    // Cash with change.
+    // Cash with change, on the terminal's checkout: the banknote typed on its keypad.
     const Money firstDue = due(first);
     const Money tendered((firstDue.amountMinor() / 10000 + 1) * 10000);
-    const TenderSplit firstPaid =
-        ok(payments.recordPayment(method(terminal, QStringLiteral("CASH")), tendered, first, ayse));
+    std::optional<CheckoutResult> checkedOut;
+    detachTask(
+        [](QCoro::Task<CheckoutResult> running, std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
+            *out = co_await std::move(running);
+        }(showCheckoutDialog(&window, terminal.container(), CheckoutRequest{first, {}, {}, {}, {}}),
+                                                                                    &checkedOut));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("payment-take")) != nullptr; }));
+    clickKey(&window, QStringLiteral("method-CASH"));
+    for (const QChar digit : QString::number(tendered.amountMinor() / 100))
+        clickKey(&window, QStringLiteral("pinKey-") + digit);
+    clickKey(&window, QStringLiteral("payment-take"));
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(&window, QStringLiteral("payment-completed")) != nullptr; }));
+    clickKey(&window, QStringLiteral("payment-done"));
+    ASSERT_TRUE(waitUntil([&] { return checkedOut.has_value(); }));
+    const TenderSplit firstPaid{
+        Money(terminal.count(QStringLiteral("SELECT amount FROM payments WHERE ticket_id = ?"), {first})),
+        Money(terminal.count(QStringLiteral("SELECT change FROM payments WHERE ticket_id = ?"), {first}))};
     EXPECT_EQ(firstPaid.applied, firstDue);
     EXPECT_EQ(firstPaid.change, Money(tendered.amountMinor() - firstDue.amountMinor()));
     printReceipt(first);
@@ -437,12 +562,21 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     EXPECT_EQ(drawer.expected(), Money(openingCash.amountMinor() + firstPaid.applied.amountMinor() -
                                        euroPaid.change.amountMinor()));
     EXPECT_EQ(drawer.foreignCash, (ForeignAmounts{{QStringLiteral("EUR"), Money(euroCents)}}));
-    const CloseDayResult closed = ok(days.closeDay(drawer.expected(), manager));
-    ASSERT_TRUE(std::holds_alternative<CloseDayDone>(closed));
-    const std::optional<ZReport> z = zReportOf(std::get<CloseDayDone>(closed).period);
+    // The manager counts the drawer and closes the day on the main register's panel.
+    runDialog(closeDayDialog(&window, hub.container(), awaitTask(days.loadDayData())));
+    typeInto(QStringLiteral("counted-cash"),
+             QString::number(double(drawer.expected().amountMinor()) / 100, 'f', 2));
+    clickKey(&window, QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(dialogFinished());
+    const std::optional<WorkPeriod> closed = awaitTask(hub.database().selectOne(
+        hub.database().workPeriods(), QStringLiteral("WHERE closed_at IS NOT NULL")));
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->zNo, std::optional<qint64>(1));
+    const std::optional<ZReport> z = zReportOf(*closed);
     ASSERT_TRUE(z);
     EXPECT_EQ(z->zNo, 1);
-    EXPECT_EQ(std::get<CloseDayDone>(closed).period.zNo, std::optional<qint64>(1));
+    EXPECT_EQ(z->cashValue(QStringLiteral("counted")), drawer.expected().amountMinor());
+    EXPECT_EQ(z->cashValue(QStringLiteral("difference")), 0);
     for (const ResultRow& row : awaitTask(hub.database().query(QStringLiteral(
              "SELECT m.name, SUM(p.amount) FROM payments p JOIN payment_methods m ON m.id = p.method_id "
              "WHERE p.status = 'OK' GROUP BY m.id")))) {
@@ -477,7 +611,13 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     }
     for (BranchDevice* device : {&hub, &terminal, &waiter})
         EXPECT_EQ(device->value(QStringLiteral("PRAGMA integrity_check")).toText(), QStringLiteral("ok"));
-    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status <> 'DONE'")), 0);
+    // The Z report printed on the bill printer as well.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status <> 'DONE'")) == 0;
+        },
+        replication));
+    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'Z_REPORT'")), 1);
     for (const PrinterListener* printer : {&branch.grill, &branch.pastry, &branch.bar})
         EXPECT_EQ(printer->connectionCount(), printedJobs(*printer)) << printer->address().toStdString();
 }
