@@ -67,6 +67,10 @@ public:
 
     ~SeededScope()
     {
+        // Work queued as the test's screens went (an order screen cancels its untouched ticket)
+        // runs before the services it writes through go.
+        if (!m_database->isClosed())
+            awaitTask(m_database->run([](Connection&) { return 0; }));
         m_container.reset();
         m_database->close();
     }
