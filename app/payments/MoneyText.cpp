@@ -2,6 +2,7 @@
 
 #include "core/money/MoneyInput.h"
 #include "payments/PaymentLimits.h"
+#include "payments/PaymentRefusal.h"
 
 #include <QRegularExpression>
 
@@ -9,8 +10,8 @@ namespace {
 
 UserError invalidAmountText()
 {
-    return {QStringLiteral("INVALID_AMOUNT"), QStringLiteral("Geçerli bir tutar girin"),
-            QStringLiteral("Enter a valid amount")};
+    return refusal(PaymentRefusal::invalidAmount, QStringLiteral("Geçerli bir tutar girin"),
+                   QStringLiteral("Enter a valid amount"));
 }
 
 } // namespace
@@ -29,17 +30,16 @@ std::optional<UserError> moneyFieldError(const QString& text, bool required)
     if (text.trimmed().isEmpty()) {
         if (!required)
             return std::nullopt;
-        return UserError{QStringLiteral("REQUIRED"), QStringLiteral("Bu alan zorunlu"),
-                         QStringLiteral("This field is required")};
+        return refusal(PaymentRefusal::required, QStringLiteral("Bu alan zorunlu"),
+                       QStringLiteral("This field is required"));
     }
     const std::optional<Money> amount = tryParseMoneyField(text);
     if (!amount || amount->amountMinor() < 0 || (required && amount->amountMinor() == 0))
         return invalidAmountText();
     if (*amount > maxTenderAmount) {
         const QString most = maxTenderAmount.toString();
-        return UserError{QStringLiteral("AMOUNT_TOO_LARGE"),
-                         QStringLiteral("Tutar en fazla %1 olabilir").arg(most),
-                         QStringLiteral("The amount can be at most %1").arg(most)};
+        return refusal(PaymentRefusal::amountTooLarge, QStringLiteral("Tutar en fazla %1 olabilir").arg(most),
+                       QStringLiteral("The amount can be at most %1").arg(most));
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "data/tables/DiningTablesTable.h"
 #include "data/tables/ReservationsTable.h"
 #include "pos/RefusableTransaction.h"
+#include "pos/ReservationRefusal.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketRefusal.h"
 #include "sync/SyncWriteContext.h"
@@ -14,11 +15,6 @@ namespace {
 const QString booked = QStringLiteral("BOOKED");
 
 [[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
-UserError error(const char* code, const QString& turkish, const QString& english)
-{
-    return UserError{QString::fromLatin1(code), turkish, english};
-}
 
 std::optional<QString> trimmedOrNone(const QString& text)
 {
@@ -35,38 +31,38 @@ namespace reservationErrors {
 
 UserError nameRequired()
 {
-    return error("RESERVATION_NAME_REQUIRED", QStringLiteral("Bu alan zorunlu"),
-                 QStringLiteral("This field is required"));
+    return refusal(ReservationRefusal::nameRequired, QStringLiteral("Bu alan zorunlu"),
+                   QStringLiteral("This field is required"));
 }
 
 UserError invalidGuests()
 {
-    return error("RESERVATION_GUESTS", QStringLiteral("Kişi sayısı 1 ile 99 arasında olmalı"),
-                 QStringLiteral("The number of guests must be between 1 and 99"));
+    return refusal(ReservationRefusal::invalidGuests, QStringLiteral("Kişi sayısı 1 ile 99 arasında olmalı"),
+                   QStringLiteral("The number of guests must be between 1 and 99"));
 }
 
 UserError startPassed()
 {
-    return error("RESERVATION_START_PASSED", QStringLiteral("Bu saat geçti"),
-                 QStringLiteral("This time has already passed"));
+    return refusal(ReservationRefusal::startPassed, QStringLiteral("Bu saat geçti"),
+                   QStringLiteral("This time has already passed"));
 }
 
 UserError textTooLong()
 {
-    return error("RESERVATION_TEXT_TOO_LONG", QStringLiteral("En fazla 200 karakter"),
-                 QStringLiteral("At most 200 characters"));
+    return refusal(ReservationRefusal::textTooLong, QStringLiteral("En fazla 200 karakter"),
+                   QStringLiteral("At most 200 characters"));
 }
 
 UserError notBooked()
 {
-    return error("RESERVATION_NOT_BOOKED", QStringLiteral("Rezervasyon artık beklenmiyor"),
-                 QStringLiteral("This reservation is no longer expected"));
+    return refusal(ReservationRefusal::notBooked, QStringLiteral("Rezervasyon artık beklenmiyor"),
+                   QStringLiteral("This reservation is no longer expected"));
 }
 
 UserError notFound()
 {
-    return error("RESERVATION_NOT_FOUND", QStringLiteral("Rezervasyon bulunamadı"),
-                 QStringLiteral("Reservation not found"));
+    return refusal(ReservationRefusal::notFound, QStringLiteral("Rezervasyon bulunamadı"),
+                   QStringLiteral("Reservation not found"));
 }
 
 } // namespace reservationErrors

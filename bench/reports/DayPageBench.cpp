@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         std::vector<double> open;
         for (int round = 0; round < rounds; ++round) {
             open.push_back(timed([&] {
-                auto* page = new DayPage(container, &window);
+                auto* page = new DayPage(DayServices::from(container), &window);
                 page->resize(window.size());
                 page->show();
                 waitShownAndPaint(*page, window);
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
         openMs = median(open);
 
         // Another device's payment of a ticket it sold, as synchronisation writes it.
-        auto* page = new DayPage(container, &window);
+        auto* page = new DayPage(DayServices::from(container), &window);
         page->resize(window.size());
         page->show();
         waitShownAndPaint(*page, window);

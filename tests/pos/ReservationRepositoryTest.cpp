@@ -2,6 +2,7 @@
 
 #include "PosFixture.h"
 #include "pos/FloorStatus.h"
+#include "pos/ReservationRefusal.h"
 
 namespace {
 
@@ -55,30 +56,36 @@ TEST_F(ReservationRepositoryTest, ANewBookingIsStoredTrimmedAndExpectedAndAnEdit
               QStringLiteral("RESERVATION_NOT_BOOKED"));
 }
 
-TEST_F(ReservationRepositoryTest, BadBookingsAreRefusedAndWriteNothing)
+// Each refusal also names the form's field that shows it (none: the form's own line).
+TEST_F(ReservationRepositoryTest, BadBookingsAreRefusedAtTheirFieldAndWriteNothing)
 {
     struct Case
     {
         const char* what;
         std::function<void(ReservationInput&)> spoil;
         const char* code;
+        std::optional<ReservationField> field;
     };
     const QList<Case> cases = {
         {"blank name", [](ReservationInput& r) { r.customerName = QStringLiteral("   "); },
-         "RESERVATION_NAME_REQUIRED"},
+         "RESERVATION_NAME_REQUIRED", ReservationField::name},
         {"long name", [](ReservationInput& r) { r.customerName = QString(201, QLatin1Char('a')); },
-         "RESERVATION_TEXT_TOO_LONG"},
-        {"no guests", [](ReservationInput& r) { r.guests = 0; }, "RESERVATION_GUESTS"},
-        {"too many guests", [](ReservationInput& r) { r.guests = 100; }, "RESERVATION_GUESTS"},
+         "RESERVATION_TEXT_TOO_LONG", ReservationField::name},
+        {"no guests", [](ReservationInput& r) { r.guests = 0; }, "RESERVATION_GUESTS", std::nullopt},
+        {"too many guests", [](ReservationInput& r) { r.guests = 100; }, "RESERVATION_GUESTS", std::nullopt},
         {"past start", [this](ReservationInput& r) { r.startsAtMs = m_clock->nowMs() - 1; },
-         "RESERVATION_START_PASSED"},
-        {"unknown table", [](ReservationInput& r) { r.tableId = QStringLiteral("nope"); }, "TABLE_NOT_FOUND"},
+         "RESERVATION_START_PASSED", std::nullopt},
+        {"unknown table", [](ReservationInput& r) { r.tableId = QStringLiteral("nope"); }, "TABLE_NOT_FOUND",
+         ReservationField::table},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReservationInput input = booking();
         c.spoil(input);
-        EXPECT_EQ(refusal(m_reservations->saveReservation(input)), QString::fromLatin1(c.code));
+        const Result<QString> saved = awaitTask(m_reservations->saveReservation(input));
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().code, QString::fromLatin1(c.code));
+        EXPECT_EQ(reservationFieldOf(saved.error()), c.field);
     }
     EXPECT_EQ(rows(), 0);
 }

@@ -90,7 +90,9 @@ AppSettingsServices AppSettingsServices::from(ProviderContainer& container)
             SoundServices::from(container),
             UpdateServices::from(container),
             ConnectionPathServices::from(container),
-            [&container](QWidget* context) { return ::openCloudSettings(context, container); }};
+            [cloud = CloudSettingsServices::from(container)](QWidget* context) {
+                return ::openCloudSettings(context, cloud);
+            }};
 }
 
 AppSettingsScreen::AppSettingsScreen(AppSettingsServices services, QWidget* parent)

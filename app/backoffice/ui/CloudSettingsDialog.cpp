@@ -5,6 +5,7 @@
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "shell/AppLocalizations.h"
+#include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/ChannelsProviders.h"
@@ -12,23 +13,31 @@
 #include "shell/ui/FormTextField.h"
 #include "shell/ui/SnackBar.h"
 #include "sync/cloud/CloudSettings.h"
+#include "sync/cloud/CloudSettingsRefusal.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
-QCoro::Task<void> openCloudSettings(QWidget* context, ProviderContainer& container)
+CloudSettingsServices CloudSettingsServices::from(ProviderContainer& container)
+{
+    return {container.read(approvalServiceProvider), container.read(sharedPreferencesProvider),
+            container.read(tokenStoreProvider), container.read(cloudServicesBootstrapProvider)};
+}
+
+QCoro::Task<void> openCloudSettings(QWidget* context, CloudSettingsServices services)
 {
     QPointer<QWidget> self(context);
-    auto approving = requireApproval(context, container.read(approvalServiceProvider),
-                                     Permission::adminSettings, QStringLiteral("settings.cloud"));
+    auto approving = requireApproval(context, services.approvals, Permission::adminSettings,
+                                     QStringLiteral("settings.cloud"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!self || !approver)
         co_return;
 
     const AppLocalizations l10n = AppLocalizations::of(context);
-    Preferences& prefs = container.read(sharedPreferencesProvider);
-    TokenStore& tokens = container.read(tokenStoreProvider);
+    Preferences& prefs = services.prefs;
+    TokenStore& tokens = services.tokens;
+    CloudServicesBootstrap& cloudServices = services.cloudServices;
     const CloudSettings current(prefs, tokens);
     auto fields = std::make_shared<std::pair<QPointer<FormTextField>, QPointer<FormTextField>>>();
 
@@ -63,7 +72,7 @@ QCoro::Task<void> openCloudSettings(QWidget* context, ProviderContainer& contain
         layout->addStretch();
         return body;
     };
-    options.primaryAction = [fields, &prefs, &tokens, &container, l10n]() -> QCoro::Task<bool> {
+    options.primaryAction = [fields, &prefs, &tokens, &cloudServices, l10n]() -> QCoro::Task<bool> {
         if (!fields->first || !fields->second)
             co_return false;
         const QString url = fields->first->text();
@@ -72,13 +81,14 @@ QCoro::Task<void> openCloudSettings(QWidget* context, ProviderContainer& contain
         const Result<void> saved = co_await std::move(saving);
         if (!saved.ok()) {
             const UserError& error = saved.error();
-            FormTextField* field = error.code == QLatin1String("INVALID_CLOUD_URL") ? fields->first.data()
-                                                                                    : fields->second.data();
+            FormTextField* field = cloudSettingsFieldOf(error) == CloudSettingsField::url
+                                       ? fields->first.data()
+                                       : fields->second.data();
             if (field)
                 field->setError(error.text(l10n.language()));
             co_return false;
         }
-        container.read(cloudServicesBootstrapProvider).restart();
+        cloudServices.restart();
         co_return true;
     };
     const bool saved = co_await showAppDialog(context, std::move(options));

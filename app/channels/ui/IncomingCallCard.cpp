@@ -1,6 +1,7 @@
 #include "channels/ui/IncomingCallCard.h"
 
 #include "shell/AppLocalizations.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/IconButton.h"
@@ -80,11 +81,9 @@ IncomingCallCard::IncomingCallCard(const IncomingCallEntry& entry, QWidget* pare
         }
     }
 
-    auto* takeaway =
-        new QPushButton(appIcon(AppIcon::fastfood, theme.onPrimary(), 18),
-                        l10n.pick(QStringLiteral("Yeni paket"), QStringLiteral("New takeaway")), this);
-    takeaway->setObjectName(QStringLiteral("incoming-call-new-takeaway"));
-    takeaway->setProperty("variant", QStringLiteral("filled"));
+    auto* takeaway = makeActionButton(l10n.pick(QStringLiteral("Yeni paket"), QStringLiteral("New takeaway")),
+                                      QStringLiteral("incoming-call-new-takeaway"), QStringLiteral("filled"),
+                                      this, appIcon(AppIcon::fastfood, theme.onPrimary(), 18));
     connect(takeaway, &QPushButton::clicked, this, &IncomingCallCard::newTakeawayClicked);
     layout->addWidget(takeaway);
 }

@@ -1,6 +1,7 @@
 #include "channels/ui/IntegrationEditor.h"
 
 #include "shell/AppLocalizations.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/FormTextField.h"
@@ -74,9 +75,9 @@ QWidget* editorBody(const std::shared_ptr<EditorState>& state, QWidget* parent)
         address->setTextInteractionFlags(Qt::TextSelectableByMouse);
         address->setMaximumHeight(address->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(address);
-        auto* copy = new QPushButton(l10n.pick(QStringLiteral("Kopyala"), QStringLiteral("Copy")), body);
-        copy->setObjectName(QStringLiteral("integration-copy-webhook"));
-        copy->setProperty("variant", QStringLiteral("outlined"));
+        auto* copy =
+            makeActionButton(l10n.pick(QStringLiteral("Kopyala"), QStringLiteral("Copy")),
+                             QStringLiteral("integration-copy-webhook"), QStringLiteral("outlined"), body);
         QObject::connect(copy, &QPushButton::clicked, copy,
                          [url = *platform.webhookUrl] { QGuiApplication::clipboard()->setText(url); });
         layout->addWidget(copy, 0, Qt::AlignLeft);

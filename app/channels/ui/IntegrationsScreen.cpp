@@ -8,6 +8,7 @@
 #include "shell/AppLocalizations.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/BusyIndicator.h"
@@ -42,10 +43,9 @@ IntegrationsScreen::IntegrationsScreen(IntegrationsServices services, QWidget* p
     setObjectName(QStringLiteral("integrationsScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
     auto* refreshButton =
-        new QPushButton(appIcon(AppIcon::refresh, AppTheme::of(parent).primary(), 18),
-                        l10n.pick(QStringLiteral("Yenile"), QStringLiteral("Refresh")), this);
-    refreshButton->setObjectName(QStringLiteral("integrations-refresh"));
-    refreshButton->setProperty("variant", QStringLiteral("outlined"));
+        makeActionButton(l10n.pick(QStringLiteral("Yenile"), QStringLiteral("Refresh")),
+                         QStringLiteral("integrations-refresh"), QStringLiteral("outlined"), this,
+                         appIcon(AppIcon::refresh, AppTheme::of(parent).primary(), 18));
     connect(refreshButton, &QPushButton::clicked, this, &IntegrationsScreen::refresh);
     m_panel = new DataPanel(std::nullopt, {}, new QWidget(this), nullptr, false, this);
     PageLayout::Options page;

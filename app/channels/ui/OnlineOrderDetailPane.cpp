@@ -4,15 +4,11 @@
 #include "backoffice/StaffSessionNotifier.h"
 #include "channels/OnlineOrderApi.h"
 #include "channels/ui/OrderStatusStyle.h"
-#include "core/config/Preferences.h"
-#include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "core/money/MoneyFormatter.h"
-#include "shell/ProviderContainer.h"
-#include "shell/RootProviders.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/ChannelsProviders.h"
+#include "shell/CloudServicesBootstrap.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -20,7 +16,6 @@
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 #include "sync/cloud/CloudClient.h"
-#include "sync/cloud/CloudSettings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,14 +28,6 @@ namespace {
 
 const QList<int> prepChoices{10, 15, 20, 30, 45, 60};
 
-QPushButton* button(const QString& text, const QString& key, const QString& variant, QWidget* parent)
-{
-    auto* pressed = new QPushButton(text, parent);
-    pressed->setObjectName(key);
-    pressed->setProperty("variant", variant);
-    return pressed;
-}
-
 QLabel* wrapped(const QString& text, TextStyle style, QWidget* parent)
 {
     QLabel* label = makeLabel(text, style, parent);
@@ -48,42 +35,34 @@ QLabel* wrapped(const QString& text, TextStyle style, QWidget* parent)
     return label;
 }
 
-OnlineOrderService* serviceOf(ProviderContainer& container)
-{
-    return container.read(cloudServicesBootstrapProvider).onlineOrders();
-}
-
 } // namespace
 
-OnlineOrderDetailPane::OnlineOrderDetailPane(ProviderContainer& container, QString orderId, QWidget* parent)
+OnlineOrderDetailPane::OnlineOrderDetailPane(OnlineOrdersServices services, QString orderId, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
     , m_orderId(std::move(orderId))
     , m_reasons(builtInRejectReasons())
 {
     setObjectName(QStringLiteral("online-order-detail"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    container.read(onlineOrderRepositoryProvider)
-        .watchOnlineOrders(this, [this](const QList<OnlineOrderEntry>& entries) {
-            m_entry.reset();
-            for (const OnlineOrderEntry& entry : entries) {
-                if (entry.order.id() == m_orderId)
-                    m_entry = entry;
-            }
-            redraw();
-        });
+    m_services.orders.watchOnlineOrders(this, [this](const QList<OnlineOrderEntry>& entries) {
+        m_entry.reset();
+        for (const OnlineOrderEntry& entry : entries) {
+            if (entry.order.id() == m_orderId)
+                m_entry = entry;
+        }
+        redraw();
+    });
     detachTask(loadReasons());
 }
 
 QCoro::Task<void> OnlineOrderDetailPane::loadReasons()
 {
     QPointer<OnlineOrderDetailPane> self(this);
-    if (!serviceOf(m_container))
+    if (!m_services.onlineOrders())
         co_return;
-    std::unique_ptr<CloudClient> cloud =
-        CloudSettings(m_container.read(sharedPreferencesProvider), m_container.read(tokenStoreProvider))
-            .makeClient();
+    std::unique_ptr<CloudClient> cloud = m_services.cloud();
     if (!cloud)
         co_return;
     auto loading = fetchRejectReasons(*cloud);
@@ -198,17 +177,16 @@ void OnlineOrderDetailPane::redraw()
 
     if (order.ticketId()) {
         QPushButton* open =
-            button(l10n.pick(QStringLiteral("Adisyonu aç"), QStringLiteral("Open ticket")),
-                   QStringLiteral("online-open-ticket"), QStringLiteral("outlined"), m_content);
+            makeActionButton(l10n.pick(QStringLiteral("Adisyonu aç"), QStringLiteral("Open ticket")),
+                             QStringLiteral("online-open-ticket"), QStringLiteral("outlined"), m_content);
         connect(open, &QPushButton::clicked, this, [this, ticketId = *order.ticketId()] {
             if (AppRouter* router = AppRouter::of(this))
                 router->go(QStringLiteral("/sales/") + ticketId);
         });
         layout->addWidget(open);
     }
-    const bool manages =
-        serviceOf(m_container) && sessionHasPermission(m_container.read(staffSessionProvider).session(),
-                                                       Permission::onlineOrdersManage);
+    const bool manages = m_services.onlineOrders() &&
+                         sessionHasPermission(m_services.session.session(), Permission::onlineOrdersManage);
     if (manages)
         addActions(*m_entry);
     layout->addStretch();
@@ -219,13 +197,14 @@ void OnlineOrderDetailPane::addActions(const OnlineOrderEntry& entry)
     const OnlineOrderMessage& order = entry.order;
     const AppLocalizations l10n = AppLocalizations::of(this);
     auto* layout = static_cast<QVBoxLayout*>(m_content->layout());
-    OnlineOrderRepository& repository = m_container.read(onlineOrderRepositoryProvider);
+    OnlineOrderRepository& repository = m_services.orders;
     const QString id = order.id();
 
     if (entry.failedActionCount > 0) {
-        QPushButton* retry = button(l10n.pick(QStringLiteral("Reddedilen işlemi yeniden gönder"),
-                                              QStringLiteral("Send the refused action again")),
-                                    QStringLiteral("online-retry"), QStringLiteral("outlined"), m_content);
+        QPushButton* retry =
+            makeActionButton(l10n.pick(QStringLiteral("Reddedilen işlemi yeniden gönder"),
+                                       QStringLiteral("Send the refused action again")),
+                             QStringLiteral("online-retry"), QStringLiteral("outlined"), m_content);
         retry->setEnabled(!m_busy);
         connect(retry, &QPushButton::clicked, this, [this, &repository, id] {
             detachTask(run(
@@ -268,12 +247,12 @@ void OnlineOrderDetailPane::addActions(const OnlineOrderEntry& entry)
         layout->addLayout(reasons);
         auto* buttons = new QHBoxLayout;
         QPushButton* back =
-            button(l10n.pick(QStringLiteral("İptal"), QStringLiteral("Cancel")),
-                   QStringLiteral("online-reason-back"), QStringLiteral("outlined"), m_content);
-        QPushButton* confirm = button(orderActionLabel(*m_reasonAction, l10n),
-                                      cancelling ? QStringLiteral("online-confirm-cancel")
-                                                 : QStringLiteral("online-confirm-reject"),
-                                      QStringLiteral("danger"), m_content);
+            makeActionButton(l10n.pick(QStringLiteral("İptal"), QStringLiteral("Cancel")),
+                             QStringLiteral("online-reason-back"), QStringLiteral("outlined"), m_content);
+        QPushButton* confirm = makeActionButton(orderActionLabel(*m_reasonAction, l10n),
+                                                cancelling ? QStringLiteral("online-confirm-cancel")
+                                                           : QStringLiteral("online-confirm-reject"),
+                                                QStringLiteral("danger"), m_content);
         back->setEnabled(!m_busy);
         confirm->setEnabled(!m_busy && m_reasonCode.has_value());
         connect(back, &QPushButton::clicked, this, [this] {
@@ -321,8 +300,9 @@ void OnlineOrderDetailPane::addActions(const OnlineOrderEntry& entry)
     for (const QString& status : next) {
         if (status == onlineStatus::rejected || status == onlineStatus::cancelled)
             continue;
-        QPushButton* act = button(orderActionLabel(status, l10n), QStringLiteral("online-") + status,
-                                  QStringLiteral("filled"), m_content);
+        QPushButton* act =
+            makeActionButton(orderActionLabel(status, l10n), QStringLiteral("online-") + status,
+                             QStringLiteral("filled"), m_content);
         act->setEnabled(!m_busy);
         connect(act, &QPushButton::clicked, this, [this, &repository, id, status, minutes] {
             if (status != onlineStatus::accepted) {
@@ -331,7 +311,7 @@ void OnlineOrderDetailPane::addActions(const OnlineOrderEntry& entry)
                         std::nullopt));
                 return;
             }
-            const std::optional<StaffSession>& session = m_container.read(staffSessionProvider).session();
+            const std::optional<StaffSession>& session = m_services.session.session();
             if (!session)
                 return;
             const AppLocalizations texts = AppLocalizations::of(this);
@@ -355,10 +335,11 @@ void OnlineOrderDetailPane::addActions(const OnlineOrderEntry& entry)
     for (const QString& status : next) {
         if (status != onlineStatus::rejected && status != onlineStatus::cancelled)
             continue;
-        QPushButton* ask = button(orderActionLabel(status, l10n),
-                                  status == onlineStatus::rejected ? QStringLiteral("online-reject")
-                                                                   : QStringLiteral("online-cancel"),
-                                  QStringLiteral("dangerText"), m_content);
+        QPushButton* ask =
+            makeActionButton(orderActionLabel(status, l10n),
+                             status == onlineStatus::rejected ? QStringLiteral("online-reject")
+                                                              : QStringLiteral("online-cancel"),
+                             QStringLiteral("dangerText"), m_content);
         ask->setEnabled(!m_busy);
         connect(ask, &QPushButton::clicked, this, [this, status] {
             m_reasonAction = status;
@@ -377,7 +358,7 @@ QCoro::Task<void> OnlineOrderDetailPane::run(std::function<QCoro::Task<Result<vo
     m_busy = true;
     redraw();
     const AppLocalizations l10n = AppLocalizations::of(this);
-    ProviderContainer& container = m_container;
+    CloudServicesBootstrap& cloudServices = m_services.cloudServices;
     std::optional<QString> refusal;
     try {
         auto acting = action();
@@ -390,7 +371,7 @@ QCoro::Task<void> OnlineOrderDetailPane::run(std::function<QCoro::Task<Result<vo
                  describeException(std::current_exception()));
     }
     if (!refusal) {
-        if (OnlineOrderService* service = container.read(cloudServicesBootstrapProvider).onlineOrders())
+        if (OnlineOrderService* service = cloudServices.onlineOrders())
             service->requestRefresh();
     }
     const std::optional<QString> notice = refusal ? refusal : successText;
@@ -404,15 +385,20 @@ QCoro::Task<void> OnlineOrderDetailPane::run(std::function<QCoro::Task<Result<vo
     redraw();
 }
 
-void openOnlineOrderDetail(QWidget* context, ProviderContainer& container, const QString& orderId)
+void openOnlineOrderDetail(QWidget* context, OnlineOrdersServices services, const QString& orderId)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
     AppDialogOptions options;
     options.title = l10n.pick(QStringLiteral("Online Siparişler"), QStringLiteral("Online Orders"));
     options.hideFooter = true;
     options.objectName = QStringLiteral("onlineOrderDialog");
-    options.body = [&container, orderId](QWidget* parent) {
-        return new OnlineOrderDetailPane(container, orderId, parent);
+    options.body = [services = std::move(services), orderId](QWidget* parent) {
+        return new OnlineOrderDetailPane(services, orderId, parent);
     };
     AppDialog::open(context, std::move(options));
+}
+
+void openOnlineOrderDetail(QWidget* context, ProviderContainer& container, const QString& orderId)
+{
+    openOnlineOrderDetail(context, OnlineOrdersServices::from(container), orderId);
 }

@@ -6,6 +6,7 @@
 // a reason, ready, handed to courier, delivered, and sending refused actions again. Each action
 // changes the stored order at once; the service tells the cloud on its next pass, started here.
 #include "channels/OnlineOrderRepository.h"
+#include "channels/ui/OnlineOrdersServices.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -22,7 +23,7 @@ class OnlineOrderDetailPane final : public QWidget
 public:
     static constexpr int defaultPrepMinutes = 20;
 
-    OnlineOrderDetailPane(ProviderContainer& container, QString orderId, QWidget* parent);
+    OnlineOrderDetailPane(OnlineOrdersServices services, QString orderId, QWidget* parent);
 
 private:
     void redraw();
@@ -32,7 +33,7 @@ private:
     QCoro::Task<void> run(std::function<QCoro::Task<Result<void>>()> action,
                           std::optional<QString> successText);
 
-    ProviderContainer& m_container;
+    OnlineOrdersServices m_services;
     QString m_orderId;
     std::optional<OnlineOrderEntry> m_entry;
     QVBoxLayout* m_layout;
@@ -45,4 +46,6 @@ private:
 };
 
 // Opens the order in the side panel titled "Online Orders".
+void openOnlineOrderDetail(QWidget* context, OnlineOrdersServices services, const QString& orderId);
+// The same for a caller that holds the container; reads the services there.
 void openOnlineOrderDetail(QWidget* context, ProviderContainer& container, const QString& orderId);

@@ -4,8 +4,7 @@
 #include "channels/ui/OnlineOrderDetailPane.h"
 #include "channels/ui/OnlineStoreToolbar.h"
 #include "channels/ui/OrderStatusStyle.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/ChannelsProviders.h"
+#include "shell/CloudServicesBootstrap.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/DataPanel.h"
 #include "shell/ui/EmptyState.h"
@@ -36,9 +35,9 @@ QList<OnlineOrderEntry> OnlineOrdersScreen::ordersOf(const QList<OnlineOrderEntr
     return kept;
 }
 
-OnlineOrdersScreen::OnlineOrdersScreen(ProviderContainer& container, QWidget* parent)
+OnlineOrdersScreen::OnlineOrdersScreen(OnlineOrdersServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("onlineOrdersScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -72,28 +71,24 @@ OnlineOrdersScreen::OnlineOrdersScreen(ProviderContainer& container, QWidget* pa
         PageLayout::Options{l10n.pick(QStringLiteral("Online Siparişler"), QStringLiteral("Online Orders")),
                             l10n.pick(QStringLiteral("Yemek platformlarından gelen siparişler"),
                                       QStringLiteral("Orders from delivery platforms")),
-                            {new OnlineStoreToolbar(container, this)},
+                            {new OnlineStoreToolbar(m_services, this)},
                             {m_notice, tabs, m_panel}},
         this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
 
-    connect(&container.read(cloudServicesBootstrapProvider), &CloudServicesBootstrap::servicesChanged, this,
+    connect(&m_services.cloudServices, &CloudServicesBootstrap::servicesChanged, this,
             &OnlineOrdersScreen::showNotice);
     showNotice();
-    container.read(onlineOrderRepositoryProvider)
-        .watchOnlineOrders(this, [this](const QList<OnlineOrderEntry>& entries) {
-            m_entries = entries;
-            showEntries();
-        });
+    m_services.orders.watchOnlineOrders(this, [this](const QList<OnlineOrderEntry>& entries) {
+        m_entries = entries;
+        showEntries();
+    });
     showEntries();
 }
 
-void OnlineOrdersScreen::showNotice()
-{
-    m_notice->setVisible(!m_container.read(cloudServicesBootstrapProvider).onlineOrders());
-}
+void OnlineOrdersScreen::showNotice() { m_notice->setVisible(!m_services.onlineOrders()); }
 
 int OnlineOrdersScreen::columnsFor(int width) const
 {
@@ -133,7 +128,7 @@ void OnlineOrdersScreen::showEntries()
         auto* card = new OnlineOrderCard(entry, false, grid);
         card->setMaximumWidth(cardWidth);
         connect(card, &OnlineOrderCard::clicked, this,
-                [this](const QString& orderId) { openOnlineOrderDetail(this, m_container, orderId); });
+                [this](const QString& orderId) { openOnlineOrderDetail(this, m_services, orderId); });
         layout->addWidget(card, index / m_columns, index % m_columns);
         ++index;
     }

@@ -5,13 +5,13 @@
 // online-order service, a notice that actions are taken on the main register. A card opens the
 // order's detail pane. Keys: "online-tab-active", "online-tab-fresh", "online-tab-done".
 #include "channels/OnlineOrderRepository.h"
+#include "channels/ui/OnlineOrdersServices.h"
 
 #include <QWidget>
 
 class ChipButton;
 class DataPanel;
 class OnlineOrderNotice;
-class ProviderContainer;
 
 class OnlineOrdersScreen final : public QWidget
 {
@@ -25,7 +25,7 @@ public:
         done,
     };
 
-    OnlineOrdersScreen(ProviderContainer& container, QWidget* parent);
+    OnlineOrdersScreen(OnlineOrdersServices services, QWidget* parent);
 
     // The orders of a tab, in the list's order.
     [[nodiscard]] static QList<OnlineOrderEntry> ordersOf(const QList<OnlineOrderEntry>& entries, Tab tab);
@@ -38,7 +38,7 @@ private:
     void showNotice();
     [[nodiscard]] int columnsFor(int width) const;
 
-    ProviderContainer& m_container;
+    OnlineOrdersServices m_services;
     QList<OnlineOrderEntry> m_entries;
     Tab m_tab = Tab::active;
     QList<ChipButton*> m_tabs;

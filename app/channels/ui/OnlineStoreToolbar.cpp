@@ -3,14 +3,9 @@
 #include "backoffice/Permission.h"
 #include "backoffice/StaffSessionNotifier.h"
 #include "channels/OnlineOrderApi.h"
-#include "core/config/Preferences.h"
-#include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/RootProviders.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/ChannelsProviders.h"
+#include "shell/CloudServicesBootstrap.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -19,7 +14,6 @@
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 #include "sync/cloud/CloudClient.h"
-#include "sync/cloud/CloudSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,11 +24,6 @@ namespace {
 
 const QColor amber(0xF5, 0x9E, 0x0B);
 const QColor green(0x16, 0xA3, 0x4A);
-
-OnlineOrderService* serviceOf(ProviderContainer& container)
-{
-    return container.read(cloudServicesBootstrapProvider).onlineOrders();
-}
 
 // Platforms that did not take the change: "ok" false, or no "ok" and an error.
 QStringList failedConnections(const StoreStatus& status)
@@ -57,9 +46,9 @@ QString minutesText(int minutes, const AppLocalizations& l10n)
 
 } // namespace
 
-OnlineStoreToolbar::OnlineStoreToolbar(ProviderContainer& container, QWidget* parent)
+OnlineStoreToolbar::OnlineStoreToolbar(OnlineOrdersServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,8 +67,7 @@ OnlineStoreToolbar::OnlineStoreToolbar(ProviderContainer& container, QWidget* pa
     connect(m_toggle, &QPushButton::clicked, this, [this] { detachTask(toggleOnlineOrders()); });
     connect(m_busy, &QPushButton::clicked, this, [this] { detachTask(busyModeDialog()); });
 
-    CloudServicesBootstrap& bootstrap = container.read(cloudServicesBootstrapProvider);
-    connect(&bootstrap, &CloudServicesBootstrap::servicesChanged, this, [this] {
+    connect(&m_services.cloudServices, &CloudServicesBootstrap::servicesChanged, this, [this] {
         showServiceState();
         detachTask(fetch());
     });
@@ -95,7 +83,7 @@ void OnlineStoreToolbar::setCompact(bool compact)
 
 void OnlineStoreToolbar::showServiceState()
 {
-    OnlineOrderService* service = serviceOf(m_container);
+    OnlineOrderService* service = m_services.onlineOrders();
     setVisible(service != nullptr);
     if (!service)
         return;
@@ -124,7 +112,7 @@ void OnlineStoreToolbar::redraw()
     const AppTheme theme = AppTheme::of(this);
     const bool open = m_status ? m_status->open : true;
     const bool busy = m_status && m_status->busy();
-    const std::optional<StaffSession>& session = m_container.read(staffSessionProvider).session();
+    const std::optional<StaffSession>& session = m_services.session.session();
     const bool enabled = m_status && !m_applying && !m_status->connections.isEmpty() &&
                          sessionHasPermission(session, Permission::onlineOrdersManage);
     m_toggle->setEnabled(enabled);
@@ -159,10 +147,8 @@ QCoro::Task<void> OnlineStoreToolbar::fetch()
     m_loading = true;
     redraw();
     std::unique_ptr<CloudClient> cloud;
-    if (serviceOf(m_container))
-        cloud =
-            CloudSettings(m_container.read(sharedPreferencesProvider), m_container.read(tokenStoreProvider))
-                .makeClient();
+    if (m_services.onlineOrders())
+        cloud = m_services.cloud();
     std::optional<StoreStatus> status;
     if (cloud) {
         try {
@@ -317,9 +303,7 @@ QCoro::Task<void> OnlineStoreToolbar::apply(QString successText,
     m_applying = true;
     redraw();
     std::optional<StoreStatus> changed;
-    std::unique_ptr<CloudClient> cloud =
-        CloudSettings(m_container.read(sharedPreferencesProvider), m_container.read(tokenStoreProvider))
-            .makeClient();
+    std::unique_ptr<CloudClient> cloud = m_services.cloud();
     if (cloud) {
         try {
             auto updating = updateStoreStatus(*cloud, busyMinutes, open);

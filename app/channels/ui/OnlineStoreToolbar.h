@@ -5,6 +5,7 @@
 // service's connection state beside them. Nothing on a device that does not run the service.
 // Keys: "online-store-toggle", "online-store-busy", "online-service-state".
 #include "channels/StoreStatus.h"
+#include "channels/ui/OnlineOrdersServices.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class ProviderContainer;
 class QLabel;
 class QPushButton;
 
@@ -21,7 +21,7 @@ class OnlineStoreToolbar final : public QWidget
     Q_OBJECT
 
 public:
-    OnlineStoreToolbar(ProviderContainer& container, QWidget* parent);
+    OnlineStoreToolbar(OnlineOrdersServices services, QWidget* parent);
 
     // Icons without texts on the two switches (their texts become tooltips), for narrow places.
     void setCompact(bool compact);
@@ -35,7 +35,7 @@ private:
     // Sends one change and reports it; true when the cloud took it.
     QCoro::Task<void> apply(QString successText, std::optional<bool> open, std::optional<int> busyMinutes);
 
-    ProviderContainer& m_container;
+    OnlineOrdersServices m_services;
     std::optional<StoreStatus> m_status;
     bool m_loading = true;
     bool m_applying = false;

@@ -10,8 +10,9 @@ namespace {
 
 QCoro::Task<bool> askCashOutApproval(QWidget* context, ProviderContainer& container)
 {
-    QCoro::Task<std::optional<QString>> approving =
-        approvedSignedInUser(context, container, Permission::cashDrawer, QStringLiteral("cash.OUT"));
+    QCoro::Task<std::optional<QString>> approving = approvedSignedInUser(
+        context, container.read(approvalServiceProvider), container.read(staffSessionProvider),
+        Permission::cashDrawer, QStringLiteral("cash.OUT"));
     const std::optional<QString> approved = co_await std::move(approving);
     co_return approved.has_value();
 }

@@ -1,14 +1,11 @@
 #include "payments/ui/CashMovementDialog.h"
 
-#include "backoffice/ApprovalService.h"
-#include "backoffice/StaffSessionNotifier.h"
-#include "backoffice/ui/RequireApproval.h"
 #include "payments/MoneyText.h"
+#include "payments/PaymentRefusal.h"
+#include "payments/WorkPeriodRepository.h"
 #include "payments/ui/DayApproval.h"
 #include "payments/ui/MoneyInputField.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/FormTextField.h"
 #include "shell/ui/SnackBar.h"
@@ -28,11 +25,12 @@ struct MovementForm
 
 } // namespace
 
-QCoro::Task<bool> cashMovementDialog(QWidget* context, ProviderContainer& container, QString type)
+QCoro::Task<bool> cashMovementDialog(QWidget* context, DayServices services, QString type)
 {
     QPointer<QWidget> screen(context);
     QCoro::Task<std::optional<QString>> approving =
-        approvedSignedInUser(context, container, Permission::cashDrawer, QStringLiteral("cash.") + type);
+        approvedSignedInUser(context, services.approvals, services.session, Permission::cashDrawer,
+                             QStringLiteral("cash.") + type);
     const std::optional<QString> approved = co_await std::move(approving);
     if (!approved || !screen)
         co_return false;
@@ -60,7 +58,7 @@ QCoro::Task<bool> cashMovementDialog(QWidget* context, ProviderContainer& contai
         column->addStretch();
         return body;
     };
-    WorkPeriodRepository& workPeriods = container.read(workPeriodRepositoryProvider);
+    WorkPeriodRepository& workPeriods = services.workPeriods;
     options.primaryAction = [form, &workPeriods, userId, type, l10n]() -> QCoro::Task<bool> {
         if (!form->amount || !form->reason || !form->amount->validate())
             co_return false;
@@ -73,7 +71,7 @@ QCoro::Task<bool> cashMovementDialog(QWidget* context, ProviderContainer& contai
         if (booked)
             co_return true;
         // A refusal of the book itself (a note too long, an amount out of bounds) stays in the form.
-        if (form->reason && booked.error().code == QStringLiteral("NOTE_TOO_LONG"))
+        if (form->reason && cashMovementFieldOf(booked.error()) == CashMovementField::reason)
             form->reason->setError(booked.error().text(l10n.language()));
         else if (form->amount) {
             form->amount->setRefusal(booked.error().text(l10n.language()));

@@ -11,6 +11,7 @@
 #include "shell/ProviderContainer.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PosProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/SnackBar.h"
@@ -265,7 +266,8 @@ QCoro::Task<void> CheckoutDialog::takePayment()
 QCoro::Task<void> CheckoutDialog::printReceipt()
 {
     QCoro::Task<bool> printing =
-        printTicketDocument(this, m_container, QStringLiteral("RECEIPT"), m_session->request().ticketId);
+        printTicketDocument(this, m_container.read(printingServicesProvider), QStringLiteral("RECEIPT"),
+                            m_session->request().ticketId);
     co_await std::move(printing);
 }
 

@@ -1,10 +1,9 @@
 #include "payments/ui/CloseDayDialog.h"
 
-#include "backoffice/ApprovalService.h"
-#include "backoffice/StaffSessionNotifier.h"
-#include "backoffice/ui/RequireApproval.h"
 #include "core/money/MoneyFormatter.h"
 #include "payments/MoneyText.h"
+#include "payments/PaymentRefusal.h"
+#include "payments/WorkPeriodRepository.h"
 #include "payments/ui/DayApproval.h"
 #include "payments/ui/DaySummaryRow.h"
 #include "payments/ui/MoneyInputField.h"
@@ -12,9 +11,6 @@
 #include "shell/AppLocalizations.h"
 #include "shell/BackupError.h"
 #include "shell/BackupService.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
-#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
@@ -38,10 +34,10 @@ struct CloseForm
 };
 
 // The backup a close asks for: none when made, else why not in the screen's language.
-QCoro::Task<std::optional<QString>> backUpAfterClose(ProviderContainer& container, AppLanguage language)
+QCoro::Task<std::optional<QString>> backUpAfterClose(BackupService& backups, AppLanguage language)
 {
     try {
-        QCoro::Task<BackupInfo> backing = container.read(backupServiceProvider).createBackup();
+        QCoro::Task<BackupInfo> backing = backups.createBackup();
         (void)co_await std::move(backing);
     } catch (const BackupError& failure) {
         co_return failure.text(language);
@@ -133,11 +129,12 @@ QString openTicketsWarning(const QWidget* context, int count)
                                         QStringLiteral(" open tickets; close them before ending the day."));
 }
 
-QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container, DayData day)
+QCoro::Task<bool> closeDayDialog(QWidget* context, DayServices services, DayData day)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<QString>> approving = approvedSignedInUser(
-        context, container, Permission::workPeriodManage, QStringLiteral("work_period.close"));
+    QCoro::Task<std::optional<QString>> approving =
+        approvedSignedInUser(context, services.approvals, services.session, Permission::workPeriodManage,
+                             QStringLiteral("work_period.close"));
     const std::optional<QString> approved = co_await std::move(approving);
     if (!approved || !screen)
         co_return false;
@@ -153,8 +150,9 @@ QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container,
                   QStringLiteral("Count the drawer and enter the amount; a Z report is created"));
     options.primaryLabel = l10n.pick(QStringLiteral("Gün Sonu Al"), QStringLiteral("Close Day"));
     options.body = [form, day, l10n](QWidget* parent) { return closeFormBody(form, day, l10n, parent); };
-    WorkPeriodRepository& workPeriods = container.read(workPeriodRepositoryProvider);
-    options.primaryAction = [form, &workPeriods, &container, userId, l10n]() -> QCoro::Task<bool> {
+    WorkPeriodRepository& workPeriods = services.workPeriods;
+    BackupService& backups = services.backups;
+    options.primaryAction = [form, &workPeriods, &backups, userId, l10n]() -> QCoro::Task<bool> {
         if (!form->counted)
             co_return false;
         form->counted->setRefusal(form->refusal);
@@ -168,7 +166,7 @@ QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container,
         if (!result) {
             // Only the main register closes days: that answer holds for the panel's life.
             const QString message = result.error().text(l10n.language());
-            if (result.error().code == QStringLiteral("CLOSE_ON_MAIN_REGISTER"))
+            if (closeRefusalLasts(result.error()))
                 form->refusal = message;
             form->counted->setRefusal(message);
             form->counted->validate();
@@ -182,7 +180,7 @@ QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container,
             co_return false;
         }
         form->closed = std::get<CloseDayDone>(result.value()).period;
-        form->backup.emplace(backUpAfterClose(container, l10n.language()));
+        form->backup.emplace(backUpAfterClose(backups, l10n.language()));
         co_return true;
     };
     QCoro::Task<bool> showing = showAppDialog(screen, std::move(options));
@@ -193,7 +191,7 @@ QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container,
                        l10n.pick(QStringLiteral("Gün kapatıldı — Z"), QStringLiteral("Day closed — Z")) +
                            QString::number(form->closed->zNo.value_or(0)),
                        std::nullopt, QStringLiteral("day-closed"));
-        QCoro::Task<void> printing = printZReport(screen, container, form->closed->id);
+        QCoro::Task<void> printing = printZReport(screen, services.zReports, form->closed->id);
         co_await std::move(printing);
     }
     // Last, so that no later notice hides it.

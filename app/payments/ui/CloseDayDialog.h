@@ -1,10 +1,10 @@
 #pragma once
 
 #include "payments/WorkPeriodResults.h"
+#include "payments/ui/DayServices.h"
 
 #include <QCoroTask>
 
-class ProviderContainer;
 class QWidget;
 
 // Closes the day: approved for managing the day ("work_period.close"), then a side panel with the
@@ -16,7 +16,7 @@ class QWidget;
 // Keys: "closeDayDialog", "close-open-tickets", "counted-cash" (its error "counted-cash-error"),
 // "close-difference" (its value "close-difference-value"), the notices "day-closed" and
 // "backup-failed".
-QCoro::Task<bool> closeDayDialog(QWidget* context, ProviderContainer& container, DayData day);
+QCoro::Task<bool> closeDayDialog(QWidget* context, DayServices services, DayData day);
 
 // "3 open tickets; close them before ending the day." in the screen's language.
 [[nodiscard]] QString openTicketsWarning(const QWidget* context, int count);

@@ -9,12 +9,14 @@
 
 #include <optional>
 
-class ProviderContainer;
+class ApprovalService;
+class StaffSessionNotifier;
 class QWidget;
 
 // The signed-in member's id once the action is approved; none when it is cancelled, nobody is
 // signed in, or `context` is gone meanwhile.
 [[nodiscard]] QCoro::Task<std::optional<QString>> approvedSignedInUser(QWidget* context,
-                                                                       ProviderContainer& container,
+                                                                       ApprovalService& approvals,
+                                                                       const StaffSessionNotifier& session,
                                                                        Permission permission,
                                                                        QString action);

@@ -6,14 +6,11 @@
 #include "core/money/MoneyFormatter.h"
 #include "payments/MoneyText.h"
 #include "payments/OpeningCashCheck.h"
+#include "payments/WorkPeriodRepository.h"
 #include "payments/ui/DayApproval.h"
 #include "payments/ui/MoneyInputField.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
-#include "shell/providers/ShellProviders.h"
-#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/QuestionDialog.h"
 #include "shell/ui/SnackBar.h"
@@ -35,7 +32,7 @@ struct OpenDayForm
 
 // The float of a day another device opened first, booked as cash in once approved.
 QCoro::Task<void> offerFloatAsCashIn(QPointer<QWidget> screen,
-                                     ProviderContainer& container,
+                                     DayServices services,
                                      Money opening,
                                      QString userId)
 {
@@ -58,15 +55,13 @@ QCoro::Task<void> offerFloatAsCashIn(QPointer<QWidget> screen,
     QCoro::Task<bool> asking = askQuestion(screen, question);
     if (!co_await std::move(asking) || !screen)
         co_return;
-    QCoro::Task<std::optional<User>> approving = requireApproval(
-        screen, container.read(approvalServiceProvider), Permission::cashDrawer, QStringLiteral("cash.IN"));
+    QCoro::Task<std::optional<User>> approving =
+        requireApproval(screen, services.approvals, Permission::cashDrawer, QStringLiteral("cash.IN"));
     if (!co_await std::move(approving) || !screen)
         co_return;
-    QCoro::Task<Result<QString>> booking =
-        container.read(workPeriodRepositoryProvider)
-            .addCashMovement(opening,
-                             l10n.pick(QStringLiteral("Açılış kasası"), QStringLiteral("Opening cash")),
-                             QStringLiteral("IN"), userId);
+    QCoro::Task<Result<QString>> booking = services.workPeriods.addCashMovement(
+        opening, l10n.pick(QStringLiteral("Açılış kasası"), QStringLiteral("Opening cash")),
+        QStringLiteral("IN"), userId);
     const Result<QString> booked = co_await std::move(booking);
     if (!screen)
         co_return;
@@ -78,11 +73,12 @@ QCoro::Task<void> offerFloatAsCashIn(QPointer<QWidget> screen,
 
 } // namespace
 
-QCoro::Task<bool> openDayDialog(QWidget* context, ProviderContainer& container)
+QCoro::Task<bool> openDayDialog(QWidget* context, DayServices services)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<std::optional<QString>> approving = approvedSignedInUser(
-        context, container, Permission::workPeriodManage, QStringLiteral("work_period.open"));
+    QCoro::Task<std::optional<QString>> approving =
+        approvedSignedInUser(context, services.approvals, services.session, Permission::workPeriodManage,
+                             QStringLiteral("work_period.open"));
     const std::optional<QString> approved = co_await std::move(approving);
     if (!approved || !screen)
         co_return false;
@@ -107,7 +103,7 @@ QCoro::Task<bool> openDayDialog(QWidget* context, ProviderContainer& container)
         column->addStretch();
         return body;
     };
-    WorkPeriodRepository& workPeriods = container.read(workPeriodRepositoryProvider);
+    WorkPeriodRepository& workPeriods = services.workPeriods;
     options.primaryAction = [form, &workPeriods, userId, l10n]() -> QCoro::Task<bool> {
         if (!form->amount || !form->amount->validate())
             co_return false;
@@ -134,7 +130,7 @@ QCoro::Task<bool> openDayDialog(QWidget* context, ProviderContainer& container)
         SnackBar::show(screen, l10n.pick(QStringLiteral("Gün başı yapıldı"), QStringLiteral("Day opened")),
                        std::nullopt, QStringLiteral("day-opened"));
     } else if (form->opening.amountMinor() > 0) {
-        QCoro::Task<void> offering = offerFloatAsCashIn(screen, container, form->opening, userId);
+        QCoro::Task<void> offering = offerFloatAsCashIn(screen, services, form->opening, userId);
         co_await std::move(offering);
     } else {
         SnackBar::show(screen,
@@ -144,13 +140,11 @@ QCoro::Task<bool> openDayDialog(QWidget* context, ProviderContainer& container)
     co_return true;
 }
 
-QCoro::Task<void> promptOpeningCash(QWidget* context, ProviderContainer& container)
+QCoro::Task<void> promptOpeningCash(QWidget* context, DayServices services)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<bool> checking = shouldAskOpeningCash(container.read(staffSessionProvider).session(),
-                                                      container.read(deviceSettingsProvider).settings().mode,
-                                                      container.read(settingsStoreProvider),
-                                                      container.read(workPeriodRepositoryProvider));
+    QCoro::Task<bool> checking = shouldAskOpeningCash(
+        services.session.session(), services.device.settings().mode, services.settings, services.workPeriods);
     if (!co_await std::move(checking) || !screen)
         co_return;
     const AppLocalizations l10n = AppLocalizations::of(screen);
@@ -168,6 +162,6 @@ QCoro::Task<void> promptOpeningCash(QWidget* context, ProviderContainer& contain
     QCoro::Task<bool> asking = askQuestion(screen, question);
     if (!co_await std::move(asking) || !screen)
         co_return;
-    QCoro::Task<bool> opening = openDayDialog(screen, container);
+    QCoro::Task<bool> opening = openDayDialog(screen, services);
     (void)co_await std::move(opening);
 }

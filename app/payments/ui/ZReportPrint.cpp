@@ -1,16 +1,15 @@
 #include "payments/ui/ZReportPrint.h"
 
+#include "reports/ZReportPrinter.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/ReportsProviders.h"
 #include "shell/ui/SnackBar.h"
 
 #include <QPointer>
 
-QCoro::Task<void> printZReport(QWidget* context, ProviderContainer& container, QString workPeriodId)
+QCoro::Task<void> printZReport(QWidget* context, ZReportPrinter& zReports, QString workPeriodId)
 {
     QPointer<QWidget> screen(context);
-    QCoro::Task<Result<QString>> printing = container.read(zReportPrinterProvider).print(workPeriodId);
+    QCoro::Task<Result<QString>> printing = zReports.print(workPeriodId);
     const Result<QString> printed = co_await std::move(printing);
     if (!screen)
         co_return;

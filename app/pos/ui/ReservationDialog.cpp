@@ -1,8 +1,8 @@
 #include "pos/ui/ReservationDialog.h"
 
 #include "data/AppDatabase.h"
+#include "pos/ReservationRefusal.h"
 #include "pos/ReservationRepository.h"
-#include "pos/TicketErrors.h"
 #include "pos/ui/QuantityStepper.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppTheme.h"
@@ -179,10 +179,10 @@ protected:
     }
     FormField* fieldFor(const UserError& error) override
     {
-        if (error.code == reservationErrors::nameRequired().code ||
-            error.code == reservationErrors::textTooLong().code)
+        const std::optional<ReservationField> field = reservationFieldOf(error);
+        if (field == ReservationField::name)
             return m_name;
-        if (error.code == ticketErrors::tableNotFound().code)
+        if (field == ReservationField::table)
             return m_table;
         return nullptr;
     }

@@ -7,8 +7,6 @@
 #include "pos/ReservationRepository.h"
 #include "pos/ui/ReservationDialog.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -28,10 +26,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ReservationsScreen::ReservationsScreen(ProviderContainer& container, QWidget* parent)
+ReservationsScreen::ReservationsScreen(FloorSettingsServices services, QWidget* parent)
     : QWidget(parent)
-    , m_reservations(container.shared(reservationRepositoryProvider))
-    , m_floor(container.shared(floorRepositoryProvider))
+    , m_reservations(std::move(services.reservations))
+    , m_floor(std::move(services.floor))
 {
     setObjectName(QStringLiteral("reservations-screen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);

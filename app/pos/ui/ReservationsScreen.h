@@ -6,6 +6,7 @@
 // booking's dialog; "New Reservation" opens a new one for the shown day.
 #include "data/tables/DiningTablesTable.h"
 #include "data/tables/ReservationsTable.h"
+#include "pos/ui/FloorSettingsServices.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -15,7 +16,6 @@
 #include <memory>
 
 class LiveQuery;
-class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -27,7 +27,7 @@ class ReservationsScreen final : public QWidget
     Q_OBJECT
 
 public:
-    ReservationsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ReservationsScreen(FloorSettingsServices services, QWidget* parent = nullptr);
 
     [[nodiscard]] QDate shownDay() const { return m_day; }
     [[nodiscard]] const QList<Reservation>& rows() const { return m_rows; }

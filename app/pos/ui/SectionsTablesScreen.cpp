@@ -7,11 +7,7 @@
 #include "pos/FloorRepository.h"
 #include "pos/ui/FloorEditors.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/RootProviders.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
-#include "shell/providers/SyncProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
@@ -35,22 +31,13 @@ namespace {
 
 const QString askGuestsKey = QStringLiteral("pos.ask_guest_count");
 
-QPushButton* headerButton(const QString& key, const QString& label, const QString& variant, QWidget* parent)
-{
-    auto* button = new QPushButton(label, parent);
-    button->setObjectName(key);
-    button->setProperty("variant", variant);
-    return button;
-}
-
 } // namespace
 
-SectionsTablesScreen::SectionsTablesScreen(ProviderContainer& container, QWidget* parent)
+SectionsTablesScreen::SectionsTablesScreen(FloorSettingsServices services, QWidget* parent)
     : QWidget(parent)
-    , m_floor(container.shared(floorRepositoryProvider))
-    , m_approvals(container.read(approvalServiceProvider))
-    , m_settings(std::make_unique<SettingsStore>(container.read(appDatabaseProvider),
-                                                 container.read(writeContextProvider)))
+    , m_floor(std::move(services.floor))
+    , m_approvals(services.approvals)
+    , m_settings(services.settings)
 {
     setObjectName(QStringLiteral("sections-tables-screen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
@@ -64,9 +51,9 @@ SectionsTablesScreen::SectionsTablesScreen(ProviderContainer& container, QWidget
         m_search = text;
         rebuild();
     });
-    auto* newSection = headerButton(QStringLiteral("new-section"),
-                                    l10n.pick(QStringLiteral("Yeni Bölüm"), QStringLiteral("New Section")),
-                                    QStringLiteral("filled"), this);
+    auto* newSection =
+        makeActionButton(l10n.pick(QStringLiteral("Yeni Bölüm"), QStringLiteral("New Section")),
+                         QStringLiteral("new-section"), QStringLiteral("filled"), this);
     connect(newSection, &QPushButton::clicked, this, [this] { detachTask(this->newSection()); });
 
     // The branch-wide guest-count switch.
@@ -100,18 +87,17 @@ SectionsTablesScreen::SectionsTablesScreen(ProviderContainer& container, QWidget
     askRow->addWidget(m_askSwitch);
 
     m_reorder =
-        headerButton(QStringLiteral("sections-reorder"),
-                     l10n.pick(QStringLiteral("Bölümleri sırala"), QStringLiteral("Reorder sections")),
-                     QStringLiteral("text"), this);
+        makeActionButton(l10n.pick(QStringLiteral("Bölümleri sırala"), QStringLiteral("Reorder sections")),
+                         QStringLiteral("sections-reorder"), QStringLiteral("text"), this);
     connect(m_reorder, &QPushButton::clicked, this, [this] {
         detachTask([](QPointer<SectionsTablesScreen> self, std::shared_ptr<FloorRepository> floor,
                       QList<Section> sections) -> QCoro::Task<void> {
             co_await reorderSections(self, *floor, sections);
         }(this, m_floor, m_sections));
     });
-    m_bulk = headerButton(QStringLiteral("tables-bulk"),
-                          l10n.pick(QStringLiteral("Toplu Masa Ekle"), QStringLiteral("Add Tables in Bulk")),
-                          QStringLiteral("outlined"), this);
+    m_bulk =
+        makeActionButton(l10n.pick(QStringLiteral("Toplu Masa Ekle"), QStringLiteral("Add Tables in Bulk")),
+                         QStringLiteral("tables-bulk"), QStringLiteral("outlined"), this);
     connect(m_bulk, &QPushButton::clicked, this, [this] {
         const std::optional<Section> section = shownSection();
         if (!section)
@@ -121,9 +107,8 @@ SectionsTablesScreen::SectionsTablesScreen(ProviderContainer& container, QWidget
             co_await addTablesInBulk(self, *floor, shown, count);
         }(this, m_floor, *section, int(tablesOf(section->id).size())));
     });
-    m_newTable = headerButton(QStringLiteral("new-table"),
-                              l10n.pick(QStringLiteral("Yeni Masa"), QStringLiteral("New Table")),
-                              QStringLiteral("filled"), this);
+    m_newTable = makeActionButton(l10n.pick(QStringLiteral("Yeni Masa"), QStringLiteral("New Table")),
+                                  QStringLiteral("new-table"), QStringLiteral("filled"), this);
     connect(m_newTable, &QPushButton::clicked, this, [this] {
         const std::optional<Section> section = shownSection();
         if (!section)
@@ -307,7 +292,7 @@ QCoro::Task<void> SectionsTablesScreen::toggleAskGuests(bool on)
         co_return;
     if (approver) {
         try {
-            auto saving = m_settings->setBoolSetting(askGuestsKey, on);
+            auto saving = m_settings.setBoolSetting(askGuestsKey, on);
             co_await std::move(saving);
         } catch (...) {
             logError(QStringLiteral("Ayar kaydedilemedi"), describeException(std::current_exception()));

@@ -5,6 +5,7 @@
 // editor. The lists are live, so edits from another device appear while the page is open.
 #include "data/tables/DiningTablesTable.h"
 #include "data/tables/SectionsTable.h"
+#include "pos/ui/FloorSettingsServices.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,7 +15,6 @@
 
 class ApprovalService;
 class FloorRepository;
-class ProviderContainer;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -26,7 +26,7 @@ class SectionsTablesScreen final : public QWidget
     Q_OBJECT
 
 public:
-    SectionsTablesScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    SectionsTablesScreen(FloorSettingsServices services, QWidget* parent = nullptr);
     ~SectionsTablesScreen() override;
 
     // The section whose tables are listed: the selected one, else the first; none without any.
@@ -47,7 +47,7 @@ private:
 
     std::shared_ptr<FloorRepository> m_floor;
     ApprovalService& m_approvals;
-    std::unique_ptr<SettingsStore> m_settings;
+    SettingsStore& m_settings;
 
     QList<Section> m_sections;
     QList<DiningTable> m_tables;

@@ -5,9 +5,9 @@
 #include "printing/BillPrinterRequests.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintPayloads.h"
+#include "printing/PrintingServices.h"
 #include "reports/SalesSummaryPrintPayload.h"
 #include "shell/AppLocalizations.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/CompactDialog.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
@@ -74,12 +74,11 @@ QCoro::Task<bool> storeAndTell(QPointer<QWidget> page,
 } // namespace
 
 QCoro::Task<bool> printTicketDocument(QWidget* context,
-                                      ProviderContainer& container,
+                                      PrintingServices& printing,
                                       QString kind,
                                       QString ticketId)
 {
     QPointer<QWidget> page(context);
-    PrintingServices& printing = container.read(printingServicesProvider);
     const BillPrinterChoice choice = co_await billPrinterChoice(printing);
     if (!page)
         co_return false;
@@ -96,21 +95,21 @@ QCoro::Task<bool> printTicketDocument(QWidget* context,
         receipt ? QStringLiteral("Receipt sent to the printer") : QStringLiteral("Bill sent to the printer"));
 }
 
-QCoro::Task<void> printAccountStatement(QWidget* context, ProviderContainer& container, QString customerId)
+QCoro::Task<void> printAccountStatement(QWidget* context, PrintingServices& printing, QString customerId)
 {
-    co_await storeAndTell(context, container.read(printingServicesProvider), PrintJobKind::accountStatement,
-                          customerPrintPayload(customerId), QStringLiteral("Ekstre yazıcıya gönderildi"),
+    co_await storeAndTell(context, printing, PrintJobKind::accountStatement, customerPrintPayload(customerId),
+                          QStringLiteral("Ekstre yazıcıya gönderildi"),
                           QStringLiteral("Statement sent to printer"));
 }
 
 QCoro::Task<bool> printSalesSummary(QWidget* context,
-                                    ProviderContainer& container,
+                                    PrintingServices& printing,
                                     SalesSummary summary,
                                     qint64 from,
                                     qint64 to)
 {
     co_return co_await storeAndTell(
-        context, container.read(printingServicesProvider), PrintJobKind::salesSummary,
+        context, printing, PrintJobKind::salesSummary,
         salesSummaryPrintPayload(summary, from, to, SystemClock::shared()->nowMs()),
         QStringLiteral("Satış raporu yazıcıya gönderildi"), QStringLiteral("Sales report sent to printer"));
 }

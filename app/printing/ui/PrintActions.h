@@ -8,19 +8,19 @@
 #include <QCoroTask>
 #include <QString>
 
-class ProviderContainer;
+class PrintingServices;
 class QWidget;
 
 // A bill ("BILL") or receipt ("RECEIPT"); when the bill printer has no language of its own and
 // two or more are active, asks "Receipt language" first (dismissed: nothing printed). True when
 // stored. Keys of the question: "receiptLanguageDialog", options "print-lang-<code>".
 QCoro::Task<bool> printTicketDocument(QWidget* context,
-                                      ProviderContainer& container,
+                                      PrintingServices& printing,
                                       QString kind,
                                       QString ticketId);
-QCoro::Task<void> printAccountStatement(QWidget* context, ProviderContainer& container, QString customerId);
+QCoro::Task<void> printAccountStatement(QWidget* context, PrintingServices& printing, QString customerId);
 QCoro::Task<bool> printSalesSummary(QWidget* context,
-                                    ProviderContainer& container,
+                                    PrintingServices& printing,
                                     SalesSummary summary,
                                     qint64 from,
                                     qint64 to);

@@ -11,8 +11,7 @@
 #include "reports/ui/ResponsiveRow.h"
 #include "reports/ui/ZReportHistoryTile.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/PaymentsProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/BusyIndicator.h"
@@ -34,30 +33,43 @@ namespace {
 
 const int closedPeriodsShown = 30;
 
-QFrame* makeCard(QWidget* parent, QVBoxLayout** column)
+QFrame* makeCard(QWidget* parent, const QString& key, QVBoxLayout** column)
 {
     auto* card = new QFrame(parent);
     card->setProperty("card", true);
+    card->setObjectName(key);
     *column = new QVBoxLayout(card);
     (*column)->setContentsMargins(20, 16, 20, 16);
     (*column)->setSpacing(0);
     return card;
 }
 
-QPushButton* makeAction(const QString& text, const QString& key, bool filled, QWidget* parent)
+// A card of figures under its title; `row` adds a line of label and value.
+struct FiguresCard
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(key);
-    button->setProperty("variant", filled ? QStringLiteral("filled") : QStringLiteral("outlined"));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+    QFrame* card;
+    QVBoxLayout* column;
+
+    FiguresCard(QWidget* parent, const QString& key, const QString& title)
+        : card(makeCard(parent, key, &column))
+    {
+        column->addWidget(makeLabel(title, TextStyle::titleMedium, card, 600));
+        column->addSpacing(8);
+    }
+    void row(const QString& label,
+             const QString& value,
+             bool emphasised = false,
+             const QString& key = {}) const
+    {
+        column->addWidget(new DaySummaryRow(label, value, card, emphasised, std::nullopt, key));
+    }
+};
 
 } // namespace
 
-DayPage::DayPage(ProviderContainer& container, QWidget* parent)
+DayPage::DayPage(DayServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(services)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("dayPage"));
@@ -67,7 +79,7 @@ DayPage::DayPage(ProviderContainer& container, QWidget* parent)
     m_loading = loading;
     m_layout->addWidget(loading, 0, Qt::AlignCenter);
 
-    WorkPeriodRepository& workPeriods = container.read(workPeriodRepositoryProvider);
+    WorkPeriodRepository& workPeriods = m_services.workPeriods;
     workPeriods.watchDayData(this, [this](const DayData& day) {
         m_day = day;
         rebuildDay();
@@ -151,7 +163,7 @@ void DayPage::rebuildReports()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     for (const WorkPeriod& period : m_closed) {
-        rows->addWidget(new ZReportHistoryTile(period, m_container, list));
+        rows->addWidget(new ZReportHistoryTile(period, m_services.zReports, list));
         rows->addWidget(makeDivider(list));
     }
     rows->addStretch();
@@ -181,8 +193,7 @@ QWidget* DayPage::buildStateCard(QWidget* parent)
     const QLocale locale = l10n.locale();
     const AppColors& colors = AppColors::of(parent);
     QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, &column);
-    card->setObjectName(QStringLiteral("dayStateCard"));
+    QFrame* card = makeCard(parent, QStringLiteral("dayStateCard"), &column);
     auto* head = new QHBoxLayout;
     head->setSpacing(16);
     const bool open = m_day->period.has_value();
@@ -218,37 +229,40 @@ QWidget* DayPage::buildStateCard(QWidget* parent)
     auto* actions = new QWidget(card);
     auto* flow = new FlowLayout(actions, 8, 8);
     if (!open) {
-        QPushButton* openDay = makeAction(l10n.pick(QStringLiteral("Gün Başı"), QStringLiteral("Open Day")),
-                                          QStringLiteral("day-open"), false, actions);
+        QPushButton* openDay =
+            makeActionButton(l10n.pick(QStringLiteral("Gün Başı"), QStringLiteral("Open Day")),
+                             QStringLiteral("day-open"), QStringLiteral("outlined"), actions);
         connect(openDay, &QPushButton::clicked, this, [this] {
-            detachTask([](DayPage* page, ProviderContainer& container) -> QCoro::Task<void> {
-                QCoro::Task<bool> opening = openDayDialog(page, container);
+            detachTask([](DayPage* page, DayServices services) -> QCoro::Task<void> {
+                QCoro::Task<bool> opening = openDayDialog(page, services);
                 (void)co_await std::move(opening);
-            }(this, m_container));
+            }(this, m_services));
         });
         flow->addWidget(openDay);
     }
     for (const auto& [type, key, turkish, english] :
          {std::tuple{QStringLiteral("IN"), QStringLiteral("cash-in"), "Kasa giriş", "Cash in"},
           std::tuple{QStringLiteral("OUT"), QStringLiteral("cash-out"), "Kasa çıkış", "Cash out"}}) {
-        QPushButton* move = makeAction(l10n.pick(QString::fromUtf8(turkish), QString::fromUtf8(english)), key,
-                                       false, actions);
+        QPushButton* move =
+            makeActionButton(l10n.pick(QString::fromUtf8(turkish), QString::fromUtf8(english)), key,
+                             QStringLiteral("outlined"), actions);
         connect(move, &QPushButton::clicked, this, [this, type = type] {
-            detachTask([](DayPage* page, ProviderContainer& container, QString kind) -> QCoro::Task<void> {
-                QCoro::Task<bool> moving = cashMovementDialog(page, container, kind);
+            detachTask([](DayPage* page, DayServices services, QString kind) -> QCoro::Task<void> {
+                QCoro::Task<bool> moving = cashMovementDialog(page, services, kind);
                 (void)co_await std::move(moving);
-            }(this, m_container, type));
+            }(this, m_services, type));
         });
         flow->addWidget(move);
     }
-    QPushButton* close = makeAction(l10n.pick(QStringLiteral("Gün Sonu Al"), QStringLiteral("Close Day")),
-                                    QStringLiteral("day-close"), true, actions);
+    QPushButton* close =
+        makeActionButton(l10n.pick(QStringLiteral("Gün Sonu Al"), QStringLiteral("Close Day")),
+                         QStringLiteral("day-close"), QStringLiteral("filled"), actions);
     connect(close, &QPushButton::clicked, this, [this] {
         // The figures on screen at the press, not those that may arrive while the panel is open.
-        detachTask([](DayPage* page, ProviderContainer& container, DayData day) -> QCoro::Task<void> {
-            QCoro::Task<bool> closing = closeDayDialog(page, container, std::move(day));
+        detachTask([](DayPage* page, DayServices services, DayData day) -> QCoro::Task<void> {
+            QCoro::Task<bool> closing = closeDayDialog(page, services, std::move(day));
             (void)co_await std::move(closing);
-        }(this, m_container, *m_day));
+        }(this, m_services, *m_day));
     });
     flow->addWidget(close);
     column->addWidget(actions);
@@ -260,38 +274,33 @@ QWidget* DayPage::buildDrawerCard(QWidget* parent)
     const AppLocalizations l10n = AppLocalizations::of(parent);
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     const CashDrawer& drawer = m_day->drawer;
-    QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, &column);
-    card->setObjectName(QStringLiteral("dayDrawerCard"));
-    column->addWidget(makeLabel(l10n.pick(QStringLiteral("Kasa"), QStringLiteral("Cash drawer")),
-                                TextStyle::titleMedium, card, 600));
-    column->addSpacing(8);
-    auto row = [card, column](const QString& label, const QString& value, bool emphasised = false,
-                              const QString& key = {}) {
-        column->addWidget(new DaySummaryRow(label, value, card, emphasised, std::nullopt, key));
-    };
-    row(l10n.pick(QStringLiteral("Açılış kasası"), QStringLiteral("Opening cash")),
-        money.formatMoney(drawer.opening));
-    row(l10n.pick(QStringLiteral("Nakit satış"), QStringLiteral("Cash sales")),
-        money.formatMoney(drawer.sales));
+    const FiguresCard figures(parent, QStringLiteral("dayDrawerCard"),
+                              l10n.pick(QStringLiteral("Kasa"), QStringLiteral("Cash drawer")));
+    QFrame* card = figures.card;
+    QVBoxLayout* column = figures.column;
+    figures.row(l10n.pick(QStringLiteral("Açılış kasası"), QStringLiteral("Opening cash")),
+                money.formatMoney(drawer.opening));
+    figures.row(l10n.pick(QStringLiteral("Nakit satış"), QStringLiteral("Cash sales")),
+                money.formatMoney(drawer.sales));
     if (drawer.foreignStore.amountMinor() > 0)
-        row(l10n.pick(QStringLiteral("Dövizle alınan (karşılığı)"),
-                      QStringLiteral("Received in foreign cash (equivalent)")),
-            QStringLiteral("-") + money.formatMoney(drawer.foreignStore));
-    row(l10n.pick(QStringLiteral("Nakit tahsilat"), QStringLiteral("Cash collections")),
-        money.formatMoney(drawer.collections));
-    row(l10n.pick(QStringLiteral("Kasa giriş"), QStringLiteral("Cash in")), money.formatMoney(drawer.cashIn));
-    row(l10n.pick(QStringLiteral("Kasa çıkış"), QStringLiteral("Cash out")),
-        QStringLiteral("-") + money.formatMoney(drawer.cashOut));
+        figures.row(l10n.pick(QStringLiteral("Dövizle alınan (karşılığı)"),
+                              QStringLiteral("Received in foreign cash (equivalent)")),
+                    QStringLiteral("-") + money.formatMoney(drawer.foreignStore));
+    figures.row(l10n.pick(QStringLiteral("Nakit tahsilat"), QStringLiteral("Cash collections")),
+                money.formatMoney(drawer.collections));
+    figures.row(l10n.pick(QStringLiteral("Kasa giriş"), QStringLiteral("Cash in")),
+                money.formatMoney(drawer.cashIn));
+    figures.row(l10n.pick(QStringLiteral("Kasa çıkış"), QStringLiteral("Cash out")),
+                QStringLiteral("-") + money.formatMoney(drawer.cashOut));
     column->addSpacing(6);
     column->addWidget(makeDivider(card));
     column->addSpacing(6);
-    row(l10n.pick(QStringLiteral("Beklenen nakit"), QStringLiteral("Expected cash")),
-        money.formatMoney(drawer.expected()), true, QStringLiteral("expected-cash"));
+    figures.row(l10n.pick(QStringLiteral("Beklenen nakit"), QStringLiteral("Expected cash")),
+                money.formatMoney(drawer.expected()), true, QStringLiteral("expected-cash"));
     for (const auto& [code, amount] : drawer.foreignCash)
-        row(l10n.pick(QStringLiteral("Beklenen "), QStringLiteral("Expected ")) + code,
-            MoneyFormatter::forCurrency(l10n.locale(), code).formatMoney(amount), true,
-            QStringLiteral("expected-foreign-") + code);
+        figures.row(l10n.pick(QStringLiteral("Beklenen "), QStringLiteral("Expected ")) + code,
+                    MoneyFormatter::forCurrency(l10n.locale(), code).formatMoney(amount), true,
+                    QStringLiteral("expected-foreign-") + code);
     for (const CashMovement& movement : m_day->movements) {
         if (movement.type == QStringLiteral("OPENING_FLOAT"))
             continue;
@@ -315,36 +324,32 @@ QWidget* DayPage::buildSalesCard(QWidget* parent)
     const AppLocalizations l10n = AppLocalizations::of(parent);
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     const SalesSummary& summary = m_day->summary;
-    QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, &column);
-    card->setObjectName(QStringLiteral("daySalesCard"));
-    column->addWidget(makeLabel(l10n.pick(QStringLiteral("Gün satışları"), QStringLiteral("Today's sales")),
-                                TextStyle::titleMedium, card, 600));
-    column->addSpacing(8);
-    auto row = [card, column](const QString& label, const QString& value, bool emphasised = false) {
-        column->addWidget(new DaySummaryRow(label, value, card, emphasised));
-    };
-    row(l10n.pick(QStringLiteral("Ciro"), QStringLiteral("Revenue")), money.formatMoney(summary.revenue),
-        true);
-    row(l10n.pick(QStringLiteral("Adisyon"), QStringLiteral("Tickets")), QString::number(summary.tickets));
+    const FiguresCard figures(parent, QStringLiteral("daySalesCard"),
+                              l10n.pick(QStringLiteral("Gün satışları"), QStringLiteral("Today's sales")));
+    QFrame* card = figures.card;
+    QVBoxLayout* column = figures.column;
+    figures.row(l10n.pick(QStringLiteral("Ciro"), QStringLiteral("Revenue")),
+                money.formatMoney(summary.revenue), true);
+    figures.row(l10n.pick(QStringLiteral("Adisyon"), QStringLiteral("Tickets")),
+                QString::number(summary.tickets));
     for (const auto& [methodId, total] : summary.paymentsByMethod)
-        row(NameLookup::nameOr(m_names->methodNames, methodId), money.formatMoney(total));
+        figures.row(NameLookup::nameOr(m_names->methodNames, methodId), money.formatMoney(total));
     for (const auto& [methodId, total] : summary.collectionsByMethod)
-        row(l10n.pick(QStringLiteral("Tahsilat"), QStringLiteral("Collection")) + QStringLiteral(": ") +
-                NameLookup::nameOr(m_names->methodNames, methodId),
-            money.formatMoney(total));
+        figures.row(l10n.pick(QStringLiteral("Tahsilat"), QStringLiteral("Collection")) +
+                        QStringLiteral(": ") + NameLookup::nameOr(m_names->methodNames, methodId),
+                    money.formatMoney(total));
     if (!summary.platforms.isEmpty()) {
         column->addWidget(new SectionHeader(
             l10n.pick(QStringLiteral("Online platformlar"), QStringLiteral("Online platforms")), card));
         for (const PlatformSales& platform : summary.platforms) {
-            row(platform.name + QStringLiteral(" (") + QString::number(platform.tickets) +
-                    l10n.pick(QStringLiteral(" adisyon"), QStringLiteral(" tickets")) +
-                    QStringLiteral(" · ") + QString::number(platform.received) +
-                    l10n.pick(QStringLiteral(" gelen · "), QStringLiteral(" received · ")) +
-                    QString::number(platform.refused) +
-                    l10n.pick(QStringLiteral(" red/iptal"), QStringLiteral(" rejected/cancelled")) +
-                    QLatin1Char(')'),
-                money.formatMoney(platform.revenue));
+            figures.row(platform.name + QStringLiteral(" (") + QString::number(platform.tickets) +
+                            l10n.pick(QStringLiteral(" adisyon"), QStringLiteral(" tickets")) +
+                            QStringLiteral(" · ") + QString::number(platform.received) +
+                            l10n.pick(QStringLiteral(" gelen · "), QStringLiteral(" received · ")) +
+                            QString::number(platform.refused) +
+                            l10n.pick(QStringLiteral(" red/iptal"), QStringLiteral(" rejected/cancelled")) +
+                            QLatin1Char(')'),
+                        money.formatMoney(platform.revenue));
         }
     }
     if (!summary.late.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "data/tables/WorkPeriodsTable.h"
 #include "payments/WorkPeriodResults.h"
+#include "payments/ui/DayServices.h"
 #include "reports/NameLookup.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class DataPanel;
-class ProviderContainer;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -31,7 +31,7 @@ public:
     // Below it the drawer and the sales stand one above the other.
     static constexpr int cardsSideBySideFrom = 960;
 
-    explicit DayPage(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit DayPage(DayServices services, QWidget* parent = nullptr);
 
     [[nodiscard]] const std::optional<DayData>& day() const { return m_day; }
 
@@ -50,7 +50,7 @@ private:
     QWidget* buildDrawerCard(QWidget* parent);
     QWidget* buildSalesCard(QWidget* parent);
 
-    ProviderContainer& m_container;
+    DayServices m_services;
     std::optional<DayData> m_day;
     std::optional<NameLookup> m_names;
     QList<WorkPeriod> m_closed;

@@ -15,6 +15,7 @@
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
@@ -96,8 +97,9 @@ DashboardServices DashboardServices::from(ProviderContainer& container)
             [floor](QObject* receiver, std::function<void(const QList<ActiveTicketView>&)> onTickets) {
                 return floor->watchActiveTickets(receiver, std::move(onTickets));
             },
-            [&container](QWidget* context, SalesSummary summary, qint64 from, qint64 to) {
-                return printSalesSummary(context, container, std::move(summary), from, to);
+            [&printing = container.read(printingServicesProvider)](QWidget* context, SalesSummary summary,
+                                                                   qint64 from, qint64 to) {
+                return printSalesSummary(context, printing, std::move(summary), from, to);
             },
             SystemClock::shared()};
 }

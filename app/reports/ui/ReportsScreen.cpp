@@ -18,7 +18,9 @@ ReportsServices ReportsServices::from(ProviderContainer& container)
 {
     return {container.read(staffSessionProvider), DashboardServices::from(container),
             SalesReportServices::from(container),
-            [&container](QWidget* parent) -> QWidget* { return new DayPage(container, parent); }};
+            [day = DayServices::from(container)](QWidget* parent) -> QWidget* {
+                return new DayPage(day, parent);
+            }};
 }
 
 ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)

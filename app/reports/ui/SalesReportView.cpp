@@ -17,6 +17,7 @@
 #include "shell/ProviderContainer.h"
 #include "shell/providers/FinanceProviders.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/ReportsProviders.h"
 #include "shell/ui/BusyIndicator.h"
 #include "shell/ui/ChipButton.h"
@@ -112,8 +113,9 @@ SalesReportServices SalesReportServices::from(ProviderContainer& container)
 {
     return {container.read(workPeriodRepositoryProvider), container.read(financeRepositoryProvider),
             container.read(reportsFolderProvider).path,
-            [&container](QWidget* context, SalesSummary summary, qint64 from, qint64 to) {
-                return printSalesSummary(context, container, std::move(summary), from, to);
+            [&printing = container.read(printingServicesProvider)](QWidget* context, SalesSummary summary,
+                                                                   qint64 from, qint64 to) {
+                return printSalesSummary(context, printing, std::move(summary), from, to);
             },
             SystemClock::shared()};
 }

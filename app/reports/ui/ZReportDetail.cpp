@@ -7,7 +7,7 @@
 #include "payments/ui/DaySummaryRow.h"
 #include "payments/ui/ZReportPrint.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/SectionHeader.h"
@@ -196,7 +196,7 @@ QString adjustmentLabel(const QString& kind, bool turkish)
 }
 
 QCoro::Task<void> showZReportDetail(QWidget* context,
-                                    ProviderContainer& container,
+                                    ZReportPrinter& zReports,
                                     QString workPeriodId,
                                     ZReport report)
 {
@@ -209,19 +209,17 @@ QCoro::Task<void> showZReportDetail(QWidget* context,
     options.subtitle =
         formatDateTime(report.from, locale) + QStringLiteral(" – ") + formatDateTime(report.to, locale);
     options.hideFooter = true;
-    options.body = [report, l10n, &container, workPeriodId](QWidget* parent) {
+    options.body = [report, l10n, &zReports, workPeriodId](QWidget* parent) {
         auto* body = new QWidget(parent);
         DetailColumn d(body, l10n);
         addSales(d, report);
         addDrawer(d, report);
         addLate(d, report);
         d.gap(24);
-        auto* print = new QPushButton(d.pick("Z raporunu yazdır", "Print Z report"), body);
-        print->setObjectName(QStringLiteral("z-detail-print"));
-        print->setProperty("variant", QStringLiteral("outlined"));
-        print->setCursor(Qt::PointingHandCursor);
-        QObject::connect(print, &QPushButton::clicked, body, [body, &container, workPeriodId] {
-            detachTask(printZReport(body, container, workPeriodId));
+        auto* print = makeActionButton(d.pick("Z raporunu yazdır", "Print Z report"),
+                                       QStringLiteral("z-detail-print"), QStringLiteral("outlined"), body);
+        QObject::connect(print, &QPushButton::clicked, body, [body, &zReports, workPeriodId] {
+            detachTask(printZReport(body, zReports, workPeriodId));
         });
         d.add(print);
         return body;

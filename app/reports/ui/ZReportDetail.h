@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
-class ProviderContainer;
+class ZReportPrinter;
 class QWidget;
 
 // The read-only side panel of a stored Z report: who opened and closed the day, the sales, the
@@ -14,7 +14,7 @@ class QWidget;
 // "Print Z report". Nothing is recomputed.
 // Keys: "zReportDetail", "z-detail-difference", "z-detail-late", "z-detail-print".
 QCoro::Task<void> showZReportDetail(QWidget* context,
-                                    ProviderContainer& container,
+                                    ZReportPrinter& zReports,
                                     QString workPeriodId,
                                     ZReport report);
 

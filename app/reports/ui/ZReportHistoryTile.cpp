@@ -33,11 +33,9 @@ QLabel* makeBadge(const QString& text, QWidget* parent)
 
 } // namespace
 
-ZReportHistoryTile::ZReportHistoryTile(const WorkPeriod& period,
-                                       ProviderContainer& container,
-                                       QWidget* parent)
+ZReportHistoryTile::ZReportHistoryTile(const WorkPeriod& period, ZReportPrinter& zReports, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_zReports(zReports)
     , m_period(period)
 {
     // A record that can't be read counts as none: the row still shows the close and prints.
@@ -85,7 +83,7 @@ ZReportHistoryTile::ZReportHistoryTile(const WorkPeriod& period,
     print->setToolTip(l10n.pick(QStringLiteral("Z raporunu yazdır"), QStringLiteral("Print Z report")));
     print->setCursor(Qt::PointingHandCursor);
     connect(print, &IconButton::clicked, this,
-            [this] { detachTask(printZReport(this, m_container, m_period.id)); });
+            [this] { detachTask(printZReport(this, m_zReports, m_period.id)); });
     row->addWidget(print);
 }
 
@@ -93,5 +91,5 @@ void ZReportHistoryTile::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     if (m_report && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        detachTask(showZReportDetail(this, m_container, m_period.id, *m_report));
+        detachTask(showZReportDetail(this, m_zReports, m_period.id, *m_report));
 }

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class ProviderContainer;
+class ZReportPrinter;
 
 // One closed day in the list of past Z reports: its number in a badge, "Z Report #n", the span
 // it covers (the closing time when no report is stored), the revenue, and a print button. A tap
@@ -18,7 +18,7 @@ class ZReportHistoryTile final : public QWidget
     Q_OBJECT
 
 public:
-    ZReportHistoryTile(const WorkPeriod& period, ProviderContainer& container, QWidget* parent = nullptr);
+    ZReportHistoryTile(const WorkPeriod& period, ZReportPrinter& zReports, QWidget* parent = nullptr);
 
     [[nodiscard]] const std::optional<ZReport>& report() const { return m_report; }
 
@@ -26,7 +26,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    ProviderContainer& m_container;
+    ZReportPrinter& m_zReports;
     WorkPeriod m_period;
     std::optional<ZReport> m_report;
 };

@@ -169,7 +169,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsReceiptDesign:
             return new ReceiptDesignerScreen(ReceiptDesignerServices::from(container), parent);
         case RouteId::online:
-            return new OnlineOrdersScreen(container, parent);
+            return new OnlineOrdersScreen(OnlineOrdersServices::from(container), parent);
         case RouteId::settingsIntegrations:
             return new IntegrationsScreen(IntegrationsServices::from(container), parent);
         case RouteId::reports:
@@ -181,9 +181,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::tables:
             return new TablesScreen(container, parent);
         case RouteId::reservations:
-            return new ReservationsScreen(container, parent);
+            return new ReservationsScreen(FloorSettingsServices::from(container), parent);
         case RouteId::settingsTables:
-            return new SectionsTablesScreen(container, parent);
+            return new SectionsTablesScreen(FloorSettingsServices::from(container), parent);
         case RouteId::quickSale:
             return new OrderScreen(OrderScreenServices::from(container), {}, parent);
         case RouteId::salesTicket:
@@ -211,7 +211,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
     QObject::connect(&view, &AppView::themeChanged, router, &AppRouter::rebuild);
     // After each sign-in the shell asks whether to enter the opening cash.
     dialogs.promptOpeningCash = [&container](QWidget* screen) {
-        detachTask(promptOpeningCash(screen, container));
+        detachTask(promptOpeningCash(screen, DayServices::from(container)));
     };
     router->start();
 }

@@ -13,6 +13,7 @@
 #include "shell/ShellEvents.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -160,7 +161,7 @@ AppShell::AppShell(ProviderContainer& container, AppRouter& router, QWidget* par
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
     // Above every page, in both layouts, while the main register cannot be reached.
-    m_contentLayout->addWidget(new SyncBanner(container, m_contentArea));
+    m_contentLayout->addWidget(new SyncBanner(container.shared(syncStatusFeedProvider), m_contentArea));
 
     StaffSessionNotifier& session = container.read(staffSessionProvider);
     connect(&session, &StaffSessionNotifier::sessionChanged, this, [this] {

@@ -7,6 +7,7 @@
 #include "shell/BackupError.h"
 #include "shell/BackupService.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -55,10 +56,8 @@ BackupPanel::BackupPanel(BackupServices services, QWidget* parent)
     layout->setSpacing(12);
 
     auto* actions = new QHBoxLayout;
-    m_backUpNow =
-        new QPushButton(l10n.pick(QStringLiteral("Şimdi yedekle"), QStringLiteral("Back up now")), this);
-    m_backUpNow->setObjectName(QStringLiteral("backup-now"));
-    m_backUpNow->setProperty("variant", QStringLiteral("filled"));
+    m_backUpNow = makeActionButton(l10n.pick(QStringLiteral("Şimdi yedekle"), QStringLiteral("Back up now")),
+                                   QStringLiteral("backup-now"), QStringLiteral("filled"), this);
     m_backUpNow->setIcon(appIcon(AppIcon::shield, AppTheme::of(parent).onPrimary(), 18));
     connect(m_backUpNow, &QPushButton::clicked, this, [this] { detachTask(backUpNow()); });
     m_spinner = new BusyIndicator(18, 2, this);
@@ -156,10 +155,9 @@ QWidget* BackupPanel::row(const BackupInfo& backup)
     setMuted(detail);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
-    auto* restoreButton =
-        new QPushButton(l10n.pick(QStringLiteral("Geri yükle"), QStringLiteral("Restore")), row);
-    restoreButton->setObjectName(QStringLiteral("backup-restore-") + backup.fileName());
-    restoreButton->setProperty("variant", QStringLiteral("outlined"));
+    auto* restoreButton = makeActionButton(l10n.pick(QStringLiteral("Geri yükle"), QStringLiteral("Restore")),
+                                           QStringLiteral("backup-restore-") + backup.fileName(),
+                                           QStringLiteral("outlined"), row);
     connect(restoreButton, &QPushButton::clicked, this, [this, backup] { detachTask(restore(backup)); });
     m_restoreButtons.append(restoreButton);
     layout->addWidget(restoreButton);

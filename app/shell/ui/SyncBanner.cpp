@@ -1,7 +1,6 @@
 #include "shell/ui/SyncBanner.h"
 
 #include "shell/AppLocalizations.h"
-#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/Widgets.h"
@@ -11,9 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-SyncBanner::SyncBanner(ProviderContainer& container, QWidget* parent)
+SyncBanner::SyncBanner(std::shared_ptr<SyncStatusFeed> feed, QWidget* parent)
     : QFrame(parent)
-    , m_feed(container.shared(syncStatusFeedProvider))
+    , m_feed(std::move(feed))
 {
     setObjectName(QStringLiteral("sync-banner"));
     const AppTheme theme = AppTheme::of(parent);

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class ProviderContainer;
 class QLabel;
 class SyncStatusFeed;
 
@@ -16,7 +15,7 @@ class SyncBanner final : public QFrame
     Q_OBJECT
 
 public:
-    SyncBanner(ProviderContainer& container, QWidget* parent = nullptr);
+    SyncBanner(std::shared_ptr<SyncStatusFeed> feed, QWidget* parent = nullptr);
 
 private:
     void showStatus();

@@ -3,6 +3,7 @@
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "sync/cloud/CloudClient.h"
+#include "sync/cloud/CloudSettingsRefusal.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -55,9 +56,9 @@ std::optional<UserError> cloudUrlError(const QString& text)
     if (url.isValid() && !url.host().isEmpty() && (https || loopbackHttp) && url.userInfo().isEmpty() &&
         !url.hasQuery() && !url.hasFragment())
         return std::nullopt;
-    return UserError{QStringLiteral("INVALID_CLOUD_URL"),
-                     QStringLiteral("Adres https:// ile başlayan geçerli bir adres olmalı"),
-                     QStringLiteral("The address must be a valid address starting with https://")};
+    return refusal(CloudSettingsRefusal::invalidUrl,
+                   QStringLiteral("Adres https:// ile başlayan geçerli bir adres olmalı"),
+                   QStringLiteral("The address must be a valid address starting with https://"));
 }
 
 QCoro::Task<Result<void>> saveCloudSettings(Preferences& prefs,
@@ -70,9 +71,9 @@ QCoro::Task<Result<void>> saveCloudSettings(Preferences& prefs,
     const QString key = QString::fromLatin1(TokenStore::cloudToken);
     const QString typed = token.trimmed();
     if (typed.isEmpty() && !tokens.readToken(key).value_or(QString()).size())
-        co_return Result<void>(UserError{QStringLiteral("CLOUD_TOKEN_REQUIRED"),
-                                         QStringLiteral("Bulut anahtarı gerekli"),
-                                         QStringLiteral("The cloud token is required")});
+        co_return Result<void>(refusal(CloudSettingsRefusal::tokenRequired,
+                                       QStringLiteral("Bulut anahtarı gerekli"),
+                                       QStringLiteral("The cloud token is required")));
     if (!typed.isEmpty())
         co_await tokens.writeToken(key, typed);
     prefs.setString(QString::fromLatin1(CloudSettings::urlKey), url.trimmed());

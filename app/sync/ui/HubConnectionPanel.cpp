@@ -8,6 +8,7 @@
 #include "shell/RootProviders.h"
 #include "shell/providers/ShellProviders.h"
 #include "shell/providers/SyncProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
@@ -137,21 +138,18 @@ HubConnectionPanel::HubConnectionPanel(HubConnectionServices services, QWidget* 
     const AppLocalizations l10n = AppLocalizations::of(parent);
     const AppTheme theme = AppTheme::of(parent);
 
-    auto* syncNow =
-        new QPushButton(appIcon(AppIcon::refresh, theme.primary(), 18),
-                        l10n.pick(QStringLiteral("Şimdi Eşitle"), QStringLiteral("Sync Now")), this);
-    syncNow->setObjectName(QStringLiteral("sync-now"));
-    syncNow->setProperty("variant", QStringLiteral("text"));
+    auto* syncNow = makeActionButton(l10n.pick(QStringLiteral("Şimdi Eşitle"), QStringLiteral("Sync Now")),
+                                     QStringLiteral("sync-now"), QStringLiteral("text"), this,
+                                     appIcon(AppIcon::refresh, theme.primary(), 18));
     syncNow->setEnabled(m_feed != nullptr);
     connect(syncNow, &QPushButton::clicked, this, [this] {
         if (m_feed)
             m_feed->syncNow();
     });
     auto* again =
-        new QPushButton(appIcon(AppIcon::lan, theme.primary(), 18),
-                        l10n.pick(QStringLiteral("Yeniden Eşleştir"), QStringLiteral("Pair Again")), this);
-    again->setObjectName(QStringLiteral("pair-again"));
-    again->setProperty("variant", QStringLiteral("text"));
+        makeActionButton(l10n.pick(QStringLiteral("Yeniden Eşleştir"), QStringLiteral("Pair Again")),
+                         QStringLiteral("pair-again"), QStringLiteral("text"), this,
+                         appIcon(AppIcon::lan, theme.primary(), 18));
     connect(again, &QPushButton::clicked, this, [this] {
         QCoro::Task<void> opening = pairAgain();
         Q_UNUSED(opening);

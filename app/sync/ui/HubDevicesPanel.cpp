@@ -6,6 +6,7 @@
 #include "shell/AppLocalizations.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/SyncProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -257,11 +258,9 @@ void HubDevicesPanel::showHub()
     codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setTextColor(codeLabel, theme.primary());
     codeRow->addWidget(codeLabel);
-    auto* newCode =
-        new QPushButton(appIcon(AppIcon::refresh, theme.primary(), 18),
-                        l10n.pick(QStringLiteral("Yeni Kod"), QStringLiteral("New Code")), m_hubCard);
-    newCode->setObjectName(QStringLiteral("pairing-new-code"));
-    newCode->setProperty("variant", QStringLiteral("outlined"));
+    auto* newCode = makeActionButton(l10n.pick(QStringLiteral("Yeni Kod"), QStringLiteral("New Code")),
+                                     QStringLiteral("pairing-new-code"), QStringLiteral("outlined"),
+                                     m_hubCard, appIcon(AppIcon::refresh, theme.primary(), 18));
     newCode->setEnabled(m_server != nullptr);
     connect(newCode, &QPushButton::clicked, this, [this] {
         if (m_server)

@@ -3,6 +3,7 @@
 #include "core/logging/FileLogger.h"
 #include "shell/AppLocalizations.h"
 #include "shell/providers/SyncProviders.h"
+#include "shell/ui/ActionButton.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
@@ -79,9 +80,8 @@ HubPairingForm::HubPairingForm(PairingServices services,
     m_hubArea->setObjectName(QStringLiteral("pairHubs"));
     new FlowLayout(m_hubArea);
     searchRow->addWidget(m_hubArea, 1);
-    m_search = new QPushButton(l10n.pick(QStringLiteral("Ağda Ara"), QStringLiteral("Search Network")), this);
-    m_search->setObjectName(QStringLiteral("pair-search"));
-    m_search->setProperty("variant", QStringLiteral("outlined"));
+    m_search = makeActionButton(l10n.pick(QStringLiteral("Ağda Ara"), QStringLiteral("Search Network")),
+                                QStringLiteral("pair-search"), QStringLiteral("outlined"), this);
     connect(m_search, &QPushButton::clicked, this, [this] {
         QCoro::Task<void> searching = searchNetwork();
         Q_UNUSED(searching);

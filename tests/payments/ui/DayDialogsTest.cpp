@@ -29,7 +29,7 @@ protected:
 
     void move(const QString& kind, const QString& amount, const QString& reason)
     {
-        start(cashMovementDialog(&m_window, container(), kind));
+        start(cashMovementDialog(&m_window, DayServices::from(container()), kind));
         type(QStringLiteral("cash-amount"), amount);
         if (!reason.isEmpty())
             type(QStringLiteral("cash-reason"), reason);
@@ -40,7 +40,7 @@ protected:
     // Closes with the counted text (none: left empty) and waits for the panel to go.
     void close(const std::optional<QString>& counted)
     {
-        start(closeDayDialog(&m_window, container(), day()));
+        start(closeDayDialog(&m_window, DayServices::from(container()), day()));
         if (counted)
             type(QStringLiteral("counted-cash"), *counted);
         submit();
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(DayDialogsTest, ADayOpenedMovedAndClosedAgreesWithTheDrawerAndIsNumbered)
 {
-    start(openDayDialog(&m_window, container()));
+    start(openDayDialog(&m_window, DayServices::from(container())));
     type(QStringLiteral("opening-cash"), QStringLiteral("100"));
     submit();
     ASSERT_TRUE(finished());
@@ -70,7 +70,7 @@ TEST_F(DayDialogsTest, ADayOpenedMovedAndClosedAgreesWithTheDrawerAndIsNumbered)
 
     const CashDrawer drawer = day().drawer;
     EXPECT_EQ(drawer.expected().amountMinor(), 10000 + 5000 - 2000 + 3000);
-    start(closeDayDialog(&m_window, container(), day()));
+    start(closeDayDialog(&m_window, DayServices::from(container()), day()));
     EXPECT_EQ(visibleText(&m_window, QStringLiteral("close-expected")),
               money(drawer.expected().amountMinor()));
     EXPECT_FALSE(findVisible(&m_window, QStringLiteral("close-difference")));
@@ -104,7 +104,7 @@ TEST_F(DayDialogsTest, ADayOpenedMovedAndClosedAgreesWithTheDrawerAndIsNumbered)
 TEST_F(DayDialogsTest, TheCloseIsRefusedInTheFormWhileATicketIsOpen)
 {
     openTicket(1500);
-    start(closeDayDialog(&m_window, container(), day()));
+    start(closeDayDialog(&m_window, DayServices::from(container()), day()));
     EXPECT_EQ(visibleText(&m_window, QStringLiteral("close-open-tickets")),
               QStringLiteral("1 open tickets; close them before ending the day."));
     type(QStringLiteral("counted-cash"), QStringLiteral("0"));
@@ -125,7 +125,7 @@ TEST_F(DayDialogsTest, AFloatTypedWhileAnotherDeviceOpenedTheDayIsOfferedAsCashI
     for (const bool book : {false, true}) {
         SCOPED_TRACE(book);
         ASSERT_TRUE(awaitTask(days().openDay(userId())).ok());
-        start(openDayDialog(&m_window, container()));
+        start(openDayDialog(&m_window, DayServices::from(container())));
         type(QStringLiteral("opening-cash"), QStringLiteral("40,00"));
         submit();
         ASSERT_TRUE(
@@ -166,13 +166,13 @@ TEST_F(DayDialogsTest, AmountsTheTillCannotTakeAreRefusedAndNothingIsWritten)
         const QString dialog = QString::fromLatin1(c.dialog);
         QString key;
         if (dialog == QStringLiteral("open")) {
-            start(openDayDialog(&m_window, container()));
+            start(openDayDialog(&m_window, DayServices::from(container())));
             key = QStringLiteral("opening-cash");
         } else if (dialog == QStringLiteral("close")) {
-            start(closeDayDialog(&m_window, container(), day()));
+            start(closeDayDialog(&m_window, DayServices::from(container()), day()));
             key = QStringLiteral("counted-cash");
         } else {
-            start(cashMovementDialog(&m_window, container(), dialog));
+            start(cashMovementDialog(&m_window, DayServices::from(container()), dialog));
             key = QStringLiteral("cash-amount");
         }
         type(key, QString::fromUtf8(c.text));
@@ -226,7 +226,7 @@ TEST_P(TerminalCloseTest, OnlyTheMainRegisterClosesTheDay)
     container().read(deviceSettingsProvider).setDeviceMode(DeviceMode::terminal);
     ASSERT_TRUE(
         awaitTask(days().addCashMovement(Money(500), std::nullopt, QStringLiteral("IN"), userId())).ok());
-    start(closeDayDialog(&m_window, container(), awaitTask(days().loadDayData())));
+    start(closeDayDialog(&m_window, DayServices::from(container()), awaitTask(days().loadDayData())));
     submit();
     EXPECT_EQ(errorOf(QStringLiteral("counted-cash")),
               GetParam() == AppLanguage::en

@@ -21,7 +21,7 @@ protected:
     template <typename Screen> Screen* open()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        auto* screen = new Screen(m_scope.container(), &m_window);
+        auto* screen = new Screen(FloorSettingsServices::from(m_scope.container()), &m_window);
         layout->addWidget(screen);
         UiTestWindow::settle();
         return screen;

@@ -95,12 +95,12 @@ std::function<void(SeededScope&, AppRouter&)> settingsPage(const char* path, con
 // Starts one of the day's dialogs over the shell and waits for its panel.
 std::function<void(SeededScope&, AppRouter&)> dayFlow(
     const char* panelKey,
-    std::function<QCoro::Task<bool>(QWidget*, ProviderContainer&)> flow)
+    std::function<QCoro::Task<bool>(QWidget*, DayServices)> flow)
 {
     return [panelKey, flow](SeededScope& scope, AppRouter& router) {
         detachTask([](QCoro::Task<bool> running) -> QCoro::Task<void> {
             (void)co_await std::move(running);
-        }(flow(router.shell(), scope.container())));
+        }(flow(router.shell(), DayServices::from(scope.container()))));
         const QString key = QString::fromLatin1(panelKey);
         EXPECT_TRUE(waitUntil([&router, key] { return findVisible(router.parent(), key) != nullptr; }));
     };
@@ -126,7 +126,7 @@ void showDayWithAClose(SeededScope& scope, AppRouter& router)
 void dayOpenedElsewhere(SeededScope& scope, AppRouter& router)
 {
     dayFlow("openDayDialog",
-            [](QWidget* shell, ProviderContainer& c) { return openDayDialog(shell, c); })(scope, router);
+            [](QWidget* shell, DayServices day) { return openDayDialog(shell, day); })(scope, router);
     QTest::keyClicks(findVisible(router.parent(), QStringLiteral("opening-cash")), QStringLiteral("40"));
     clickKey(router.parent(), QStringLiteral("appDialogPrimary"));
     EXPECT_TRUE(
@@ -136,8 +136,8 @@ void dayOpenedElsewhere(SeededScope& scope, AppRouter& router)
 void closeDayWithACount(SeededScope& scope, AppRouter& router)
 {
     const DayData day = awaitTask(scope.container().read(workPeriodRepositoryProvider).loadDayData());
-    dayFlow("closeDayDialog", [day](QWidget* shell, ProviderContainer& c) {
-        return closeDayDialog(shell, c, day);
+    dayFlow("closeDayDialog", [day](QWidget* shell, DayServices services) {
+        return closeDayDialog(shell, services, day);
     })(scope, router);
     QTest::keyClicks(findVisible(router.parent(), QStringLiteral("counted-cash")), QStringLiteral("440"));
 }
@@ -468,14 +468,13 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"reports-overview", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/reports")); }},
         {"reports-day", showDayWithAClose},
         {"open-day-dialog",
-         dayFlow("openDayDialog",
-                 [](QWidget* shell, ProviderContainer& c) { return openDayDialog(shell, c); })},
+         dayFlow("openDayDialog", [](QWidget* shell, DayServices day) { return openDayDialog(shell, day); })},
         {"day-open-elsewhere", dayOpenedElsewhere},
         {"cash-movement-dialog",
          [](SeededScope& scope, AppRouter& router) {
              clickKey(router.parent(), QStringLiteral("day-open-elsewhere-no"));
-             dayFlow("cashMovementDialog", [](QWidget* shell, ProviderContainer& c) {
-                 return cashMovementDialog(shell, c, QStringLiteral("OUT"));
+             dayFlow("cashMovementDialog", [](QWidget* shell, DayServices day) {
+                 return cashMovementDialog(shell, day, QStringLiteral("OUT"));
              })(scope, router);
          }},
         {"close-day-dialog", closeDayWithACount},

@@ -1,6 +1,7 @@
 #include "shell/AppReload.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/providers/SyncProviders.h"
 #include "shell/ui/SyncBanner.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
@@ -110,7 +111,7 @@ TEST(SyncStatusTextsTest, PendingCountsRouteAndClockDrift)
 TEST_F(ConnectionScreensTest, TheBannerShowsOnlyWhileTheHubIsUnreachableAfterATriedSync)
 {
     // As the shell holds it: in a shown parent, showing itself only when it has something to say.
-    auto* banner = new SyncBanner(m_scope.container(), &m_window);
+    auto* banner = new SyncBanner(m_scope.container().shared(syncStatusFeedProvider), &m_window);
     UiTestWindow::settle();
     EXPECT_FALSE(banner->isVisible()); // no status yet
     SyncStatus never;

@@ -19,6 +19,7 @@
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
@@ -135,7 +136,8 @@ QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& accou
     statement->setProperty("variant", "outlined");
     connect(statement, &QPushButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(printAccountStatement(self, self->m_container, customer.id));
+            detachTask(
+                printAccountStatement(self, self->m_container.read(printingServicesProvider), customer.id));
     });
     actions.append(statement);
     auto* collect =

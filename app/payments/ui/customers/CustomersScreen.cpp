@@ -13,6 +13,7 @@
 #include "shell/AppLocalizations.h"
 #include "shell/ProviderContainer.h"
 #include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -139,7 +140,8 @@ QWidget* CustomersScreen::buildRow(const CustomerWithBalance& each, QWidget* par
                       l10n.pick(QStringLiteral("Cari Ekstre"), QStringLiteral("Account Statement")), parent);
     connect(statement, &IconButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(printAccountStatement(self, self->m_container, customer.id));
+            detachTask(
+                printAccountStatement(self, self->m_container.read(printingServicesProvider), customer.id));
     });
     trailing.append(statement);
     IconButton* edit = rowIconButton(QStringLiteral("customer-edit-") + name, QStringLiteral("edit"),
