@@ -54,7 +54,9 @@ inline std::pair<QWidget*, QRect> findKeyedRegion(const QObject* root, const QSt
 {
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (auto* regions = dynamic_cast<const KeyedRegions*>(widget); regions && widget->isVisible()) {
-            if (const std::optional<QRect> region = regions->keyedRegion(key))
+            // A part counts once its view has been laid out around it.
+            if (const std::optional<QRect> region = regions->keyedRegion(key);
+                region && widget->rect().contains(region->center()))
                 return {widget, *region};
         }
     }

@@ -2,6 +2,7 @@
 #include "data/tables/ProductsTable.h"
 #include "pos/TicketService.h"
 #include "pos/ui/OrderScreen.h"
+#include "pos/ui/TicketHistoryPanel.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualScheduler.h"
@@ -200,11 +201,11 @@ TEST_F(OrderScreenMovesTest, ATakeawayMovedOntoAFreeTableBecomesItsTicketAndItsH
     ASSERT_EQ(m_screen->ticketId(), std::optional<QString>(id));
     trigger(QStringLiteral("ticketHistory"));
     ASSERT_TRUE(shows(QStringLiteral("history-text-1")));
-    EXPECT_EQ(visibleText(&m_window, QStringLiteral("history-text-0")), QStringLiteral("Ticket opened"));
-    EXPECT_EQ(visibleText(&m_window, QStringLiteral("history-text-1")),
-              QStringLiteral("Table moved: — → B-03"));
-    EXPECT_TRUE(
-        visibleText(&m_window, QStringLiteral("history-meta-1")).endsWith(QStringLiteral(" · Yönetici")));
+    auto* history = m_window.findChild<TicketHistoryList*>();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->entryText(0), QStringLiteral("Ticket opened"));
+    EXPECT_EQ(history->entryText(1), QStringLiteral("Table moved: — → B-03"));
+    EXPECT_TRUE(history->entryMeta(1).endsWith(QStringLiteral(" · Yönetici")));
 }
 
 } // namespace
