@@ -2,6 +2,7 @@
 
 #include "channels/ui/OnlineOrderCard.h"
 #include "channels/ui/OnlineOrderDetailPane.h"
+#include "channels/ui/OnlineOrdersServices.h"
 #include "channels/ui/OnlineStoreToolbar.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ProviderContainer.h"
@@ -34,8 +35,8 @@ OnlineOrdersPanelServices OnlineOrdersPanelServices::from(ProviderContainer& con
 {
     OnlineOrdersPanelServices services;
     services.orders = &container.read(onlineOrderRepositoryProvider);
-    services.storeToolbar = [&container](QWidget* parent) {
-        auto* toolbar = new OnlineStoreToolbar(container, parent);
+    services.storeToolbar = [&container](QWidget* parent) -> QWidget* {
+        auto* toolbar = new OnlineStoreToolbar(OnlineOrdersServices::from(container), parent);
         toolbar->setCompact(true);
         return toolbar;
     };

@@ -10,6 +10,7 @@
 #include "channels/OnlineOrderService.h"
 #include "channels/ui/IncomingCallOverlay.h"
 #include "channels/ui/OnlineOrderDetailPane.h"
+#include "channels/ui/OnlineOrdersServices.h"
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
 #include "core/logging/ErrorHooks.h"
@@ -23,6 +24,7 @@
 #include "payments/WorkPeriodRepository.h"
 #include "payments/ui/CheckoutDialog.h"
 #include "payments/ui/CloseDayDialog.h"
+#include "payments/ui/DayServices.h"
 #include "payments/ui/OpenDayDialog.h"
 #include "pos/CallerMatch.h"
 #include "pos/DeliveryContactRepository.h"
@@ -167,7 +169,7 @@ protected:
     // The order screen on `device`, loaded, filling the window.
     OrderScreen* openOrderScreen(BranchDevice& device, OrderScreenParams params)
     {
-        auto* screen = new OrderScreen(device.container(), std::move(params), &window);
+        auto* screen = new OrderScreen(OrderScreenServices::from(device.container()), std::move(params), &window);
         screen->resize(window.size());
         screen->show();
         if (!waitUntil([&] { return !screen->isLoading(); }, replication))
@@ -229,7 +231,7 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     const Money openingCash(50000);
 
     // 1. The manager opens the day on the main register's panel with a float.
-    runDialog(openDayDialog(&window, hub.container()));
+    runDialog(openDayDialog(&window, DayServices::from(hub.container())));
     typeInto(QStringLiteral("opening-cash"), QStringLiteral("500"));
     clickKey(&window, QStringLiteral("appDialogPrimary"));
     ASSERT_TRUE(dialogFinished());
@@ -346,7 +348,7 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         replication));
     const int grillBeforeOnline = branch.grill.connectionCount();
     // Accepted on the main register's order pane with 30 minutes; the pane wakes the service.
-    auto* pane = new OnlineOrderDetailPane(hub.container(), QStringLiteral("online-1"), &window);
+    auto* pane = new OnlineOrderDetailPane(OnlineOrdersServices::from(hub.container()), QStringLiteral("online-1"), &window);
     pane->resize(480, 900);
     pane->show();
     tap(QStringLiteral("prep-30"));
@@ -563,7 +565,7 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
                                        euroPaid.change.amountMinor()));
     EXPECT_EQ(drawer.foreignCash, (ForeignAmounts{{QStringLiteral("EUR"), Money(euroCents)}}));
     // The manager counts the drawer and closes the day on the main register's panel.
-    runDialog(closeDayDialog(&window, hub.container(), awaitTask(days.loadDayData())));
+    runDialog(closeDayDialog(&window, DayServices::from(hub.container()), awaitTask(days.loadDayData())));
     typeInto(QStringLiteral("counted-cash"),
              QString::number(double(drawer.expected().amountMinor()) / 100, 'f', 2));
     clickKey(&window, QStringLiteral("appDialogPrimary"));
