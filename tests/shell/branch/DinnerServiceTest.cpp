@@ -169,7 +169,8 @@ protected:
     // The order screen on `device`, loaded, filling the window.
     OrderScreen* openOrderScreen(BranchDevice& device, OrderScreenParams params)
     {
-        auto* screen = new OrderScreen(OrderScreenServices::from(device.container()), std::move(params), &window);
+        auto* screen =
+            new OrderScreen(OrderScreenServices::from(device.container()), std::move(params), &window);
         screen->resize(window.size());
         screen->show();
         if (!waitUntil([&] { return !screen->isLoading(); }, replication))
@@ -348,7 +349,8 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
         replication));
     const int grillBeforeOnline = branch.grill.connectionCount();
     // Accepted on the main register's order pane with 30 minutes; the pane wakes the service.
-    auto* pane = new OnlineOrderDetailPane(OnlineOrdersServices::from(hub.container()), QStringLiteral("online-1"), &window);
+    auto* pane = new OnlineOrderDetailPane(OnlineOrdersServices::from(hub.container()),
+                                           QStringLiteral("online-1"), &window);
     pane->resize(480, 900);
     pane->show();
     tap(QStringLiteral("prep-30"));
