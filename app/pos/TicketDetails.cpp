@@ -81,7 +81,8 @@ void setTicketDiscount(TicketTransaction& t,
         changes.value = discount.value;
         changes.reason = discount.reason;
         changes.approvedBy = discount.approvedBy;
-        discount.id = t.writer().recordUpsert(t.connection(), t.database().ticketDiscounts(), changes);
+        t.stampNew(discount,
+                   t.writer().recordUpsert(t.connection(), t.database().ticketDiscounts(), changes));
         snapshot.discounts.append(discount);
 
         AuditLogsCompanion audit;
@@ -94,7 +95,8 @@ void setTicketDiscount(TicketTransaction& t,
         t.writer().recordUpsert(t.connection(), t.database().auditLogs(), audit);
     }
     t.storeTotals(snapshot);
-    t.settle(snapshot, userId);
+    if (!t.settle(snapshot, userId))
+        t.keepSnapshot(snapshot);
 }
 
 QCoro::Task<Result<void>> TicketService::setDiscount(QString ticketId,

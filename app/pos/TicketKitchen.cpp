@@ -29,8 +29,9 @@ void enqueueKitchen(TicketTransaction& transaction,
     if (items.isEmpty())
         return;
     // The jobs are local rows of this transaction: they exist exactly when the change commits.
-    enqueueKitchenJobs(transaction.connection(), transaction.database(),
-                       KitchenTicketRef::of(snapshot.ticket), event, items, sentAt, userId);
+    transaction.noteKitchenJobs(storeKitchenJobs(transaction.connection(), transaction.database(),
+                                                 KitchenTicketRef::of(snapshot.ticket), event, items, sentAt,
+                                                 userId, transaction.kitchenJobStatus()));
 }
 
 void printCancelledLines(TicketTransaction& transaction,
@@ -61,7 +62,7 @@ void printCancelledLines(TicketTransaction& transaction,
 
 int sendToKitchen(TicketTransaction& t, const QString& ticketId, const std::optional<QString>& userId)
 {
-    const TicketSnapshot snapshot = t.requireSnapshot(ticketId);
+    TicketSnapshot snapshot = t.requireSnapshot(ticketId);
     const QList<TicketItem> lines = snapshot.unsentItems();
     if (lines.isEmpty())
         return 0;
@@ -78,10 +79,17 @@ int sendToKitchen(TicketTransaction& t, const QString& ticketId, const std::opti
         t.writer().recordUpsert(t.connection(), t.database().ticketItems(), changes, line.id);
         items.append(kitchenItemPayload(snapshot, line, Quantity(line.quantity)));
     }
+    for (TicketItem& line : snapshot.items) {
+        if (isKind(line, TicketItemKind::normal) && isUnsent(line)) {
+            line.kitchenStatus = enumCode(KitchenStatus::sent);
+            line.sentAt = sentAt;
+        }
+    }
     enqueueKitchen(t, snapshot, sentBefore ? kitchenEvent::updated : kitchenEvent::created, items, sentAt,
                    userId);
     t.addEvent(ticketId, TicketEventType::sentToKitchen, userId,
                ValueMap{{QStringLiteral("count"), qint64(lines.size())}});
+    t.keepSnapshot(snapshot);
     return int(lines.size());
 }
 

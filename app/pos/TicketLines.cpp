@@ -106,6 +106,7 @@ QString addCartItem(TicketTransaction& t,
             t.writer().recordUpsert(t.connection(), t.database().ticketItems(), changes, candidate.id);
             candidate.quantity = merged.milli();
             t.storeTotals(snapshot);
+            t.keepSnapshot(snapshot);
             return candidate.id;
         }
     }
@@ -137,10 +138,11 @@ QString addCartItem(TicketTransaction& t,
         changes.modifierId = row.modifierId;
         changes.nameSnapshot = row.nameSnapshot;
         changes.priceDelta = row.priceDelta;
-        row.id = t.writer().recordUpsert(t.connection(), t.database().ticketItemModifiers(), changes);
+        t.stampNew(row, t.writer().recordUpsert(t.connection(), t.database().ticketItemModifiers(), changes));
         snapshot.modifiersByItem[lineId].append(row);
     }
     t.storeTotals(snapshot);
+    t.keepSnapshot(snapshot);
     return lineId;
 }
 
@@ -180,6 +182,7 @@ QString addExternalItem(TicketTransaction& t,
     line.createdBy = userId.value_or(QString());
     const QString lineId = t.insertLine(snapshot, line).id;
     t.storeTotals(snapshot);
+    t.keepSnapshot(snapshot);
     return lineId;
 }
 
@@ -210,7 +213,8 @@ void changeItemQuantity(TicketTransaction& t, const QString& itemId, Quantity qu
         snapshot.items.removeIf([&itemId](const TicketItem& item) { return item.id == itemId; });
     }
     t.storeTotals(snapshot);
-    t.settle(snapshot, std::nullopt);
+    if (!t.settle(snapshot, std::nullopt))
+        t.keepSnapshot(snapshot);
 }
 
 } // namespace
@@ -279,7 +283,8 @@ void correctItem(TicketTransaction& t,
         line->ticketId, event, userId,
         ValueMap{{QStringLiteral("itemId"), line->id}, {QStringLiteral("quantity"), quantity.milli()}});
     t.storeTotals(after);
-    t.settle(after, userId);
+    if (!t.settle(after, userId))
+        t.keepSnapshot(after);
 
     if (!printsVoid)
         return;

@@ -10,13 +10,29 @@
 #include "data/tables/TicketItemModifiersTable.h"
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
+#include "pos/TicketSnapshotCache.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/detail/TicketSteps.h"
+#include "printing/PrintQueueRunner.h"
 
 TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer)
     : m_database(database)
     , m_writer(writer)
+    , m_snapshots(std::make_shared<TicketSnapshotCache>())
 {
+}
+
+TicketService::~TicketService() = default;
+
+void TicketService::printKitchenJobsWith(PrintQueueRunner* runner) { m_printer = runner; }
+
+bool TicketService::printsKitchenJobsNow() const { return m_printer && m_printer->isStarted(); }
+
+void TicketService::printCommitted(QList<PrintJob> jobs)
+{
+    // A worker gone with the program leaves them PRINTING: its next start queues them again.
+    if (m_printer)
+        m_printer->printCommitted(std::move(jobs));
 }
 
 // --- Reads ---

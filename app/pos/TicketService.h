@@ -4,7 +4,9 @@
 // its whole body in one transaction of the device's write path (rows, outbox entries, audit rows
 // and kitchen print jobs commit together or not at all) and answers after the commit. A refusal
 // the user can act on (the ticket was closed on another device, a quantity out of range) comes
-// back as the Result's UserError with nothing written; machine failures are thrown.
+// back as the Result's UserError with nothing written; machine failures are thrown. The ticket an
+// operation changed is kept as its snapshot, so that the next operation on it reads the ticket
+// again only when something else wrote the ticket tables meanwhile (TicketSnapshotCache).
 #include "core/enums/TicketItemKind.h"
 #include "core/enums/TicketType.h"
 #include "core/errors/Result.h"
@@ -16,23 +18,34 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
 class LiveQuery;
+class PrintQueueRunner;
 class QObject;
 class SyncWriteContext;
+class TicketSnapshotCache;
 
 class TicketService
 {
 public:
     TicketService(AppDatabase& database, SyncWriteContext& writer);
+    ~TicketService();
 
     [[nodiscard]] AppDatabase& database() const { return m_database; }
     [[nodiscard]] SyncWriteContext& writer() const { return m_writer; }
+
+    // The print worker of this device: while it runs, the kitchen jobs of each operation are
+    // handed straight to it once the operation commits, instead of waiting for a pass of the
+    // queue to read them. While it does not run (a device that forwards its jobs), they wait in
+    // the queue as before.
+    void printKitchenJobsWith(PrintQueueRunner* runner);
 
     // --- Reads ---
 
@@ -127,8 +140,16 @@ public:
     template <typename R> QCoro::Task<Result<R>> perform(std::function<R(TicketTransaction&)> body);
 
 private:
+    [[nodiscard]] bool printsKitchenJobsNow() const;
+    template <typename R>
+    QCoro::Task<Result<R>> printAfterCommit(QCoro::Task<Result<R>> work,
+                                            std::shared_ptr<QList<PrintJob>> jobs);
+    void printCommitted(QList<PrintJob> jobs);
+
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
+    std::shared_ptr<TicketSnapshotCache> m_snapshots; // used on the database worker only
+    QPointer<PrintQueueRunner> m_printer;
 };
 
 #include "pos/detail/TicketServicePerform.h"

@@ -12,9 +12,14 @@
 #include "pos/TicketKitchen.h"
 #include "pos/TicketLimits.h"
 #include "pos/TicketNumbers.h"
+#include "pos/TicketSnapshotCache.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/detail/TicketSteps.h"
+#include "printing/PrintJobCodes.h"
 #include "sync/SyncWriteContext.h"
+
+#include <algorithm>
+#include <utility>
 
 using namespace posDetail;
 
@@ -64,20 +69,53 @@ TicketItem lineRow(const TicketItemsCompanion& line)
 
 TicketTransaction::TicketTransaction(Connection& connection,
                                      const AppDatabase& database,
-                                     SyncWriteContext& writer)
+                                     SyncWriteContext& writer,
+                                     TicketSnapshotCache* snapshots)
     : m_connection(connection)
     , m_database(database)
     , m_writer(writer)
+    , m_snapshots(snapshots)
 {
 }
 
 qint64 TicketTransaction::now() const { return m_writer.clock()->nowMs(); }
 
+const QString& TicketTransaction::branchId() const { return m_writer.branchId(); }
+
+const QString& TicketTransaction::deviceId() const { return m_writer.deviceId(); }
+
 // --- Reads ---
 
 std::optional<TicketSnapshot> TicketTransaction::loadSnapshot(const QString& ticketId)
 {
+    if (m_snapshots) {
+        if (std::optional<TicketSnapshot> kept = m_snapshots->find(m_connection, ticketId))
+            return kept;
+    }
     return loadTicketSnapshot(m_connection, m_database, ticketId);
+}
+
+void TicketTransaction::keepSnapshot(const TicketSnapshot& snapshot)
+{
+    if (m_snapshots)
+        m_kept = snapshot;
+}
+
+QString TicketTransaction::kitchenJobStatus() const
+{
+    return m_handsKitchenJobs ? PrintJobStatus::printing : PrintJobStatus::pending;
+}
+
+void TicketTransaction::noteKitchenJobs(const QList<PrintJob>& jobs)
+{
+    if (m_handsKitchenJobs)
+        m_kitchenJobs += jobs;
+}
+
+void TicketTransaction::commitKeptSnapshot()
+{
+    if (m_snapshots && m_kept)
+        m_snapshots->keep(m_connection, *std::exchange(m_kept, std::nullopt));
 }
 
 std::optional<Ticket> TicketTransaction::ticketRow(const QString& ticketId)
@@ -202,19 +240,19 @@ bool TicketTransaction::closeIfSettled(const TicketSnapshot& snapshot, const std
     return true;
 }
 
-void TicketTransaction::settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId)
+bool TicketTransaction::settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId)
 {
     if (!snapshot.isActive())
-        return;
+        return false;
     const Money paid = snapshot.paidTotal();
     const TicketTotals& totals = snapshot.totals;
     if (paid > totals.total())
         refuse(ticketErrors::paidAboveTotal());
     if (!snapshot.remainingDue().isZero())
-        return;
+        return false;
     if (paid.isZero() && totals.discountTotal.isZero() && totals.giftTotal.isZero())
-        return;
-    closeIfSettled(snapshot, userId);
+        return false;
+    return closeIfSettled(snapshot, userId);
 }
 
 // --- Rows ---
@@ -237,11 +275,13 @@ TicketItem TicketTransaction::insertLine(TicketSnapshot& snapshot, const TicketI
 {
     const QString id = m_writer.recordUpsert(m_connection, m_database.ticketItems(), line);
     TicketItem row = lineRow(line);
-    row.id = id;
-    row.branchId = m_writer.branchId();
-    row.createdAt = row.updatedAt = now();
-    row.originDeviceId = m_writer.deviceId();
-    snapshot.items.append(row);
+    stampNew(row, id);
+    // Lines are read by creation, then id; a line of another device may carry a later time.
+    const auto after =
+        std::find_if(snapshot.items.begin(), snapshot.items.end(), [&row](const TicketItem& item) {
+            return item.createdAt > row.createdAt || (item.createdAt == row.createdAt && item.id > row.id);
+        });
+    snapshot.items.insert(after, row);
     return row;
 }
 

@@ -10,16 +10,19 @@
 // transaction back; machine failures are other exceptions.
 #include "core/enums/TicketType.h"
 #include "data/ValueMap.h"
+#include "data/tables/PrintJobsTable.h"
 #include "pos/TicketEventType.h"
 #include "pos/TicketSnapshot.h"
 
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class AppDatabase;
 class Connection;
 class SyncWriteContext;
+class TicketSnapshotCache;
 
 // A modifier chosen for a new line: the `modifiers` row and the name shown for it.
 struct ModifierChoice
@@ -32,7 +35,12 @@ struct ModifierChoice
 class TicketTransaction
 {
 public:
-    TicketTransaction(Connection& connection, const AppDatabase& database, SyncWriteContext& writer);
+    // With `snapshots`, the ticket service's kept snapshots: a snapshot read starts from a kept
+    // one that is still current, and the operation may keep its own (keepSnapshot).
+    TicketTransaction(Connection& connection,
+                      const AppDatabase& database,
+                      SyncWriteContext& writer,
+                      TicketSnapshotCache* snapshots = nullptr);
 
     [[nodiscard]] qint64 now() const;
     [[nodiscard]] Connection& connection() const { return m_connection; }
@@ -42,6 +50,23 @@ public:
     // --- Reads ---
 
     [[nodiscard]] std::optional<TicketSnapshot> loadSnapshot(const QString& ticketId);
+    // The operation's last step: `snapshot` holds every change the operation made to its ticket,
+    // to be kept for the next operation once the transaction commits (see commitKeptSnapshot).
+    void keepSnapshot(const TicketSnapshot& snapshot);
+    // After the commit: hands the kept snapshot to the service's snapshots.
+    void commitKeptSnapshot();
+
+    // --- Kitchen jobs ---
+
+    // The kitchen jobs of this transaction are handed to the print worker by the caller once it
+    // has committed: they are stored PRINTING and collected (see storeKitchenJobs). Without this,
+    // they are stored PENDING for the print queue.
+    void handKitchenJobsToPrinter() { m_handsKitchenJobs = true; }
+    // The status the kitchen jobs of this transaction are stored with.
+    [[nodiscard]] QString kitchenJobStatus() const;
+    // Jobs this transaction has stored; collected when they are handed to the print worker.
+    void noteKitchenJobs(const QList<PrintJob>& jobs);
+    [[nodiscard]] QList<PrintJob> takeKitchenJobs() { return std::exchange(m_kitchenJobs, {}); }
     // The snapshot of a ticket of this branch; TICKET_NOT_FOUND otherwise.
     [[nodiscard]] TicketSnapshot requireSnapshot(const QString& ticketId);
     // As requireSnapshot, and TICKET_NOT_ACTIVE unless the ticket is OPEN or BILL_REQUESTED.
@@ -76,8 +101,8 @@ public:
     // above its total: no change may strand money on a ticket. Closes the ticket when nothing is
     // left due and something was paid, discounted or given away, as the payment that settles it
     // would; a ticket whose lines were all voided and that holds nothing else stays open to be
-    // cancelled.
-    void settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId);
+    // cancelled. Returns whether it closed the ticket.
+    bool settle(const TicketSnapshot& snapshot, const std::optional<QString>& userId);
 
     // --- Rows ---
 
@@ -86,8 +111,17 @@ public:
                      TicketEventType type,
                      const std::optional<QString>& userId,
                      const std::optional<ValueMap>& payload = std::nullopt);
-    // Writes a new line and adds it to the snapshot.
+    // Writes a new line and adds it to the snapshot where a read would place it.
     TicketItem insertLine(TicketSnapshot& snapshot, const TicketItemsCompanion& line);
+    // The envelope a row written now by this device carries (id, branch, times, origin); the
+    // clock stamp is not known here and stays empty.
+    template <typename Row> void stampNew(Row& row, const QString& id) const
+    {
+        row.id = id;
+        row.branchId = branchId();
+        row.createdAt = row.updatedAt = now();
+        row.originDeviceId = deviceId();
+    }
     // Updates `note` (null clears it); no event. NOTE_TOO_LONG above its bound.
     void setTicketNote(const QString& ticketId, const std::optional<QString>& note);
 
@@ -104,7 +138,14 @@ public:
     void printTicketCancellation(const QString& ticketId, const std::optional<QString>& userId);
 
 private:
+    [[nodiscard]] const QString& branchId() const;
+    [[nodiscard]] const QString& deviceId() const;
+
     Connection& m_connection;
     const AppDatabase& m_database;
     SyncWriteContext& m_writer;
+    TicketSnapshotCache* m_snapshots;
+    std::optional<TicketSnapshot> m_kept;
+    bool m_handsKitchenJobs = false;
+    QList<PrintJob> m_kitchenJobs;
 };

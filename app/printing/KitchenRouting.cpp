@@ -125,8 +125,24 @@ QStringList enqueueKitchenJobs(Connection& connection,
                                const std::optional<QString>& userId)
 {
     QStringList jobIds;
+    for (const PrintJob& job : storeKitchenJobs(connection, database, ticket, event, items, sentAt, userId,
+                                                PrintJobStatus::pending))
+        jobIds.append(job.id);
+    return jobIds;
+}
+
+QList<PrintJob> storeKitchenJobs(Connection& connection,
+                                 const AppDatabase& database,
+                                 const KitchenTicketRef& ticket,
+                                 const QString& event,
+                                 const QList<KitchenItemPayload>& items,
+                                 qint64 sentAt,
+                                 const std::optional<QString>& userId,
+                                 const QString& status)
+{
+    QList<PrintJob> jobs;
     if (items.isEmpty())
-        return jobIds;
+        return jobs;
     const QList<RouteGroup> groups = groupByRoute(connection, items);
 
     QStringList routeIds;
@@ -170,10 +186,10 @@ QStringList enqueueKitchenJobs(Connection& connection,
             return ids;
         }();
         for (const std::optional<QString>& printerId : printers) {
-            jobIds.append(PrintingRepository::insertPrintJob(connection, database, PrintJobKind::kitchen,
-                                                             printerId, std::nullopt, group.routeId, payload,
-                                                             sentAt));
+            jobs.append(PrintingRepository::insertPrintJob(connection, database, PrintJobKind::kitchen,
+                                                           printerId, std::nullopt, group.routeId, payload,
+                                                           sentAt, status));
         }
     }
-    return jobIds;
+    return jobs;
 }

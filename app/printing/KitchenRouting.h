@@ -5,6 +5,7 @@
 // its category's default route; lines without either form one job without route and printer,
 // which the worker skips visibly. Runs inside the ticket service's transaction, so the jobs
 // exist exactly when the ticket change commits, and writes no replicated row.
+#include "data/tables/PrintJobsTable.h"
 #include "data/tables/TicketsTable.h"
 #include "printing/KitchenItemPayload.h"
 
@@ -40,6 +41,19 @@ QStringList enqueueKitchenJobs(Connection& connection,
                                const QList<KitchenItemPayload>& items,
                                qint64 sentAt,
                                const std::optional<QString>& userId);
+
+// The same jobs stored with `status`, returned as stored. A caller that hands the jobs to the
+// print worker itself once its transaction commits stores them PRINTING: no pass of the queue
+// (which takes PENDING jobs) prints them too, and the worker's start puts PRINTING jobs back to
+// PENDING, so a job whose program ended before it printed still prints.
+QList<PrintJob> storeKitchenJobs(Connection& connection,
+                                 const AppDatabase& database,
+                                 const KitchenTicketRef& ticket,
+                                 const QString& event,
+                                 const QList<KitchenItemPayload>& items,
+                                 qint64 sentAt,
+                                 const std::optional<QString>& userId,
+                                 const QString& status);
 
 // The "KITCHEN" payload: {"ticketNo", "table", "type", "deliveryName", "deliveryPhone",
 // "userId", "sentAt", "event", "items"}.

@@ -103,6 +103,35 @@ void PrintQueueRunner::kick()
     detachTask([](PrintQueueRunner* runner) -> QCoro::Task<void> { co_await runner->drain(); }(this));
 }
 
+void PrintQueueRunner::printCommitted(QList<PrintJob> jobs)
+{
+    if (!m_timer) {
+        for (const PrintJob& job : jobs)
+            record(job.id, PrintJobStatus::pending, int(job.attempts));
+        detachTask(flushWrites());
+        return;
+    }
+    for (PrintJob& job : jobs)
+        detachTask(printHandedOver(std::move(job)));
+}
+
+QCoro::Task<void> PrintQueueRunner::printHandedOver(PrintJob job)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString id = job.id;
+    ++m_handedOver;
+    co_await processJob(std::move(job));
+    if (!*alive)
+        co_return;
+    --m_handedOver;
+    // A job that went to no lane (skipped, failed, previewed) has its status written now; a lane
+    // writes the statuses of its own jobs, a running pass those of everything.
+    if (!m_running && !m_onLanes.contains(id))
+        co_await flushWrites();
+    if (*alive)
+        emit settled();
+}
+
 QCoro::Task<int> PrintQueueRunner::drain()
 {
     if (m_running) {
@@ -146,6 +175,9 @@ QCoro::Task<int> PrintQueueRunner::drain()
     }
     if (*alive) {
         m_running = false;
+        // A lane that finished while the pass wrote its last statuses left its own to the pass.
+        if (!m_statusChanges.isEmpty())
+            detachTask(flushWrites());
         emit settled();
     }
     co_return processed;
@@ -166,7 +198,7 @@ QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
 QCoro::Task<void> PrintQueueRunner::idle()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    while (*alive && (m_running || !m_lanes.empty()))
+    while (*alive && (m_running || m_handedOver > 0 || !m_lanes.empty()))
         co_await qCoro(this, &PrintQueueRunner::settled);
     if (*alive)
         co_await flushWrites();

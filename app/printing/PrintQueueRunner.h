@@ -58,6 +58,10 @@ public:
     [[nodiscard]] bool isStarted() const { return m_timer != nullptr; }
     // One pass now, not awaited, when started; otherwise nothing.
     void kick();
+    // Jobs stored PRINTING by a transaction that has just committed (the ticket service's kitchen
+    // jobs), printed now without reading the queue: no pass takes them, as passes take PENDING
+    // jobs. When the worker has stopped meanwhile, they go back to PENDING.
+    void printCommitted(QList<PrintJob> jobs);
 
     // One single-flight pass; a call while one runs only asks for one more pass and answers 0.
     // Answers the number of jobs processed (by every repetition). Jobs to send are handed to
@@ -66,7 +70,8 @@ public:
     // Prints one job (see the file comment) and waits until it is sent or failed; never throws
     // for a failure of the job itself.
     QCoro::Task<void> processPrintJob(PrintJob job);
-    // Completes once no pass runs, every lane has sent its jobs and their statuses are written.
+    // Completes once no pass runs, no committed job handed over is being rendered, every lane has
+    // sent its jobs and their statuses are written.
     QCoro::Task<void> idle();
 
     // The wait before a job that has failed `attempts` times is tried again.
@@ -87,6 +92,7 @@ private:
     };
 
     QCoro::Task<void> processJob(PrintJob job);
+    QCoro::Task<void> printHandedOver(PrintJob job);
     // Hands a rendered job to its printer's lane, starting the lane when it is idle.
     void queueOnLane(PrintJob job, RenderedJob rendered);
     QCoro::Task<void> runLane(QString printerId);
@@ -107,6 +113,7 @@ private:
     std::unique_ptr<QTimer> m_timer;
     bool m_running = false;
     bool m_rerunRequested = false;
+    int m_handedOver = 0; // committed jobs handed over and not yet on a lane or finished
     // The jobs waiting for or being sent by each printer's lane, by printer id; a lane is removed
     // once it has sent everything.
     std::map<QString, std::deque<LaneJob>> m_lanes;

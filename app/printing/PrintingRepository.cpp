@@ -23,26 +23,36 @@ PrintingRepository::PrintingRepository(AppDatabase& database,
 {
 }
 
-QString PrintingRepository::insertPrintJob(Connection& connection,
-                                           const AppDatabase& database,
-                                           const QString& kind,
-                                           const std::optional<QString>& printerId,
-                                           const std::optional<QString>& id,
-                                           const std::optional<QString>& routeId,
-                                           const QByteArray& payloadJson,
-                                           qint64 now)
+PrintJob PrintingRepository::insertPrintJob(Connection& connection,
+                                            const AppDatabase& database,
+                                            const QString& kind,
+                                            const std::optional<QString>& printerId,
+                                            const std::optional<QString>& id,
+                                            const std::optional<QString>& routeId,
+                                            const QByteArray& payloadJson,
+                                            qint64 now,
+                                            const QString& status)
 {
-    const QString jobId = id && !id->isEmpty() ? *id : newId();
+    PrintJob row;
+    row.id = id && !id->isEmpty() ? *id : newId();
+    row.routeId = routeId;
+    row.printerId = printerId;
+    row.kind = kind;
+    row.payloadJson = QString::fromUtf8(payloadJson);
+    row.status = status;
+    row.createdAt = now;
+    row.updatedAt = now;
     PrintJobsCompanion job;
-    job.id = jobId;
-    job.routeId = routeId;
-    job.printerId = printerId;
-    job.kind = kind;
-    job.payloadJson = QString::fromUtf8(payloadJson);
+    job.id = row.id;
+    job.routeId = row.routeId;
+    job.printerId = row.printerId;
+    job.kind = row.kind;
+    job.payloadJson = row.payloadJson;
+    job.status = row.status;
     job.createdAt = now;
     job.updatedAt = now;
     connection.insert(database.printJobs(), job, InsertMode::OrIgnore);
-    return jobId;
+    return row;
 }
 
 QCoro::Task<QString> PrintingRepository::enqueuePrintJob(QString kind,
@@ -54,7 +64,7 @@ QCoro::Task<QString> PrintingRepository::enqueuePrintJob(QString kind,
     const qint64 now = m_clock->nowMs();
     const AppDatabase* database = &m_database;
     auto body = [=](Connection& connection) {
-        return insertPrintJob(connection, *database, kind, printerId, id, routeId, payloadJson, now);
+        return insertPrintJob(connection, *database, kind, printerId, id, routeId, payloadJson, now).id;
     };
     QString jobId = co_await m_database.run(std::move(body));
     co_return jobId;

@@ -47,15 +47,17 @@ public:
                                          std::optional<QString> id = std::nullopt,
                                          std::optional<QString> routeId = std::nullopt,
                                          QByteArray payloadJson = QByteArrayLiteral("{}"));
-    // The same inside a transaction on the worker.
-    static QString insertPrintJob(Connection& connection,
-                                  const AppDatabase& database,
-                                  const QString& kind,
-                                  const std::optional<QString>& printerId,
-                                  const std::optional<QString>& id,
-                                  const std::optional<QString>& routeId,
-                                  const QByteArray& payloadJson,
-                                  qint64 now);
+    // The same inside a transaction on the worker, with the given status (PENDING by default);
+    // returns the row as stored.
+    static PrintJob insertPrintJob(Connection& connection,
+                                   const AppDatabase& database,
+                                   const QString& kind,
+                                   const std::optional<QString>& printerId,
+                                   const std::optional<QString>& id,
+                                   const std::optional<QString>& routeId,
+                                   const QByteArray& payloadJson,
+                                   qint64 now,
+                                   const QString& status = QStringLiteral("PENDING"));
     // Sets the status, the attempts only when given, `last_error` to the given text or NULL,
     // and `updated_at` to now.
     QCoro::Task<void> updateJobStatus(QString id,

@@ -1,5 +1,5 @@
 // A kitchen send of 20 lines from the ticket service to the bytes arriving at a printer on
-// loopback, through the running print worker (commit, wake, render, encode, send), next to
+// loopback, through the running print worker (commit, hand-over, render, encode, send), next to
 // rendering and sending the same job's bytes alone, and their ratio.
 #include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     LoopbackPrinter& sink = fixture.printer;
     const QString& printerId = fixture.printerId;
     TicketService tickets(database, writer);
+    tickets.printKitchenJobsWith(&services.runner());
     CategoriesCompanion category;
     category.name = QStringLiteral("Izgara");
     const QString categoryId = runTask(writer.recordUpsert(database.categories(), category));
@@ -78,44 +79,64 @@ int main(int argc, char** argv)
         co_return true;
     }(services.runner()));
 
-    qint64 bestSend = std::numeric_limits<qint64>::max();
+    // Each round sends one ticket as the program does (its jobs handed to the worker at the
+    // commit) and, for comparison, one through the queue alone (stored PENDING, printed by the
+    // pass the commit wakes), then renders and sends the last job again on its own.
+    struct Best
+    {
+        qint64 send = std::numeric_limits<qint64>::max();
+        qint64 commit = std::numeric_limits<qint64>::max();
+    };
+    Best handedOver;
+    Best throughQueue;
     qint64 bestAlone = std::numeric_limits<qint64>::max();
-    qint64 bestCommit = std::numeric_limits<qint64>::max();
     int streams = 0;
+    int printed = 0;
     for (int round = 0; round < rounds; ++round) {
-        const QString ticket = require(runTask(tickets.openTicket(TicketType::takeaway, std::nullopt)));
-        for (const Product& product : products)
-            require(runTask(tickets.addCartItem(std::nullopt, product, ticket, std::nullopt)));
+        for (Best* best : {&throughQueue, &handedOver}) {
+            tickets.printKitchenJobsWith(best == &handedOver ? &services.runner() : nullptr);
+            const QString ticket = require(runTask(tickets.openTicket(TicketType::takeaway, std::nullopt)));
+            for (const Product& product : products)
+                require(runTask(tickets.addCartItem(std::nullopt, product, ticket, std::nullopt)));
 
+            QElapsedTimer timer;
+            timer.start();
+            require(runTask(tickets.sendToKitchen(ticket, std::nullopt)));
+            const qint64 committed = timer.nsecsElapsed();
+            sink.waitFor(++streams);
+            best->send = std::min(best->send, timer.nsecsElapsed());
+            best->commit = std::min(best->commit, committed);
+            // Its status is written once the worker is idle.
+            runTask([](PrintQueueRunner& runner) -> QCoro::Task<bool> {
+                co_await runner.idle();
+                co_return true;
+            }(services.runner()));
+            ++printed;
+        }
+
+        // Every job printed once, the last one rendered and sent again on its own.
+        const QList<PrintJob> done = runTask(services.repository().jobsWithStatus(PrintJobStatus::done));
+        if (done.size() != printed) {
+            std::fprintf(stderr, "round %d: %lld jobs printed, expected %d\n", round, qlonglong(done.size()),
+                         printed);
+            return 1;
+        }
+        const PrintJob job = done.last(); // oldest first
         QElapsedTimer timer;
         timer.start();
-        require(runTask(tickets.sendToKitchen(ticket, std::nullopt)));
-        const qint64 committed = timer.nsecsElapsed();
-        sink.waitFor(++streams);
-        bestSend = std::min(bestSend, timer.nsecsElapsed());
-        bestCommit = std::min(bestCommit, committed);
-
-        // The job just printed (its status written once the worker is idle), rendered and sent
-        // again on its own.
-        runTask([](PrintQueueRunner& runner) -> QCoro::Task<bool> {
-            co_await runner.idle();
-            co_return true;
-        }(services.runner()));
-        const QList<PrintJob> done = runTask(services.repository().jobsWithStatus(PrintJobStatus::done));
-        const PrintJob job =
-            *std::max_element(done.begin(), done.end(),
-                              [](const PrintJob& a, const PrintJob& b) { return a.createdAt < b.createdAt; });
-        timer.restart();
         runTask(renderAndSend(services, job));
         sink.waitFor(++streams);
         bestAlone = std::min(bestAlone, timer.nsecsElapsed());
     }
     std::printf("kitchen send of %d lines to the printer: %8.2f ms (best of %d)\n", linesPerSend,
-                bestSend / 1e6, rounds);
-    std::printf("  of which the send's transaction:    %8.2f ms\n", bestCommit / 1e6);
+                handedOver.send / 1e6, rounds);
+    std::printf("  of which the send's transaction:    %8.2f ms\n", handedOver.commit / 1e6);
+    std::printf("the same through the queue's pass:     %8.2f ms (transaction %.2f ms)\n",
+                throughQueue.send / 1e6, throughQueue.commit / 1e6);
     std::printf("rendering and sending alone:          %8.2f ms\n", bestAlone / 1e6);
-    std::printf("ratio: %.2f\n", double(bestSend) / double(bestAlone));
-    reportResult(benchGoals::kitchenSend, bestSend / 1e6, bestAlone / 1e6, "ms");
+    std::printf("ratio: %.2f (through the queue's pass %.2f)\n", double(handedOver.send) / double(bestAlone),
+                double(throughQueue.send) / double(bestAlone));
+    reportResult(benchGoals::kitchenSend, handedOver.send / 1e6, bestAlone / 1e6, "ms");
     services.runner().stop();
     return 0;
 }

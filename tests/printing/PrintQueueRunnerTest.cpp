@@ -346,6 +346,52 @@ TEST_F(PrintQueueRunnerTest, StartingPutsInterruptedJobsBackAndOnlyAStartedWorke
     EXPECT_EQ(job(afterStop).status, PrintJobStatus::pending);
 }
 
+TEST_F(PrintQueueRunnerTest, CommittedJobsHandedOverPrintOnceAndGoBackToTheQueueWhenTheWorkerHasStopped)
+{
+    PrinterListener printer;
+    const QString route =
+        addRoute(QStringLiteral("Izgara"),
+                 addPrinter(QStringLiteral("Ocak"), QStringLiteral("TCP"), printer.address()));
+    KitchenItemPayload kofte;
+    kofte.productId = addProduct(QStringLiteral("Köfte"), addCategory(QStringLiteral("Grill"), route));
+    kofte.name = QStringLiteral("Köfte");
+    const AppDatabase* database = m_database.get();
+    // The jobs as a ticket transaction that hands them over stores them.
+    const auto commitJobs = [&] {
+        const qint64 sentAt = m_clock->nowMs();
+        return awaitTask(m_database->transaction([database, kofte, sentAt](Connection& connection) {
+            return storeKitchenJobs(
+                connection, *database,
+                KitchenTicketRef{"7", std::nullopt, "TAKEAWAY", std::nullopt, std::nullopt},
+                KitchenEvent::orderCreated, {kofte}, sentAt, std::nullopt, PrintJobStatus::printing);
+        }));
+    };
+    awaitTask(runner().start());
+
+    const QList<PrintJob> sent = commitJobs();
+    ASSERT_EQ(sent.size(), 1);
+    // A pass of the queue, as the commit's kick runs one, does not take a job handed over.
+    EXPECT_EQ(awaitTask(runner().drain()), 0);
+    runner().printCommitted(sent);
+    awaitTask(runner().idle());
+    ASSERT_TRUE(printer.waitForClosed(1));
+    EXPECT_EQ(job(sent.front().id).status, PrintJobStatus::done);
+    EXPECT_EQ(job(sent.front().id).attempts, 1);
+    EXPECT_EQ(drain(), 0);
+    EXPECT_EQ(printer.connectionCount(), 1);
+
+    // Stopped between the commit and the hand-over: the job waits in the queue for the next start.
+    const QList<PrintJob> late = commitJobs();
+    runner().stop();
+    runner().printCommitted(late);
+    ASSERT_TRUE(waitUntil([&] { return job(late.front().id).status == PrintJobStatus::pending; }));
+    EXPECT_EQ(printer.connectionCount(), 1);
+    awaitTask(runner().start());
+    ASSERT_TRUE(printer.waitForClosed(2));
+    ASSERT_TRUE(waitUntil([&] { return job(late.front().id).status == PrintJobStatus::done; }));
+    runner().stop();
+}
+
 TEST_F(PrintQueueRunnerTest, ADrainAskedForDuringAPassRunsOnceMoreAfterIt)
 {
     PrinterListener printer;

@@ -1,16 +1,53 @@
 #pragma once
 
-// TicketService::perform: the transaction frame of every ticket operation.
+// TicketService::perform: the transaction frame of every ticket operation. Right after the commit,
+// still on the worker, the snapshot an operation kept goes to the service's snapshots; back on the
+// UI thread, the kitchen jobs it stored go to the print worker.
 #include "pos/RefusableTransaction.h"
 #include "pos/TicketService.h"
+
+#include <type_traits>
 
 template <typename R> QCoro::Task<Result<R>> TicketService::perform(std::function<R(TicketTransaction&)> body)
 {
     AppDatabase& database = m_database;
     SyncWriteContext& writer = m_writer;
-    return refusableTransaction<R>(database,
-                                   [&database, &writer, body = std::move(body)](Connection& connection) {
-                                       TicketTransaction transaction(connection, database, writer);
-                                       return body(transaction);
-                                   });
+    std::shared_ptr<QList<PrintJob>> printJobs =
+        printsKitchenJobsNow() ? std::make_shared<QList<PrintJob>>() : nullptr;
+    QCoro::Task<Result<R>> work =
+        refusableRun<R>(database,
+                        [&database, &writer, snapshots = m_snapshots, printJobs,
+                         body = std::move(body)](Connection& connection) -> R {
+                            TicketTransaction transaction(connection, database, writer, snapshots.get());
+                            if (printJobs)
+                                transaction.handKitchenJobsToPrinter();
+                            const auto committed = [&] {
+                                transaction.commitKeptSnapshot();
+                                if (printJobs)
+                                    *printJobs = transaction.takeKitchenJobs();
+                            };
+                            if constexpr (std::is_void_v<R>) {
+                                connection.transaction([&](Connection&) { body(transaction); });
+                                committed();
+                            } else {
+                                R result =
+                                    connection.transaction([&](Connection&) { return body(transaction); });
+                                committed();
+                                return result;
+                            }
+                        });
+    if (!printJobs)
+        return work;
+    return printAfterCommit<R>(std::move(work), std::move(printJobs));
+}
+
+template <typename R>
+QCoro::Task<Result<R>> TicketService::printAfterCommit(QCoro::Task<Result<R>> work,
+                                                       std::shared_ptr<QList<PrintJob>> jobs)
+{
+    Result<R> result = co_await std::move(work);
+    // A refusal or a failure committed nothing and left no job.
+    if (!jobs->isEmpty())
+        printCommitted(std::move(*jobs));
+    co_return result;
 }

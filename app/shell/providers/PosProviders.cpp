@@ -2,15 +2,20 @@
 
 #include "core/time/QtScheduler.h"
 #include "core/time/SystemClock.h"
+#include "printing/PrintingServices.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/DeviceTicketLocks.h"
+#include "shell/providers/PrintingProviders.h"
 #include "shell/providers/SyncProviders.h"
 
 const Provider<TicketService> ticketServiceProvider{
     "ticketServiceProvider", [](ProviderContainer& container) {
-        return std::make_shared<TicketService>(container.read(appDatabaseProvider),
-                                               container.read(writeContextProvider));
+        auto tickets = std::make_shared<TicketService>(container.read(appDatabaseProvider),
+                                                       container.read(writeContextProvider));
+        // Kitchen jobs go straight to this device's print worker while it runs.
+        tickets->printKitchenJobsWith(&container.read(printingServicesProvider).runner());
+        return tickets;
     }};
 
 const Provider<TicketSnapshotWatch> ticketSnapshotProvider{
