@@ -9,6 +9,8 @@ namespace {
 
 // SQLite's own threshold, given back to the writer's connection when the checkpointer goes.
 constexpr int sqliteAutoCheckpointPages = 1000;
+// How long the writer must have paused before a tail shorter than a step is copied.
+constexpr std::chrono::milliseconds quietWait{10};
 // Each page in the log carries a frame header; the log starts with a header of its own.
 constexpr std::int64_t walFrameHeaderBytes = 24;
 constexpr std::int64_t walHeaderBytes = 32;
@@ -97,17 +99,44 @@ void WalCheckpointer::committed(int pages)
 
 void WalCheckpointer::threadLoop()
 {
+    // The log restarts from its beginning only when a checkpoint has copied all of it before the
+    // writer's next transaction. Checkpointing again for every commit past `wakePages` synced the
+    // disk twice for each few pages the writer added meanwhile. So a whole step of `wakePages` is
+    // copied at once, and a shorter tail once the writer has paused, when the log can restart.
+    int covered = 0; // the log's length at the last checkpoint
+    const auto pagesWaiting = [this, &covered] {
+        // A log shorter than the one last copied has restarted from its beginning.
+        return m_pages >= covered ? m_pages - covered : m_pages;
+    };
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || m_requested != m_handled; });
+        std::uint64_t handled = m_requested;
+        // Pages written while a checkpoint ran are left for another, so the log can restart.
+        for (bool written = true; written && !m_stopping;) {
+            // Each commit past `wakePages` counts in m_requested; a sleep, unlike a wait on m_wake,
+            // is not cut short by every one of them.
+            while (!m_stopping && pagesWaiting() < m_limits.wakePages) {
+                const std::uint64_t commits = m_requested;
+                lock.unlock();
+                std::this_thread::sleep_for(quietWait);
+                lock.lock();
+                if (m_requested == commits)
+                    break;
+            }
+            if (m_stopping)
+                break;
+            handled = m_requested;
+            const int pages = m_pages;
+            lock.unlock();
+            checkpoint(pages);
+            lock.lock();
+            covered = pages;
+            written = m_requested != handled;
+        }
         if (m_stopping)
             break;
-        const std::uint64_t covered = m_requested;
-        const int pages = m_pages;
-        lock.unlock();
-        checkpoint(pages);
-        lock.lock();
-        m_handled = covered;
+        m_handled = handled;
         m_idle.notify_all();
     }
 }

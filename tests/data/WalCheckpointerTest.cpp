@@ -100,6 +100,26 @@ TEST(WalCheckpointerTest, ManyCommitsKeepTheLogShortAndEveryRowSurvives)
     EXPECT_EQ(wholeRows(path), rows);
 }
 
+TEST(WalCheckpointerTest, ATailShorterThanAStepIsCopiedOnceTheWriterPausesSoTheLogRestarts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pause.sqlite"));
+    const WalCheckpointLimits limits{.wakePages = 50, .truncatePages = 100000, .truncateWait = 20ms};
+    Connection writer = openLoggedFile(path);
+    ASSERT_TRUE(writer.checkpointInBackground(limits));
+    WalCheckpointer& checkpointer = *writer.walCheckpointer();
+    qint64 id = 0;
+    while (walBytes(path) < framesBytes(limits.wakePages + 10))
+        insertRow(writer, ++id);
+    ASSERT_TRUE(checkpointer.waitUntilIdle(idleDeadline));
+    // Copied whole while nobody wrote: the next commit starts the log from its beginning again.
+    const qint64 before = walBytes(path);
+    for (int more = 0; more < 10; ++more)
+        insertRow(writer, ++id);
+    EXPECT_EQ(walBytes(path), before) << "the log restarted instead of growing";
+    EXPECT_EQ(wholeRows(path), id);
+}
+
 TEST(WalCheckpointerTest, AReaderHoldingASnapshotNeitherBlocksTheWriterNorKeepsTheLogLong)
 {
     QTemporaryDir dir;
