@@ -6,6 +6,36 @@
 #include "payments/PaymentErrors.h"
 #include "payments/PaymentService.h"
 #include "pos/TicketService.h"
+#include "pos/TicketTransaction.h"
+
+namespace {
+
+// A recorded tender with the ticket as its transaction left it: the checkout learns whether the
+// ticket is settled without reading it again behind the queries the payment woke.
+struct RecordedTender
+{
+    TenderSplit split;
+    std::optional<TicketSnapshot> after;
+};
+
+QCoro::Task<Result<RecordedTender>> recordTender(TicketService& tickets,
+                                                 PaymentMethod method,
+                                                 Money amount,
+                                                 QString ticketId,
+                                                 std::optional<QString> userId,
+                                                 PaymentOptions options)
+{
+    return tickets.perform<RecordedTender>([method = std::move(method), amount,
+                                            ticketId = std::move(ticketId), userId = std::move(userId),
+                                            options = std::move(options)](TicketTransaction& transaction) {
+        RecordedTender recorded;
+        recorded.split = recordPayment(transaction, method, amount, ticketId, userId, options);
+        recorded.after = transaction.loadSnapshot(ticketId);
+        return recorded;
+    });
+}
+
+} // namespace
 
 bool isAccountMethod(const PaymentMethod& method) { return method.kind == enumCode(PaymentKind::account); }
 bool isCashMethod(const PaymentMethod& method) { return method.kind == enumCode(PaymentKind::cash); }
@@ -98,12 +128,11 @@ QCoro::Task<CheckoutStep> CheckoutSession::recordAndFollow(PaymentMethod method,
         options.foreignTender = ForeignTender{plan.tendered, *plan.currency, *plan.rate};
 
     m_state.busy = true;
-    PaymentService payments(*m_tickets);
-    std::optional<Result<TenderSplit>> recorded;
+    std::optional<Result<RecordedTender>> recorded;
     bool failed = false;
     try {
-        QCoro::Task<Result<TenderSplit>> recording =
-            payments.recordPayment(method, plan.amount, m_request.ticketId, userId, options);
+        QCoro::Task<Result<RecordedTender>> recording =
+            recordTender(*m_tickets, method, plan.amount, m_request.ticketId, userId, options);
         recorded = co_await std::move(recording);
     } catch (...) {
         failed = true;
@@ -117,33 +146,29 @@ QCoro::Task<CheckoutStep> CheckoutSession::recordAndFollow(PaymentMethod method,
         const std::optional<TicketSnapshot> after = co_await std::move(reloading);
         if (after && after->payments.size() > paymentsBefore) {
             const Payment& last = after->payments.constLast();
-            QCoro::Task<CheckoutStep> settling =
-                settle(Money(last.amount), Money(last.change.value_or(0)), due);
-            const CheckoutStep step = co_await std::move(settling);
-            co_return step;
+            co_return settle(Money(last.amount), Money(last.change.value_or(0)), due, after);
         }
         co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::paymentFailed(), {}};
     }
     if (!recorded->ok())
         co_return CheckoutStep{CheckoutStep::Kind::refused, recorded->error(), {}};
-    const TenderSplit split = recorded->value();
-    QCoro::Task<CheckoutStep> settling = settle(split.applied, split.change, due);
-    const CheckoutStep step = co_await std::move(settling);
-    co_return step;
+    const RecordedTender tender = recorded->value();
+    co_return settle(tender.split.applied, tender.split.change, due, tender.after);
 }
 
-QCoro::Task<CheckoutStep> CheckoutSession::settle(Money applied, Money change, Money due)
+CheckoutStep CheckoutSession::settle(Money applied,
+                                     Money change,
+                                     Money due,
+                                     const std::optional<TicketSnapshot>& after)
 {
     m_state.anyPaid = true;
     m_state.entry.typed.reset();
     m_state.entry.banknoteMode = false;
-    QCoro::Task<std::optional<TicketSnapshot>> reloading = m_tickets->loadTicketSnapshot(m_request.ticketId);
-    const std::optional<TicketSnapshot> after = co_await std::move(reloading);
     m_state.fullyPaid = !after || after->remainingDue().isZero();
     if (m_state.fullyPaid || (m_request.cap && applied >= due)) {
         m_state.completed = true;
         m_state.change = change;
-        co_return CheckoutStep{CheckoutStep::Kind::completed, std::nullopt, {}};
+        return CheckoutStep{CheckoutStep::Kind::completed, std::nullopt, {}};
     }
-    co_return CheckoutStep{CheckoutStep::Kind::partial, std::nullopt, after->remainingDue()};
+    return CheckoutStep{CheckoutStep::Kind::partial, std::nullopt, after->remainingDue()};
 }

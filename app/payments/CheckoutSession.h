@@ -99,7 +99,8 @@ private:
                                               Money due,
                                               int paymentsBefore,
                                               std::optional<QString> userId);
-    QCoro::Task<CheckoutStep> settle(Money applied, Money change, Money due);
+    // After a recorded tender: `after` is the ticket as the payment left it.
+    CheckoutStep settle(Money applied, Money change, Money due, const std::optional<TicketSnapshot>& after);
 
     std::shared_ptr<TicketService> m_tickets;
     CheckoutRequest m_request;

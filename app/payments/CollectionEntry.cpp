@@ -19,7 +19,7 @@ std::optional<Money> collectLineAmount(const QString& text)
     return amount;
 }
 
-QString initialCollectText(Money balance)
+QString initialCollectText(Money balance, QChar decimalMark)
 {
-    return balance > Money::zero ? commaMoneyText(balance) : QString();
+    return balance > Money::zero ? plainMoneyText(balance, decimalMark) : QString();
 }

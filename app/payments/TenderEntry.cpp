@@ -25,7 +25,7 @@ void pressDigit(TenderEntry& entry, QChar digit)
         entry.typed = QString();
     entry.banknoteMode = false;
     QString& text = typedText(entry);
-    const qsizetype mark = text.lastIndexOf(u',');
+    const qsizetype mark = text.lastIndexOf(entry.decimalMark);
     if (mark >= 0 && text.size() - mark - 1 >= 2)
         return;
     if (mark < 0 && text.size() >= maxTypedWholeDigits && text != QStringLiteral("0"))
@@ -40,11 +40,11 @@ void pressDecimalMark(TenderEntry& entry)
 {
     entry.banknoteMode = false;
     QString& text = typedText(entry);
-    if (text.contains(u','))
+    if (text.contains(entry.decimalMark))
         return;
     if (text.isEmpty())
         text = QStringLiteral("0");
-    text.append(u',');
+    text.append(entry.decimalMark);
 }
 
 void pressBackspace(TenderEntry& entry)
@@ -62,7 +62,7 @@ void pressBanknote(TenderEntry& entry, int value, Money plannedTender)
     Money amount(qint64(value) * 100);
     if (entry.banknoteMode)
         amount = amount.plus(plannedTender);
-    entry.typed = commaMoneyText(amount);
+    entry.typed = plainMoneyText(amount, entry.decimalMark);
     entry.banknoteMode = true;
 }
 
@@ -136,4 +136,4 @@ Money remainingFor(const TenderEntry& entry, const PaymentPlan& plan, Money due)
     return plan.amount >= due ? Money::zero : due.minus(plan.amount);
 }
 
-QString commaMoneyText(Money money) { return money.toString().replace(u'.', u','); }
+QString plainMoneyText(Money money, QChar decimalMark) { return money.toString().replace(u'.', decimalMark); }

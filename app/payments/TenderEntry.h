@@ -1,9 +1,10 @@
 #pragma once
 
 // The amount a cashier types or taps in the checkout, and what it comes to: the keypad's text
-// ("," is the decimal mark, at most two decimals), banknote taps that add up, and cash in an
-// accepted foreign currency converted at the branch's rate. Plain values; the checkout's widget
-// maps key presses to these calls.
+// (at most two decimals, after the decimal mark of the language the till shows its money in:
+// "12,50" in Turkish, "12.50" in English), banknote taps that add up, and cash in an accepted
+// foreign currency converted at the branch's rate. Plain values; the checkout's widget maps key
+// presses to these calls.
 #include "backoffice/CurrencySettings.h"
 #include "core/money/Money.h"
 
@@ -20,6 +21,8 @@ struct TenderEntry
     bool banknoteMode = false;
     // None: the store currency.
     std::optional<QString> foreignCode;
+    // The decimal mark the keypad types and banknotes are written with: the money format's.
+    QChar decimalMark = u',';
 };
 
 // What one payment would take, in the payment's currency and in the store currency.
@@ -60,5 +63,5 @@ void chooseCurrency(TenderEntry& entry, std::optional<QString> code);
 [[nodiscard]] Money changeFor(const PaymentPlan& plan, Money due, bool isCash);
 // Due when nothing is typed, else what the typed amount leaves due (never below 0).
 [[nodiscard]] Money remainingFor(const TenderEntry& entry, const PaymentPlan& plan, Money due);
-// "200,00": the plain two-decimal form with "," as the mark.
-[[nodiscard]] QString commaMoneyText(Money money);
+// "200,00" / "200.00": the plain two-decimal form with the given decimal mark.
+[[nodiscard]] QString plainMoneyText(Money money, QChar decimalMark);

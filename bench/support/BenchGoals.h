@@ -83,6 +83,16 @@ inline constexpr G dayPageOpen{"day_page_bench", "day page painted vs figures al
 inline constexpr G dayPagePayment{"day_page_bench", "another device's payment shown vs figures alone",
                                   G::atMost, 1.5, false};
 
+inline constexpr G customersList{"customer_screens_bench",
+                                 "customers list opened and painted vs balances aggregate", G::atMost, 2.0,
+                                 false};
+inline constexpr G customerAccount{
+    "customer_screens_bench", "account page of 5 000 movements painted vs raw query", G::atMost, 2.0, false};
+inline constexpr G checkoutPayment{
+    "checkout_bench", "keypad confirm to the closed ticket painted vs recordPayment", G::atMost, 1.5, false};
+inline constexpr G dashboardOpen{"dashboard_bench", "dashboard opened and painted vs the sales summary alone",
+                                 G::atMost, 1.5, false};
+
 inline constexpr G callerRing{"caller_ring_bench",
                               "ring to card on a paired terminal p99 vs the chain done bare", G::atMost, 3.0,
                               false};

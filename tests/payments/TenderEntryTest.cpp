@@ -29,25 +29,33 @@ CurrencySettings euroAt(double rate)
 
 } // namespace
 
-TEST(TenderEntryTest, TheKeypadTypesAtMostTwoDecimalsWithACommaMark)
+TEST(TenderEntryTest, TheKeypadTypesAtMostTwoDecimalsAfterTheLanguagesMark)
 {
     struct Case
     {
         const char* keys;
-        std::optional<const char*> typed; // none: the exact amount due
+        std::optional<const char*> typed; // none: the exact amount due; "," stands for the mark
     };
-    for (const Case& c :
-         {Case{"1,509", "1,50"}, Case{"1,509<<", "1,"}, Case{"1<", ""}, Case{"", std::nullopt},
-          Case{",5", "0,5"}, Case{"0", "0"}, Case{"07", "7"}, Case{"1,,2", "1,2"}, Case{"12=", std::nullopt},
-          Case{"12345678901", "1234567890"}}) {
-        SCOPED_TRACE(c.keys);
-        TenderEntry entry;
-        press(entry, QString::fromLatin1(c.keys));
-        ASSERT_EQ(entry.typed.has_value(), c.typed.has_value());
-        if (c.typed) {
-            EXPECT_EQ(*entry.typed, QString::fromLatin1(*c.typed));
+    for (const QChar mark : {QChar(u','), QChar(u'.')}) {
+        for (const Case& c :
+             {Case{"1,509", "1,50"}, Case{"1,509<<", "1,"}, Case{"1<", ""}, Case{"", std::nullopt},
+              Case{",5", "0,5"}, Case{"0", "0"}, Case{"07", "7"}, Case{"1,,2", "1,2"},
+              Case{"12=", std::nullopt}, Case{"12345678901", "1234567890"}}) {
+            SCOPED_TRACE(QStringLiteral("%1 with %2").arg(QString::fromLatin1(c.keys), mark).toStdString());
+            TenderEntry entry;
+            entry.decimalMark = mark;
+            press(entry, QString::fromLatin1(c.keys));
+            ASSERT_EQ(entry.typed.has_value(), c.typed.has_value());
+            if (c.typed) {
+                EXPECT_EQ(*entry.typed, QString::fromLatin1(*c.typed).replace(u',', mark));
+            }
         }
     }
+    // What is typed with either mark is the amount it reads as.
+    TenderEntry english;
+    english.decimalMark = u'.';
+    press(english, QStringLiteral("12,5"));
+    EXPECT_EQ(planPayment(english, Money(5000), std::nullopt, true).amount, Money(1250));
 }
 
 TEST(TenderEntryTest, BanknotesAddUpUntilADigitStartsOver)
@@ -57,6 +65,10 @@ TEST(TenderEntryTest, BanknotesAddUpUntilADigitStartsOver)
     pressBanknote(entry, 20, planPayment(entry, due, std::nullopt, true).tendered);
     pressBanknote(entry, 20, planPayment(entry, due, std::nullopt, true).tendered);
     EXPECT_EQ(entry.typed, QStringLiteral("40,00"));
+    TenderEntry english;
+    english.decimalMark = u'.';
+    pressBanknote(english, 50, Money::zero);
+    EXPECT_EQ(english.typed, QStringLiteral("50.00"));
     const PaymentPlan plan = planPayment(entry, due, std::nullopt, true);
     EXPECT_EQ(plan.amount, Money(4000));
     EXPECT_EQ(changeFor(plan, due, true), Money(760));

@@ -20,6 +20,8 @@ public:
 
     [[nodiscard]] const QLocale& locale() const { return m_locale; }
     [[nodiscard]] const QString& symbol() const { return m_symbol; }
+    // The locale's decimal mark, which amounts are shown and typed with: "," / ".".
+    [[nodiscard]] QChar decimalMark() const { return m_locale.decimalPoint().at(0); }
 
     // "₺1.234,50" (Turkish), "₺1,234.50" (English); negative amounts lead with the minus sign.
     [[nodiscard]] QString formatMoney(Money money) const;

@@ -37,6 +37,9 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
     // Parented first, so the content finds its language and theme as it is built.
     dialog->setParent(host);
     dialog->hide();
+    // The keypad types amounts as the checkout shows its money.
+    dialog->m_session->state().entry.decimalMark =
+        MoneyFormatter::forLocale(AppLocalizations::of(host).locale()).decimalMark();
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(16);

@@ -131,6 +131,7 @@ ReportsDashboard::ReportsDashboard(DashboardServices services,
     });
     m_services.watchActiveTickets(this, [this](const QList<ActiveTicketView>& open) {
         m_open = open;
+        m_openLoaded = true;
         rebuild();
     });
     rebuild();
@@ -139,17 +140,22 @@ ReportsDashboard::ReportsDashboard(DashboardServices services,
 void ReportsDashboard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_today && m_names && tileColumns(event->size().width()) != m_builtColumns)
+    if (isComplete() && tileColumns(event->size().width()) != m_builtColumns)
         rebuild();
 }
 
 void ReportsDashboard::rebuild()
 {
+    // The page is built once everything it shows has arrived, not once per figure: each build
+    // makes two charts.
+    const bool waiting = m_content && m_content->objectName() == QStringLiteral("dashboardLoading");
+    if (!isComplete() && waiting)
+        return;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
     }
-    if (!m_today || !m_names) {
+    if (!isComplete()) {
         auto* loading = new BusyIndicator(36, 3, this);
         loading->setObjectName(QStringLiteral("dashboardLoading"));
         m_content = loading;

@@ -50,6 +50,8 @@ public:
                      QWidget* parent = nullptr);
 
     [[nodiscard]] const std::optional<SalesSummary>& today() const { return m_today; }
+    // Every figure the page shows has arrived and is drawn.
+    [[nodiscard]] bool isComplete() const { return m_today && m_yesterday && m_names && m_openLoaded; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +71,7 @@ private:
     std::optional<SalesSummary> m_yesterday;
     std::optional<NameLookup> m_names;
     QList<ActiveTicketView> m_open;
+    bool m_openLoaded = false;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;
     int m_builtColumns = 0;

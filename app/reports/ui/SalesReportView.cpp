@@ -189,6 +189,13 @@ void SalesReportView::showRange(ReportPreset preset, SummaryRange range)
         rebuildTop();
 }
 
+void SalesReportView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() < compactWidth) != m_compact && m_summary && m_names)
+        rebuildBody();
+}
+
 void SalesReportView::selectSection(SalesReportSection section)
 {
     m_section = section;
@@ -329,9 +336,28 @@ QWidget* SalesReportView::buildSection(QWidget* parent)
                                                          MoneyFormatter::forLocale(l10n.locale())),
                                    parent);
     }
+    // On a compact width the tabs take a line of their own under the title, which they would
+    // otherwise crowd out; they scroll with the table.
+    m_compact = width() < compactWidth;
+    QList<QWidget*> headerActions{tabBar};
+    if (m_compact) {
+        headerActions.clear();
+        auto* stacked = new QWidget(parent);
+        auto* column = new QVBoxLayout(stacked);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* tabRow = new QHBoxLayout;
+        tabRow->setContentsMargins(12, 12, 12, 4);
+        tabBar->setParent(stacked);
+        tabRow->addWidget(tabBar);
+        column->addLayout(tabRow);
+        content->setParent(stacked);
+        column->addWidget(content, 1);
+        content = stacked;
+    }
     auto* panel = new DataPanel(
-        l10n.pick(QString::fromUtf8(shown->titleTurkish), QString::fromUtf8(shown->titleEnglish)), {tabBar},
-        content, nullptr, true, parent);
+        l10n.pick(QString::fromUtf8(shown->titleTurkish), QString::fromUtf8(shown->titleEnglish)),
+        headerActions, content, nullptr, true, parent);
     panel->setObjectName(QStringLiteral("reportSectionPanel"));
     panel->setBounded(true);
     return panel;

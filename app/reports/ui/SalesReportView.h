@@ -48,6 +48,9 @@ class SalesReportView final : public QWidget
     Q_OBJECT
 
 public:
+    // Narrower than this the section's tabs go below its title, not beside it.
+    static constexpr int compactWidth = 600;
+
     SalesReportView(SalesReportServices services, QWidget* parent = nullptr);
 
     [[nodiscard]] ReportPreset preset() const { return m_preset; }
@@ -61,6 +64,9 @@ public:
     void showRange(ReportPreset preset, SummaryRange range);
     void selectSection(SalesReportSection section);
     void startExport(bool pdf);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend QCoro::Task<void> runReportExport(QPointer<SalesReportView> view, bool pdf);
@@ -78,6 +84,8 @@ private:
     SummaryRange m_range;
     SalesReportSection m_section = SalesReportSection::payments;
     bool m_exporting = false;
+    // Whether the body was built for a compact width.
+    bool m_compact = false;
     std::optional<SalesSummary> m_summary;
     std::optional<NameLookup> m_names;
     QPointer<LiveQuery> m_summaryQuery;

@@ -78,8 +78,8 @@ PinKeypad::PinKeypad(Actions actions, int keyHeight, QWidget* parent)
         grid->addWidget(key, i / 3, i % 3);
     }
     if (m_actions.decimalMark) {
-        const QString mark =
-            AppLocalizations::of(parent).isTurkish() ? QStringLiteral(",") : QStringLiteral(".");
+        // The UI locale's mark, as its money is shown: "," in Turkish, "." in English.
+        const QString mark = AppLocalizations::of(parent).locale().decimalPoint();
         auto* key = new KeypadKey(mark, theme.surface(), keyHeight, this);
         key->setObjectName(QStringLiteral("pinKey-decimal"));
         connect(key, &QAbstractButton::clicked, this, [this] { m_actions.decimalMark(); });

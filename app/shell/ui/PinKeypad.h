@@ -5,8 +5,8 @@
 #include <functional>
 
 // The on-screen keypad: four rows of three keys, 5 px apart: 1 2 3 / 4 5 6 / 7 8 9 / decimal
-// mark, 0, backspace. It only reports presses. The decimal key ("," in Turkish, "." otherwise)
-// shows only when it has an action; its place stays empty otherwise.
+// mark, 0, backspace. It only reports presses. The decimal key (the UI locale's mark: "," in
+// Turkish, "." in English) shows only when it has an action; its place stays empty otherwise.
 // Keys: "pinKey-0" ... "pinKey-9", "pinKey-backspace", "pinKey-decimal".
 class PinKeypad final : public QWidget
 {

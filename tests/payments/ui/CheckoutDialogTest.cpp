@@ -34,7 +34,7 @@ TEST_F(CheckoutDialogTest, BanknotesAddUpAndADigitStartsANewAmount)
     click(QStringLiteral("method-CASH"));
     click(QStringLiteral("note-20"));
     click(QStringLiteral("note-20"));
-    EXPECT_EQ(text(QStringLiteral("payment-amount")), QStringLiteral("₺ 40,00"));
+    EXPECT_EQ(text(QStringLiteral("payment-amount")), QStringLiteral("₺ 40.00"));
     EXPECT_EQ(text(QStringLiteral("payment-change")), QStringLiteral("Change: ₺7.60"));
     keys(QStringLiteral("5"));
     EXPECT_EQ(text(QStringLiteral("payment-amount")), QStringLiteral("₺ 5"));
@@ -42,6 +42,45 @@ TEST_F(CheckoutDialogTest, BanknotesAddUpAndADigitStartsANewAmount)
     // An empty amount takes nothing.
     EXPECT_FALSE(findVisible<QPushButton>(&m_window, QStringLiteral("payment-take"))->isEnabled());
 }
+
+// The keypad's decimal key, what it types and the banknotes it writes follow the money format
+// of the checkout's language, and the amount typed reads as that format reads.
+class CheckoutMarkTest : public CheckoutFixture, public ::testing::WithParamInterface<AppLanguage>
+{
+protected:
+    CheckoutMarkTest()
+        : CheckoutFixture(QSize(1280, 800), GetParam())
+    {
+    }
+};
+
+TEST_P(CheckoutMarkTest, TheKeypadTypesAndShowsTheMarkOfTheMoneyFormat)
+{
+    const bool turkish = GetParam() == AppLanguage::tr;
+    const QString mark = turkish ? QStringLiteral(",") : QStringLiteral(".");
+    const QString ticketId = openTicket({3240});
+    checkout({ticketId, {}, {}, {}, {}});
+    EXPECT_EQ(text(QStringLiteral("payment-remaining")), QStringLiteral("₺32") + mark + QStringLiteral("40"));
+    auto* decimalKey = findVisible<QAbstractButton>(&m_window, QStringLiteral("pinKey-decimal"));
+    ASSERT_TRUE(decimalKey);
+    EXPECT_EQ(decimalKey->text(), mark);
+    click(QStringLiteral("method-CASH"));
+    keys(QStringLiteral("12,5"));
+    EXPECT_EQ(text(QStringLiteral("payment-amount")), QStringLiteral("₺ 12") + mark + QStringLiteral("5"));
+    click(QStringLiteral("note-50"));
+    EXPECT_EQ(text(QStringLiteral("payment-amount")), QStringLiteral("₺ 50") + mark + QStringLiteral("00"));
+    EXPECT_EQ(text(QStringLiteral("payment-change")),
+              (turkish ? QStringLiteral("Para üstü: ") : QStringLiteral("Change: ")) + QStringLiteral("₺17") +
+                  mark + QStringLiteral("60"));
+    keys(QStringLiteral("20,5"));
+    click(QStringLiteral("payment-take"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return count(QStringLiteral("SELECT COUNT(*) FROM payments WHERE amount = 2050")) == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages,
+                         CheckoutMarkTest,
+                         ::testing::Values(AppLanguage::tr, AppLanguage::en));
 
 TEST_F(CheckoutDialogTest, EurosAreTakenAtTheStoredRateWithChangeInTheStoreCurrency)
 {

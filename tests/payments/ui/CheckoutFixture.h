@@ -25,8 +25,8 @@
 class CheckoutFixture : public ::testing::Test
 {
 protected:
-    explicit CheckoutFixture(QSize size = QSize(1280, 800))
-        : m_window(AppLanguage::en, false, size)
+    explicit CheckoutFixture(QSize size = QSize(1280, 800), AppLanguage language = AppLanguage::en)
+        : m_window(language, false, size)
     {
     }
 

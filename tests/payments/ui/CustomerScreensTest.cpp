@@ -1,6 +1,7 @@
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/PaymentService.h"
 #include "payments/ui/CheckoutFixture.h"
+#include "payments/ui/customers/AccountActivityList.h"
 #include "payments/ui/customers/CustomerAccountScreen.h"
 #include "payments/ui/customers/CustomerPicker.h"
 #include "payments/ui/customers/CustomersScreen.h"
@@ -66,7 +67,7 @@ TEST_F(CustomerScreensTest, ACollectionOverTwoTendersSettlesTheTickedChargeFirst
     click(QStringLiteral("customer-collect"));
     ASSERT_TRUE(shows(QStringLiteral("collect-amount-0")));
     EXPECT_EQ(findVisible<QLineEdit>(&m_window, QStringLiteral("collect-amount-0"))->text(),
-              QStringLiteral("130,00"));
+              QStringLiteral("130.00"));
 
     // Nothing to collect is refused at the field.
     type(QStringLiteral("collect-amount-0"), QString());
@@ -104,6 +105,66 @@ TEST_F(CustomerScreensTest, ACollectionOverTwoTendersSettlesTheTickedChargeFirst
                   1);
     }
     EXPECT_EQ(awaitTask(customers().queryCustomerBalance(customerId)), Money(-7000));
+}
+
+TEST_F(CustomerScreensTest, TheActivityListsTheNewestFirstWithItsRunningBalance)
+{
+    const QString customerId = addCustomer(QStringLiteral("Kaya Ltd"), std::nullopt);
+    charge(customerId, 3000);
+    const QString newer = charge(customerId, 10000);
+    const PaymentMethod cash = method(QStringLiteral("CASH"));
+    ASSERT_TRUE(awaitTask(customers().recordCollection(customerId, std::nullopt, {{Money(5000), cash.id}}, {},
+                                                       userId()))
+                    .ok());
+    const QString newerTicket =
+        awaitTask(m_scope.database().queryValue(QStringLiteral("SELECT ticket_id FROM account_transactions "
+                                                               "WHERE id = '%1'")
+                                                    .arg(newer)))
+            .toText();
+    const QString newerNumber =
+        awaitTask(m_scope.database().queryValue(
+                      QStringLiteral("SELECT ticket_no FROM tickets WHERE id = '%1'").arg(newerTicket)))
+            .toText();
+    auto* page = show<CustomerAccountScreen>(customerId);
+    ASSERT_TRUE(waitUntil([&] { return page->isComplete(); }));
+    auto* list = findVisible<AccountActivityList>(&m_window, QStringLiteral("accountActivity"));
+    ASSERT_TRUE(list);
+    const AccountActivityModel& rows = *list->activity();
+    ASSERT_EQ(rows.rowCount(), 3);
+    struct Row
+    {
+        QString title;
+        QString subtitleEnd;
+        QString amount;
+        QString balance;
+    };
+    // The collection settles the older charge first; the newest row carries the account's balance.
+    for (int i = 0;
+         const Row& expected :
+         {Row{QStringLiteral("Payment · ") + cash.name,
+              {},
+              QStringLiteral("− ₺50.00"),
+              QStringLiteral("Balance ₺80.00")},
+          Row{QStringLiteral("Ticket ") + newerNumber, QStringLiteral("Open: ₺80.00"),
+              QStringLiteral("+ ₺100.00"), QStringLiteral("Balance ₺130.00")},
+          Row{{}, QStringLiteral("Settled"), QStringLiteral("+ ₺30.00"), QStringLiteral("Balance ₺30.00")}}) {
+        SCOPED_TRACE(i);
+        const AccountActivityLine& line = rows.line(i++);
+        if (!expected.title.isEmpty()) {
+            EXPECT_EQ(line.title, expected.title);
+        }
+        EXPECT_TRUE(line.subtitle.endsWith(expected.subtitleEnd)) << line.subtitle.toStdString();
+        EXPECT_EQ(line.amount, expected.amount);
+        EXPECT_EQ(line.balance, expected.balance);
+    }
+
+    // A charge opens its ticket; the collection has none to open.
+    const QModelIndex collection = rows.index(0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(collection).center());
+    UiTestWindow::settle();
+    EXPECT_FALSE(findVisible(&m_window, QStringLiteral("ticketDetails")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.index(1)).center());
+    EXPECT_TRUE(shows(QStringLiteral("ticketDetails")));
 }
 
 TEST_F(CustomerScreensTest, ACustomerIsDeletedOnlyAtAZeroBalance)

@@ -382,6 +382,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
     if (!folder.isEmpty()) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
+    const QStringList only = qEnvironmentVariable("BREVANO_SCREENSHOTS_ONLY").split(u',', Qt::SkipEmptyParts);
     TestCloudServer cloud;
     cloud.addHubToken(QStringLiteral("hub-token"), QStringLiteral("hub"));
     TestCloudOnlineOrders platforms(cloud);
@@ -602,6 +603,10 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
                     dialog->dismiss();
                 UiTestWindow::settle();
                 shot.arrange(scope, *router);
+                // BREVANO_SCREENSHOTS_ONLY=checkout,reports-sales draws only those screens (each
+                // is still arranged, as the later ones may build on it).
+                if (!only.isEmpty() && !only.contains(QLatin1String(shot.screen)))
+                    continue;
                 for (int width : widths) {
                     SCOPED_TRACE(testing::Message()
                                  << shot.screen << " " << theme << " " << language << " " << width);

@@ -346,7 +346,8 @@ QCoro::Task<bool> collectPayment(QWidget* context,
     auto state = std::make_shared<CollectState>();
     state->account = account;
     state->methods = methods;
-    state->lines.append({methods.constFirst(), initialCollectText(account.balance())});
+    const QChar mark = MoneyFormatter::forLocale(AppLocalizations::of(context).locale()).decimalMark();
+    state->lines.append({methods.constFirst(), initialCollectText(account.balance(), mark)});
     if (const std::optional<StaffSession>& session = container.read(staffSessionProvider).session())
         state->userId = session->user.id;
     AppDialogOptions options =

@@ -8,6 +8,7 @@
 #include "payments/CheckoutMethods.h"
 #include "payments/CustomerAccountRepository.h"
 #include "payments/CustomerLists.h"
+#include "payments/ui/customers/AccountActivityList.h"
 #include "payments/ui/customers/BalanceBadge.h"
 #include "payments/ui/customers/CollectDialog.h"
 #include "payments/ui/customers/CustomerForm.h"
@@ -45,6 +46,8 @@ CustomerAccountScreen::CustomerAccountScreen(ProviderContainer& container,
     , m_customerId(std::move(customerId))
     , m_column(new QVBoxLayout(this))
 {
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    m_activity = new AccountActivityModel(l10n.locale(), l10n.isTurkish(), this);
     setObjectName(QStringLiteral("customer-") + m_customerId);
     m_column->setContentsMargins(0, 0, 0, 0);
     CustomerAccountRepository& customers = container.read(customerAccountRepositoryProvider);
@@ -57,20 +60,36 @@ CustomerAccountScreen::CustomerAccountScreen(ProviderContainer& container,
     watchPaymentMethods(database, AccountMethods::included, this,
                         [this](const QList<PaymentMethod>& methods) {
                             m_methods = methods;
-                            rebuild();
+                            m_methodsLoaded = true;
+                            showMethodNames();
                         });
     watchPaymentMethods(database, AccountMethods::excluded, this,
                         [this](const QList<PaymentMethod>& methods) {
                             m_collectionMethods = methods;
                             m_collectionMethodsLoaded = true;
-                            rebuild();
+                            enableCollecting();
                         });
     rebuild();
+}
+
+void CustomerAccountScreen::showMethodNames()
+{
+    QHash<QString, QString> names;
+    for (const PaymentMethod& each : m_methods)
+        names.insert(each.id, each.name);
+    m_activity->setMethodNames(std::move(names));
+}
+
+void CustomerAccountScreen::enableCollecting()
+{
+    if (m_collect)
+        m_collect->setEnabled(m_collectionMethodsLoaded && !m_collectionMethods.isEmpty());
 }
 
 void CustomerAccountScreen::rebuild()
 {
     clearLayout(m_column);
+    m_activity->setAccount(m_account ? std::make_shared<const CustomerAccount>(*m_account) : nullptr);
     const AppLocalizations l10n = AppLocalizations::of(this);
     if (!m_loaded) {
         QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, this);
@@ -98,7 +117,6 @@ void CustomerAccountScreen::rebuild()
     options.subtitle = subtitle.join(QStringLiteral(" · "));
     options.headerActions = buildActions(*m_account);
     options.sections = {buildSummary(*m_account), buildActivity(*m_account)};
-    options.growLast = true;
     m_column->addWidget(new PageLayout(std::move(options), this));
 }
 
@@ -146,7 +164,8 @@ QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& accou
     collect->setProperty("variant", "filled");
     collect->setIcon(QIcon(namedIconPixmap(QStringLiteral("payments"), AppTheme::of(this).onPrimary(), 18,
                                            devicePixelRatioF())));
-    collect->setEnabled(m_collectionMethodsLoaded && !m_collectionMethods.isEmpty());
+    m_collect = collect;
+    enableCollecting();
     connect(collect, &QPushButton::clicked, this, [self] {
         if (self)
             detachTask(self->collect());
@@ -196,7 +215,6 @@ QWidget* CustomerAccountScreen::buildSummary(const CustomerAccount& account)
 QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     auto* panel = new QFrame(this);
     panel->setProperty("card", true);
     auto* column = new QVBoxLayout(panel);
@@ -211,65 +229,14 @@ QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
             std::nullopt, nullptr, panel));
         return panel;
     }
-    QHash<QString, QString> methodNames;
-    for (const PaymentMethod& each : m_methods)
-        methodNames.insert(each.id, each.name);
-    QHash<QString, Money> open;
-    for (const auto& [id, amount] : account.openCharges)
-        open.insert(id, amount);
-    const QHash<QString, Money> running = account.runningBalances();
-    const AppTheme theme = AppTheme::of(this);
-    const QColor credit = AppColors::of(this).success;
+    auto* list = new AccountActivityList(m_activity, panel);
     QPointer<CustomerAccountScreen> self = this;
-    for (auto it = account.transactions.crbegin(); it != account.transactions.crend(); ++it) {
-        const AccountTransaction& txn = *it;
-        const bool debit = isDebit(txn);
-        const QColor colour = debit ? theme.error() : credit;
-        const QString number = txn.ticketId ? account.ticketNumbers.value(*txn.ticketId) : QString();
-        QString title;
-        QStringList subtitle{formatDateTime(txn.createdAt, l10n.locale())};
-        if (debit) {
-            title = !number.isEmpty()
-                        ? l10n.pick(QStringLiteral("Adisyon "), QStringLiteral("Ticket ")) + number
-                    : txn.description && !txn.description->isEmpty() ? *txn.description
-                                                                     : QStringLiteral("—");
-            if (!number.isEmpty() && txn.description && !txn.description->isEmpty() &&
-                *txn.description != number)
-                subtitle.append(*txn.description);
-            subtitle.append(open.contains(txn.id)
-                                ? l10n.pick(QStringLiteral("Açık: "), QStringLiteral("Open: ")) +
-                                      money.formatMoney(open.value(txn.id))
-                                : l10n.pick(QStringLiteral("Kapandı"), QStringLiteral("Settled")));
-        } else {
-            QStringList parts{l10n.pick(QStringLiteral("Tahsilat"), QStringLiteral("Payment"))};
-            if (txn.methodId && methodNames.contains(*txn.methodId))
-                parts.append(methodNames.value(*txn.methodId));
-            if (txn.description && !txn.description->isEmpty())
-                parts.append(*txn.description);
-            title = parts.join(QStringLiteral(" · "));
-        }
-        QLabel* balance = makeLabel(l10n.pick(QStringLiteral("Bakiye "), QStringLiteral("Balance ")) +
-                                        money.formatMoney(running.value(txn.id)),
-                                    TextStyle::bodySmall, panel);
-        setMuted(balance);
-        auto* row = new SettingsListRow(QStringLiteral("txn-") + txn.id, nullptr, title,
-                                        subtitle.join(QStringLiteral(" · ")), {balance}, panel);
-        row->setTile(namedIconPixmap(debit ? QStringLiteral("credit_card") : QStringLiteral("payments"),
-                                     colour, 22, devicePixelRatioF()),
-                     colour);
-        row->setTrailingText((debit ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) +
-                             money.formatMoney(Money(txn.amount)));
-        if (txn.ticketId) {
-            const QString ticketId = *txn.ticketId;
-            connect(row, &SettingsListRow::clicked, this, [self, ticketId] {
-                if (self)
-                    showTicketDetails(self, self->m_container, ticketId);
-            });
-        }
-        column->addWidget(row);
-        column->addWidget(makeDivider(panel));
-    }
-    column->addStretch(1);
+    connect(list, &AccountActivityList::ticketChosen, this, [self](const QString& ticketId) {
+        if (self)
+            showTicketDetails(self, self->m_container, ticketId);
+    });
+    column->addSpacing(8);
+    column->addWidget(list, 1);
     return panel;
 }
 

@@ -4,9 +4,12 @@
 // available, totals, open charges) and its activity newest first with the running balance; the
 // page edits, deletes (only at a zero balance), prints the statement and collects. A charge opens
 // the details of its ticket.
+// The activity is one list view however long the ledger (AccountActivityList); a new ledger
+// rebuilds the page, a change of the payment methods only renames the collections and enables
+// collecting.
 // Keys: "customer-back", "customer-edit", "customer-delete", "customer-statement",
 // "customer-collect", "customer-balance", "account-available", "account-open-count",
-// "txn-<transaction id>", "ticketDetails".
+// "accountActivity", "ticketDetails".
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/CustomerAccount.h"
 
@@ -17,7 +20,9 @@
 
 #include <optional>
 
+class AccountActivityModel;
 class ProviderContainer;
+class QPushButton;
 class QVBoxLayout;
 
 class CustomerAccountScreen final : public QWidget
@@ -28,9 +33,13 @@ public:
     CustomerAccountScreen(ProviderContainer& container, QString customerId, QWidget* parent = nullptr);
 
     [[nodiscard]] bool isLoaded() const { return m_loaded; }
+    // The account and both lists of payment methods have arrived and are shown.
+    [[nodiscard]] bool isComplete() const { return m_loaded && m_methodsLoaded && m_collectionMethodsLoaded; }
 
 private:
     void rebuild();
+    void showMethodNames();
+    void enableCollecting();
     QWidget* buildSummary(const CustomerAccount& account);
     QWidget* buildActivity(const CustomerAccount& account);
     QList<QWidget*> buildActions(const CustomerAccount& account);
@@ -43,7 +52,10 @@ private:
     bool m_loaded = false;
     std::optional<CustomerAccount> m_account;
     QList<PaymentMethod> m_methods;
+    bool m_methodsLoaded = false;
     QList<PaymentMethod> m_collectionMethods;
     bool m_collectionMethodsLoaded = false;
     QVBoxLayout* m_column = nullptr;
+    AccountActivityModel* m_activity = nullptr;
+    QPointer<QPushButton> m_collect;
 };

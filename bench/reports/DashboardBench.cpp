@@ -1,0 +1,130 @@
+// The reports' overview over a year of 120 000 tickets ending today: opening the dashboard until
+// every figure has arrived and it is painted (today against yesterday, the hourly chart, the
+// payment ring, the top sellers, the open tickets), against today's sales summary computed alone
+// on the database worker. The two take turns round by round. Offscreen, 1280 x 800, the heap,
+// style and fonts as the program sets them.
+//   build/bench/reports/dashboard_bench
+#include "../support/BenchGoals.h"
+#include "../support/ProcessHeap.h"
+#include "../support/RunTask.h"
+#include "YearOfSales.h"
+#include "core/DeviceIdentity.h"
+#include "core/config/Preferences.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "payments/WorkPeriodRepository.h"
+#include "reports/ReportRange.h"
+#include "reports/ui/ReportsDashboard.h"
+#include "shell/ProviderContainer.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/PaymentsProviders.h"
+#include "shell/ui/Animations.h"
+#include "shell/ui/AppTheme.h"
+#include "support/AwaitTask.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr QSize pageSize{1280, 800};
+constexpr int rounds = 11;
+
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Runs the event loop until `condition` holds, checking after every event.
+template <typename Condition> void waitClosely(Condition condition, const char* failure)
+{
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer guard;
+    guard.start(20000);
+    while (!condition()) {
+        if (deadline.elapsed() > 20000)
+            throw std::runtime_error(failure);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tuneProcessHeapAsTheHostDoes();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    AppTheme::ensureInterFont();
+    AppTheme::light().apply();
+    setAnimationsEnabled(false);
+
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    const SummaryRange today = dayRangeOf(QDateTime::currentMSecsSinceEpoch());
+    awaitTask(database->transaction([&today](Connection& c) {
+        seedYearOfSales(c, today.to - 365 * yearOfSales::dayMs);
+        return 0;
+    }));
+
+    ProviderContainer container;
+    container.overrideWith(sharedPreferencesProvider, prefs);
+    container.overrideWith(appDatabaseProvider, database);
+    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(DeviceIdentity{
+                                                       QStringLiteral("d1"), QStringLiteral("b1")}));
+    WorkPeriodRepository& days = container.read(workPeriodRepositoryProvider);
+
+    QWidget window;
+    window.resize(pageSize);
+    window.show();
+    settle();
+
+    std::vector<double> alone;
+    std::vector<double> opened;
+    qint64 tickets = 0;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            QElapsedTimer timer;
+            timer.start();
+            tickets = runTask(days.loadSalesSummary(today)).tickets;
+            alone.push_back(elapsedMs(timer));
+        }
+        settle();
+        {
+            QElapsedTimer timer;
+            timer.start();
+            auto* dashboard = new ReportsDashboard(DashboardServices::from(container), {}, &window);
+            dashboard->resize(pageSize);
+            dashboard->show();
+            waitClosely([dashboard] { return dashboard->isComplete(); }, "the dashboard did not load");
+            QCoreApplication::sendPostedEvents();
+            window.repaint();
+            opened.push_back(elapsedMs(timer));
+            delete dashboard;
+            settle();
+        }
+    }
+    database->close();
+
+    const double aloneMs = median(alone);
+    const double openMs = median(opened);
+    std::printf("a year of %d tickets, %lld of them today, offscreen %d x %d, median of %d rounds:\n",
+                yearOfSales::ticketCount, qlonglong(tickets), pageSize.width(), pageSize.height(), rounds);
+    std::printf("  today's sales summary alone            %8.2f ms\n", aloneMs);
+    std::printf("  dashboard opened and painted           %8.2f ms  (%.2fx)\n", openMs, openMs / aloneMs);
+    reportResult(benchGoals::dashboardOpen, openMs, aloneMs, "ms");
+    return 0;
+}
