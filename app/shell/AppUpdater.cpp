@@ -29,6 +29,15 @@ namespace {
 
 constexpr qsizetype maxAnswerBytes = 1024 * 1024;
 
+// A transfer is aborted from inside the reply's own signals, and the abort resumes the awaiting
+// coroutine there and then: deleting the manager (and with it the reply) at the coroutine's end
+// would pull them from under Qt's code still on the stack. They go once the event loop is back.
+struct DeleteLater
+{
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+using TransferManager = std::unique_ptr<QNetworkAccessManager, DeleteLater>;
+
 struct Transfer
 {
     QByteArray body;
@@ -126,7 +135,7 @@ QCoro::Task<std::optional<AppUpdate>> AppUpdater::checkForUpdate()
     if (!isAllowedUrl(url))
         throw AppUpdateException(QStringLiteral("INSECURE_URL"), url.toDisplayString());
     const qint64 currentBuild = m_options.currentBuild;
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    const TransferManager manager(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -190,7 +199,7 @@ QCoro::Task<QString> AppUpdater::downloadUpdate(AppUpdate update, std::function<
         throw AppUpdateException(QStringLiteral("FILE"), part->errorString());
     const qint64 cap = update.size > 0 ? update.size : options.maxDownloadBytes;
 
-    auto manager = std::make_unique<QNetworkAccessManager>();
+    const TransferManager manager(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);

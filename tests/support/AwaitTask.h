@@ -15,6 +15,10 @@
 
 namespace testDetail {
 
+// How long a test waits for something to happen before it gives up. Generous on purpose: the suite
+// runs in parallel on a busy two-core machine, and a passing wait ends as soon as its condition holds.
+inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(90);
+
 template <typename T> struct AwaitSlot
 {
     std::optional<T> value;
@@ -48,7 +52,7 @@ inline QCoro::Task<Nothing> asValue(QCoro::Task<void> task)
 } // namespace testDetail
 
 template <typename T>
-T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = testDetail::patience)
 {
     testDetail::AwaitSlot<T> slot;
     QEventLoop loop;
@@ -66,14 +70,14 @@ T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds deadline = std::chron
     return std::move(*slot.value);
 }
 
-inline void awaitTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+inline void awaitTask(QCoro::Task<void> task, std::chrono::milliseconds deadline = testDetail::patience)
 {
     (void)awaitTask(testDetail::asValue(std::move(task)), deadline);
 }
 
 // Spins the event loop until `condition` holds or the deadline passes; returns the condition.
 template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+bool waitUntil(Condition condition, std::chrono::milliseconds deadline = testDetail::patience)
 {
     if (condition())
         return true;
