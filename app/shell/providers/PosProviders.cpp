@@ -9,8 +9,12 @@
 
 const Provider<TicketService> ticketServiceProvider{
     "ticketServiceProvider", [](ProviderContainer& container) {
-        return std::make_shared<TicketService>(container.read(appDatabaseProvider),
-                                               container.read(writeContextProvider));
+        // A holder of the service may run a ticket write after the container has gone (the order
+        // screen, as it closes, cancels the ticket it left untouched), so the service keeps the
+        // writer it borrows alive for as long as it lives.
+        std::shared_ptr<SyncWriteContext> writer = container.shared(writeContextProvider);
+        return std::shared_ptr<TicketService>(new TicketService(container.read(appDatabaseProvider), *writer),
+                                              [writer](TicketService* service) { delete service; });
     }};
 
 const Provider<TicketSnapshotWatch> ticketSnapshotProvider{
