@@ -261,6 +261,26 @@ QCoro::Task<QList<Modifier>> CatalogRepository::modifiersOfGroup(QString groupId
         QStringLiteral("WHERE group_id = ? AND deleted_at IS NULL ORDER BY sort_order, rowid"), params);
 }
 
+LiveQuery* CatalogRepository::watchProductChoices(QObject* receiver,
+                                                  std::function<void(const ProductChoices&)> onResult)
+{
+    const AppDatabase& db = m_database;
+    return m_database.watch(
+        {db.productPortions(), db.productModifierGroups()},
+        [&db](Connection& connection) {
+            ProductChoices choices;
+            for (ProductPortion& portion :
+                 connection.select(db.productPortions(),
+                                   u"WHERE deleted_at IS NULL ORDER BY product_id, sort_order, rowid"))
+                choices.portions[portion.productId].append(std::move(portion));
+            for (const ProductModifierGroup& link :
+                 connection.select(db.productModifierGroups(), u"WHERE deleted_at IS NULL"))
+                choices.withGroups.insert(link.productId);
+            return choices;
+        },
+        receiver, std::move(onResult));
+}
+
 QCoro::Task<QStringList> CatalogRepository::modifierGroupIdsOfProduct(QString productId)
 {
     const AppDatabase& db = m_database;

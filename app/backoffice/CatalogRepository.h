@@ -19,6 +19,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,14 @@ class Connection;
 class LiveQuery;
 class QObject;
 class SyncWriteContext;
+
+// What a tap on a product needs to know before it adds a line: the live portions of each
+// product (in order) and the products linked to a modifier group.
+struct ProductChoices
+{
+    QHash<QString, QList<ProductPortion>> portions;
+    QSet<QString> withGroups;
+};
 
 class CatalogRepository
 {
@@ -67,6 +76,8 @@ public:
     [[nodiscard]] QCoro::Task<QList<Modifier>> modifiersOfGroup(QString groupId);
     // The groups linked to the product, in the order the links were made.
     [[nodiscard]] QCoro::Task<QStringList> modifierGroupIdsOfProduct(QString productId);
+    // The portions and group links of the whole menu, for a till that adds lines without asking.
+    LiveQuery* watchProductChoices(QObject* receiver, std::function<void(const ProductChoices&)> onResult);
 
     // --- The editors' saves: the row, its children and its translated names in one
     // transaction. Refused, writing nothing: a blank or overlong name or translation, a price

@@ -170,6 +170,8 @@ QCoro::Task<void> OnlineOrderService::pullOrders(QPointer<OnlineOrderService> se
 {
     qint64 since = co_await m_parts.repository->cursor();
     for (int page = 0; page < maxPagesPerPass && self; ++page) {
+        // Whatever woke a refresh until now is in the page fetched next.
+        m_passAgain = false;
         const OnlineOrderPage fetched = co_await fetchOnlineOrderPage(*m_parts.cloud, since);
         if (!self)
             co_return;
@@ -205,7 +207,9 @@ QCoro::Task<void> OnlineOrderService::pullOrders(QPointer<OnlineOrderService> se
             co_return;
         co_await flushPendingActions(); // the acknowledgements of this page
         since = fetched.lastSeq;
-        if (!fetched.hasMore)
+        // A wake-up while this page was stored (realtime telling of the next order) is answered
+        // by the next page at once rather than by a pass of its own after the closing work.
+        if (!fetched.hasMore && !m_passAgain)
             break;
     }
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,7 +21,32 @@ struct MenuFilter
     std::optional<QString> categoryId;
 };
 
-// `names`: product id → name in the UI language; others show their stored name.
+// The menu prepared for filtering on every keystroke and category switch: the shown products of
+// each category and their search keys (shown name and barcode in lower case) are made once, when
+// the menu, its names or the active categories change; a filter then answers with positions in
+// `products()` without copying a product.
+class MenuIndex
+{
+public:
+    MenuIndex() = default;
+    // `names`: product id → name in the UI language; others show their stored name.
+    MenuIndex(QList<Product> products,
+              const QHash<QString, QString>& names,
+              const QSet<QString>& activeCategoryIds);
+
+    [[nodiscard]] const QList<Product>& products() const { return m_products; }
+    // The positions the filter shows, in menu order (the filter's active categories are the
+    // index's own).
+    [[nodiscard]] QList<qsizetype> filter(const MenuFilter& filter) const;
+
+private:
+    QList<Product> m_products;
+    QList<qsizetype> m_active;
+    QHash<QString, QList<qsizetype>> m_byCategory;
+    QStringList m_names;
+    QStringList m_barcodes;
+};
+
 [[nodiscard]] QList<Product> filterMenuProducts(const QList<Product>& products,
                                                 const MenuFilter& filter,
                                                 const QHash<QString, QString>& names);

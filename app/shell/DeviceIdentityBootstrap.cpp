@@ -8,6 +8,7 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/DbError.h"
+#include "data/ResultRow.h"
 #include "data/tables/BranchesTable.h"
 #include "data/tables/HlcStateTable.h"
 #include "shell/setup/DatabaseSeeder.h"
@@ -38,15 +39,19 @@ QCoro::Task<QString> storedClockNode(AppDatabase& database)
     }
 }
 
-// The tables of `tables` that hold no row at all, deleted rows included.
+// The tables of `tables` that hold no row at all, deleted rows included; one read for all of
+// them, as it runs before the first picture of every start.
 QCoro::Task<QStringList> emptyTables(AppDatabase& database, QList<const TableDefinition*> tables)
 {
+    QStringList checks;
+    for (const TableDefinition* table : tables)
+        checks.append(
+            QStringLiteral("EXISTS (SELECT 1 FROM \"%1\") AS \"%1\"").arg(table->actualTableName()));
+    auto reading = database.query(QStringLiteral("SELECT ") + checks.join(QStringLiteral(", ")));
+    const QList<ResultRow> rows = co_await std::move(reading);
     QStringList empty;
     for (const TableDefinition* table : tables) {
-        auto reading = database.queryValue(
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")").arg(table->actualTableName()));
-        const SqlValue found = co_await std::move(reading);
-        if (found.toInteger() == 0)
+        if (rows.isEmpty() || rows.first().value(table->actualTableName()).toInteger() == 0)
             empty.append(table->actualTableName());
     }
     co_return empty;

@@ -46,6 +46,17 @@ constexpr int rounds = 15;
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+// Lays out and paints what the screen marked dirty, as the event loop would next: the whole
+// window when it was opened, the changed tiles after a change. A layout can ask for another (a
+// scroll bar that appears narrows the grid): the step ends when the screen is settled.
+void paintPending()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+
 template <typename Condition> bool waitClosely(Condition condition)
 {
     QElapsedTimer deadline;
@@ -178,7 +189,7 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(pageSize);
     window.show();
-    std::vector<double> raws, opens, ticks, requeries, lineRedraws;
+    std::vector<double> raws, opens, ticks, requeries, lineRedraws, fullRedraws;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());
 
@@ -192,8 +203,7 @@ int main(int argc, char** argv)
         QSignalSpy built(screen, &TablesScreen::rebuilt);
         if (!waitClosely([&] { return !built.isEmpty() || screen->plan().shown.size() == 200; }))
             throw std::runtime_error("the floor was not built");
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
+        paintPending();
         opens.push_back(elapsedMs(timer));
 
         // The minute tick: the rows held are drawn again, nothing is read.
@@ -202,8 +212,7 @@ int main(int argc, char** argv)
         emit tick->ticked(round + 1);
         if (!waitClosely([&] { return !built.isEmpty(); }))
             throw std::runtime_error("the tick rebuilt nothing");
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
+        paintPending();
         ticks.push_back(elapsedMs(timer));
 
         // A line added to one ticket (as a change from another device would land): the open
@@ -226,9 +235,17 @@ int main(int argc, char** argv)
         timer.restart();
         if (!waitClosely([&] { return !built.isEmpty(); }))
             throw std::runtime_error("the line redrew nothing");
+        paintPending();
+        lineRedraws.push_back(elapsedMs(timer));
+        // The same change with the whole window painted again, for comparison.
+        built.clear();
+        (void)awaitTask(tickets.addCartItem(std::nullopt, product, someTicket, std::nullopt));
+        timer.restart();
+        if (!waitClosely([&] { return !built.isEmpty(); }))
+            throw std::runtime_error("the line redrew nothing");
         QCoreApplication::sendPostedEvents();
         window.repaint();
-        lineRedraws.push_back(elapsedMs(timer));
+        fullRedraws.push_back(elapsedMs(timer));
         delete screen;
     }
     const double rawMs = median(raws);
@@ -242,8 +259,11 @@ int main(int argc, char** argv)
     std::printf("open tickets' live query re-run   %8.2f ms\n", median(requeries));
     std::printf("floor redrawn after a new line    %8.2f ms  ratio %.2f\n", median(lineRedraws),
                 median(lineRedraws) / median(requeries));
+    std::printf("  the same, whole window painted  %8.2f ms  ratio %.2f\n", median(fullRedraws),
+                median(fullRedraws) / median(requeries));
     reportResult(benchGoals::floorOpen, median(opens), rawMs, "ms");
     reportResult(benchGoals::floorTick, median(ticks), rawMs, "ms");
     reportResult(benchGoals::floorLine, median(lineRedraws), median(requeries), "ms");
+    reportResult(benchGoals::floorLineFull, median(fullRedraws), median(requeries), "ms");
     return 0;
 }

@@ -61,6 +61,15 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Paints what the last steps changed, as the window's next frame does: the posted layouts and
+// shows run, then the window paints its dirty parts (the whole of a screen just shown).
+void paintChanges(QWidget& window)
+{
+    QCoreApplication::sendPostedEvents();
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &frame);
+}
+
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // Runs the event loop until `condition` holds, checking after every event; the thread sleeps
@@ -307,18 +316,18 @@ int main(int argc, char** argv)
         rawOpen.push_back(raw.timeOpening(ticketId));
         QElapsedTimer timer;
         timer.start();
-        auto* screen = new OrderScreen(container, OrderScreenParams{std::nullopt, ticketId, 1}, &window);
+        auto* screen = new OrderScreen(OrderScreenServices::from(container),
+                                       OrderScreenParams{std::nullopt, ticketId, 1}, &window);
         screen->resize(windowSize);
         screen->show();
         auto* menu = screen->findChild<MenuPanel*>();
         waitClosely(
             [&] {
                 return !screen->isLoading() && linesOf(*screen) == ticketLines &&
-                       menu->shownProducts().size() == productCount;
+                       menu->shownCount() == productCount;
             },
             "the order screen did not open");
-        QCoreApplication::sendPostedEvents(); // the layout of what was just shown
-        window.repaint();
+        paintChanges(window);
         opens.push_back(elapsedMs(timer));
         // Leaving keeps the ticket: it has lines.
         delete screen;
@@ -326,13 +335,13 @@ int main(int argc, char** argv)
     }
 
     // One screen for the taps, the category switches and the keystrokes.
-    auto* screen = new OrderScreen(container, OrderScreenParams{std::nullopt, ticketId, 1}, &window);
+    auto* screen = new OrderScreen(OrderScreenServices::from(container),
+                                   OrderScreenParams{std::nullopt, ticketId, 1}, &window);
     screen->resize(windowSize);
     screen->show();
     auto* menu = screen->findChild<MenuPanel*>();
-    waitClosely(
-        [&] { return linesOf(*screen) == ticketLines && menu->shownProducts().size() == productCount; },
-        "the order screen did not open");
+    waitClosely([&] { return linesOf(*screen) == ticketLines && menu->shownCount() == productCount; },
+                "the order screen did not open");
     settle();
 
     // A tap on a product to its new line painted, against addCartItem alone.
@@ -356,8 +365,7 @@ int main(int argc, char** argv)
         timer.start();
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
         waitClosely([&] { return linesOf(*screen) == before + 1; }, "the tap added no line");
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
+        paintChanges(window);
         taps.push_back(elapsedMs(timer));
         settle();
     }
@@ -373,9 +381,9 @@ int main(int argc, char** argv)
         timer.start();
         QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
         settle();
-        window.repaint();
+        paintChanges(window);
         switches.push_back(elapsedMs(timer));
-        if (menu->shownProducts().size() != productCount / categoryCount)
+        if (menu->shownCount() != productCount / categoryCount)
             throw std::runtime_error("the category shows other products");
         auto* all = screen->findChild<QWidget*>(QStringLiteral("category-all"));
         QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
@@ -396,7 +404,7 @@ int main(int argc, char** argv)
         timer.start();
         QTest::keyClick(search, longer ? Qt::Key_3 : Qt::Key_Backspace);
         settle();
-        window.repaint();
+        paintChanges(window);
         keystrokes.push_back(elapsedMs(timer));
     }
     delete screen;

@@ -69,6 +69,10 @@ inline constexpr G floorOpen{"floor_screen_bench", "floor opened and painted vs 
 inline constexpr G floorTick{"floor_screen_bench", "minute tick redrawn vs raw read", G::none, 0, false};
 inline constexpr G floorLine{"floor_screen_bench", "floor redrawn after a new line vs live query re-run",
                              G::atMost, 1.5, false};
+inline constexpr G floorLineFull{"floor_screen_bench", "the same with the whole window painted vs re-run",
+                                 G::none, 0, false};
+inline constexpr G ticketHistoryPage{
+    "ticket_history_bench", "history of 20 000 tickets, first page vs raw query", G::atMost, 2.0, false};
 inline constexpr G salesSummary{"sales_summary_bench", "sales summary vs SQL aggregate", G::atMost, 2.0,
                                 false};
 inline constexpr G reportPdf{"report_export_bench", "PDF export of a year vs direct QPdfWriter", G::atMost,
@@ -93,5 +97,7 @@ inline constexpr G startupFirst{"startup_bench", "first start with seeding vs ba
 inline constexpr G routeChange{"route_bench", "route change to a painted page vs empty page", G::none, 0,
                                false};
 inline constexpr G backup{"backup_bench", "backup vs cp", G::none, 0, false};
+inline constexpr G dinnerService{"dinner_service_bench", "dinner service on the branch vs services alone",
+                                 G::atMost, 1.5, false};
 
 } // namespace benchGoals

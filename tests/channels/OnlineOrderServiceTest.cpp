@@ -40,6 +40,28 @@ TEST_F(OnlineOrderServiceTest, AWakeUpDuringAPassIsFollowedByAPassOfItsOwn)
     EXPECT_EQ(announced, QStringList{QStringLiteral("late")});
 }
 
+TEST_F(OnlineOrderServiceTest, AWakeUpWhileAPageIsStoredIsAnsweredWithinThatPass)
+{
+    // The first order's acknowledgement is held at the cloud; meanwhile the next order arrives
+    // and realtime asks for a refresh.
+    int passes = 0;
+    QObject::connect(m_online.get(), &OnlineOrderService::passFinished, [&] { ++passes; });
+    QObject::connect(m_online.get(), &OnlineOrderService::newOrder, [this](const OnlineOrderMessage& order) {
+        if (order.id() == QLatin1String("first"))
+            m_cloud.setStalled(true);
+    });
+    m_orders.inject(kebabOrder(QStringLiteral("first")));
+    m_online->requestRefresh();
+    ASSERT_TRUE(waitUntil([&] { return m_cloud.stalledCount() > 0; }));
+    m_orders.inject(kebabOrder(QStringLiteral("late")));
+    m_online->requestRefresh();
+    m_cloud.setStalled(false);
+    ASSERT_TRUE(
+        waitUntil([&] { return announced.contains(QStringLiteral("late")) && !m_online->state().running; }));
+    EXPECT_EQ(passes, 1); // the same pass fetched the next page, without the closing work between
+    EXPECT_EQ(m_orders.actionCount(QStringLiteral("ack")), 2);
+}
+
 TEST_F(OnlineOrderServiceTest, FailedAcknowledgementIsOwedNotLostAndTheOrderAnnouncedOnce)
 {
     m_orders.inject(kebabOrder(QStringLiteral("o1")));

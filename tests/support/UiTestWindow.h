@@ -7,6 +7,7 @@
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/KeyedRegions.h"
 #include "shell/ui/ModalOverlay.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <type_traits>
+#include <utility>
 
 class UiTestWindow : public QWidget
 {
@@ -45,7 +48,21 @@ public:
     }
 };
 
-// The visible descendant of `root` with this key, or null.
+// The visible view under `root` that draws a part with this key itself (a tile of a painted
+// grid), and where; null when none does.
+inline std::pair<QWidget*, QRect> findKeyedRegion(const QObject* root, const QString& key)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (auto* regions = dynamic_cast<const KeyedRegions*>(widget); regions && widget->isVisible()) {
+            if (const std::optional<QRect> region = regions->keyedRegion(key))
+                return {widget, *region};
+        }
+    }
+    return {nullptr, {}};
+}
+
+// The visible descendant of `root` with this key, or null. Asked for a plain widget, a part a
+// view draws itself under that key counts too: the view that draws it is returned.
 template <typename T = QWidget> T* findVisible(const QObject* root, const QString& key)
 {
     UiTestWindow::settle();
@@ -53,16 +70,30 @@ template <typename T = QWidget> T* findVisible(const QObject* root, const QStrin
         if (auto* widget = qobject_cast<QWidget*>(child); !widget || widget->isVisible())
             return child;
     }
+    if constexpr (std::is_same_v<T, QWidget>)
+        return findKeyedRegion(root, key).first;
     return nullptr;
 }
 
-// Clicks the visible widget with this key under `root`; fails the test when there is none.
+// Clicks the visible widget with this key under `root`, or the middle of a part a view draws
+// under that key; fails the test when there is none.
 inline void clickKey(const QObject* root, const QString& key)
 {
     UiTestWindow::settle();
-    QWidget* widget = findVisible(root, key);
-    ASSERT_TRUE(widget) << "no visible widget " << key.toStdString();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QWidget* widget = nullptr;
+    for (QWidget* child : root->findChildren<QWidget*>(key)) {
+        if (child->isVisible()) {
+            widget = child;
+            break;
+        }
+    }
+    if (widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        return;
+    }
+    const auto [view, region] = findKeyedRegion(root, key);
+    ASSERT_TRUE(view) << "no visible widget " << key.toStdString();
+    QTest::mouseClick(view, Qt::LeftButton, {}, region.center());
 }
 
 // Types the PIN into the visible PIN entry with this key and presses Enter.

@@ -12,6 +12,7 @@
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/SyncProviders.h"
+#include "shell/ui/AfterPaint.h"
 #include "shell/ui/AppAnimationView.h"
 #include "shell/ui/BrandLogo.h"
 #include "shell/ui/BusyIndicator.h"
@@ -92,10 +93,6 @@ StaffLoginScreen::StaffLoginScreen(StaffLoginServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("staffLoginScreen"));
     const AppLocalizations l10n = AppLocalizations::of(parent);
-    // A terminal or waiter device receives the staff rows from the main register before anyone
-    // has signed in.
-    services.network.start();
-
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -176,6 +173,13 @@ void StaffLoginScreen::showStaff()
         delete item;
     }
     m_tiles = nullptr;
+    if ((m_staff || m_failure) && !m_networkAsked) {
+        // A terminal or waiter device receives the staff rows from the main register before
+        // anyone has signed in; the main register serves them. Started once the first list is
+        // on the screen: the hub's server loads its network plug-ins on this thread.
+        m_networkAsked = true;
+        runAfterNextPaint(m_staffArea, [network = &m_services.network] { network->start(); });
+    }
     if (m_failure) {
         area->addWidget(new EmptyState(AppIcon::error, *m_failure, std::nullopt, nullptr, m_staffArea));
         return;

@@ -64,6 +64,8 @@ private:
     std::optional<QString> m_failure;
     QHash<QString, QString> m_roleNames;
     bool m_pairedDevice;
+    // The network services were asked to start.
+    bool m_networkAsked = false;
     QVBoxLayout* m_outer;
     QWidget* m_staffArea;
     QWidget* m_tiles = nullptr;

@@ -87,6 +87,12 @@ OnlineStoreToolbar::OnlineStoreToolbar(ProviderContainer& container, QWidget* pa
     detachTask(fetch());
 }
 
+void OnlineStoreToolbar::setCompact(bool compact)
+{
+    m_compact = compact;
+    redraw();
+}
+
 void OnlineStoreToolbar::showServiceState()
 {
     OnlineOrderService* service = serviceOf(m_container);
@@ -123,9 +129,11 @@ void OnlineStoreToolbar::redraw()
                          sessionHasPermission(session, Permission::onlineOrdersManage);
     m_toggle->setEnabled(enabled);
     m_busy->setEnabled(enabled);
-    m_toggle->setText(
+    const QString toggleText =
         open ? l10n.pick(QStringLiteral("Online siparişi kapat"), QStringLiteral("Close online orders"))
-             : l10n.pick(QStringLiteral("Online siparişi aç"), QStringLiteral("Open online orders")));
+             : l10n.pick(QStringLiteral("Online siparişi aç"), QStringLiteral("Open online orders"));
+    m_toggle->setText(m_compact ? QString() : toggleText);
+    m_toggle->setToolTip(m_compact ? toggleText : QString());
     m_toggle->setIcon(appIcon(AppIcon::wifi, !enabled ? theme.outline() : open ? green : theme.error(), 20));
     QString busyText = l10n.pick(QStringLiteral("Yoğunuz"), QStringLiteral("We're busy"));
     if (busy) {
@@ -136,7 +144,8 @@ void OnlineStoreToolbar::redraw()
                         l10n.pick(QStringLiteral("bitiş "), QStringLiteral("until ")) +
                         l10n.locale().toString(m_status->busyUntil->time(), QStringLiteral("HH:mm"));
     }
-    m_busy->setText(busyText);
+    m_busy->setText(m_compact ? QString() : busyText);
+    m_busy->setToolTip(m_compact ? busyText : QString());
     m_busy->setIcon(appIcon(AppIcon::hourglass,
                             !enabled ? theme.outline()
                             : busy   ? amber

@@ -23,6 +23,9 @@ class OnlineStoreToolbar final : public QWidget
 public:
     OnlineStoreToolbar(ProviderContainer& container, QWidget* parent);
 
+    // Icons without texts on the two switches (their texts become tooltips), for narrow places.
+    void setCompact(bool compact);
+
 private:
     void redraw();
     void showServiceState();
@@ -36,6 +39,7 @@ private:
     std::optional<StoreStatus> m_status;
     bool m_loading = true;
     bool m_applying = false;
+    bool m_compact = false;
     QPushButton* m_toggle;
     QPushButton* m_busy;
     QLabel* m_state;

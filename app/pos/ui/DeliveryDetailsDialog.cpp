@@ -37,13 +37,12 @@ struct DeliveryFormWidgets
 // Builds and opens the panel outside any coroutine: GCC destroys lambda captures made inside
 // one twice.
 QPointer<AppDialog> openDeliveryDetails(QWidget* context,
-                                        ProviderContainer& container,
+                                        std::shared_ptr<DeliveryContactRepository> contacts,
                                         const DeliveryDetails& initial,
                                         const DeliveryDialogOptions& dialog,
                                         std::shared_ptr<std::optional<DeliveryDetails>> result)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
-    std::shared_ptr<DeliveryContactRepository> contacts = container.shared(contactRepositoryProvider);
     auto form = std::make_shared<DeliveryFormWidgets>();
     const bool phoneRequired = dialog.phoneRequired;
     ContactAutocompleteField::Search search = [contacts](QString text) {
@@ -134,9 +133,19 @@ QCoro::Task<std::optional<DeliveryDetails>> showDeliveryDetails(QWidget* context
                                                                 DeliveryDetails initial,
                                                                 DeliveryDialogOptions dialog)
 {
+    return showDeliveryDetails(context, container.shared(contactRepositoryProvider), std::move(initial),
+                               std::move(dialog));
+}
+
+QCoro::Task<std::optional<DeliveryDetails>> showDeliveryDetails(
+    QWidget* context,
+    std::shared_ptr<DeliveryContactRepository> contacts,
+    DeliveryDetails initial,
+    DeliveryDialogOptions dialog)
+{
     QPointer<QWidget> guard = context;
     auto result = std::make_shared<std::optional<DeliveryDetails>>();
-    QPointer<AppDialog> opened = openDeliveryDetails(context, container, initial, dialog, result);
+    QPointer<AppDialog> opened = openDeliveryDetails(context, std::move(contacts), initial, dialog, result);
     bool confirmed = false;
     if (opened)
         confirmed = co_await qCoro(opened.data(), &AppDialog::finished);

@@ -5,8 +5,10 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class DeliveryContactRepository;
 class ProviderContainer;
 class QWidget;
 
@@ -25,3 +27,9 @@ struct DeliveryDialogOptions
                                                                               ProviderContainer& container,
                                                                               DeliveryDetails initial,
                                                                               DeliveryDialogOptions options);
+// The same over the saved contacts themselves.
+[[nodiscard]] QCoro::Task<std::optional<DeliveryDetails>> showDeliveryDetails(
+    QWidget* context,
+    std::shared_ptr<DeliveryContactRepository> contacts,
+    DeliveryDetails initial,
+    DeliveryDialogOptions options);

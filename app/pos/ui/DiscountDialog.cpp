@@ -4,9 +4,6 @@
 #include "pos/DiscountInput.h"
 #include "pos/TicketService.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/SegmentedChoice.h"
@@ -37,7 +34,7 @@ const QString amountCode = QStringLiteral("AMOUNT");
 
 // Approval, then the write; true when it wrote.
 QCoro::Task<bool> applyTicketDiscount(QPointer<QWidget> context,
-                                      ProviderContainer* scope,
+                                      ApprovalService* approvals,
                                       std::shared_ptr<TicketService> tickets,
                                       QString ticketId,
                                       std::optional<DiscountValue> value,
@@ -48,7 +45,7 @@ QCoro::Task<bool> applyTicketDiscount(QPointer<QWidget> context,
     if (!context)
         co_return false;
     const std::optional<User> approver =
-        co_await requireApproval(context, scope->read(approvalServiceProvider), Permission::paymentDiscount,
+        co_await requireApproval(context, *approvals, Permission::paymentDiscount,
                                  QStringLiteral("payment.discount"), QStringLiteral("ticket"), ticketId);
     if (!approver)
         co_return false;
@@ -74,14 +71,14 @@ QCoro::Task<bool> applyTicketDiscount(QPointer<QWidget> context,
 }
 
 QCoro::Task<void> removeDiscount(QPointer<QWidget> context,
-                                 ProviderContainer* scope,
+                                 ApprovalService* approvals,
                                  std::shared_ptr<TicketService> tickets,
                                  QString ticketId,
                                  std::optional<QString> userId,
                                  AppLocalizations l10n,
                                  std::shared_ptr<QPointer<AppDialog>> panel)
 {
-    const bool removed = co_await applyTicketDiscount(context, scope, tickets, ticketId, std::nullopt,
+    const bool removed = co_await applyTicketDiscount(context, approvals, tickets, ticketId, std::nullopt,
                                                       QString(), userId, l10n);
     if (removed && *panel)
         (*panel)->dismiss();
@@ -90,7 +87,8 @@ QCoro::Task<void> removeDiscount(QPointer<QWidget> context,
 // Builds and opens the panel outside any coroutine: GCC destroys lambda captures made inside
 // one twice.
 QPointer<AppDialog> openDiscountDialog(QWidget* context,
-                                       ProviderContainer& container,
+                                       std::shared_ptr<TicketService> tickets,
+                                       ApprovalService& approvalService,
                                        const TicketSnapshot& snapshot,
                                        const std::optional<QString>& userId)
 {
@@ -106,17 +104,17 @@ QPointer<AppDialog> openDiscountDialog(QWidget* context,
     form->value = discountValueText(existing);
     form->note = existing ? existing->reason.value_or(QString()) : QString();
     const AppLocalizations l10n = AppLocalizations::of(context);
-    std::shared_ptr<TicketService> tickets = container.shared(ticketServiceProvider);
     const QString ticketId = snapshot.ticket.id;
     const Money subtotal = snapshot.totals.subtotal;
-    ProviderContainer* scope = &container;
+    ApprovalService* approvals = &approvalService;
     QPointer<QWidget> guard = context;
     auto panel = std::make_shared<QPointer<AppDialog>>();
 
     AppDialogOptions options;
     options.title = l10n.pick(QStringLiteral("İndirim"), QStringLiteral("Discount"));
     options.objectName = QStringLiteral("discountDialog");
-    options.body = [form, l10n, existing, guard, scope, tickets, ticketId, userId, panel](QWidget* parent) {
+    options.body = [form, l10n, existing, guard, approvals, tickets, ticketId, userId,
+                    panel](QWidget* parent) {
         auto* body = new QWidget(parent);
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, 0, 0);
@@ -166,15 +164,16 @@ QPointer<AppDialog> openDiscountDialog(QWidget* context,
                 l10n.pick(QStringLiteral("İndirimi kaldır"), QStringLiteral("Remove discount")), body);
             remove->setObjectName(QStringLiteral("discount-remove"));
             remove->setProperty("variant", "dangerText");
-            QObject::connect(remove, &QPushButton::clicked, body,
-                             [=] { removeDiscount(guard, scope, tickets, ticketId, userId, l10n, panel); });
+            QObject::connect(remove, &QPushButton::clicked, body, [=] {
+                removeDiscount(guard, approvals, tickets, ticketId, userId, l10n, panel);
+            });
             column->addWidget(remove);
         }
         column->addStretch(1);
         label();
         return body;
     };
-    options.primaryAction = [form, guard, scope, tickets, ticketId, subtotal, userId,
+    options.primaryAction = [form, guard, approvals, tickets, ticketId, subtotal, userId,
                              l10n]() -> QCoro::Task<bool> {
         const std::variant<DiscountValue, UserError> parsed =
             parseDiscountInput(form->mode, form->value, subtotal);
@@ -185,7 +184,7 @@ QPointer<AppDialog> openDiscountDialog(QWidget* context,
             }
             return [](bool value) -> QCoro::Task<bool> { co_return value; }(false);
         }
-        return applyTicketDiscount(guard, scope, tickets, ticketId, std::get<DiscountValue>(parsed),
+        return applyTicketDiscount(guard, approvals, tickets, ticketId, std::get<DiscountValue>(parsed),
                                    form->note, userId, l10n);
     };
     QPointer<AppDialog> opened = AppDialog::open(context, std::move(options));
@@ -196,11 +195,13 @@ QPointer<AppDialog> openDiscountDialog(QWidget* context,
 } // namespace
 
 QCoro::Task<void> showDiscountDialog(QWidget* context,
-                                     ProviderContainer& container,
+                                     std::shared_ptr<TicketService> tickets,
+                                     ApprovalService& approvalService,
                                      TicketSnapshot snapshot,
                                      std::optional<QString> userId)
 {
-    QPointer<AppDialog> opened = openDiscountDialog(context, container, snapshot, userId);
+    QPointer<AppDialog> opened =
+        openDiscountDialog(context, std::move(tickets), approvalService, snapshot, userId);
     if (opened)
         co_await qCoro(opened.data(), &AppDialog::finished);
 }

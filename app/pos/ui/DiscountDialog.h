@@ -5,9 +5,11 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-class ProviderContainer;
+class ApprovalService;
+class TicketService;
 class QWidget;
 
 // The side panel that sets or removes the ticket-level discount, by percentage or amount, with a
@@ -15,6 +17,7 @@ class QWidget;
 // ("discount-mode-PERCENT", "discount-mode-AMOUNT"), "discount-value", "discount-error",
 // "discount-note", "discount-remove".
 QCoro::Task<void> showDiscountDialog(QWidget* context,
-                                     ProviderContainer& container,
+                                     std::shared_ptr<TicketService> tickets,
+                                     ApprovalService& approvals,
                                      TicketSnapshot snapshot,
                                      std::optional<QString> userId);

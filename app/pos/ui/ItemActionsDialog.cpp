@@ -6,9 +6,6 @@
 #include "pos/TicketService.h"
 #include "pos/ui/QuantityStepper.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/SegmentedChoice.h"
@@ -156,7 +153,7 @@ void showRefusal(const QPointer<QWidget>& context, const AppLocalizations& l10n,
 
 // "Remove from cart": approved by `itemVoid`, then the line goes and the panel closes.
 QCoro::Task<void> removeLine(QPointer<QWidget> context,
-                             ProviderContainer* scope,
+                             ApprovalService* approvals,
                              std::shared_ptr<TicketService> tickets,
                              std::shared_ptr<ItemActionsState> state,
                              std::shared_ptr<QPointer<AppDialog>> panel,
@@ -165,8 +162,8 @@ QCoro::Task<void> removeLine(QPointer<QWidget> context,
     if (!context)
         co_return;
     const std::optional<User> approver =
-        co_await requireApproval(context, scope->read(approvalServiceProvider), Permission::itemVoid,
-                                 QStringLiteral("item.remove"), QStringLiteral("ticket"), state->line().id);
+        co_await requireApproval(context, *approvals, Permission::itemVoid, QStringLiteral("item.remove"),
+                                 QStringLiteral("ticket"), state->line().id);
     if (!approver || !context)
         co_return;
     const Result<void> removed = co_await tickets->changeItemQuantity(state->line().id, Quantity(0));
@@ -180,7 +177,7 @@ QCoro::Task<void> removeLine(QPointer<QWidget> context,
 
 // "Save" of an unsent line, "Apply" of a sent one; true closes the panel.
 QCoro::Task<bool> applyItemAction(QPointer<QWidget> context,
-                                  ProviderContainer* scope,
+                                  ApprovalService* approvals,
                                   std::shared_ptr<TicketService> tickets,
                                   std::shared_ptr<ItemActionsState> state,
                                   std::shared_ptr<QPointer<QLabel>> reasonError,
@@ -212,9 +209,8 @@ QCoro::Task<bool> applyItemAction(QPointer<QWidget> context,
     if (!context)
         co_return false;
     const Gate gate = gateFor(state->kind());
-    const std::optional<User> approver =
-        co_await requireApproval(context, scope->read(approvalServiceProvider), gate.permission, gate.action,
-                                 QStringLiteral("ticket"), state->line().id);
+    const std::optional<User> approver = co_await requireApproval(
+        context, *approvals, gate.permission, gate.action, QStringLiteral("ticket"), state->line().id);
     if (!approver)
         co_return false;
     const QString reason = state->reason.trimmed();
@@ -239,20 +235,20 @@ QCoro::Task<bool> applyItemAction(QPointer<QWidget> context,
 // Builds and opens the panel outside any coroutine: GCC destroys lambda captures made inside
 // one twice.
 QPointer<AppDialog> openItemActions(QWidget* context,
-                                    ProviderContainer& container,
+                                    std::shared_ptr<TicketService> tickets,
+                                    ApprovalService& approvalService,
                                     std::shared_ptr<ItemActionsState> state,
                                     const QString& displayName,
                                     const std::optional<QString>& userId)
 {
     QPointer<QWidget> guard = context;
-    std::shared_ptr<TicketService> tickets = container.shared(ticketServiceProvider);
     const AppLocalizations l10n = AppLocalizations::of(context);
     auto reasonError = std::make_shared<QPointer<QLabel>>();
     auto panel = std::make_shared<QPointer<AppDialog>>();
-    ProviderContainer* scope = &container;
+    ApprovalService* approvals = &approvalService;
 
-    auto remove = [guard, scope, tickets, state, panel, l10n] {
-        removeLine(guard, scope, tickets, state, panel, l10n);
+    auto remove = [guard, approvals, tickets, state, panel, l10n] {
+        removeLine(guard, approvals, tickets, state, panel, l10n);
     };
 
     AppDialogOptions options;
@@ -267,8 +263,8 @@ QPointer<AppDialog> openItemActions(QWidget* context,
                 state, [remove] { remove(); }, parent);
         return sentBody(state, reasonError, parent);
     };
-    options.primaryAction = [guard, scope, tickets, state, reasonError, userId, l10n] {
-        return applyItemAction(guard, scope, tickets, state, reasonError, userId, l10n);
+    options.primaryAction = [guard, approvals, tickets, state, reasonError, userId, l10n] {
+        return applyItemAction(guard, approvals, tickets, state, reasonError, userId, l10n);
     };
     QPointer<AppDialog> opened = AppDialog::open(context, std::move(options));
     *panel = opened;
@@ -278,7 +274,8 @@ QPointer<AppDialog> openItemActions(QWidget* context,
 } // namespace
 
 QCoro::Task<void> showItemActions(QWidget* context,
-                                  ProviderContainer& container,
+                                  std::shared_ptr<TicketService> tickets,
+                                  ApprovalService& approvalService,
                                   TicketItem line,
                                   QString displayName,
                                   TicketSnapshot snapshot,
@@ -287,7 +284,8 @@ QCoro::Task<void> showItemActions(QWidget* context,
     auto state = std::make_shared<ItemActionsState>(line, snapshot);
     if (!state->hasActions())
         co_return;
-    QPointer<AppDialog> opened = openItemActions(context, container, state, displayName, userId);
+    QPointer<AppDialog> opened =
+        openItemActions(context, std::move(tickets), approvalService, state, displayName, userId);
     if (opened)
         co_await qCoro(opened.data(), &AppDialog::finished);
 }

@@ -6,9 +6,11 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-class ProviderContainer;
+class ApprovalService;
+class TicketService;
 class QWidget;
 
 // The side panel of one line of the current order. An unsent line: quantity, note, "Remove from
@@ -17,7 +19,8 @@ class QWidget;
 // "item-reason"), approved by `itemVoidSent`, `itemGift` or `itemWaste`. Refusals are shown and
 // keep the panel open. A sent line with no whole unit left opens nothing.
 QCoro::Task<void> showItemActions(QWidget* context,
-                                  ProviderContainer& container,
+                                  std::shared_ptr<TicketService> tickets,
+                                  ApprovalService& approvals,
                                   TicketItem line,
                                   QString displayName,
                                   TicketSnapshot snapshot,

@@ -7,6 +7,7 @@
 #include "data/tables/ProductsTable.h"
 #include "pos/MenuFilter.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QWidget>
@@ -14,11 +15,13 @@
 #include <functional>
 #include <optional>
 
+class ChipButton;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class ProductGrid;
+class ProductTile;
 
 class MenuPanel final : public QWidget
 {
@@ -34,30 +37,47 @@ public:
     void setNames(const QHash<QString, QString>& products, const QHash<QString, QString>& categories);
 
     [[nodiscard]] QLineEdit* searchField() const { return m_search; }
-    [[nodiscard]] const QList<Product>& shownProducts() const { return m_shown; }
+    [[nodiscard]] qsizetype shownCount() const { return m_shown.size(); }
+    [[nodiscard]] const Product& shownProduct(qsizetype index) const
+    {
+        return m_index.products()[m_shown[index]];
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Has the tiles made down to one view below the visible part.
+    struct CategoryLook
+    {
+        QString iconFile;
+        std::optional<QColor> color;
+    };
+
+    // Tells the grid which part of it the view shows and may show soon.
     void followView();
     void rebuildChips();
-    void rebuildGrid();
+    void reindex();
+    void refilter();
+    void bindTile(ProductTile& tile, int index) const;
     void submitSearch();
     void selectCategory(const std::optional<QString>& id);
 
     std::function<void(const Product&, bool)> m_onTap;
     MoneyFormatter m_money;
     QList<MenuCategory> m_categories;
+    QHash<QString, CategoryLook> m_looks;
     QList<Product> m_products;
-    QList<Product> m_shown;
+    MenuIndex m_index;
+    QList<qsizetype> m_shown;
     QHash<QString, QString> m_productNames;
     QHash<QString, QString> m_categoryNames;
     MenuFilter m_filter;
     QLineEdit* m_search;
     QLabel* m_searchError;
     QHBoxLayout* m_chips;
+    ChipButton* m_allChip = nullptr;
+    QHash<QString, ChipButton*> m_chipOf;
     QScrollArea* m_gridScroll;
     ProductGrid* m_grid;
+    QWidget* m_empty;
 };

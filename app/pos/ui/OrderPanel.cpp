@@ -1,46 +1,18 @@
 #include "pos/ui/OrderPanel.h"
 
-#include "core/enums/EnumCodes.h"
-#include "core/enums/TableStatus.h"
-#include "core/enums/TicketItemKind.h"
-#include "pos/ui/QuantityStepper.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ui/AppColors.h"
-#include "shell/ui/AppTheme.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
-
-// A line of the list; a press opens its item actions.
-class LineTile final : public QFrame
-{
-public:
-    LineTile(std::function<void()> onTap, QWidget* parent)
-        : QFrame(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QPushButton* panelButton(const QString& key, const char* variant, QWidget* parent)
 {
@@ -50,31 +22,6 @@ QPushButton* panelButton(const QString& key, const char* variant, QWidget* paren
     button->setMinimumWidth(0);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
-}
-
-QString correctionLabel(const QString& kind, const AppLocalizations& l10n)
-{
-    if (kind == enumCode(TicketItemKind::gift))
-        return l10n.pick(QStringLiteral("İkram"), QStringLiteral("Complimentary"));
-    if (kind == enumCode(TicketItemKind::waste))
-        return l10n.pick(QStringLiteral("Zayi"), QStringLiteral("Waste"));
-    return l10n.pick(QStringLiteral("İptal"), QStringLiteral("Void"));
-}
-
-// "New" on the table colours of a bill request, "Sent" on those of a free table.
-QLabel* statusBadge(bool unsent, QWidget* parent)
-{
-    const AppLocalizations l10n = AppLocalizations::of(parent);
-    const TableStatusColors colours =
-        AppColors::of(parent).forStatus(unsent ? TableStatus::billRequested : TableStatus::empty);
-    auto* badge = new QLabel(unsent ? l10n.pick(QStringLiteral("Yeni"), QStringLiteral("New"))
-                                    : l10n.pick(QStringLiteral("Gönderildi"), QStringLiteral("Sent")),
-                             parent);
-    badge->setObjectName(QStringLiteral("line-status"));
-    applyTextStyle(badge, TextStyle::labelSmall);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px;")
-                             .arg(colours.fill.name(QColor::HexArgb), colours.foreground.name()));
-    return badge;
 }
 
 } // namespace
@@ -113,13 +60,26 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     m_lines = new QVBoxLayout(list);
     m_lines->setContentsMargins(0, 0, 0, 0);
     m_lines->setSpacing(0);
+    // The line rows (divider and tile each) come before the empty state.
+    m_empty = new EmptyState(AppIcon::fastfood,
+                             l10n.pick(QStringLiteral("Sepet boş"), QStringLiteral("Cart is empty")),
+                             l10n.pick(QStringLiteral("Eklemek için bir ürüne dokunun."),
+                                       QStringLiteral("Tap a product to add it.")),
+                             nullptr, list);
+    m_lines->addWidget(m_empty);
+    m_lines->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
     column->addWidget(makeDivider(this));
-    m_sums = new QVBoxLayout;
-    m_sums->setSpacing(4);
-    column->addLayout(m_sums);
+    auto* sums = new QVBoxLayout;
+    sums->setSpacing(4);
+    column->addLayout(sums);
+    m_subtotal = addSum(sums);
+    m_discountSum = addSum(sums);
+    m_vat = addSum(sums);
+    m_paid = addSum(sums);
+    m_due = addSum(sums, true);
 
     auto connectButton = [this](QPushButton* button, const std::function<void()>& action) {
         connect(button, &QPushButton::clicked, this, [action] {
@@ -162,19 +122,28 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     second->addWidget(m_print);
     column->addLayout(second);
 
-    rebuild();
+    refresh();
 }
 
 void OrderPanel::setProductNames(const QHash<QString, QString>& names)
 {
+    if (names == m_names)
+        return;
     m_names = names;
-    rebuild();
+    refresh();
 }
 
 void OrderPanel::setSnapshot(const std::optional<TicketSnapshot>& snapshot)
 {
     m_snapshot = snapshot;
-    rebuild();
+    refresh();
+}
+
+void OrderPanel::refresh()
+{
+    showLines();
+    showSums();
+    showButtons();
 }
 
 QString OrderPanel::displayName(const TicketItem& line) const
@@ -182,40 +151,114 @@ QString OrderPanel::displayName(const TicketItem& line) const
     return m_names.value(line.productId, line.productNameSnapshot);
 }
 
-void OrderPanel::addSum(const QString& label, const QString& value, bool large)
+OrderPanel::SumRow OrderPanel::addSum(QVBoxLayout* sums, bool large)
 {
     auto* row = new QHBoxLayout;
     const TextStyle style = large ? TextStyle::titleLarge : TextStyle::bodyMedium;
-    QLabel* name = makeLabel(label, style, this, large ? QFont::Bold : -1);
-    QLabel* amount = makeLabel(value, style, this, large ? QFont::ExtraBold : QFont::Medium);
+    QLabel* name = makeLabel(QString(), style, this, large ? QFont::Bold : -1);
+    QLabel* amount = makeLabel(QString(), style, this, large ? QFont::ExtraBold : QFont::Medium);
     amount->setObjectName(large ? QStringLiteral("order-due") : QString());
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(name, 1);
     row->addWidget(amount);
-    m_sums->addLayout(row);
+    sums->addLayout(row);
+    return {name, amount};
 }
 
-void OrderPanel::rebuild()
+void OrderPanel::showSum(const SumRow& row, const QString& label, const std::optional<QString>& value)
+{
+    row.name->setVisible(value.has_value());
+    row.amount->setVisible(value.has_value());
+    if (!value)
+        return;
+    row.name->setText(label);
+    row.amount->setText(*value);
+}
+
+OrderLineTile* OrderPanel::makeTile(const TicketItem& line, OrderLineLook look)
+{
+    const QString id = line.id;
+    auto liveLine = [this, id]() -> std::optional<TicketItem> {
+        const TicketItem* live = m_snapshot ? m_snapshot->item(id) : nullptr;
+        return live ? std::optional<TicketItem>(*live) : std::nullopt;
+    };
+    auto* tile = new OrderLineTile(
+        std::move(look),
+        [this, liveLine] {
+            if (const std::optional<TicketItem> live = liveLine(); live && m_actions.onLineTapped)
+                m_actions.onLineTapped(*live);
+        },
+        [this, liveLine](int units) {
+            if (const std::optional<TicketItem> live = liveLine(); live && m_actions.onQuantityChanged)
+                m_actions.onQuantityChanged(*live, units);
+        },
+        m_lines->parentWidget());
+    tile->setObjectName(QStringLiteral("line-") + line.productNameSnapshot);
+    return tile;
+}
+
+void OrderPanel::showLines()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    clearLayout(m_lines);
-    clearLayout(m_sums);
     const QList<TicketItem> lines = m_snapshot ? m_snapshot->normalItems() : QList<TicketItem>{};
-    if (lines.isEmpty()) {
-        m_lines->addWidget(new EmptyState(
-            AppIcon::fastfood, l10n.pick(QStringLiteral("Sepet boş"), QStringLiteral("Cart is empty")),
-            l10n.pick(QStringLiteral("Eklemek için bir ürüne dokunun."),
-                      QStringLiteral("Tap a product to add it.")),
-            nullptr, m_lines->parentWidget()));
-    } else {
-        for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                m_lines->addWidget(makeDivider(m_lines->parentWidget()));
-            m_lines->addWidget(buildLine(*m_snapshot, lines[i]));
+    QHash<QString, QList<const TicketItem*>> corrections;
+    QSet<QString> shown;
+    if (m_snapshot) {
+        for (const TicketItem& item : m_snapshot->items) {
+            if (item.sourceItemId)
+                corrections[*item.sourceItemId].append(&item);
         }
     }
-    m_lines->addStretch(1);
+    for (const TicketItem& line : lines)
+        shown.insert(line.id);
 
+    // Rows of lines that went.
+    for (auto row = m_rows.begin(); row != m_rows.end();) {
+        if (shown.contains(row.key())) {
+            ++row;
+            continue;
+        }
+        for (QWidget* widget : {row->divider, static_cast<QWidget*>(row->tile)}) {
+            m_lines->removeWidget(widget);
+            widget->hide();
+            widget->deleteLater(); // later: the tap that led here may still be running in it
+        }
+        row = m_rows.erase(row);
+    }
+    // New lines get a row, changed ones a new tile in place of the old, the others stay as they are.
+    for (const TicketItem& line : lines) {
+        OrderLineLook look = OrderLineLook::of(*m_snapshot, line, corrections.value(line.id),
+                                               displayName(line), m_money, l10n);
+        auto row = m_rows.find(line.id);
+        if (row == m_rows.end()) {
+            m_rows.insert(line.id, {makeDivider(m_lines->parentWidget()), makeTile(line, std::move(look))});
+        } else if (row->tile->look() != look) {
+            OrderLineTile* fresh = makeTile(line, std::move(look));
+            delete m_lines->replaceWidget(row->tile, fresh);
+            row->tile->hide();
+            row->tile->deleteLater();
+            row->tile = fresh;
+        }
+    }
+    // Each row at its place: a new one goes in, the kept ones move only when the order changed.
+    for (int i = 0; i < lines.size(); ++i) {
+        const LineRow& row = m_rows[lines[i].id];
+        const QLayoutItem* divider = m_lines->itemAt(2 * i);
+        const QLayoutItem* tile = m_lines->itemAt(2 * i + 1);
+        if (!divider || divider->widget() != row.divider || !tile || tile->widget() != row.tile) {
+            m_lines->removeWidget(row.divider);
+            m_lines->removeWidget(row.tile);
+            m_lines->insertWidget(2 * i, row.divider);
+            m_lines->insertWidget(2 * i + 1, row.tile);
+        }
+        row.divider->setVisible(i > 0);
+    }
+    m_empty->setVisible(lines.isEmpty());
+}
+
+void OrderPanel::showSums()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
     const Money paid = m_snapshot ? m_snapshot->paidTotal() : Money();
     const Money due = m_snapshot ? m_snapshot->remainingDue() : Money();
     Money vat;
@@ -223,19 +266,28 @@ void OrderPanel::rebuild()
         for (const auto& [rate, breakdown] : m_snapshot->totals.taxByRate)
             vat = vat.plus(breakdown.tax());
     }
-    addSum(l10n.pick(QStringLiteral("Ara toplam"), QStringLiteral("Subtotal")),
-           m_money.formatMoney(m_snapshot ? m_snapshot->totals.subtotal : Money()));
-    if (m_snapshot && m_snapshot->totals.discountTotal.amountMinor() > 0)
-        addSum(l10n.pick(QStringLiteral("İndirim"), QStringLiteral("Discount")),
-               QStringLiteral("−") + m_money.formatMoney(m_snapshot->totals.discountTotal));
-    addSum(l10n.pick(QStringLiteral("KDV"), QStringLiteral("VAT")), m_money.formatMoney(vat));
-    if (paid.amountMinor() > 0)
-        addSum(l10n.pick(QStringLiteral("Ödenen"), QStringLiteral("Paid")), m_money.formatMoney(paid));
-    addSum(paid.amountMinor() > 0 ? l10n.pick(QStringLiteral("Kalan"), QStringLiteral("Remaining"))
-                                  : l10n.pick(QStringLiteral("Toplam Tutar"), QStringLiteral("Total Amount")),
-           m_money.formatMoney(due), true);
+    showSum(m_subtotal, l10n.pick(QStringLiteral("Ara toplam"), QStringLiteral("Subtotal")),
+            m_money.formatMoney(m_snapshot ? m_snapshot->totals.subtotal : Money()));
+    const bool discounted = m_snapshot && m_snapshot->totals.discountTotal.amountMinor() > 0;
+    showSum(m_discountSum, l10n.pick(QStringLiteral("İndirim"), QStringLiteral("Discount")),
+            discounted
+                ? std::optional(QStringLiteral("−") + m_money.formatMoney(m_snapshot->totals.discountTotal))
+                : std::nullopt);
+    showSum(m_vat, l10n.pick(QStringLiteral("KDV"), QStringLiteral("VAT")), m_money.formatMoney(vat));
+    showSum(m_paid, l10n.pick(QStringLiteral("Ödenen"), QStringLiteral("Paid")),
+            paid.amountMinor() > 0 ? std::optional(m_money.formatMoney(paid)) : std::nullopt);
+    showSum(m_due,
+            paid.amountMinor() > 0
+                ? l10n.pick(QStringLiteral("Kalan"), QStringLiteral("Remaining"))
+                : l10n.pick(QStringLiteral("Toplam Tutar"), QStringLiteral("Total Amount")),
+            m_money.formatMoney(due));
+}
 
-    const bool hasLines = !lines.isEmpty();
+void OrderPanel::showButtons()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const Money due = m_snapshot ? m_snapshot->remainingDue() : Money();
+    const bool hasLines = !m_rows.isEmpty();
     const bool hasUnsent = m_snapshot && !m_snapshot->unsentItems().isEmpty();
     const bool requested = m_snapshot && m_snapshot->status() == TicketStatus::billRequested;
     m_discount->setVisible(m_snapshot.has_value());
@@ -248,93 +300,4 @@ void OrderPanel::rebuild()
                   : l10n.pick(QStringLiteral("Hesap İste"), QStringLiteral("Request Bill")));
     m_pay->setEnabled(due.amountMinor() > 0 && m_actions.onPay);
     m_print->setEnabled(hasLines && m_actions.onPrintBill);
-}
-
-QWidget* OrderPanel::buildLine(const TicketSnapshot& snapshot, const TicketItem& line)
-{
-    const AppLocalizations l10n = AppLocalizations::of(this);
-    const bool unsent = line.kitchenStatus == QLatin1String("NEW");
-    auto* tile = new LineTile(
-        [this, line] {
-            if (m_actions.onLineTapped)
-                m_actions.onLineTapped(line);
-        },
-        m_lines->parentWidget());
-    tile->setObjectName(QStringLiteral("line-") + line.productNameSnapshot);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(0, 10, 0, 10);
-    column->setSpacing(4);
-
-    const QList<TicketItemModifier> modifiers = snapshot.modifiersByItem.value(line.id);
-    Money unit(line.unitPrice);
-    QStringList modifierNames;
-    for (const TicketItemModifier& modifier : modifiers) {
-        unit = unit.plus(Money(modifier.priceDelta));
-        modifierNames.append(modifier.nameSnapshot);
-    }
-    QString title = displayName(line);
-    if (line.portionNameSnapshot && !line.portionNameSnapshot->isEmpty())
-        title += QStringLiteral(" (") + *line.portionNameSnapshot + QLatin1Char(')');
-
-    auto* top = new QHBoxLayout;
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    auto* titleLabel = new ElidedLabel(title, tile);
-    applyTextStyle(titleLabel, TextStyle::titleSmall);
-    names->addWidget(titleLabel);
-    QLabel* unitLabel = makeLabel(m_money.formatMoney(unit), TextStyle::bodySmall, tile);
-    setMuted(unitLabel);
-    names->addWidget(unitLabel);
-    top->addLayout(names, 1);
-    QLabel* amount = makeLabel(m_money.formatMoney(snapshot.totals.lineAmountByItem.value(line.id)),
-                               TextStyle::titleSmall, tile, QFont::Bold);
-    amount->setObjectName(QStringLiteral("line-amount"));
-    top->addWidget(amount, 0, Qt::AlignTop);
-    column->addLayout(top);
-
-    if (!modifierNames.isEmpty()) {
-        auto* label = new WrappedLabel(modifierNames.join(QStringLiteral(", ")), tile);
-        applyTextStyle(label, TextStyle::bodySmall);
-        column->addWidget(label);
-    }
-    if (line.note && !line.note->isEmpty()) {
-        auto* note = new WrappedLabel(QStringLiteral("“") + *line.note + QStringLiteral("”"), tile);
-        QFont font = textFont(TextStyle::bodySmall);
-        font.setItalic(true);
-        note->setFont(font);
-        column->addWidget(note);
-    }
-    const QColor error = AppTheme::of(this).error();
-    for (const TicketItem& correction : snapshot.items) {
-        if (correction.sourceItemId != line.id)
-            continue;
-        QString text = correctionLabel(correction.kind, l10n) + QStringLiteral(": ") +
-                       Quantity(correction.quantity).toString();
-        if (correction.voidReason && !correction.voidReason->isEmpty())
-            text += QStringLiteral(" · ") + *correction.voidReason;
-        QLabel* row = makeLabel(text, TextStyle::bodySmall, tile);
-        row->setObjectName(QStringLiteral("line-correction"));
-        setTextColor(row, error);
-        column->addWidget(row);
-    }
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(statusBadge(unsent, tile));
-    bottom->addStretch(1);
-    if (unsent) {
-        bottom->addWidget(new QuantityStepper(
-            static_cast<int>(line.quantity / 1000), 1, std::nullopt,
-            [this, line](int units) {
-                if (m_actions.onQuantityChanged)
-                    m_actions.onQuantityChanged(line, units);
-            },
-            tile));
-    } else {
-        QLabel* quantity = makeLabel(QStringLiteral("× ") + snapshot.effectiveQuantity(line).toString(),
-                                     TextStyle::titleSmall, tile);
-        quantity->setObjectName(QStringLiteral("line-quantity"));
-        bottom->addWidget(quantity);
-    }
-    column->addLayout(bottom);
-    return tile;
 }

@@ -2,9 +2,12 @@
 
 // The current-order panel: the lines of the screen's ticket with their corrections, the sums and
 // the buttons that send, bill, pay and print. It holds no state of its own: it shows the snapshot
-// it was given (none before the first product) and calls the order screen back.
+// it was given (none before the first product) and calls the order screen back. A new snapshot
+// changes only what changed: the tile of each line, keyed by its id, is added, made again or
+// removed on its own, so the list keeps its scroll position and the tiles that stayed.
 #include "core/money/MoneyFormatter.h"
 #include "pos/TicketSnapshot.h"
+#include "pos/ui/OrderLineTile.h"
 
 #include <QFrame>
 #include <QHash>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class OrderLineTile;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -44,9 +48,24 @@ public:
     [[nodiscard]] QString displayName(const TicketItem& line) const;
 
 private:
-    void rebuild();
-    [[nodiscard]] QWidget* buildLine(const TicketSnapshot& snapshot, const TicketItem& line);
-    void addSum(const QString& label, const QString& value, bool large = false);
+    struct LineRow
+    {
+        QWidget* divider;
+        OrderLineTile* tile;
+    };
+    struct SumRow
+    {
+        QLabel* name;
+        QLabel* amount;
+    };
+
+    void refresh();
+    void showLines();
+    void showSums();
+    void showButtons();
+    [[nodiscard]] OrderLineTile* makeTile(const TicketItem& line, OrderLineLook look);
+    [[nodiscard]] SumRow addSum(QVBoxLayout* sums, bool large = false);
+    static void showSum(const SumRow& row, const QString& label, const std::optional<QString>& value);
 
     OrderPanelActions m_actions;
     MoneyFormatter m_money;
@@ -54,7 +73,14 @@ private:
     std::optional<TicketSnapshot> m_snapshot;
     QPushButton* m_discount;
     QVBoxLayout* m_lines;
-    QVBoxLayout* m_sums;
+    QWidget* m_empty;
+    QHash<QString, LineRow> m_rows; // line id → its divider and tile
+    QStringList m_order;            // the line ids as the list shows them
+    SumRow m_subtotal;
+    SumRow m_discountSum;
+    SumRow m_vat;
+    SumRow m_paid;
+    SumRow m_due;
     QPushButton* m_deliverySend;
     QPushButton* m_send;
     QPushButton* m_bill;

@@ -14,11 +14,6 @@
 #include "pos/ui/ProductOptionsDialog.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
-#include "shell/providers/ShellProviders.h"
-#include "shell/providers/SyncProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ModalOverlay.h"
@@ -52,17 +47,17 @@ QCoro::Task<void> cancelLeftTicket(std::shared_ptr<TicketService> tickets,
 
 } // namespace
 
-OrderScreen::OrderScreen(ProviderContainer& container, OrderScreenParams params, QWidget* parent)
+OrderScreen::OrderScreen(OrderScreenServices services, OrderScreenParams params, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
     , m_params(std::move(params))
-    , m_tickets(container.shared(ticketServiceProvider))
+    , m_tickets(m_services.tickets)
     , m_ticketId(m_params.ticketId)
 {
     setObjectName(QStringLiteral("orderScreen"));
-    if (const auto& session = container.read(staffSessionProvider).session())
+    if (const auto& session = m_services.session.session())
         m_user = session->user;
-    m_waiter = container.read(deviceSettingsProvider).deviceMode() == DeviceMode::waiter;
+    m_waiter = m_services.device.deviceMode() == DeviceMode::waiter;
 
     auto* column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetNoConstraint);
@@ -107,13 +102,14 @@ OrderScreen::OrderScreen(ProviderContainer& container, OrderScreenParams params,
     m_placeholder = placeholder;
     column->addWidget(m_placeholder, 1);
 
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
+    CatalogRepository& catalog = m_services.catalog;
     catalog.watchCategories(
         this, [this](const QList<MenuCategory>& categories) { m_menu->setCategories(categories); }, true);
     catalog.watchProducts(
         this, [this](const QList<Product>& products) { m_menu->setProducts(products); }, true);
+    catalog.watchProductChoices(this, [this](const ProductChoices& choices) { m_choices = choices; });
     auto names = std::make_shared<std::pair<QHash<QString, QString>, QHash<QString, QString>>>();
-    TranslationRepository& translations = container.read(translationRepositoryProvider);
+    TranslationRepository& translations = m_services.translations;
     const QString language = AppLocalizations::of(parent).languageCode();
     translations.watchNameTranslations(QStringLiteral("product"), language, this,
                                        [this, names](const QHash<QString, QString>& products) {
@@ -140,11 +136,11 @@ OrderScreen::OrderScreen(ProviderContainer& container, OrderScreenParams params,
             [this, member](const QHash<QString, QString>& texts) { m_optionNames.*member = texts; });
     }
     // The guest count shows only where the branch asks for it when a table is opened.
-    container.read(settingsStoreProvider)
-        .watchBoolSetting(QStringLiteral("pos.ask_guest_count"), false, this, [this](bool ask) {
-            m_askGuestCount = ask;
-            refreshHeader();
-        });
+    m_services.settings.watchBoolSetting(QStringLiteral("pos.ask_guest_count"), false, this,
+                                         [this](bool ask) {
+                                             m_askGuestCount = ask;
+                                             refreshHeader();
+                                         });
     applyLayout();
     start();
 }
@@ -195,23 +191,24 @@ void OrderScreen::follow(std::optional<QString> ticketId)
         return;
     }
     const QString id = *ticketId;
-    m_snapshotWatch = m_container.read(
-        ticketSnapshotProvider)(id, this, [this, id](const std::optional<TicketSnapshot>& snapshot) {
-        if (m_ticketId != id)
-            return;
-        if (!snapshot || !snapshot->isActive()) {
-            // Closed, merged or cancelled here or on another device.
-            if (!m_closingHere)
-                showNotice(QStringLiteral("Bu adisyon artık açık değil."),
-                           QStringLiteral("This ticket is no longer open."), QStringLiteral("ticket-closed"));
-            m_closingHere = false;
-            m_snapshot.reset();
-            m_ticketId.reset();
-            leaveOrderScreen();
-            return;
-        }
-        showSnapshot(snapshot);
-    });
+    m_snapshotWatch =
+        m_services.snapshots(id, this, [this, id](const std::optional<TicketSnapshot>& snapshot) {
+            if (m_ticketId != id)
+                return;
+            if (!snapshot || !snapshot->isActive()) {
+                // Closed, merged or cancelled here or on another device.
+                if (!m_closingHere)
+                    showNotice(QStringLiteral("Bu adisyon artık açık değil."),
+                               QStringLiteral("This ticket is no longer open."),
+                               QStringLiteral("ticket-closed"));
+                m_closingHere = false;
+                m_snapshot.reset();
+                m_ticketId.reset();
+                leaveOrderScreen();
+                return;
+            }
+            showSnapshot(snapshot);
+        });
 }
 
 void OrderScreen::showSnapshot(const std::optional<TicketSnapshot>& snapshot)
@@ -450,17 +447,27 @@ QCoro::Task<std::optional<QString>> OrderScreen::ensureTicket()
 QCoro::Task<void> OrderScreen::onProductTap(Product product, bool longPress)
 {
     QPointer<OrderScreen> self = this;
-    CatalogRepository& catalog = m_container.read(catalogRepositoryProvider);
-    const QList<ProductPortion> portions = co_await catalog.portionsOfProduct(product.id);
-    const QStringList groups = co_await catalog.modifierGroupIdsOfProduct(product.id);
-    if (!self)
-        co_return;
+    CatalogRepository& catalog = m_services.catalog;
+    // The menu's portions and options are known from the live watch; read them only before it
+    // first answered.
+    QList<ProductPortion> portions;
+    bool hasGroups = false;
+    if (m_choices) {
+        portions = m_choices->portions.value(product.id);
+        hasGroups = m_choices->withGroups.contains(product.id);
+    } else {
+        portions = co_await catalog.portionsOfProduct(product.id);
+        const QStringList groups = co_await catalog.modifierGroupIdsOfProduct(product.id);
+        if (!self)
+            co_return;
+        hasGroups = !groups.isEmpty();
+    }
     const QString name = displayName(product.id, product.name);
     // Plain locals between the awaits: GCC keeps no temporary of a co_await expression alive.
     ProductOptionsResult choice{{}, QString(), std::nullopt, Quantity::fromUnits(1)};
-    if (longPress || portions.size() > 1 || !groups.isEmpty()) {
+    if (longPress || portions.size() > 1 || hasGroups) {
         QCoro::Task<std::optional<ProductOptionsResult>> asking =
-            showProductOptions(this, m_container, product, name, m_optionNames);
+            showProductOptions(this, catalog, product, name, m_optionNames);
         const std::optional<ProductOptionsResult> picked = co_await std::move(asking);
         if (!self || !picked)
             co_return;

@@ -6,12 +6,14 @@
 // is opened by the first product added (one ticket for quick successive taps); from then on the
 // screen follows its live snapshot. Refusals of the ticket service are shown as notices in the UI
 // language; a ticket closed, merged or cancelled elsewhere is announced and the screen leaves it.
+#include "backoffice/CatalogRepository.h"
 #include "core/errors/Result.h"
 #include "data/tables/CategoriesTable.h"
 #include "data/tables/ProductsTable.h"
 #include "data/tables/UsersTable.h"
 #include "pos/FloorPlan.h"
 #include "pos/TicketSnapshot.h"
+#include "pos/ui/OrderScreenServices.h"
 #include "pos/ui/ProductOptionsDialog.h"
 
 #include <QCoroTask>
@@ -30,7 +32,6 @@ struct MoveSelection;
 class MenuPanel;
 class ModalOverlay;
 class OrderPanel;
-class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -55,7 +56,7 @@ public:
     static constexpr int sideBySideWidth = 1280;
     static constexpr int panelWidth = 400;
 
-    OrderScreen(ProviderContainer& container, OrderScreenParams params, QWidget* parent = nullptr);
+    OrderScreen(OrderScreenServices services, OrderScreenParams params, QWidget* parent = nullptr);
     // Cancels a ticket that was opened and left without anything of value.
     ~OrderScreen() override;
 
@@ -154,7 +155,7 @@ private:
     // never as a lambda inside a coroutine (GCC 12 destroys such captures twice).
     QCoro::Task<bool> withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action);
 
-    ProviderContainer& m_container;
+    OrderScreenServices m_services;
     OrderScreenParams m_params;
     std::shared_ptr<TicketService> m_tickets;
     std::optional<User> m_user;
@@ -170,6 +171,7 @@ private:
     QHash<QString, QString> m_productNames;
     QHash<QString, QString> m_customerNames;
     ProductOptionNames m_optionNames;
+    std::optional<ProductChoices> m_choices;
     QPointer<LiveQuery> m_snapshotWatch;
     std::unique_ptr<TicketEditLock> m_lock;
 

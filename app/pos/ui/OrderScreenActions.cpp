@@ -9,9 +9,6 @@
 #include "pos/ui/OrderPanel.h"
 #include "pos/ui/OrderScreen.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/SnackBar.h"
@@ -71,9 +68,7 @@ QCoro::Task<bool> OrderScreen::withTicketLock(QString ticketId, std::function<QC
         // One locked action at a time on this screen.
         co_return false;
     }
-    m_lock = std::make_unique<TicketEditLock>(m_container.shared(ticketLockServiceProvider),
-                                              m_container.shared(ticketLockSchedulerProvider), ticketId,
-                                              userName());
+    m_lock = m_services.ticketLock(ticketId, userName());
     TicketLockState state = TicketLockState::refused;
     try {
         state = co_await m_lock->acquire();
@@ -226,7 +221,7 @@ QCoro::Task<void> OrderScreen::payAction()
     QPointer<OrderScreen> self = this;
     const QString ticketId = *m_ticketId;
     const std::optional<User> approver =
-        co_await requireApproval(this, m_container.read(approvalServiceProvider), Permission::paymentTake,
+        co_await requireApproval(this, m_services.approvals, Permission::paymentTake,
                                  QStringLiteral("payment.take"), QStringLiteral("ticket"), ticketId);
     if (!self || !approver)
         co_return;
@@ -242,7 +237,7 @@ QCoro::Task<void> OrderScreen::discountAction()
 {
     if (!m_snapshot)
         co_return;
-    co_await showDiscountDialog(this, m_container, *m_snapshot, userId());
+    co_await showDiscountDialog(this, m_tickets, m_services.approvals, *m_snapshot, userId());
 }
 
 QCoro::Task<void> OrderScreen::sendAsDeliveryAction()
@@ -263,7 +258,7 @@ QCoro::Task<void> OrderScreen::sendAsDeliveryAction()
     options.primaryLabel = l10n.pick(QStringLiteral("Mutfağa gönder"), QStringLiteral("Send to kitchen"));
     options.phoneRequired = true;
     const std::optional<DeliveryDetails> details = co_await showDeliveryDetails(
-        this, m_container,
+        this, m_services.contacts,
         DeliveryDetails{ticket.deliveryAddress.value_or(QString()), ticket.deliveryName.value_or(QString()),
                         ticket.deliveryPhone.value_or(QString())},
         options);
@@ -303,7 +298,7 @@ QCoro::Task<void> OrderScreen::editDeliveryDetailsAction()
     options.title = AppLocalizations::of(this).pick(QStringLiteral("Teslimat bilgisini düzenle"),
                                                     QStringLiteral("Edit delivery details"));
     const std::optional<DeliveryDetails> details = co_await showDeliveryDetails(
-        this, m_container,
+        this, m_services.contacts,
         DeliveryDetails{ticket.deliveryAddress.value_or(QString()), ticket.deliveryName.value_or(QString()),
                         ticket.deliveryPhone.value_or(QString())},
         options);
@@ -329,8 +324,8 @@ QCoro::Task<void> OrderScreen::openItemActions(TicketItem line)
 {
     if (!m_snapshot)
         co_return;
-    co_await showItemActions(this, m_container, line, displayName(line.productId, line.productNameSnapshot),
-                             *m_snapshot, userId());
+    co_await showItemActions(this, m_tickets, m_services.approvals, line,
+                             displayName(line.productId, line.productNameSnapshot), *m_snapshot, userId());
 }
 
 QCoro::Task<void> OrderScreen::removeCustomer()

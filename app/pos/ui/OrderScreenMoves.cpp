@@ -11,9 +11,6 @@
 #include "pos/ui/TablePicker.h"
 #include "pos/ui/TicketHistoryPanel.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/TextStyle.h"
@@ -138,8 +135,8 @@ QCoro::Task<std::unique_ptr<TicketEditLock>> OrderScreen::consentToMerge(QString
     if (!self || !confirmed)
         co_return std::unique_ptr<TicketEditLock>();
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(this, m_container.read(approvalServiceProvider), Permission::ticketMerge,
-                        QStringLiteral("ticket.merge"), QStringLiteral("ticket"), ticketId);
+        requireApproval(this, m_services.approvals, Permission::ticketMerge, QStringLiteral("ticket.merge"),
+                        QStringLiteral("ticket"), ticketId);
     const std::optional<User> approver = co_await std::move(approving);
     if (!self || !approver)
         co_return std::unique_ptr<TicketEditLock>();
@@ -150,8 +147,8 @@ QCoro::Task<std::unique_ptr<TicketEditLock>> OrderScreen::consentToMerge(QString
 
 QCoro::Task<FloorInputs> OrderScreen::loadFloor()
 {
-    std::shared_ptr<FloorRepository> floor = m_container.shared(floorRepositoryProvider);
-    const qint64 now = m_container.read(floorClockProvider).nowMs();
+    std::shared_ptr<FloorRepository> floor = m_services.floor;
+    const qint64 now = m_services.floorClock->nowMs();
     QCoro::Task<FloorInputs> loading = floor->loadFloor(now);
     co_return co_await std::move(loading);
 }
@@ -164,9 +161,7 @@ QString OrderScreen::currentTableName() const
 QCoro::Task<std::unique_ptr<TicketEditLock>> OrderScreen::lockOtherTicket(QString ticketId)
 {
     QPointer<OrderScreen> self = this;
-    auto lock = std::make_unique<TicketEditLock>(m_container.shared(ticketLockServiceProvider),
-                                                 m_container.shared(ticketLockSchedulerProvider), ticketId,
-                                                 userName());
+    std::unique_ptr<TicketEditLock> lock = m_services.ticketLock(ticketId, userName());
     TicketLockState state = TicketLockState::refused;
     bool failed = false;
     try {
@@ -261,7 +256,7 @@ QCoro::Task<bool> OrderScreen::moveChosenItems(QString ticketId, std::shared_ptr
     if (!self || !picked)
         co_return false;
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(this, m_container.read(approvalServiceProvider), Permission::ticketMove,
+        requireApproval(this, m_services.approvals, Permission::ticketMove,
                         QStringLiteral("ticket.move_items"), QStringLiteral("ticket"), ticketId);
     const std::optional<User> approver = co_await std::move(approving);
     if (!self || !approver)
@@ -414,8 +409,8 @@ QCoro::Task<void> OrderScreen::moveToOtherTable(QString ticketId,
     std::shared_ptr<TicketService> tickets = m_tickets;
     if (!occupant) {
         QCoro::Task<std::optional<User>> approving =
-            requireApproval(this, m_container.read(approvalServiceProvider), Permission::ticketMove,
-                            QStringLiteral("ticket.move"), QStringLiteral("ticket"), ticketId);
+            requireApproval(this, m_services.approvals, Permission::ticketMove, QStringLiteral("ticket.move"),
+                            QStringLiteral("ticket"), ticketId);
         const std::optional<User> approver = co_await std::move(approving);
         if (!self || !approver)
             co_return;

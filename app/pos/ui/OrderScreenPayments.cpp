@@ -3,8 +3,6 @@
 #include "backoffice/ui/RequireApproval.h"
 #include "pos/TicketService.h"
 #include "pos/ui/OrderScreen.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
 #include "shell/ui/PaymentDialogs.h"
 
 QCoro::Task<void> OrderScreen::splitBillAction()
@@ -13,7 +11,7 @@ QCoro::Task<void> OrderScreen::splitBillAction()
         co_return;
     QPointer<OrderScreen> self = this;
     const QString ticketId = *m_ticketId;
-    ApprovalService& approvals = m_container.read(approvalServiceProvider);
+    ApprovalService& approvals = m_services.approvals;
     QCoro::Task<std::optional<User>> splitting =
         requireApproval(this, approvals, Permission::ticketSplit, QStringLiteral("ticket.split"),
                         QStringLiteral("ticket"), ticketId);
@@ -49,7 +47,7 @@ QCoro::Task<void> OrderScreen::payUnderLock(QString ticketId, std::shared_ptr<bo
     const std::optional<int> sent = co_await std::move(sending);
     if (!self || !sent)
         co_return;
-    const PaymentDialogs& dialogs = m_container.read(paymentDialogsProvider);
+    const PaymentDialogs& dialogs = m_services.payments;
     if (split ? !dialogs.splitBill : !dialogs.checkout)
         co_return;
     m_closingHere = true;
@@ -72,7 +70,7 @@ QCoro::Task<void> OrderScreen::chooseCustomerAction()
         co_return;
     QPointer<OrderScreen> self = this;
     const QString ticketId = *m_ticketId;
-    const PaymentDialogs& dialogs = m_container.read(paymentDialogsProvider);
+    const PaymentDialogs& dialogs = m_services.payments;
     if (!dialogs.pickCustomer)
         co_return;
     QCoro::Task<std::optional<Customer>> picking = dialogs.pickCustomer(this);

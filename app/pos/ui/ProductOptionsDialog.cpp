@@ -7,8 +7,6 @@
 #include "pos/ModifierSelection.h"
 #include "pos/ui/QuantityStepper.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
@@ -182,13 +180,12 @@ QPointer<AppDialog> openProductOptions(QWidget* context,
 } // namespace
 
 QCoro::Task<std::optional<ProductOptionsResult>> showProductOptions(QWidget* context,
-                                                                    ProviderContainer& container,
+                                                                    CatalogRepository& catalog,
                                                                     Product product,
                                                                     QString displayName,
                                                                     ProductOptionNames names)
 {
     QPointer<QWidget> guard = context;
-    CatalogRepository& catalog = container.read(catalogRepositoryProvider);
     QList<ProductPortion> portions = co_await catalog.portionsOfProduct(product.id);
     const QStringList linked = co_await catalog.modifierGroupIdsOfProduct(product.id);
     QList<ProductOptionsGroup> groups;

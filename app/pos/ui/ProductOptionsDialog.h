@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class ProviderContainer;
+class CatalogRepository;
 class QWidget;
 
 // Id → name in the UI language of portions, modifier groups and modifiers; a row missing here
@@ -25,9 +25,8 @@ struct ProductOptionNames
 // onto the ticket; none when it is closed without "Add to Cart". Keys: "remove-" + modifier id
 // on an ingredient's chip, "option-" + modifier id on the others, "portion-" + portion id,
 // "group-error-" + group id under an unmet group.
-[[nodiscard]] QCoro::Task<std::optional<ProductOptionsResult>> showProductOptions(
-    QWidget* context,
-    ProviderContainer& container,
-    Product product,
-    QString displayName,
-    ProductOptionNames names);
+[[nodiscard]] QCoro::Task<std::optional<ProductOptionsResult>> showProductOptions(QWidget* context,
+                                                                                  CatalogRepository& catalog,
+                                                                                  Product product,
+                                                                                  QString displayName,
+                                                                                  ProductOptionNames names);

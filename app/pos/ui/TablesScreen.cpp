@@ -6,8 +6,9 @@
 #include "pos/FloorStatus.h"
 #include "pos/ReservationRepository.h"
 #include "pos/ui/FloorDialogs.h"
+#include "pos/ui/FloorGrid.h"
 #include "pos/ui/TableStatusFilterChip.h"
-#include "pos/ui/TableTile.h"
+#include "pos/ui/TableTileFace.h"
 #include "pos/ui/TakeawayCard.h"
 #include "pos/ui/TileGrid.h"
 #include "shell/AppLocalizations.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FloorPanels.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
@@ -31,13 +33,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int gridSpacing = 16;
 
 QScrollArea* bareScroll(QWidget* parent)
 {
@@ -66,25 +67,35 @@ TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
     , m_waiter(container.read(deviceSettingsProvider).deviceMode() == DeviceMode::waiter)
 {
     setObjectName(QStringLiteral("tables-screen"));
-    auto* page = new QVBoxLayout(this);
+    // The floor takes the width a side panel (the online orders) leaves at its right.
+    m_sideBySide = new QHBoxLayout(this);
+    m_sideBySide->setContentsMargins(0, 0, 0, 0);
+    m_sideBySide->setSpacing(0);
+    auto* floor = new QWidget(this);
+    m_sideBySide->addWidget(floor, 1);
+    auto* page = new QVBoxLayout(floor);
     page->setContentsMargins(24, 20, 24, 0);
     page->setSpacing(12);
     buildHeader(page);
 
-    m_tabsScroll = bareScroll(this);
+    m_tabsScroll = bareScroll(floor);
     m_tabsScroll->setObjectName(QStringLiteral("section-tabs"));
     m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tabsScroll->setFixedHeight(56);
     page->addWidget(m_tabsScroll);
-    m_chips = new QWidget(this);
+    m_chips = new QWidget(floor);
     m_chips->setObjectName(QStringLiteral("status-filters"));
     new FlowLayout(m_chips, 8, 8);
     page->addWidget(m_chips);
-    m_bodyScroll = bareScroll(this);
+    m_bodyScroll = bareScroll(floor);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(m_bodyScroll, 1);
+    page->addWidget(withFloorSidePanel(container, m_bodyScroll, floor), 1);
+    buildBodyFrame();
 
+    m_loadingTimeout.setSingleShot(true);
+    m_loadingTimeout.setInterval(300);
+    connect(&m_loadingTimeout, &QTimer::timeout, this, &TablesScreen::scheduleRebuild);
     m_floor->watchSections(this, [this](const QList<Section>& sections) {
         m_inputs.sections = sections;
         arrived(sectionsInput);
@@ -204,12 +215,33 @@ void TablesScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     refreshHeader();
+    fitTabs();
+}
+
+void TablesScreen::fitTabs()
+{
+    // Tabs wider than the floor scroll sideways: the row grows by the scroll bar so that the bar
+    // sits below the tabs instead of over them.
+    constexpr int rowHeight = 56;
+    const bool overflow = m_tabs && m_tabs->sizeHint().width() > m_tabsScroll->width();
+    m_tabsScroll->setFixedHeight(rowHeight +
+                                 (overflow ? m_tabsScroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void TablesScreen::arrived(Input input)
 {
+    const bool wasLoaded = isLoaded();
     m_loaded |= input;
-    scheduleRebuild();
+    if (wasLoaded) {
+        scheduleRebuild();
+    } else if (isLoaded()) {
+        // The first build waits for every input: built on part of them it would be thrown away
+        // at once. The inputs answer within moments of each other.
+        rebuild();
+    } else if (!m_loadingTimeout.isActive()) {
+        // An input slow to answer does not keep the others from showing for long.
+        m_loadingTimeout.start();
+    }
 }
 
 void TablesScreen::scheduleRebuild()
@@ -226,6 +258,7 @@ void TablesScreen::scheduleRebuild()
 
 void TablesScreen::rebuild()
 {
+    m_loadingTimeout.stop();
     m_plan = buildFloorPlan(m_inputs, m_filters, m_waiter);
     buildTabs();
     buildChips();
@@ -235,14 +268,29 @@ void TablesScreen::rebuild()
 
 void TablesScreen::buildTabs()
 {
+    // The tabs are built anew only when what they say changes: not on a ticket's new line.
     const AppLocalizations l10n = AppLocalizations::of(this);
+    const QString takeaway = QString::fromUtf16(takeawayTab);
+    const std::optional<QString> selected =
+        m_plan.takeawaySelected ? std::optional(takeaway) : m_filters.section;
+    QString takeawayLabel;
+    if (!m_waiter) {
+        takeawayLabel = l10n.pick(QStringLiteral("Paket Servis"), QStringLiteral("Takeaway"));
+        if (!m_plan.takeaway.isEmpty())
+            takeawayLabel +=
+                QStringLiteral(" (") + QString::number(m_plan.takeaway.size()) + QLatin1Char(')');
+    }
+    QStringList shape{selected.value_or(QString()), takeawayLabel};
+    for (const Section& section : std::as_const(m_inputs.sections))
+        shape << section.id << section.name;
+    if (m_tabs && shape == m_tabsShape)
+        return;
+    m_tabsShape = shape;
+
     auto* tabs = new QWidget;
     auto* row = new QHBoxLayout(tabs);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(8);
-    const QString takeaway = QString::fromUtf16(takeawayTab);
-    const std::optional<QString> selected =
-        m_plan.takeawaySelected ? std::optional(takeaway) : m_filters.section;
     auto add = [&](const QString& key, const QString& label, std::optional<QString> section) {
         auto* tab = new ChipButton(label, selected == section, std::nullopt, tabs);
         tab->setObjectName(key);
@@ -251,21 +299,22 @@ void TablesScreen::buildTabs()
     };
     add(QStringLiteral("section-tab-all"),
         l10n.pick(QStringLiteral("Tüm Masalar"), QStringLiteral("All Tables")), std::nullopt);
-    for (const Section& section : m_inputs.sections)
+    for (const Section& section : std::as_const(m_inputs.sections))
         add(QStringLiteral("section-tab-") + section.id, section.name, section.id);
-    if (!m_waiter) {
-        QString label = l10n.pick(QStringLiteral("Paket Servis"), QStringLiteral("Takeaway"));
-        if (!m_plan.takeaway.isEmpty())
-            label += QStringLiteral(" (") + QString::number(m_plan.takeaway.size()) + QLatin1Char(')');
-        add(QStringLiteral("section-tab-takeaway"), label, takeaway);
-    }
+    if (!m_waiter)
+        add(QStringLiteral("section-tab-takeaway"), takeawayLabel, takeaway);
     row->addStretch();
     m_tabsScroll->setWidget(tabs);
     m_tabs = tabs;
+    fitTabs();
 }
 
 void TablesScreen::buildChips()
 {
+    ChipsShape shape{m_plan.takeawaySelected, m_plan.counts, m_filters.status};
+    if (m_chipsShape && *m_chipsShape == shape)
+        return;
+    m_chipsShape = shape;
     QLayout* flow = m_chips->layout();
     clearLayout(flow);
     m_chips->setVisible(!m_plan.takeawaySelected);
@@ -280,64 +329,50 @@ void TablesScreen::buildChips()
     }
 }
 
-bool TablesScreen::refreshTiles()
+void TablesScreen::buildBodyFrame()
 {
-    // The same tables in the same order (the minute tick, a ticket's total): the tiles are told
-    // their new state; only a changed set of tables builds the grid anew.
-    if (!m_grid || m_plan.takeawaySelected || m_plan.noMatch)
-        return false;
-    const QList<QWidget*>& tiles = m_grid->tiles();
-    if (tiles.size() != m_plan.shown.size())
-        return false;
-    for (qsizetype i = 0; i < tiles.size(); ++i) {
-        if (static_cast<TableTile*>(tiles[i])->tableId() != m_plan.shown[i].table.id)
-            return false;
-    }
-    const qint64 now = m_clock->nowMs();
-    const TileTexts texts = TileTexts::of(this);
-    for (qsizetype i = 0; i < tiles.size(); ++i)
-        static_cast<TableTile*>(tiles[i])->showState(m_plan.shown[i], m_askGuests, now, texts);
-    return true;
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    auto* body = new QWidget;
+    m_bodyColumn = new QVBoxLayout(body);
+    m_bodyColumn->setContentsMargins(0, 4, 0, 24);
+    m_grid = new FloorGrid(m_clock, body);
+    connect(m_grid, &FloorGrid::tileTapped, this, &TablesScreen::onTableTap);
+    m_bodyColumn->addWidget(m_grid);
+    auto* clear =
+        new QPushButton(l10n.pick(QStringLiteral("Filtreyi temizle"), QStringLiteral("Clear filter")));
+    clear->setObjectName(QStringLiteral("tables-clear-filter"));
+    clear->setProperty("variant", QStringLiteral("outlined"));
+    connect(clear, &QPushButton::clicked, this, &TablesScreen::clearFilter);
+    m_noMatch = new EmptyState(
+        AppIcon::search, l10n.pick(QStringLiteral("Eşleşen masa yok"), QStringLiteral("No matching tables")),
+        std::nullopt, clear, body);
+    m_noMatch->setObjectName(QStringLiteral("tables-no-match"));
+    m_noMatch->hide();
+    m_bodyColumn->addWidget(m_noMatch);
+    m_bodyColumn->addStretch(1);
+    m_bodyScroll->setWidget(body);
 }
 
 void TablesScreen::buildBody()
 {
-    if (refreshTiles())
-        return;
-    m_grid = nullptr;
-    const AppLocalizations l10n = AppLocalizations::of(this);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 4, 0, 24);
-    if (m_plan.takeawaySelected) {
-        column->addWidget(buildTakeaway());
-    } else if (m_plan.noMatch) {
-        auto* clear =
-            new QPushButton(l10n.pick(QStringLiteral("Filtreyi temizle"), QStringLiteral("Clear filter")));
-        clear->setObjectName(QStringLiteral("tables-clear-filter"));
-        clear->setProperty("variant", QStringLiteral("outlined"));
-        connect(clear, &QPushButton::clicked, this, &TablesScreen::clearFilter);
-        auto* empty = new EmptyState(
-            AppIcon::search,
-            l10n.pick(QStringLiteral("Eşleşen masa yok"), QStringLiteral("No matching tables")), std::nullopt,
-            clear, body);
-        empty->setObjectName(QStringLiteral("tables-no-match"));
-        column->addWidget(empty);
-    } else {
-        auto* grid = new TileGrid(TableTile::maxWidth, TableTile::tileHeight, gridSpacing, body);
-        grid->setObjectName(QStringLiteral("tables-grid"));
+    const bool tables = !m_plan.takeawaySelected && !m_plan.noMatch;
+    QList<TableTileFace> faces;
+    if (tables) {
+        faces.reserve(m_plan.shown.size());
         const qint64 now = m_clock->nowMs();
         const TileTexts texts = TileTexts::of(this);
-        for (const FloorTable& entry : m_plan.shown) {
-            auto* tile = new TableTile(entry, m_askGuests, now, texts, grid);
-            connect(tile, &TableTile::clicked, this, [this, tile] { onTableTap(tile->tableId()); });
-            grid->addTile(tile);
-        }
-        column->addWidget(grid);
-        m_grid = grid;
+        for (const FloorTable& entry : std::as_const(m_plan.shown))
+            faces.append(TableTileFace::of(entry, m_askGuests, now, texts));
     }
-    column->addStretch(1);
-    m_bodyScroll->setWidget(body);
+    // The same tables again (the minute tick, a ticket's new line): only changed tiles repaint.
+    m_grid->setTiles(std::move(faces));
+    m_grid->setVisible(tables);
+    m_noMatch->setVisible(!m_plan.takeawaySelected && m_plan.noMatch);
+    delete m_takeaway;
+    if (m_plan.takeawaySelected) {
+        m_takeaway = buildTakeaway();
+        m_bodyColumn->insertWidget(0, m_takeaway);
+    }
 }
 
 QWidget* TablesScreen::buildTakeaway()
@@ -356,7 +391,7 @@ QWidget* TablesScreen::buildTakeaway()
         empty->setObjectName(QStringLiteral("takeaway-empty"));
         return empty;
     }
-    auto* grid = new TileGrid(TableTile::maxWidth, TableTile::tileHeight, gridSpacing);
+    auto* grid = new TileGrid(TableTileFace::maxWidth, TableTileFace::tileHeight, FloorGrid::spacing);
     grid->setObjectName(QStringLiteral("takeaway-grid"));
     const qint64 now = m_clock->nowMs();
     for (const Ticket& ticket : m_plan.takeaway) {

@@ -10,9 +10,13 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class FloorRepository;
 class ProviderContainer;
@@ -24,7 +28,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ReservationRepository;
-class TileGrid;
+class EmptyState;
+class FloorGrid;
 
 class TablesScreen final : public QWidget
 {
@@ -36,6 +41,8 @@ public:
     TablesScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     [[nodiscard]] const FloorPlan& plan() const { return m_plan; }
+    // The painted grid of the shown tables.
+    [[nodiscard]] const FloorGrid& grid() const { return *m_grid; }
     // Every live input has answered once.
     [[nodiscard]] bool isLoaded() const { return m_loaded == allInputs; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {}; }
@@ -69,7 +76,9 @@ private:
     void rebuild();
     void refreshHeader();
     void buildTabs();
+    void fitTabs();
     void buildChips();
+    void buildBodyFrame();
     void buildBody();
     [[nodiscard]] QWidget* buildTakeaway();
     void selectSection(std::optional<QString> section);
@@ -79,7 +88,6 @@ private:
     void clearFilter();
     void go(const QString& location);
     void onTableTap(const QString& tableId);
-    [[nodiscard]] bool refreshTiles();
     QCoro::Task<void> tapFlow(FloorTable entry);
 
     std::shared_ptr<FloorRepository> m_floor;
@@ -94,8 +102,22 @@ private:
     FloorFilters m_filters;
     bool m_searchOpen = false;
     bool m_rebuildPending = false;
+    QTimer m_loadingTimeout;
     FloorPlan m_plan;
 
+    // What the tabs and the chips show; they are built anew only when it changes.
+    struct ChipsShape
+    {
+        bool hidden = false;
+        std::array<int, 4> counts{};
+        std::optional<TableStatus> selected;
+        friend bool operator==(const ChipsShape&, const ChipsShape&) = default;
+    };
+    QStringList m_tabsShape;
+    std::optional<ChipsShape> m_chipsShape;
+
+    // The floor's column (stretching) and, at its right, room for a side panel.
+    QHBoxLayout* m_sideBySide = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_searchButton = nullptr;
     QWidget* m_searchBox = nullptr;
@@ -106,5 +128,8 @@ private:
     QWidget* m_tabs = nullptr;
     QWidget* m_chips = nullptr;
     QScrollArea* m_bodyScroll = nullptr;
-    QPointer<TileGrid> m_grid;
+    QVBoxLayout* m_bodyColumn = nullptr;
+    FloorGrid* m_grid = nullptr;
+    EmptyState* m_noMatch = nullptr;
+    QPointer<QWidget> m_takeaway;
 };

@@ -14,6 +14,7 @@
 #include "backoffice/ui/StaffScreen.h"
 #include "channels/ui/IncomingCallOverlay.h"
 #include "channels/ui/IntegrationsScreen.h"
+#include "channels/ui/OnlineOrdersPanel.h"
 #include "channels/ui/OnlineOrdersScreen.h"
 #include "core/logging/ErrorHooks.h"
 #include "finance/ui/FinanceScreen.h"
@@ -39,6 +40,7 @@
 #include "shell/root/AppView.h"
 #include "shell/root/SetupWizardScreen.h"
 #include "shell/ui/AppRouter.h"
+#include "shell/ui/FloorPanels.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/ShellDialogs.h"
 #include "shell/ui/UnavailablePage.h"
@@ -126,6 +128,9 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
     dialogs.previewDialogOpen = [] { return previewDialogOpen(); };
     dialogs.coverShell = [&container](QWidget* shell) { installIncomingCallOverlay(container, shell); };
     installPaymentDialogs(container);
+    container.read(floorPanelsProvider).side = [&container](QWidget* parent) {
+        return new OnlineOrdersPanel(OnlineOrdersPanelServices::from(container), parent);
+    };
     AppRouter::PageFactory pages = [&container](const RouteMatch& match, QWidget* parent) -> QWidget* {
         switch (match.id) {
         case RouteId::setup:
@@ -172,7 +177,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::finance:
             return new FinanceScreen(FinanceServices::from(container), parent);
         case RouteId::tableOrder:
-            return new OrderScreen(container, tableOrderParams(match), parent);
+            return new OrderScreen(OrderScreenServices::from(container), tableOrderParams(match), parent);
         case RouteId::tables:
             return new TablesScreen(container, parent);
         case RouteId::reservations:
@@ -180,10 +185,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsTables:
             return new SectionsTablesScreen(container, parent);
         case RouteId::quickSale:
-            return new OrderScreen(container, {}, parent);
+            return new OrderScreen(OrderScreenServices::from(container), {}, parent);
         case RouteId::salesTicket:
-            return new OrderScreen(container, {std::nullopt, match.params.value(QStringLiteral("ticketId"))},
-                                   parent);
+            return new OrderScreen(OrderScreenServices::from(container),
+                                   {std::nullopt, match.params.value(QStringLiteral("ticketId"))}, parent);
         default:
             return new UnavailablePage(unavailableTitle(match.id, AppLocalizations::of(parent)), parent);
         }

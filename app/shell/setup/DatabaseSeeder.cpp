@@ -30,6 +30,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
@@ -453,21 +454,23 @@ void writeDemoPart(SeedWriter& out, const SeedPlan& plan)
     out.upsert(db.customers(), company);
 }
 
-// PBKDF2 for the seeded users on a pool thread: never on the UI thread, and not inside the
-// transaction, which would hold the database worker meanwhile.
+// PBKDF2 for the seeded users on pool threads, one PIN to a thread so that together they take
+// about as long as one: never on the UI thread, and not inside the transaction, which would hold
+// the database worker meanwhile.
 QFuture<SeedPinHashes> hashSeedPins(const PinHasher& hasher, const SeedPins& pins, bool base, bool demo)
 {
-    return QtConcurrent::run([hasher, pins, base, demo] {
-        SeedPinHashes hashes;
-        if (base)
-            hashes.manager = hashPin(hasher, pins.manager());
-        if (demo) {
-            hashes.cashier = hashPin(hasher, pins.cashier());
-            hashes.firstWaiter = hashPin(hasher, pins.firstWaiter());
-            hashes.secondWaiter = hashPin(hasher, pins.secondWaiter());
-        }
-        return hashes;
-    });
+    const QList<std::optional<QString>> plain{base ? std::optional(pins.manager()) : std::nullopt,
+                                              demo ? std::optional(pins.cashier()) : std::nullopt,
+                                              demo ? std::optional(pins.firstWaiter()) : std::nullopt,
+                                              demo ? std::optional(pins.secondWaiter()) : std::nullopt};
+    return QtConcurrent::mapped(plain,
+                                [hasher](const std::optional<QString>& pin) {
+                                    return pin ? hashPin(hasher, *pin) : QString();
+                                })
+        .then([](QFuture<QString> hashed) {
+            const QList<QString> all = hashed.results(); // in the order of `plain`
+            return SeedPinHashes{all.at(0), all.at(1), all.at(2), all.at(3)};
+        });
 }
 
 // A plain function, so the worker lambda is not built inside a coroutine body.

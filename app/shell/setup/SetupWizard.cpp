@@ -1,6 +1,9 @@
 #include "shell/setup/SetupWizard.h"
 
+#include "core/time/SystemClock.h"
 #include "data/AppDatabase.h"
+#include "printing/PreviewPrinterSetup.h"
+#include "printing/PrintingRepository.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/setup/DatabaseSeeder.h"
@@ -102,6 +105,11 @@ QCoro::Task<void> SetupWizard::finishSetup()
                 DatabaseSeeder seeder(m_database, writer, m_identity.deviceId, m_identity.branchId,
                                       SeedPins::load(m_appDataFolder), m_pinHasher);
                 co_await seeder.seedDemoData();
+                // The sample restaurant prints on screen until real printers are set up: a new
+                // user takes an order, sees its kitchen ticket and bill in the preview, and pays.
+                PrintingRepository printing(m_database, writer, SystemClock::shared());
+                auto preview = setupPreviewPrinter(printing, QStringLiteral("Önizleme"));
+                co_await std::move(preview);
             }
         }
     } catch (...) {

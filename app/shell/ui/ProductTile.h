@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QTimer;
 
 // A product card: a picture area (the colour at 12 %, or subtleSurface, with the icon at 40 px and
@@ -33,7 +34,23 @@ public:
         QString iconFile = {};
     };
 
-    explicit ProductTile(Options options, QWidget* parent = nullptr);
+    // Who draws the tile's shadow: the tile itself (a graphics effect), or its parent, which
+    // paints the shadows of many tiles at once with `paintShadow` (far cheaper than an effect on
+    // each).
+    enum class Shadow
+    {
+        own,
+        byParent,
+    };
+
+    explicit ProductTile(Options options, QWidget* parent = nullptr, Shadow shadow = Shadow::own);
+
+    // The shadow a tile at `geometry` casts, as its own effect draws it.
+    static void paintShadow(QPainter& painter, const QRect& geometry);
+
+    // Shows another product in the same tile (a grid reuses its tiles); a press under way is
+    // dropped.
+    void setOptions(Options options);
 
     [[nodiscard]] const QString& name() const { return m_options.name; }
     [[nodiscard]] QString priceText() const;
@@ -46,6 +63,10 @@ protected:
 
 private:
     Options m_options;
+    // The name's lines at the width they were wrapped for, and the price, made at the first paint.
+    QStringList m_nameLines;
+    int m_wrapWidth = -1;
+    QString m_priceText;
     QTimer* m_longPress;
     bool m_pressed = false;
     bool m_longPressed = false;

@@ -232,6 +232,12 @@ QCoro::Task<bool> SyncEngine::syncNow()
         co_return false;
     if (error)
         std::rethrow_exception(error);
+    // A trigger that came in after the route's last transfer (while the relay link was made)
+    // found the pass busy: it runs a pass of its own, as one during a transfer does.
+    if (succeeded && m_rerunRequested) {
+        m_rerunRequested = false;
+        trigger();
+    }
     co_return succeeded;
 }
 
@@ -337,8 +343,13 @@ QCoro::Task<QList<ConnectionRoute>> SyncEngine::chooseRoutes(ConnectionMode mode
     case ConnectionMode::auto_:
         break;
     }
-    if (linked && cloud->hubOnline())
+    // While the main register's socket is open it is on the local network, and its feed holds
+    // every change it announced there; the cloud has a change only after the main register's own
+    // push, so a pass woken by the socket would find nothing new there and wait for the next tick.
+    if (linked && cloud->hubOnline() && !hubSocketOpen())
         co_return QList<ConnectionRoute>{ConnectionRoute::cloud, ConnectionRoute::lan};
+    if (linked && cloud->hubOnline())
+        co_return QList<ConnectionRoute>{ConnectionRoute::lan, ConnectionRoute::cloud};
     co_return QList<ConnectionRoute>{ConnectionRoute::lan};
 }
 
@@ -396,6 +407,21 @@ QCoro::Task<void> SyncEngine::ensureRelayLink(ConnectionMode mode)
         const qint64 cursor = relayCursor(answer);
         co_await seedSyncCursor(*m_database, QStringLiteral("CLOUD"), cursor);
         co_await cloud->link(baseUrl, token);
+        // The cloud's cursor already covers what the main register committed between this
+        // pass's pull and the registration; the cloud route would never bring it. It comes over
+        // the local network now, before that route takes over, or the link is undone.
+        std::function<void(qint64)> onServerTime = [this](qint64 serverTime) { serverTimeSeen(serverTime); };
+        std::exception_ptr pullError;
+        try {
+            auto pulling = m_transfers->pullLoop(*m_lanRoute, std::move(onServerTime));
+            co_await std::move(pulling);
+        } catch (...) {
+            pullError = std::current_exception();
+        }
+        if (pullError) {
+            co_await cloud->unlink();
+            std::rethrow_exception(pullError);
+        }
     } catch (...) {
         error = std::current_exception();
     }

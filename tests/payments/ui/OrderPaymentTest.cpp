@@ -17,7 +17,7 @@ protected:
     {
         container().overrideWith(ticketLockSchedulerProvider, m_scheduler);
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new OrderScreen(container(), {}, &m_window);
+        m_screen = new OrderScreen(OrderScreenServices::from(container()), {}, &m_window);
         layout->addWidget(m_screen);
         ASSERT_TRUE(waitUntil([&] { return !m_screen->isLoading(); }));
         click(QStringLiteral("product-Ayran"));

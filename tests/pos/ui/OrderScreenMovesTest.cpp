@@ -24,7 +24,8 @@ protected:
     void open(OrderScreenParams params)
     {
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new OrderScreen(m_scope.container(), std::move(params), &m_window);
+        m_screen =
+            new OrderScreen(OrderScreenServices::from(m_scope.container()), std::move(params), &m_window);
         layout->addWidget(m_screen);
         ASSERT_TRUE(waitUntil(
             [&] { return !m_screen->isLoading() && (!m_screen->ticketId() || m_screen->snapshot()); }));

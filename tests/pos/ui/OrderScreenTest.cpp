@@ -4,9 +4,11 @@
 #include "data/tables/DiningTablesTable.h"
 #include "pos/TicketEditLock.h"
 #include "pos/TicketService.h"
+#include "pos/ui/MenuPanel.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "shell/ui/PaymentDialogs.h"
+#include "shell/ui/ProductTile.h"
 #include "shell/ui/SnackBar.h"
 #include "support/ManualScheduler.h"
 #include "support/SeededScope.h"
@@ -36,7 +38,8 @@ protected:
         m_scope.signIn(member, pin);
         m_scope.container().overrideWith(ticketLockSchedulerProvider, m_scheduler);
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new OrderScreen(m_scope.container(), std::move(params), &m_window);
+        m_screen =
+            new OrderScreen(OrderScreenServices::from(m_scope.container()), std::move(params), &m_window);
         layout->addWidget(m_screen);
         ASSERT_TRUE(waitUntil([&] { return !m_screen->isLoading(); }));
     }
@@ -197,6 +200,48 @@ TEST_F(OrderScreenTest, TheOptionsDialogCollectsPortionOptionsAndQuantity)
                             "ON g.id = l.group_id WHERE g.type = 'CHOICE' LIMIT 1"));
     EXPECT_TRUE(shows(QStringLiteral("group-error-") + doneness));
     EXPECT_EQ(m_screen->snapshot()->normalItems().size(), 1);
+}
+
+// The menu shows another category in the tiles it has, each showing its own product; a change
+// of the ticket remakes the tile of the line that changed and keeps the others.
+TEST_F(OrderScreenTest, ChangesReuseTheMenuTilesAndRemakeOnlyTheChangedLine)
+{
+    open({});
+    ASSERT_TRUE(shows(QStringLiteral("product-Ayran")));
+    auto* menu = m_screen->findChild<MenuPanel*>();
+    const qsizetype made = m_screen->findChildren<ProductTile*>().size();
+    auto tilesMatchTheMenu = [&] {
+        QStringList shown;
+        for (qsizetype i = 0; i < menu->shownCount(); ++i)
+            shown.append(QStringLiteral("product-") + menu->shownProduct(i).name);
+        QStringList tiles;
+        for (const ProductTile* tile : m_screen->findChildren<ProductTile*>()) {
+            if (tile->isVisibleTo(m_screen))
+                tiles.append(tile->objectName());
+        }
+        shown.sort();
+        tiles.sort();
+        return shown == tiles;
+    };
+    for (const QString& chip : {QStringLiteral("category-Çorbalar"), QStringLiteral("category-all")}) {
+        click(chip);
+        EXPECT_TRUE(tilesMatchTheMenu()) << chip.toStdString();
+        EXPECT_EQ(m_screen->findChildren<ProductTile*>().size(), made);
+    }
+
+    click(QStringLiteral("product-Ayran"));
+    ASSERT_TRUE(linesShown(1));
+    QPointer<QWidget> ayran = findVisible(&m_window, QStringLiteral("line-Ayran"));
+    click(QStringLiteral("product-Su"));
+    ASSERT_TRUE(linesShown(2));
+    EXPECT_EQ(findVisible(&m_window, QStringLiteral("line-Ayran")), ayran.data());
+    QPointer<QWidget> water = findVisible(&m_window, QStringLiteral("line-Su"));
+    ASSERT_TRUE(water);
+    clickKey(water, QStringLiteral("qty-plus"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&m_window, QStringLiteral("line-Su")) != water.data(); }));
+    EXPECT_EQ(findVisible(&m_window, QStringLiteral("line-Ayran")), ayran.data());
+    EXPECT_EQ(visibleText(findVisible(&m_window, QStringLiteral("line-Su")), QStringLiteral("qty-value")),
+              QStringLiteral("2"));
 }
 
 TEST_F(OrderScreenTest, AScannedBarcodeAddsItsProductAndAnUnknownOneSaysSo)

@@ -5,15 +5,19 @@
 #include "data/tables/SectionsTable.h"
 #include "pos/ReservationRepository.h"
 #include "pos/TicketService.h"
-#include "pos/ui/TableTile.h"
+#include "pos/ui/FloorGrid.h"
+#include "pos/ui/TableStatusChip.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/ShellProviders.h"
+#include "shell/ui/AppColors.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
 #include "sync/SettingsStore.h"
 
+#include <QAccessible>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -76,9 +80,12 @@ protected:
                              QStringLiteral("SELECT opened_at FROM tickets WHERE id = ?"), {ticketId}))
             .toInteger();
     }
-    TableTile* tile(const QString& name)
+    // The tile of this table as the grid draws it, or null while it is not shown.
+    const TableTileFace* tile(const QString& name)
     {
-        return findVisible<TableTile>(&m_window, QStringLiteral("table-") + name);
+        UiTestWindow::settle();
+        return m_screen->grid().isVisible() ? m_screen->grid().tile(QStringLiteral("table-") + name)
+                                            : nullptr;
     }
     int tileCount() { return int(m_screen->plan().shown.size()); }
 
@@ -172,31 +179,31 @@ TEST_F(TablesScreenTest, TilesShowEachStatusAndTheMinuteTickRedrawsTheirTimes)
     m_clock->set(openedAt(occupied) + 59 * minute);
     open();
 
-    EXPECT_EQ(tile(QStringLiteral("M-01"))->status(), TableStatus::occupied);
-    EXPECT_EQ(tile(QStringLiteral("M-01"))->details(), QStringList{QStringLiteral("59 min")});
-    EXPECT_EQ(tile(QStringLiteral("M-02"))->details(), QStringList{QStringLiteral("Awaiting payment")});
-    EXPECT_EQ(tile(QStringLiteral("M-02"))->caption(), QStringLiteral("Total"));
-    EXPECT_EQ(tile(QStringLiteral("M-03"))->status(), TableStatus::reserved);
-    EXPECT_EQ(tile(QStringLiteral("M-03"))->details(),
+    EXPECT_EQ(tile(QStringLiteral("M-01"))->status, TableStatus::occupied);
+    EXPECT_EQ(tile(QStringLiteral("M-01"))->details, QStringList{QStringLiteral("59 min")});
+    EXPECT_EQ(tile(QStringLiteral("M-02"))->details, QStringList{QStringLiteral("Awaiting payment")});
+    EXPECT_EQ(tile(QStringLiteral("M-02"))->caption, QStringLiteral("Total"));
+    EXPECT_EQ(tile(QStringLiteral("M-03"))->status, TableStatus::reserved);
+    EXPECT_EQ(tile(QStringLiteral("M-03"))->details,
               (QStringList{QStringLiteral("Ada"), QStringLiteral("5 guests")}));
-    EXPECT_EQ(tile(QStringLiteral("M-04"))->details(), QStringList{QStringLiteral("Seats: 4")});
-    EXPECT_EQ(tile(QStringLiteral("M-04"))->value(), QStringLiteral("Available"));
+    EXPECT_EQ(tile(QStringLiteral("M-04"))->details, QStringList{QStringLiteral("Seats: 4")});
+    EXPECT_EQ(tile(QStringLiteral("M-04"))->value, QStringLiteral("Available"));
 
     // A minute and a half later (the booking started 30 minutes before): still reserved until
     // half an hour after its start.
     m_clock->set(openedAt(occupied) + 65 * minute);
     emit m_tick->ticked(1);
     ASSERT_TRUE(waitForFloor(
-        [&] { return tile(QStringLiteral("M-01"))->details() == QStringList{QStringLiteral("1 h 5 min")}; }));
+        [&] { return tile(QStringLiteral("M-01"))->details == QStringList{QStringLiteral("1 h 5 min")}; }));
     m_clock->set(booking.startsAtMs + 31 * minute);
     emit m_tick->ticked(2);
-    ASSERT_TRUE(waitForFloor([&] { return tile(QStringLiteral("M-03"))->status() == TableStatus::empty; }));
+    ASSERT_TRUE(waitForFloor([&] { return tile(QStringLiteral("M-03"))->status == TableStatus::empty; }));
 
     // With the guest prompt on, an occupied tile shows its guests first.
     awaitTask(SettingsStore(m_scope.database(), m_scope.container().read(writeContextProvider))
                   .setBoolSetting(QStringLiteral("pos.ask_guest_count"), true));
     ASSERT_TRUE(waitForFloor(
-        [&] { return tile(QStringLiteral("M-01"))->details().value(0) == QStringLiteral("3 guests"); }));
+        [&] { return tile(QStringLiteral("M-01"))->details.value(0) == QStringLiteral("3 guests"); }));
 }
 
 TEST_F(TablesScreenTest, ATapOpensTheTicketTheTileShowsAndATableWithTwoLetsTheUserChoose)
@@ -213,8 +220,8 @@ TEST_F(TablesScreenTest, ATapOpensTheTicketTheTileShowsAndATableWithTwoLetsTheUs
     // A second device opened the same table while apart: both tickets can be reached.
     m_clock->advance(minute);
     const QString second = openOn(QStringLiteral("M-05"));
-    ASSERT_TRUE(waitForFloor([&] { return !tile(QStringLiteral("M-05"))->ticketsNotice().isEmpty(); }));
-    EXPECT_EQ(tile(QStringLiteral("M-05"))->ticketsNotice(), QStringLiteral("2 open tickets"));
+    ASSERT_TRUE(waitForFloor([&] { return !tile(QStringLiteral("M-05"))->ticketsNotice.isEmpty(); }));
+    EXPECT_EQ(tile(QStringLiteral("M-05"))->ticketsNotice, QStringLiteral("2 open tickets"));
     clickKey(&m_window, QStringLiteral("table-M-05"));
     ASSERT_TRUE(waitForFloor(
         [&] { return findVisible(&m_window, QStringLiteral("ticket-choice-") + second) != nullptr; }));
@@ -247,6 +254,82 @@ TEST_F(TablesScreenTest, AFreeTableAsksForGuestsOnlyWhenTheBranchSaysSo)
     ASSERT_TRUE(waitUntil([&] { return going.size() == 1; }));
     EXPECT_EQ(going.takeFirst()[0].toString(),
               QStringLiteral("/tables/") + tableId + QStringLiteral("?guests=3"));
+}
+
+TEST_F(TablesScreenTest, ATileEasesIntoItsNewStatusOnTheFloorClockAndOpensByTapKeyOrAssistiveTool)
+{
+    open();
+    setAnimationsEnabled(true);
+    const auto animationsOff = qScopeGuard([] { setAnimationsEnabled(false); });
+    const FloorGrid& grid = m_screen->grid();
+    const QString key = QStringLiteral("table-M-01");
+    // A point of the tile's fill that no text covers.
+    const auto fillNow = [&] {
+        const QRect frame = *grid.keyedRegion(key);
+        return const_cast<FloorGrid&>(grid).grab(frame).toImage().pixel(frame.width() - 8,
+                                                                        frame.height() / 2);
+    };
+    const TableStatusColors& empty = AppColors::light().forStatus(TableStatus::empty);
+    const TableStatusColors& occupied = AppColors::light().forStatus(TableStatus::occupied);
+    EXPECT_EQ(fillNow(), empty.fill.rgb());
+
+    openOn(QStringLiteral("M-01"));
+    ASSERT_TRUE(waitForFloor([&] { return tile(QStringLiteral("M-01"))->status == TableStatus::occupied; }));
+    std::optional<TileChange> change = grid.changeOf(key);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->progress, 0);
+    EXPECT_EQ(change->fromColors, empty);
+    EXPECT_EQ(change->fromValue, QStringLiteral("Available"));
+    EXPECT_EQ(fillNow(), empty.fill.rgb());
+
+    m_clock->advance(FloorGrid::changeMs / 2);
+    change = grid.changeOf(key);
+    ASSERT_TRUE(change);
+    EXPECT_DOUBLE_EQ(change->progress, 0.5);
+    EXPECT_EQ(fillNow(), blendColors(empty, occupied, 0.5).fill.rgb());
+    EXPECT_NE(fillNow(), occupied.fill.rgb());
+
+    m_clock->advance(FloorGrid::changeMs / 2);
+    EXPECT_FALSE(grid.changeOf(key));
+    EXPECT_EQ(fillNow(), occupied.fill.rgb());
+    // Other tiles did not move.
+    EXPECT_FALSE(grid.changeOf(QStringLiteral("table-M-02")));
+
+    // Between two tiles nothing is tapped; on a tile its table opens.
+    QSignalSpy going(m_screen, &TablesScreen::navigating);
+    const QRect first = *grid.keyedRegion(key);
+    QTest::mouseClick(const_cast<FloorGrid*>(&grid), Qt::LeftButton, {},
+                      QPoint(first.right() + FloorGrid::spacing / 2, first.center().y()));
+    EXPECT_TRUE(going.isEmpty());
+    QTest::mouseClick(const_cast<FloorGrid*>(&grid), Qt::LeftButton, {}, first.center());
+    ASSERT_EQ(going.size(), 1);
+    EXPECT_TRUE(going.takeFirst()[0].toString().startsWith(QStringLiteral("/tables/") +
+                                                           tableNamed(QStringLiteral("M-01")).id));
+
+    // By keyboard: the arrows move between tiles, Enter opens the one in focus.
+    auto* mutableGrid = const_cast<FloorGrid*>(&grid);
+    mutableGrid->setFocus();
+    QTest::keyClick(mutableGrid, Qt::Key_Right);
+    QTest::keyClick(mutableGrid, Qt::Key_Return);
+    ASSERT_EQ(going.size(), 1);
+    EXPECT_TRUE(
+        going.takeFirst()[0].toString().startsWith(QStringLiteral("/tables/") + grid.tiles()[1].tableId));
+
+    // To assistive tools every tile is a button named after its table that a press opens.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(mutableGrid);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->childCount(), tileCount());
+    QAccessibleInterface* third = list->child(2);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->text(QAccessible::Name), grid.tiles()[2].name);
+    EXPECT_EQ(third->role(), QAccessible::Button);
+    EXPECT_TRUE(
+        third->text(QAccessible::Description)
+            .startsWith(TableStatusChip::label(grid.tiles()[2].status, false) + QStringLiteral(", ")));
+    third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(going.size(), 1);
+    EXPECT_TRUE(
+        going.takeFirst()[0].toString().startsWith(QStringLiteral("/tables/") + grid.tiles()[2].tableId));
 }
 
 } // namespace

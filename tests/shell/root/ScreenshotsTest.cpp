@@ -10,6 +10,7 @@
 #include "TestCloudServer.h"
 #include "backoffice/ui/SoundSettingsPanel.h"
 #include "channels/CallerIdService.h"
+#include "channels/OnlineOrderRepository.h"
 #include "core/config/TokenStore.h"
 #include "core/logging/ErrorHooks.h"
 #include "data/AppDatabase.h"
@@ -304,6 +305,38 @@ void showFloor(SeededScope& scope, AppRouter& router)
     EXPECT_TRUE(waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("table-M-02")); }));
 }
 
+// The floor beside the online orders still in play: two new, one ready, and a delivered one
+// that the panel leaves out.
+void showFloorWithOnlineOrders(SeededScope& scope, AppRouter& router)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct
+    {
+        const char* id;
+        const char* status;
+        int quantity;
+        int minutesAgo;
+    } stored[] = {{"4107", "DELIVERED", 1, 55},
+                  {"4112", "READY", 3, 24},
+                  {"4118", "RECEIVED", 2, 6},
+                  {"4121", "RECEIVED", 1, 1}};
+    QJsonArray orders;
+    for (const auto& order : stored) {
+        QJsonObject json =
+            TestCloudOnlineOrders::sampleOrder(QString::fromLatin1(order.id), 8500, order.quantity);
+        json.insert(QStringLiteral("externalId"), QString::fromLatin1(order.id));
+        json.insert(QStringLiteral("status"), QString::fromLatin1(order.status));
+        json.insert(QStringLiteral("placedAt"), now.addSecs(-60 * order.minutesAgo).toMSecsSinceEpoch());
+        orders.append(json);
+    }
+    OnlineOrderRepository& repository = scope.container().read(onlineOrderRepositoryProvider);
+    (void)awaitTask(repository.storePage(orders, awaitTask(repository.cursor()) + orders.size()));
+    qobject_cast<QWidget*>(router.parent())->window()->resize(1280, 800);
+    router.go(QStringLiteral("/tables"));
+    EXPECT_TRUE(
+        waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("online-order-4121")); }));
+}
+
 // The order screen of table M-01 with one of its ticket menu's entries run.
 std::function<void(SeededScope&, AppRouter&)> tableAction(const char* action, const char* opened)
 {
@@ -534,6 +567,7 @@ TEST(ScreenshotsTest, EveryScreenAtEveryBreakpointInBothThemesAndLanguages)
         {"integration-editor",
          [](SeededScope&, AppRouter& router) { openEditor(router, "integration-p1", "integrationDialog"); }},
         {"online", [](SeededScope&, AppRouter& router) { router.go(QStringLiteral("/online")); }},
+        {"floor-online", showFloorWithOnlineOrders},
         {"checkout", paymentShots::checkout()},
         {"split-bill", paymentShots::splitBill()},
         {"customers", paymentShots::customersPage()},

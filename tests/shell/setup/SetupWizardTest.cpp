@@ -105,10 +105,11 @@ TEST(SetupWizardDemoTest, LoadsTheSampleRestaurantOnlyIntoADatabaseThatNeverHeld
         bool deletedProductStored;
         qint64 products;
         qint64 users;
+        qint64 previewPrinters; // the sample's kitchen routes and bills print on screen
     };
-    for (const Case& c :
-         {Case{"demo on an empty menu", true, false, 22, 4},
-          Case{"demo over a deleted product", true, true, 1, 1}, Case{"start empty", false, false, 0, 1}}) {
+    for (const Case& c : {Case{"demo on an empty menu", true, false, 22, 4, 1},
+                          Case{"demo over a deleted product", true, true, 1, 1, 0},
+                          Case{"start empty", false, false, 0, 1, 0}}) {
         SCOPED_TRACE(c.name);
         FirstStart start;
         if (c.deletedProductStored) {
@@ -133,6 +134,14 @@ TEST(SetupWizardDemoTest, LoadsTheSampleRestaurantOnlyIntoADatabaseThatNeverHeld
         EXPECT_FALSE(wizard->isFinishing());
         EXPECT_EQ(start.count(QStringLiteral("SELECT COUNT(*) FROM products")), c.products);
         EXPECT_EQ(start.count(QStringLiteral("SELECT COUNT(*) FROM users")), c.users);
+        EXPECT_EQ(start.count(QStringLiteral("SELECT COUNT(*) FROM printers WHERE connection = 'PREVIEW'")),
+                  c.previewPrinters);
+        EXPECT_EQ(
+            start.count(QStringLiteral("SELECT COUNT(*) FROM print_routes WHERE printer_id IS NOT NULL")),
+            c.previewPrinters * 2);
+        EXPECT_EQ(start.count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = "
+                                             "'print.receipt_printer_id' AND value IS NOT NULL")),
+                  c.previewPrinters);
     }
 }
 

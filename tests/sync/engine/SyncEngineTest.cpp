@@ -280,6 +280,80 @@ TEST_F(SyncEngineTest, RelayCredentialsComeFromTheHubAfterALanPassAndARefusalWai
     EXPECT_EQ(link->calls, 2); // linked: not asked again
 }
 
+// The cloud names its cursor when the device registers; what the hub committed after the device's
+// last pull and before that moment lies behind the cursor, so the link brings it over the local
+// network first. A link whose pull fails is undone and asked for again later.
+TEST_F(SyncEngineTest, ALinkToTheCloudFirstPullsWhatTheHubCommittedBeforeTheCloudsCursor)
+{
+    ChangeRecord committed = product(1, QStringLiteral("Künefe"));
+    committed.data.insert(QStringLiteral("branch_id"), branchId);
+    ScriptedHub hub;
+    int registrations = 0;
+    bool hubGone = false;
+    hub.script = [&](QTcpSocket& socket, const QByteArray& request) {
+        if (request.startsWith("POST /cloud/link")) {
+            // The first time, the hub goes away right after it answered.
+            hubGone = ++registrations == 1;
+            ScriptedHub::answer(
+                200, R"({"baseUrl":"https://bulut.example","token":"relay-token","cursor":7})")(socket,
+                                                                                                request);
+        } else if (request.startsWith("GET /sync/pull") && hubGone) {
+            socket.abort();
+        } else if (request.startsWith("GET /sync/pull")) {
+            // Committed on the hub while the second registration was under way.
+            const bool fresh = registrations == 2 && request.contains("since=0");
+            ScriptedHub::answer(200, fresh
+                                         ? pullPage({committed}, 1, false)
+                                         : pullPage({}, registrations == 2 ? 1 : 0, false))(socket, request);
+        }
+    };
+    BranchSite& a = deviceOf(hub);
+    auto cloud = std::make_shared<FakeCloudRoute>();
+    cloud->relaySaysOnline = true;
+    a.engine = makeEngine(a, cloud);
+
+    EXPECT_TRUE(sync(a));
+    EXPECT_EQ(registrations, 1);
+    EXPECT_FALSE(cloud->linked());
+    EXPECT_FALSE(a.engine->status().relayLinked);
+
+    hubGone = false;
+    m_clock->advance(SyncEngine::relayLinkRetryNoAnswerMs);
+    EXPECT_TRUE(sync(a));
+    EXPECT_EQ(registrations, 2);
+    EXPECT_TRUE(cloud->linked());
+    EXPECT_EQ(a.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Künefe'")), 1);
+    EXPECT_EQ(
+        a.value(QStringLiteral("SELECT last_pulled_seq FROM sync_cursors WHERE peer = 'HUB'")).toInteger(),
+        1);
+}
+
+// A change made while the pass asks for the relay link is not left for the next tick.
+TEST_F(SyncEngineTest, ATriggerWhileTheRelayLinkIsMadeRunsAPassOfItsOwn)
+{
+    ScriptedHub hub;
+    BranchSite* device = nullptr;
+    hub.script = [&](QTcpSocket& socket, const QByteArray& request) {
+        if (request.startsWith("POST /cloud/link")) {
+            // The pass is busy: this returns at once, folded into it.
+            const QCoro::Task<bool> folded = device->engine->syncNow();
+            ScriptedHub::answer(
+                200, R"({"baseUrl":"https://bulut.example","token":"relay-token","cursor":7})")(socket,
+                                                                                                request);
+        } else if (request.startsWith("GET /sync/pull")) {
+            ScriptedHub::answer(200, pullPage({}, 0, false))(socket, request);
+        }
+    };
+    BranchSite& a = deviceOf(hub);
+    device = &a;
+    auto cloud = std::make_shared<FakeCloudRoute>();
+    cloud->relaySaysOnline = true;
+    a.engine = makeEngine(a, cloud);
+    EXPECT_TRUE(sync(a));
+    EXPECT_TRUE(cloud->linked());
+    EXPECT_TRUE(waitUntil([&] { return cloud->passes == 1; }));
+}
+
 TEST_F(SyncEngineTest, AnUnansweredRelayLinkIsAskedAgainAfterAMinute)
 {
     ScriptedHub hub;
@@ -322,6 +396,33 @@ TEST_F(SyncEngineTest, AnyMessageOnTheHubsSocketStartsAPassAndAClosedSocketWaits
     EXPECT_FALSE(a.engine->hubSocketOpen());
     ASSERT_TRUE(sync(a));
     EXPECT_TRUE(waitUntil([&] { return a.engine->hubSocketOpen(); }));
+}
+
+// While the hub's socket is open the local network goes first: a pass the hub wakes finds the
+// change in the hub's feed at once, where the cloud gets it only after the hub's own push.
+TEST_F(SyncEngineTest, WhileTheHubsSocketIsOpenTheLocalNetworkGoesFirst)
+{
+    BranchSite& a = pairDevice(QStringLiteral("Kasa 2"), deviceAId, DeviceMode::terminal, true);
+    auto cloud = std::make_shared<FakeCloudRoute>();
+    a.engine->dispose();
+    a.engine = makeEngine(a, cloud, {}, true);
+    ASSERT_TRUE(sync(a));
+    ASSERT_TRUE(waitUntil([&] { return a.engine->hubSocketOpen(); }));
+
+    cloud->setLinked(true, true);
+    const QString id = m_hubSite->writeProduct(QStringLiteral("Çay"));
+    ASSERT_TRUE(waitUntil([&] { return a.productName(id) == QStringLiteral("Çay"); }));
+    EXPECT_EQ(a.engine->status().lastRoute, ConnectionRoute::lan);
+    EXPECT_EQ(cloud->passes, 0);
+
+    // The hub's socket closed: the cloud first again.
+    m_hub->stop();
+    ASSERT_TRUE(waitUntil([&] { return !a.engine->hubSocketOpen(); }));
+    ASSERT_TRUE(settled(a));
+    m_clock->advance(30'000);
+    EXPECT_TRUE(sync(a));
+    EXPECT_EQ(a.engine->status().lastRoute, ConnectionRoute::cloud);
+    EXPECT_EQ(cloud->passes, 1);
 }
 
 TEST_F(SyncEngineTest, AnErrorAnswerKeepsTheDeviceConnectedWithTheHubsCode)

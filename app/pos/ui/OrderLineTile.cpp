@@ -1,0 +1,150 @@
+#include "pos/ui/OrderLineTile.h"
+
+#include "core/enums/EnumCodes.h"
+#include "core/enums/TableStatus.h"
+#include "core/enums/TicketItemKind.h"
+#include "core/money/MoneyFormatter.h"
+#include "pos/ui/QuantityStepper.h"
+#include "shell/AppLocalizations.h"
+#include "shell/ui/AppColors.h"
+#include "shell/ui/AppTheme.h"
+#include "shell/ui/TextStyle.h"
+#include "shell/ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QString correctionLabel(const QString& kind, const AppLocalizations& l10n)
+{
+    if (kind == enumCode(TicketItemKind::gift))
+        return l10n.pick(QStringLiteral("İkram"), QStringLiteral("Complimentary"));
+    if (kind == enumCode(TicketItemKind::waste))
+        return l10n.pick(QStringLiteral("Zayi"), QStringLiteral("Waste"));
+    return l10n.pick(QStringLiteral("İptal"), QStringLiteral("Void"));
+}
+
+// "New" on the table colours of a bill request, "Sent" on those of a free table.
+QLabel* statusBadge(bool unsent, QWidget* parent)
+{
+    const AppLocalizations l10n = AppLocalizations::of(parent);
+    const TableStatusColors colours =
+        AppColors::of(parent).forStatus(unsent ? TableStatus::billRequested : TableStatus::empty);
+    auto* badge = new QLabel(unsent ? l10n.pick(QStringLiteral("Yeni"), QStringLiteral("New"))
+                                    : l10n.pick(QStringLiteral("Gönderildi"), QStringLiteral("Sent")),
+                             parent);
+    badge->setObjectName(QStringLiteral("line-status"));
+    applyTextStyle(badge, TextStyle::labelSmall);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px;")
+                             .arg(colours.fill.name(QColor::HexArgb), colours.foreground.name()));
+    return badge;
+}
+
+} // namespace
+
+OrderLineLook OrderLineLook::of(const TicketSnapshot& snapshot,
+                                const TicketItem& line,
+                                const QList<const TicketItem*>& corrections,
+                                const QString& name,
+                                const MoneyFormatter& money,
+                                const AppLocalizations& l10n)
+{
+    OrderLineLook look;
+    Money unit(line.unitPrice);
+    QStringList modifierNames;
+    for (const TicketItemModifier& modifier : snapshot.modifiersByItem.value(line.id)) {
+        unit = unit.plus(Money(modifier.priceDelta));
+        modifierNames.append(modifier.nameSnapshot);
+    }
+    look.title = name;
+    if (line.portionNameSnapshot && !line.portionNameSnapshot->isEmpty())
+        look.title += QStringLiteral(" (") + *line.portionNameSnapshot + QLatin1Char(')');
+    look.unitPrice = money.formatMoney(unit);
+    look.amount = money.formatMoney(snapshot.totals.lineAmountByItem.value(line.id));
+    look.modifiers = modifierNames.join(QStringLiteral(", "));
+    if (line.note && !line.note->isEmpty())
+        look.note = QStringLiteral("“") + *line.note + QStringLiteral("”");
+    for (const TicketItem* correction : corrections) {
+        QString text = correctionLabel(correction->kind, l10n) + QStringLiteral(": ") +
+                       Quantity(correction->quantity).toString();
+        if (correction->voidReason && !correction->voidReason->isEmpty())
+            text += QStringLiteral(" · ") + *correction->voidReason;
+        look.corrections.append(text);
+    }
+    look.unsent = line.kitchenStatus == QLatin1String("NEW");
+    if (look.unsent)
+        look.units = static_cast<int>(line.quantity / 1000);
+    else
+        look.quantity = QStringLiteral("× ") + snapshot.effectiveQuantity(line).toString();
+    return look;
+}
+
+OrderLineTile::OrderLineTile(OrderLineLook look,
+                             std::function<void()> onTap,
+                             std::function<void(int units)> onUnits,
+                             QWidget* parent)
+    : QFrame(parent)
+    , m_look(std::move(look))
+    , m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 10, 0, 10);
+    column->setSpacing(4);
+
+    auto* top = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto* titleLabel = new ElidedLabel(m_look.title, this);
+    applyTextStyle(titleLabel, TextStyle::titleSmall);
+    names->addWidget(titleLabel);
+    QLabel* unitLabel = makeLabel(m_look.unitPrice, TextStyle::bodySmall, this);
+    setMuted(unitLabel);
+    names->addWidget(unitLabel);
+    top->addLayout(names, 1);
+    QLabel* amount = makeLabel(m_look.amount, TextStyle::titleSmall, this, QFont::Bold);
+    amount->setObjectName(QStringLiteral("line-amount"));
+    top->addWidget(amount, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    if (!m_look.modifiers.isEmpty()) {
+        auto* label = new WrappedLabel(m_look.modifiers, this);
+        applyTextStyle(label, TextStyle::bodySmall);
+        column->addWidget(label);
+    }
+    if (!m_look.note.isEmpty()) {
+        auto* note = new WrappedLabel(m_look.note, this);
+        QFont font = textFont(TextStyle::bodySmall);
+        font.setItalic(true);
+        note->setFont(font);
+        column->addWidget(note);
+    }
+    const QColor error = AppTheme::of(this).error();
+    for (const QString& text : std::as_const(m_look.corrections)) {
+        QLabel* row = makeLabel(text, TextStyle::bodySmall, this);
+        row->setObjectName(QStringLiteral("line-correction"));
+        setTextColor(row, error);
+        column->addWidget(row);
+    }
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(statusBadge(m_look.unsent, this));
+    bottom->addStretch(1);
+    if (m_look.unsent) {
+        bottom->addWidget(new QuantityStepper(m_look.units, 1, std::nullopt, std::move(onUnits), this));
+    } else {
+        QLabel* quantity = makeLabel(m_look.quantity, TextStyle::titleSmall, this);
+        quantity->setObjectName(QStringLiteral("line-quantity"));
+        bottom->addWidget(quantity);
+    }
+    column->addLayout(bottom);
+}
+
+void OrderLineTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap();
+}

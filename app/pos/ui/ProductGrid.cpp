@@ -1,0 +1,105 @@
+#include "pos/ui/ProductGrid.h"
+
+#include "shell/ui/ProductTile.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+ProductGrid::ProductGrid(Bind bind, QWidget* parent)
+    : QWidget(parent)
+    , m_bind(std::move(bind))
+{
+}
+
+void ProductGrid::setCount(int count)
+{
+    m_count = count;
+    place(true);
+}
+
+void ProductGrid::setView(int top, int bottom)
+{
+    if (top == m_viewTop && bottom == m_viewBottom)
+        return;
+    m_viewTop = top;
+    m_viewBottom = bottom;
+    place(false);
+}
+
+int ProductGrid::heightForWidth(int width) const
+{
+    const int rows = (m_count + columns(width) - 1) / columns(width);
+    return rows == 0 ? 0 : rows * tileHeight + (rows - 1) * gap;
+}
+
+void ProductGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect().adjusted(-gap, -gap, gap, gap);
+    for (const ProductTile* tile : std::as_const(m_shown)) {
+        if (area.intersects(tile->geometry()))
+            ProductTile::paintShadow(painter, tile->geometry());
+    }
+}
+
+void ProductGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place(false);
+}
+
+int ProductGrid::columns(int width)
+{
+    return std::max(1, (width + gap + maxTileWidth + gap - 1) / (maxTileWidth + gap));
+}
+
+ProductTile* ProductGrid::takeTile()
+{
+    if (!m_spare.isEmpty())
+        return m_spare.takeLast();
+    return new ProductTile({}, this, ProductTile::Shadow::byParent);
+}
+
+void ProductGrid::place(bool rebind)
+{
+    const int count = columns(width());
+    const int tileWidth = std::max(0, std::min(maxTileWidth, (width() - (count - 1) * gap) / count));
+    const int first = std::min(m_count, std::max(0, m_viewTop / (tileHeight + gap)) * count);
+    const int last = std::min(m_count, (m_viewBottom / (tileHeight + gap) + 1) * count);
+
+    // Tiles of products now outside the range wait hidden for reuse.
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (it.key() >= first && it.key() < last) {
+            ++it;
+            continue;
+        }
+        ProductTile* tile = it.value();
+        update(tile->geometry().adjusted(-gap, -gap, gap, gap)); // its shadow goes too
+        tile->hide();
+        tile->setObjectName(QString());
+        tile->setOptions({});
+        m_spare.append(tile);
+        it = m_shown.erase(it);
+    }
+    for (int index = first; index < last; ++index) {
+        ProductTile*& tile = m_shown[index];
+        const bool made = tile == nullptr;
+        if (made)
+            tile = takeTile();
+        if (made || rebind)
+            m_bind(*tile, index);
+        const QRect place((index % count) * (tileWidth + gap), (index / count) * (tileHeight + gap),
+                          tileWidth, tileHeight);
+        if (made || tile->geometry() != place) {
+            update(tile->geometry().adjusted(-gap, -gap, gap, gap));
+            update(place.adjusted(-gap, -gap, gap, gap));
+            tile->setGeometry(place);
+        }
+        if (made)
+            tile->show();
+    }
+    setMinimumHeight(heightForWidth(width()));
+}

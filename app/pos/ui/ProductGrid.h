@@ -1,0 +1,55 @@
+#pragma once
+
+// The order screen's product tiles in rows: as many columns as keep a tile at most 200 wide, 210
+// high, 12 apart. The grid is as high as all its tiles, but tiles exist only for the rows near
+// the view, and they are reused: a new filter or a scroll shows other products in the same tiles,
+// so a menu of thousands opens, filters and switches category at the cost of the tiles in view.
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class ProductTile;
+
+class ProductGrid final : public QWidget
+{
+public:
+    static constexpr int maxTileWidth = 200;
+    static constexpr int tileHeight = 210;
+    static constexpr int gap = 12;
+
+    // Shows the product at `index` in `tile` (its options and key).
+    using Bind = std::function<void(ProductTile& tile, int index)>;
+
+    explicit ProductGrid(Bind bind, QWidget* parent = nullptr);
+
+    // `count` products from now on; the tiles in view show them at once.
+    void setCount(int count);
+    // The part of the grid the view shows; the tiles near it are made or reused.
+    void setView(int top, int bottom);
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize sizeHint() const override { return QSize(maxTileWidth, heightForWidth(width())); }
+
+protected:
+    // The tiles' shadows, all at once, under the tiles.
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    [[nodiscard]] static int columns(int width);
+    // Has tiles (and only those) for the products near the view, each at its place; with
+    // `rebind`, every kept tile shows its product again.
+    void place(bool rebind);
+    [[nodiscard]] ProductTile* takeTile();
+
+    Bind m_bind;
+    int m_count = 0;
+    QHash<int, ProductTile*> m_shown; // product index → its tile
+    QList<ProductTile*> m_spare;      // hidden, ready for reuse
+    // Until the view tells: a full-height screen and one more.
+    int m_viewTop = 0;
+    int m_viewBottom = 2160;
+};

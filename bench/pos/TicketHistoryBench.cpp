@@ -1,0 +1,203 @@
+// A ticket's history on a branch that holds the histories of 20 000 tickets (offscreen): the time
+// from opening the history list to its first page of entries laid out and painted, against raw
+// sqlite3 running the same reads (the users, the ticket's live events in order) in the same
+// round.
+//   build/bench/pos/ticket_history_bench
+#include "../support/BenchGoals.h"
+#include "../support/Median.h"
+#include "../support/ProcessHeap.h"
+#include "core/DeviceIdentity.h"
+#include "core/config/Preferences.h"
+#include "core/time/UuidV7Generator.h"
+#include "data/AppDatabase.h"
+#include "pos/TicketService.h"
+#include "pos/ui/TicketHistoryPanel.h"
+#include "shell/RootProviders.h"
+#include "shell/providers/PosProviders.h"
+#include "shell/providers/SyncProviders.h"
+#include "shell/ui/Animations.h"
+#include "shell/ui/AppTheme.h"
+#include "support/AwaitTask.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int ticketCount = 20000;
+constexpr int billRounds = 10; // each asks for the bill and takes it back: two events
+constexpr int rounds = 15;
+
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// The columns of a table, with some replaced by expressions over the copy number `n.i`.
+QString columnsOf(AppDatabase& database,
+                  const QString& table,
+                  const QHash<QString, QString>& replaced,
+                  bool asSelect)
+{
+    QStringList columns;
+    for (const ResultRow& row :
+         awaitTask(database.query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))) {
+        const QString name = row.at(1).toText();
+        columns << (asSelect ? replaced.value(name, table + QLatin1Char('.') + name) : name);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+// Copies the ticket and its events `ticketCount` - 1 times as closed tickets of earlier days, so
+// the events table holds every ticket's history.
+void copyHistories(AppDatabase& database, const QString& ticketId)
+{
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+            .arg(ticketCount - 1);
+    const QHash<QString, QString> ticket{
+        {QStringLiteral("id"), QStringLiteral("tickets.id || '-' || n.i")},
+        {QStringLiteral("status"), QStringLiteral("'CLOSED'")},
+        {QStringLiteral("opened_at"), QStringLiteral("tickets.opened_at - n.i * 600000")},
+        {QStringLiteral("table_id"), QStringLiteral("NULL")},
+    };
+    awaitTask(
+        database.execute(numbers + QStringLiteral("INSERT INTO tickets (%1) SELECT %2 FROM tickets, n "
+                                                  "WHERE tickets.id = ?")
+                                       .arg(columnsOf(database, QStringLiteral("tickets"), {}, false),
+                                            columnsOf(database, QStringLiteral("tickets"), ticket, true)),
+                         {ticketId}));
+    const QHash<QString, QString> event{
+        {QStringLiteral("id"), QStringLiteral("ticket_events.id || '-' || n.i")},
+        {QStringLiteral("ticket_id"), QStringLiteral("ticket_events.ticket_id || '-' || n.i")},
+        {QStringLiteral("created_at"), QStringLiteral("ticket_events.created_at - n.i * 600000")},
+    };
+    awaitTask(database.execute(
+        numbers + QStringLiteral("INSERT INTO ticket_events (%1) SELECT %2 FROM ticket_events, n "
+                                 "WHERE ticket_events.ticket_id = ?")
+                      .arg(columnsOf(database, QStringLiteral("ticket_events"), {}, false),
+                           columnsOf(database, QStringLiteral("ticket_events"), event, true)),
+        {ticketId}));
+}
+
+// The history's reads with raw sqlite3, every column stepped.
+class RawHistoryRead
+{
+public:
+    RawHistoryRead(const QString& file, const QString& ticketId)
+        : m_ticketId(ticketId.toUtf8())
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        for (const char* sql : {
+                 "SELECT * FROM users",
+                 "SELECT * FROM ticket_events WHERE ticket_id = ? AND deleted_at IS NULL ORDER BY "
+                 "created_at, id",
+             }) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(m_db));
+            m_statements.push_back(statement);
+        }
+        sqlite3_bind_text(m_statements.back(), 1, m_ticketId.constData(), int(m_ticketId.size()),
+                          SQLITE_STATIC);
+        timeOne();
+    }
+    ~RawHistoryRead()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    double timeOne(int* rows = nullptr)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        qint64 sink = 0;
+        int events = 0;
+        for (sqlite3_stmt* statement : m_statements) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                    sink += sqlite3_column_bytes(statement, c);
+                events += statement == m_statements.back() ? 1 : 0;
+            }
+            sqlite3_reset(statement);
+        }
+        if (sink < 0)
+            std::puts("");
+        if (rows)
+            *rows = events;
+        return elapsedMs(timer);
+    }
+
+private:
+    QByteArray m_ticketId;
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    tuneProcessHeapAsTheHostDoes();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    AppTheme::ensureInterFont();
+    AppTheme::light().apply();
+    setAnimationsEnabled(false);
+
+    QTemporaryDir dir;
+    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
+    auto database = std::make_shared<AppDatabase>(dir.path());
+    const DeviceIdentity identity{newId(), newId()};
+    ProviderContainer container;
+    container.overrideWith(sharedPreferencesProvider, prefs);
+    container.overrideWith(appDatabaseProvider, database);
+    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    TicketService& tickets = container.read(ticketServiceProvider);
+    const QString ticketId = awaitTask(tickets.openTicket(TicketType::takeaway, std::nullopt)).value();
+    for (int i = 0; i < billRounds; ++i) {
+        (void)awaitTask(tickets.requestBill(ticketId, true, std::nullopt));
+        (void)awaitTask(tickets.requestBill(ticketId, false, std::nullopt));
+    }
+    copyHistories(*database, ticketId);
+    const qint64 events =
+        awaitTask(database->queryValue(QStringLiteral("SELECT count(*) FROM ticket_events"))).toInteger();
+
+    int page = 0;
+    RawHistoryRead raw(database->filePath(), ticketId);
+    raw.timeOne(&page);
+    QWidget window;
+    window.resize(400, 800);
+    auto* column = new QVBoxLayout(&window);
+    window.show();
+    std::vector<double> raws, opens;
+    for (int round = 0; round < rounds; ++round) {
+        raws.push_back(raw.timeOne());
+        QElapsedTimer timer;
+        timer.start();
+        auto* list = new TicketHistoryList(*database, ticketId, &window);
+        QSignalSpy shown(list, &TicketHistoryList::shown);
+        column->addWidget(list);
+        if (!shown.wait(20000) || shown[0][0].toInt() != page)
+            throw std::runtime_error("the history did not show its entries");
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        opens.push_back(elapsedMs(timer));
+        delete list;
+    }
+    const double rawMs = median(raws);
+    std::printf("history: %d tickets, %lld events, a first page of %d entries, %d rounds (medians)\n",
+                ticketCount, events, page, rounds);
+    std::printf("raw read of the page's rows       %8.3f ms\n", rawMs);
+    std::printf("history opened and painted        %8.3f ms  ratio %.2f\n", median(opens),
+                median(opens) / rawMs);
+    reportResult(benchGoals::ticketHistoryPage, median(opens), rawMs, "ms");
+    return 0;
+}

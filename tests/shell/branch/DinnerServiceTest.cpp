@@ -1,0 +1,483 @@
+// A whole dinner service on one branch, on 127.0.0.1 with real parts: the day opened on the main
+// register, tables taken on the waiter device and sent to the kitchen printers, lines moved,
+// tables merged, a sent line voided and a discount given on the terminal, the bills paid in every
+// way the till knows with receipts through the CUPS queue, and the day closed. At the end the
+// three databases hold the same replicated rows, each sound, nothing waits to be sent, and every
+// kitchen job came out of its printer once.
+#include "DinnerBranch.h"
+#include "backoffice/ApprovalService.h"
+#include "backoffice/Permission.h"
+#include "channels/CallerIdService.h"
+#include "channels/OnlineOrderRepository.h"
+#include "channels/OnlineOrderService.h"
+#include "core/enums/TicketItemKind.h"
+#include "core/enums/TicketType.h"
+#include "data/tables/CustomersTable.h"
+#include "data/tables/DeliveryContactsTable.h"
+#include "data/tables/DiningTablesTable.h"
+#include "data/tables/ModifiersTable.h"
+#include "data/tables/PaymentMethodsTable.h"
+#include "payments/PaymentService.h"
+#include "payments/SplitBill.h"
+#include "payments/WorkPeriodRepository.h"
+#include "pos/CallerMatch.h"
+#include "pos/DeliveryContactRepository.h"
+#include "pos/TicketOperations.h"
+#include "pos/TicketService.h"
+#include "printing/BillPrinterRequests.h"
+#include "printing/EscPosEncoder.h"
+#include "printing/PrintPayloads.h"
+#include "reports/ZReport.h"
+#include "shell/CloudServicesBootstrap.h"
+#include "shell/providers/PaymentsProviders.h"
+#include "shell/providers/PosProviders.h"
+#include "sync/hub/HubTestClient.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+const QByteArray initialise = QByteArray::fromHex("1b40");
+const QByteArray turkishCodePage = QByteArray::fromHex("1b740d");
+const QByteArray fullCut = QByteArray::fromHex("1d564200");
+constexpr auto replication = std::chrono::seconds(60);
+constexpr int offlineGlasses = 400;
+
+QByteArray printed(const QString& text) { return encodeTextForCodepage(EscPosCodepage::cp857, text); }
+
+template <typename T> T ok(QCoro::Task<Result<T>> task)
+{
+    Result<T> result = awaitTask(std::move(task));
+    if (!result.ok())
+        throw std::runtime_error(result.error().code.toStdString() + ": " +
+                                 result.error().turkish.toStdString());
+    return std::move(result).value();
+}
+void ok(QCoro::Task<Result<void>> task)
+{
+    const Result<void> result = awaitTask(std::move(task));
+    if (!result.ok())
+        throw std::runtime_error(result.error().code.toStdString() + ": " +
+                                 result.error().turkish.toStdString());
+}
+
+// Every row of a replicated table as text, in key order.
+QStringList rowsOf(BranchDevice& device, const TableDefinition& table)
+{
+    QStringList rows;
+    for (const ResultRow& row : awaitTask(device.database().query(
+             QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table.actualTableName())))) {
+        QStringList values;
+        for (int i = 0; i < row.size(); ++i)
+            values.append(row.at(i).isNull() ? QStringLiteral("∅") : row.at(i).toText());
+        rows.append(values.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+class DinnerServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { branch.setUp(); }
+
+    // Waits until the device holds as many rows of `table` matching `where` as the main register.
+    bool caughtUp(BranchDevice& device, const QString& table, const QString& where = QStringLiteral("1"))
+    {
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where);
+        return waitUntil([&] { return device.count(sql) == branch.hub.count(sql) && device.count(sql) > 0; },
+                         replication);
+    }
+    Product product(BranchDevice& device, const QString& name)
+    {
+        return *awaitTask(device.database().selectOne(device.database().products(),
+                                                      QStringLiteral("WHERE name = ?"), {name}));
+    }
+    ProductPortion portion(BranchDevice& device, const Product& product, const QString& name)
+    {
+        return *awaitTask(device.database().selectOne(device.database().productPortions(),
+                                                      QStringLiteral("WHERE product_id = ? AND name = ?"),
+                                                      {product.id, name}));
+    }
+    ModifierChoice option(BranchDevice& device, const QString& name)
+    {
+        const Modifier modifier = *awaitTask(device.database().selectOne(
+            device.database().modifiers(), QStringLiteral("WHERE name = ?"), {name}));
+        return ModifierChoice{modifier.id, modifier.name, modifier.priceDelta};
+    }
+    QString table(BranchDevice& device, const QString& name)
+    {
+        return device.value(QStringLiteral("SELECT id FROM dining_tables WHERE name = ?"), {name}).toText();
+    }
+    QString lineOf(BranchDevice& device, const QString& ticketId, const QString& name)
+    {
+        return device
+            .value(QStringLiteral(
+                       "SELECT id FROM ticket_items WHERE ticket_id = ? AND product_name_snapshot = ? "
+                       "AND deleted_at IS NULL ORDER BY created_at LIMIT 1"),
+                   {ticketId, name})
+            .toText();
+    }
+    PaymentMethod method(BranchDevice& device, const QString& kind)
+    {
+        return *awaitTask(device.database().selectOne(device.database().paymentMethods(),
+                                                      QStringLiteral("WHERE kind = ? ORDER BY sort_order"),
+                                                      {kind}));
+    }
+    // The kitchen jobs the main register printed to the printer at `address`.
+    qint64 printedJobs(const PrinterListener& printer)
+    {
+        return branch.hub.count(
+            QStringLiteral("SELECT COUNT(*) FROM print_jobs j JOIN printers p ON p.id = j.printer_id "
+                           "WHERE p.address = ? AND j.status = 'DONE'"),
+            {printer.address()});
+    }
+
+    // A round of tea for a long table, each glass a line of its own, written in one go on the
+    // waiter device with its network services stopped; the ticket's id.
+    QString takeOfflineRound(const QString& tableName)
+    {
+        BranchDevice& waiter = branch.waiter;
+        waiter.reopen();
+        TicketService& tickets = waiter.read(ticketServiceProvider);
+        const QString waiterId = waiter.user(QStringLiteral("Mehmet Garson")).id;
+        const QString ticket =
+            ok(tickets.openTicket(TicketType::dineIn, waiterId, 40, table(waiter, tableName)));
+        const Product tea = product(waiter, QStringLiteral("Çay"));
+        std::function<int(TicketTransaction&)> round = [&](TicketTransaction& t) {
+            for (int seat = 1; seat <= offlineGlasses; ++seat)
+                addCartItem(t, std::nullopt, tea, ticket, waiterId, QStringLiteral("Sandalye %1").arg(seat),
+                            Quantity(1000), {});
+            return offlineGlasses;
+        };
+        ok(tickets.perform(std::move(round)));
+        return ticket;
+    }
+
+    DinnerBranch branch;
+};
+
+} // namespace
+
+TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTicketPrintedOnce)
+{
+    BranchDevice& hub = branch.hub;
+    BranchDevice& terminal = branch.terminal;
+    BranchDevice& waiter = branch.waiter;
+    const QString manager = hub.user(QStringLiteral("Yönetici")).id;
+    const Money openingCash(50000);
+
+    // 1. The day opens on the main register with a float.
+    const OpenDayResult opened = ok(hub.read(workPeriodRepositoryProvider).openDay(manager, openingCash));
+    ASSERT_TRUE(opened.opened);
+    ASSERT_TRUE(caughtUp(waiter, QStringLiteral("work_periods")));
+    ASSERT_TRUE(caughtUp(waiter, QStringLiteral("print_routes")));
+    ASSERT_TRUE(caughtUp(waiter, QStringLiteral("settings"), QStringLiteral("key LIKE 'print.%'")));
+    ASSERT_TRUE(caughtUp(terminal, QStringLiteral("payment_methods")));
+
+    // 2. The waiter opens three tables and sends them to the kitchen.
+    TicketService& waiterTickets = waiter.read(ticketServiceProvider);
+    const QString mehmet = waiter.user(QStringLiteral("Mehmet Garson")).id;
+    const Product adana = product(waiter, QStringLiteral("Adana Kebap"));
+    const QString first =
+        ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 2, table(waiter, QStringLiteral("M-01"))));
+    const QString second =
+        ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 3, table(waiter, QStringLiteral("M-02"))));
+    const QString third =
+        ok(waiterTickets.openTicket(TicketType::dineIn, mehmet, 2, table(waiter, QStringLiteral("M-03"))));
+    ok(waiterTickets.addCartItem(
+        portion(waiter, adana, QStringLiteral("1,5 Porsiyon")), adana, first, mehmet,
+        QStringLiteral("Az acılı"), Quantity(1000),
+        {option(waiter, QStringLiteral("Ekstra peynir")), option(waiter, QStringLiteral("Soğan"))}));
+    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Ayran")), first, mehmet,
+                                 std::nullopt, Quantity(2000)));
+    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Köfte")), second, mehmet));
+    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Künefe")), second, mehmet));
+    const Product tea = product(waiter, QStringLiteral("Çay"));
+    ok(waiterTickets.addCartItem(portion(waiter, tea, QStringLiteral("Büyük")), tea, second, mehmet));
+    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Mercimek Çorbası")), third,
+                                 mehmet, std::nullopt, Quantity(2000)));
+    ok(waiterTickets.addCartItem(std::nullopt, product(waiter, QStringLiteral("Kola")), third, mehmet));
+    for (const QString& ticket : {first, second, third})
+        EXPECT_GT(ok(waiterTickets.sendToKitchen(ticket, mehmet)), 0);
+
+    ASSERT_TRUE(branch.grill.waitForClosed(3)) << branch.grill.connectionCount();
+    ASSERT_TRUE(branch.pastry.waitForClosed(1));
+    ASSERT_TRUE(branch.bar.waitForClosed(3));
+    for (const PrinterListener* printer : {&branch.grill, &branch.pastry, &branch.bar})
+        for (const QByteArray& bytes : printer->received()) {
+            EXPECT_TRUE(bytes.startsWith(initialise + turkishCodePage)) << bytes.toHex().toStdString();
+            EXPECT_TRUE(bytes.endsWith(fullCut)) << bytes.toHex().toStdString();
+        }
+    const QByteArray grillPrinted = branch.grill.received().join();
+    for (const char* text : {"Adana Kebap", "1,5 Porsiyon", "Ekstra peynir", "Soğan", "Az acılı", "Köfte",
+                             "Mercimek Çorbası", "M-01"})
+        EXPECT_TRUE(grillPrinted.contains(printed(QString::fromUtf8(text)))) << text;
+    EXPECT_FALSE(grillPrinted.contains(printed(QStringLiteral("Künefe"))));
+    EXPECT_TRUE(branch.pastry.received().front().contains(printed(QStringLiteral("Künefe"))));
+    const QByteArray barPrinted = branch.bar.received().join();
+    for (const char* text : {"Ayran", "Çay", "Kola"})
+        EXPECT_TRUE(barPrinted.contains(printed(QString::fromUtf8(text)))) << text;
+
+    // 3. On the terminal: a line moved, two tables merged, a sent line voided with the manager's
+    // PIN (the kitchen gets a cancellation), a discount.
+    // The terminal must know the lines were sent before it voids one: else it cancels nothing.
+    ASSERT_TRUE(caughtUp(terminal, QStringLiteral("ticket_items"), QStringLiteral("sent_at IS NOT NULL")));
+    terminal.signIn(QStringLiteral("Ayşe Kasiyer"), QStringLiteral("9517"));
+    TicketService& tickets = terminal.read(ticketServiceProvider);
+    const QString ayse = terminal.user(QStringLiteral("Ayşe Kasiyer")).id;
+    ok(tickets.moveItems({{lineOf(terminal, first, QStringLiteral("Ayran")), Quantity(1000)}}, first,
+                         table(terminal, QStringLiteral("M-03")), ayse));
+    EXPECT_TRUE(ok(tickets.mergeTickets(third, second, ayse)));
+    const User approver =
+        ok(terminal.read(approvalServiceProvider)
+               .submitPin(ApprovalRequest{Permission::itemVoidSent, QStringLiteral("item.void"),
+                                          QStringLiteral("ticket"), second},
+                          QStringLiteral("5860"), std::nullopt));
+    EXPECT_EQ(approver.id, manager);
+    const int grillBeforeVoid = branch.grill.connectionCount();
+    ok(tickets.correctItem(lineOf(terminal, second, QStringLiteral("Köfte")), TicketItemKind::voided,
+                           Quantity(1000), QStringLiteral("Yanlış sipariş"), ayse, true, approver.id));
+    ok(tickets.setDiscount(first, std::nullopt, QStringLiteral("Müdavim"), ayse, 1000));
+    ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeVoid + 1));
+    const QByteArray cancellation = branch.grill.received().at(grillBeforeVoid);
+    EXPECT_TRUE(cancellation.contains(printed(QStringLiteral("Köfte"))));
+    EXPECT_TRUE(cancellation.contains(printed(QStringLiteral("İPTAL")))) << cancellation.toStdString();
+
+    // 4. An online order arrives through the test cloud's realtime channel and is accepted on the
+    // main register with a preparation time; it prints in the kitchen once.
+    QJsonObject order = TestCloudOnlineOrders::sampleOrder(QStringLiteral("online-1"), 11000, 2);
+    QJsonArray orderItems = order.value(QStringLiteral("items")).toArray();
+    QJsonObject orderItem = orderItems.at(0).toObject();
+    orderItem.insert(QStringLiteral("productId"), product(hub, QStringLiteral("Lahmacun")).id);
+    orderItems.replace(0, orderItem);
+    order.insert(QStringLiteral("items"), orderItems);
+    ASSERT_TRUE(waitUntil([&] { return branch.cloud.subscribedSockets() > 0; }, replication));
+    branch.onlineOrders.inject(order, true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return hub.count(QStringLiteral("SELECT COUNT(*) FROM online_orders WHERE id = 'online-1'")) == 1;
+        },
+        replication));
+    const int grillBeforeOnline = branch.grill.connectionCount();
+    const QString onlineTicket =
+        ok(hub.read(onlineOrderRepositoryProvider)
+               .acceptOrder(QStringLiteral("online-1"), 20, OnlineTillTexts::forLanguage(false), manager));
+    // As the order pane does after an action: the accept goes to the cloud at once.
+    hub.read(cloudServicesBootstrapProvider).onlineOrders()->requestRefresh();
+    ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeOnline + 1));
+    EXPECT_TRUE(branch.grill.received().at(grillBeforeOnline).contains(printed(QStringLiteral("Lahmacun"))));
+    ASSERT_TRUE(waitUntil([&] { return branch.onlineOrders.actionCount(QStringLiteral("accept")) == 1; },
+                          replication));
+
+    // 5. A caller rings the main register; the call reaches the terminal, where it starts a
+    // takeaway ticket with the caller's saved address.
+    const QString callerPhone = QStringLiteral("0532 000 00 01");
+    const QString savedAddress = QStringLiteral("Moda Cad. No: 5, Kadıköy");
+    awaitTask(hub.read(writeContextProvider)
+                  .recordUpsert(hub.database().deliveryContacts(),
+                                {{QStringLiteral("phone"), callerPhone},
+                                 {QStringLiteral("phone_key"), normalizePhoneKey(callerPhone)},
+                                 {QStringLiteral("name"), QStringLiteral("Ahmet Yılmaz")},
+                                 {QStringLiteral("address"), savedAddress},
+                                 {QStringLiteral("last_used_at"), QDateTime::currentMSecsSinceEpoch()}}));
+    HubTestClient phone(hub.hubPort());
+    const HttpAnswer paired =
+        phone.post(QStringLiteral("/caller/pair"),
+                   QJsonDocument(QJsonObject{{QStringLiteral("code"), hub.pairingCode()},
+                                             {QStringLiteral("deviceId"), QStringLiteral("caller-phone")},
+                                             {QStringLiteral("deviceName"), QStringLiteral("Telefon")}})
+                       .toJson(QJsonDocument::Compact));
+    ASSERT_EQ(paired.status, 200) << paired.body.constData();
+    const HttpAnswer rang = phone.post(
+        QStringLiteral("/caller/ring"),
+        QJsonDocument(QJsonObject{{QStringLiteral("phone"), QStringLiteral("+90 532 000 00 01")},
+                                  {QStringLiteral("id"), QStringLiteral("call-1")},
+                                  {QStringLiteral("at"), double(QDateTime::currentMSecsSinceEpoch())}})
+            .toJson(QJsonDocument::Compact),
+        paired.json().value(QStringLiteral("token")).toString());
+    ASSERT_EQ(rang.status, 200) << rang.body.constData();
+    ASSERT_TRUE(caughtUp(terminal, QStringLiteral("incoming_calls")));
+    CallerIdService& calls = terminal.read(callerIdServiceProvider);
+    const std::optional<CallerMatch> caller = awaitTask(calls.lookupCaller(callerPhone));
+    ASSERT_TRUE(caller && caller->address && caller->customerId);
+    EXPECT_EQ(*caller->address, savedAddress);
+    const QString takeaway = ok(calls.startTakeawayFromCall(
+        QStringLiteral("call-1"), caller->phone, caller->name.value_or(QString()), *caller->address, ayse));
+    EXPECT_EQ(terminal.value(QStringLiteral("SELECT delivery_address FROM tickets WHERE id = ?"), {takeaway})
+                  .toText(),
+              savedAddress);
+    ok(tickets.addCartItem(std::nullopt, product(terminal, QStringLiteral("Kıymalı Pide")), takeaway, ayse));
+    ok(tickets.addCartItem(std::nullopt, product(terminal, QStringLiteral("Şalgam")), takeaway, ayse));
+    EXPECT_EQ(ok(tickets.sendToKitchen(takeaway, ayse)), 2);
+
+    // 6. The waiter device takes a long table while off the network, then runs as the real
+    // program: it is killed while it pushes, started again, and carries on.
+    const QString longTable = takeOfflineRound(QStringLiteral("M-04"));
+    const qint64 offlineLines =
+        waiter.count(QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ?"), {longTable});
+    waiter.close();
+    {
+        QProcess program;
+        ProgramHome::start(program, branch.waiterHome.environment());
+        AppDatabase watch(waiter.databaseFile());
+        auto outbox = [&](const QString& status) {
+            return awaitTask(watch.queryValue(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = ?"),
+                                              {status}))
+                .toInteger();
+        };
+        ASSERT_TRUE(waitUntil([&] { return outbox(QStringLiteral("SENT")) > 0; }, std::chrono::seconds(120)))
+            << branch.waiterHome.log().toStdString();
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_GT(outbox(QStringLiteral("PENDING")), 0) << "the push was over before the kill";
+
+        ProgramHome::start(program, branch.waiterHome.environment());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return outbox(QStringLiteral("PENDING")) == 0 &&
+                       hub.count(QStringLiteral("SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ?"),
+                                 {longTable}) == offlineLines;
+            },
+            std::chrono::seconds(120)))
+            << branch.waiterHome.log().toStdString();
+        ProgramHome::stop(program);
+        awaitTask(watch.close());
+    }
+    waiter.reopen();
+    waiter.start({&networkServicesProvider});
+    EXPECT_EQ(ok(waiter.read(ticketServiceProvider).sendToKitchen(longTable, mehmet)), offlineLines);
+
+    // 7. The terminal takes the payments; each receipt comes out of the CUPS queue.
+    PaymentService payments(tickets);
+    auto due = [&](const QString& ticket) {
+        return awaitTask(tickets.loadTicketSnapshot(ticket))->remainingDue();
+    };
+    PrintingServices& terminalPrinting = terminal.read(printingServicesProvider);
+    int receipts = 0;
+    auto printReceipt = [&](const QString& ticket) {
+        ok(printOnBillPrinter(terminalPrinting, PrintJobKind::receipt, ticketPrintPayload(ticket)));
+        ++receipts;
+    };
+
+    // Cash with change.
+    const Money firstDue = due(first);
+    const Money tendered((firstDue.amountMinor() / 10000 + 1) * 10000);
+    const TenderSplit firstPaid =
+        ok(payments.recordPayment(method(terminal, QStringLiteral("CASH")), tendered, first, ayse));
+    EXPECT_EQ(firstPaid.applied, firstDue);
+    EXPECT_EQ(firstPaid.change, Money(tendered.amountMinor() - firstDue.amountMinor()));
+    printReceipt(first);
+
+    // The merged table in three equal shares: card, euros at the stored rate, card.
+    const QList<Money> shares = splitEqually(due(second), 3);
+    PaymentOptions share;
+    share.splitGroup = equalSplitGroup(3);
+    share.cap = shares.at(0);
+    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), shares.at(0), second, ayse, share));
+    PaymentOptions euros = share;
+    euros.cap = shares.at(1);
+    const qint64 euroCents = qint64(std::ceil(double(shares.at(1).amountMinor()) / DinnerBranch::euroRate));
+    euros.foreignTender = ForeignTender{Money(euroCents), QStringLiteral("EUR"), DinnerBranch::euroRate};
+    const TenderSplit euroPaid = ok(payments.recordPayment(
+        method(terminal, QStringLiteral("CASH")),
+        Money(qint64(std::llround(euroCents * DinnerBranch::euroRate))), second, ayse, euros));
+    share.cap = shares.at(2);
+    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), shares.at(2), second, ayse, share));
+    EXPECT_EQ(due(second), Money::zero);
+    printReceipt(second);
+    // The long table by card, once the terminal has it whole.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return terminal.count(
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM ticket_items WHERE ticket_id = ? AND sent_at IS NOT NULL"),
+                       {longTable}) == offlineLines;
+        },
+        replication));
+    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), due(longTable), longTable, ayse));
+    printReceipt(longTable);
+    // The caller's takeaway on his account, within its limit.
+    PaymentOptions onAccount;
+    onAccount.customerId = caller->customerId;
+    onAccount.note = QStringLiteral("Paket servis");
+    ok(payments.recordPayment(method(terminal, QStringLiteral("ACCOUNT")), due(takeaway), takeaway, ayse,
+                              onAccount));
+    EXPECT_EQ(due(takeaway), Money::zero);
+    printReceipt(takeaway);
+    ASSERT_TRUE(branch.till.waitForClosed(receipts));
+
+    // The platform delivers the online order; the main register's next pass settles its ticket.
+    branch.onlineOrders.setStatus(QStringLiteral("online-1"), QStringLiteral("DELIVERED"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            awaitTask(hub.read(cloudServicesBootstrapProvider).onlineOrders()->refresh());
+            return hub.count(
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM tickets WHERE id = ? AND status IN ('PAID', 'CLOSED')"),
+                       {onlineTicket}) == 1;
+        },
+        replication));
+
+    // 8. The main register closes the day with the counted cash.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return hub.count(QStringLiteral("SELECT COUNT(*) FROM payments")) ==
+                       terminal.count(QStringLiteral("SELECT COUNT(*) FROM payments")) &&
+                   hub.count(QStringLiteral(
+                       "SELECT COUNT(*) FROM tickets WHERE status IN ('OPEN', 'BILL_REQUESTED')")) == 0;
+        },
+        replication));
+    WorkPeriodRepository& days = hub.read(workPeriodRepositoryProvider);
+    const CashDrawer drawer = awaitTask(days.loadDayData()).drawer;
+    // The drawer holds the float and the cash taken in lira net of change; the euros apart.
+    EXPECT_EQ(drawer.expected(), Money(openingCash.amountMinor() + firstPaid.applied.amountMinor() -
+                                       euroPaid.change.amountMinor()));
+    EXPECT_EQ(drawer.foreignCash, (ForeignAmounts{{QStringLiteral("EUR"), Money(euroCents)}}));
+    const CloseDayResult closed = ok(days.closeDay(drawer.expected(), manager));
+    ASSERT_TRUE(std::holds_alternative<CloseDayDone>(closed));
+    const std::optional<ZReport> z = zReportOf(std::get<CloseDayDone>(closed).period);
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->zNo, 1);
+    EXPECT_EQ(std::get<CloseDayDone>(closed).period.zNo, std::optional<qint64>(1));
+    for (const ResultRow& row : awaitTask(hub.database().query(QStringLiteral(
+             "SELECT m.name, SUM(p.amount) FROM payments p JOIN payment_methods m ON m.id = p.method_id "
+             "WHERE p.status = 'OK' GROUP BY m.id")))) {
+        const auto shown =
+            std::find_if(z->payments.begin(), z->payments.end(),
+                         [&](const ZReport::Payment& p) { return p.name == row.at(0).toText(); });
+        ASSERT_NE(shown, z->payments.end()) << row.at(0).toText().toStdString();
+        EXPECT_EQ(shown->amount, row.at(1).toInteger()) << row.at(0).toText().toStdString();
+    }
+
+    // 9. One truth on three databases, each sound, nothing left to send, every job printed once.
+    auto settled = [&](BranchDevice& device) {
+        return device.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING'")) == 0;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return settled(hub) && settled(terminal) && settled(waiter) &&
+                   rowsOf(hub, hub.database().workPeriods()) ==
+                       rowsOf(terminal, terminal.database().workPeriods()) &&
+                   rowsOf(hub, hub.database().workPeriods()) ==
+                       rowsOf(waiter, waiter.database().workPeriods());
+        },
+        replication));
+    for (const TableDefinition* definition : hub.database().schema().tables()) {
+        if (!definition->isReplicated())
+            continue;
+        const QStringList expected = rowsOf(hub, *definition);
+        EXPECT_EQ(rowsOf(terminal, *definition).join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+            << definition->actualTableName().toStdString();
+        EXPECT_EQ(rowsOf(waiter, *definition).join(u'\n').toStdString(), expected.join(u'\n').toStdString())
+            << definition->actualTableName().toStdString();
+    }
+    for (BranchDevice* device : {&hub, &terminal, &waiter})
+        EXPECT_EQ(device->value(QStringLiteral("PRAGMA integrity_check")).toText(), QStringLiteral("ok"));
+    EXPECT_EQ(hub.count(QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE status <> 'DONE'")), 0);
+    for (const PrinterListener* printer : {&branch.grill, &branch.pastry, &branch.bar})
+        EXPECT_EQ(printer->connectionCount(), printedJobs(*printer)) << printer->address().toStdString();
+}
