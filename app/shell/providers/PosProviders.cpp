@@ -11,10 +11,16 @@
 
 const Provider<TicketService> ticketServiceProvider{
     "ticketServiceProvider", [](ProviderContainer& container) {
-        auto tickets = std::make_shared<TicketService>(container.read(appDatabaseProvider),
-                                                       container.read(writeContextProvider));
+        // A holder of the service may run a ticket write after the container has gone (the order
+        // screen, as it closes, cancels the ticket it left untouched), so the service keeps the
+        // writer and the print worker it borrows alive for as long as it lives.
+        std::shared_ptr<SyncWriteContext> writer = container.shared(writeContextProvider);
+        std::shared_ptr<PrintingServices> printing = container.shared(printingServicesProvider);
+        auto tickets = std::shared_ptr<TicketService>(
+            new TicketService(container.read(appDatabaseProvider), *writer),
+            [writer, printing](TicketService* service) { delete service; });
         // Kitchen jobs go straight to this device's print worker while it runs.
-        tickets->printKitchenJobsWith(&container.read(printingServicesProvider).runner());
+        tickets->printKitchenJobsWith(&printing->runner());
         return tickets;
     }};
 
