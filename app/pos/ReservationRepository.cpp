@@ -13,8 +13,6 @@ namespace {
 
 const QString booked = QStringLiteral("BOOKED");
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
 UserError error(const char* code, const QString& turkish, const QString& english)
 {
     return UserError{QString::fromLatin1(code), turkish, english};

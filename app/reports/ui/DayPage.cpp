@@ -34,7 +34,7 @@ namespace {
 
 const int closedPeriodsShown = 30;
 
-QFrame* makeCard(QWidget* parent, QVBoxLayout** column)
+QFrame* makeDayCard(QWidget* parent, QVBoxLayout** column)
 {
     auto* card = new QFrame(parent);
     card->setProperty("card", true);
@@ -181,7 +181,7 @@ QWidget* DayPage::buildStateCard(QWidget* parent)
     const QLocale locale = l10n.locale();
     const AppColors& colors = AppColors::of(parent);
     QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, &column);
+    QFrame* card = makeDayCard(parent, &column);
     card->setObjectName(QStringLiteral("dayStateCard"));
     auto* head = new QHBoxLayout;
     head->setSpacing(16);
@@ -261,7 +261,7 @@ QWidget* DayPage::buildDrawerCard(QWidget* parent)
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     const CashDrawer& drawer = m_day->drawer;
     QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, &column);
+    QFrame* card = makeDayCard(parent, &column);
     card->setObjectName(QStringLiteral("dayDrawerCard"));
     column->addWidget(makeLabel(l10n.pick(QStringLiteral("Kasa"), QStringLiteral("Cash drawer")),
                                 TextStyle::titleMedium, card, 600));
@@ -316,7 +316,7 @@ QWidget* DayPage::buildSalesCard(QWidget* parent)
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     const SalesSummary& summary = m_day->summary;
     QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, &column);
+    QFrame* card = makeDayCard(parent, &column);
     card->setObjectName(QStringLiteral("daySalesCard"));
     column->addWidget(makeLabel(l10n.pick(QStringLiteral("Gün satışları"), QStringLiteral("Today's sales")),
                                 TextStyle::titleMedium, card, 600));
