@@ -8,9 +8,24 @@ if(BREVANO_HAVE_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+# A clean build compiles the sources in batches of eight, so the headers every file includes
+# (Qt, the coroutine library, GoogleTest) are parsed and instantiated once per batch rather than
+# once per file; scripts/build.sh turns it on for a fresh build folder. An incremental build is
+# quicker without it, which is why it is off by default. A name kept local to one file (an
+# anonymous namespace) must then be unique within its folder's batch.
+option(BREVANO_UNITY_BUILD "Compile sources in batches: quicker clean builds" OFF)
+if(BREVANO_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # Warnings for our own targets.
 function(brevano_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic)
+    if(BREVANO_UNITY_BUILD)
+        # A class defined in one file of a batch may hold a type local to another file of it.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(BREVANO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

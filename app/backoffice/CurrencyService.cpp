@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString lira = QStringLiteral("TRY");
+const QString liraCode = QStringLiteral("TRY");
 
 CurrencySettings readSettings(Connection& connection, const AppDatabase& database)
 {
@@ -32,7 +32,7 @@ QString readStoreCurrency(Connection& connection, const AppDatabase& database, c
 {
     const std::optional<Branch> branch =
         connection.selectOne(database.branches(), u"WHERE id = ?", {branchId});
-    return branch ? branch->currency : lira;
+    return branch ? branch->currency : liraCode;
 }
 
 QStringList builtInCodes()

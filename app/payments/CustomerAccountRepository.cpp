@@ -16,8 +16,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
 // Charges with what is still open of them, oldest first, found by id.
 class OpenMap
 {

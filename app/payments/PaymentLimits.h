@@ -6,5 +6,7 @@
 #include "core/money/Money.h"
 
 inline constexpr Money maxTenderAmount{100'000'000'000}; // 1 000 000 000.00
+// A tender or movement amount: above zero and within the bound.
+inline bool isTenderAmount(Money amount) { return amount.amountMinor() > 0 && amount <= maxTenderAmount; }
 // The longest note on a payment, a collection or a cash movement (the dialogs' own limit).
 inline constexpr qsizetype maxNoteLength = 200;

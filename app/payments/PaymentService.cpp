@@ -22,10 +22,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
-bool isAmount(Money amount) { return amount.amountMinor() > 0 && amount <= maxTenderAmount; }
-
 // Three capital letters, as currency codes are written.
 bool isCurrencyCode(const QString& code)
 {
@@ -35,8 +31,8 @@ bool isCurrencyCode(const QString& code)
 
 void requireForeignTender(const ForeignTender& tender)
 {
-    if (!isAmount(tender.foreignAmount) || !isCurrencyCode(tender.currency) || !std::isfinite(tender.rate) ||
-        tender.rate <= 0 || tender.rate > 1e9)
+    if (!isTenderAmount(tender.foreignAmount) || !isCurrencyCode(tender.currency) ||
+        !std::isfinite(tender.rate) || tender.rate <= 0 || tender.rate > 1e9)
         refuse(paymentErrors::invalidForeignTender());
 }
 
@@ -92,7 +88,7 @@ TenderSplit recordPayment(TicketTransaction& transaction,
                           const std::optional<QString>& userId,
                           const PaymentOptions& options)
 {
-    if (!isAmount(amount))
+    if (!isTenderAmount(amount))
         refuse(paymentErrors::invalidAmount());
     if (options.foreignTender)
         requireForeignTender(*options.foreignTender);

@@ -25,10 +25,6 @@ const QString openingFloat = QStringLiteral("OPENING_FLOAT");
 const QString cashIn = QStringLiteral("IN");
 const QString cashOut = QStringLiteral("OUT");
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
-bool isAmount(Money amount) { return amount.amountMinor() > 0 && amount <= maxTenderAmount; }
-
 void addTo(ForeignAmounts& sums, const QString& code, Money amount)
 {
     for (auto& entry : sums) {
@@ -136,7 +132,7 @@ QString WorkPeriodBook::addCashMovement(Money amount,
 {
     if (type != cashIn && type != cashOut)
         refuse(paymentErrors::invalidMovementType());
-    if (!isAmount(amount))
+    if (!isTenderAmount(amount))
         refuse(paymentErrors::invalidAmount());
     const QString note = reason.value_or(QString()).trimmed();
     if (note.size() > maxNoteLength)

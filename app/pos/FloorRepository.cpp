@@ -20,8 +20,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
 bool sectionExists(Connection& connection, const QString& sectionId)
 {
     return !connection

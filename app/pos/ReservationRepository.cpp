@@ -14,8 +14,6 @@ namespace {
 
 const QString booked = QStringLiteral("BOOKED");
 
-[[noreturn]] void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
-
 std::optional<QString> trimmedOrNone(const QString& text)
 {
     const QString trimmed = text.trimmed();

@@ -21,3 +21,6 @@ public:
 private:
     UserError m_error;
 };
+
+// Ends the operation with a refusal the user can act on.
+[[noreturn]] inline void refuse(UserError error) { throw TicketRefusal(std::move(error)); }

@@ -4,14 +4,13 @@
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintPayloads.h"
 #include "printing/PrintingServices.h"
+#include "printing/ReceiptPrinterKey.h"
 
 namespace {
 
-const QString billPrinterKey = QStringLiteral("print.receipt_printer_id");
-
 QCoro::Task<std::optional<QString>> billPrinterId(PrintingServices& printing)
 {
-    const std::optional<QString> id = co_await printing.settings().getSetting(billPrinterKey);
+    const std::optional<QString> id = co_await printing.settings().getSetting(receiptPrinterKey);
     co_return id && !id->isEmpty() ? id : std::nullopt;
 }
 

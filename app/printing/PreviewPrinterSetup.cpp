@@ -7,13 +7,13 @@
 #include "data/tables/SettingsTable.h"
 #include "printing/PrintRouteSettings.h"
 #include "printing/PrintingRepository.h"
+#include "printing/ReceiptPrinterKey.h"
 #include "sync/SettingsStore.h"
 #include "sync/SyncWriteContext.h"
 
 namespace {
 
 const QString previewConnection = QStringLiteral("PREVIEW");
-const QString billPrinterKey = QStringLiteral("print.receipt_printer_id");
 
 } // namespace
 
@@ -52,11 +52,11 @@ QCoro::Task<PreviewPrinterSetup> setupPreviewPrinter(PrintingRepository& printin
             ++setup.assignments;
         }
 
-        SqlParams key{SqlValue(billPrinterKey)};
+        SqlParams key{SqlValue(receiptPrinterKey)};
         const SqlValue billPrinter = connection.queryValue(
             QStringLiteral("SELECT value FROM settings WHERE key = ? AND deleted_at IS NULL LIMIT 1"), key);
         if (billPrinter.isNull() || billPrinter.toText().isEmpty()) {
-            SettingsStore::writeSetting(connection, *db, *writer, billPrinterKey, setup.printerId);
+            SettingsStore::writeSetting(connection, *db, *writer, receiptPrinterKey, setup.printerId);
             ++setup.assignments;
         }
         return setup;

@@ -17,6 +17,7 @@
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintTemplateStore.h"
 #include "printing/PrintingRepository.h"
+#include "printing/ReceiptPrinterKey.h"
 #include "printing/ReportDocuments.h"
 #include "printing/SqlInList.h"
 #include "sync/SettingsStore.h"
@@ -24,8 +25,6 @@
 #include <QJsonArray>
 
 namespace {
-
-const QString receiptPrinterSetting = QStringLiteral("print.receipt_printer_id");
 
 // The tables whose rows the renderer keeps between jobs.
 const QString printersTable = QStringLiteral("printers");
@@ -149,7 +148,7 @@ QCoro::Task<RenderOutcome> PrintDocumentRenderer::renderJob(PrintJob job)
             printerId = *hit;
         } else {
             const quint64 generation = m_generations.value(settingsTable);
-            printerId = co_await m_settings.getSetting(receiptPrinterSetting);
+            printerId = co_await m_settings.getSetting(receiptPrinterKey);
             keep(m_billPrinter, QString(), settingsTable, generation, printerId);
         }
     }

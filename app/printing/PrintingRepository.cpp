@@ -12,6 +12,7 @@
 #include "data/tables/ProductPrintRoutesTable.h"
 #include "data/tables/SettingsTable.h"
 #include "printing/PrintJobCodes.h"
+#include "printing/ReceiptPrinterKey.h"
 #include "sync/SyncWriteContext.h"
 
 PrintingRepository::PrintingRepository(AppDatabase& database,
@@ -150,8 +151,6 @@ QCoro::Task<std::optional<PrintRoute>> PrintingRepository::routeById(QString id)
 
 namespace {
 
-const QString receiptPrinterSetting = QStringLiteral("print.receipt_printer_id");
-
 QList<PrintRoute> liveRoutes(Connection& connection, const AppDatabase& database)
 {
     return connection.select(database.printRoutes(), u"WHERE deleted_at IS NULL ORDER BY name");
@@ -245,7 +244,7 @@ LiveQuery* PrintingRepository::watchReceiptPrinterId(
     return db.watch(
         {db.settings()},
         [](Connection& connection) -> std::optional<QString> {
-            SqlParams params{SqlValue(receiptPrinterSetting)};
+            SqlParams params{SqlValue(receiptPrinterKey)};
             const SqlValue value = connection.queryValue(
                 QStringLiteral("SELECT value FROM settings WHERE key = ? AND deleted_at IS NULL "
                                "ORDER BY updated_at DESC LIMIT 1"),
@@ -335,7 +334,7 @@ QCoro::Task<void> PrintingRepository::deletePrinter(QString id)
         }
         // The bill printer must not keep pointing at a printer that is gone: its documents would
         // be skipped while the screens report them as sent.
-        SqlParams keyParams{SqlValue(receiptPrinterSetting), SqlValue(id)};
+        SqlParams keyParams{SqlValue(receiptPrinterKey), SqlValue(id)};
         const SqlValue setting = connection.queryValue(
             QStringLiteral(
                 "SELECT id FROM settings WHERE key = ? AND value = ? AND deleted_at IS NULL LIMIT 1"),

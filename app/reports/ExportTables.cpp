@@ -21,9 +21,6 @@ private:
     bool m_turkish;
 };
 
-constexpr SalesChannel channelOrder[] = {SalesChannel::dineIn, SalesChannel::takeaway, SalesChannel::delivery,
-                                         SalesChannel::online};
-
 ExportTable summaryTable(const SalesSummary& s, const Texts& t)
 {
     return {t("Summary", "Özet"),
@@ -44,7 +41,7 @@ ExportTable channelTable(const SalesSummary& s, const Texts& t, AppLanguage lang
     ExportTable table{t("Sales channels", "Satış kanalları"),
                       {t("Channel", "Kanal"), t("Tickets", "Adisyon"), t("Amount", "Tutar")},
                       {}};
-    for (SalesChannel channel : channelOrder) {
+    for (SalesChannel channel : reportChannelOrder) {
         const ChannelTotals& totals = s.channel(channel);
         table.rows.append({ExportCell::ofText(salesChannelName(channel, language)),
                            ExportCell::ofInt(totals.tickets), ExportCell::ofMoney(totals.amount)});
@@ -73,13 +70,13 @@ ExportTable platformTable(const SalesSummary& s, const Texts& t)
 ExportTable dailyTable(const SalesSummary& s, const Texts& t, AppLanguage language)
 {
     ExportTable table{t("Daily channel breakdown", "Günlük kanal dağılımı"), {t("Date", "Tarih")}, {}};
-    for (SalesChannel channel : channelOrder)
+    for (SalesChannel channel : reportChannelOrder)
         table.headers.append(salesChannelName(channel, language));
     table.headers.append(t("Online orders received", "Gelen online sipariş"));
     table.headers.append(t("Rejected / cancelled", "Reddedilen / iptal"));
     for (const DaySales& day : s.days) {
         QList<ExportCell> row{ExportCell::ofText(formatReportDate(day.date, language))};
-        for (SalesChannel channel : channelOrder)
+        for (SalesChannel channel : reportChannelOrder)
             row.append(ExportCell::ofInt(day.channels[size_t(channel)].tickets));
         row.append(ExportCell::ofInt(day.onlineReceived));
         row.append(ExportCell::ofInt(day.onlineRefused));

@@ -47,6 +47,10 @@ struct ExportTable
 // "Void", "Complimentary", "Waste" (or Turkish) for VOID, GIFT, WASTE; any other code unchanged.
 [[nodiscard]] QString adjustmentKindLabel(const QString& kind, AppLanguage language);
 // "Dine-in", "Takeaway", "Delivery", "Online" (or Turkish).
+// The channels in the order every report lists them.
+inline constexpr SalesChannel reportChannelOrder[] = {SalesChannel::dineIn, SalesChannel::takeaway,
+                                                      SalesChannel::delivery, SalesChannel::online};
+
 [[nodiscard]] QString salesChannelName(SalesChannel channel, AppLanguage language);
 // Rounded to whole minutes, halves away from zero; 0 without tickets.
 [[nodiscard]] qint64 averageMinutes(const WaiterSales& waiter);

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr SalesChannel channelOrder[] = {SalesChannel::dineIn, SalesChannel::takeaway, SalesChannel::delivery,
-                                         SalesChannel::online};
-
 struct Context
 {
     const SalesSummary& summary;
@@ -43,7 +40,7 @@ ReportTableData daily(const Context& c)
 {
     ReportTableData table;
     table.headers = {c.t("Date", "Tarih")};
-    for (SalesChannel channel : channelOrder)
+    for (SalesChannel channel : reportChannelOrder)
         table.headers.append(salesChannelName(channel, c.language));
     table.headers.append(c.t("Online orders received", "Gelen online sipariş"));
     table.headers.append(c.t("Rejected / cancelled", "Reddedilen / iptal"));
@@ -51,7 +48,7 @@ ReportTableData daily(const Context& c)
     const auto row = [&c](const QString& label, const ChannelTable& channels, qint64 received,
                           qint64 refused) {
         QStringList cells{label};
-        for (SalesChannel channel : channelOrder)
+        for (SalesChannel channel : reportChannelOrder)
             cells.append(c.channelCell(channels[size_t(channel)]));
         cells.append(QString::number(received));
         cells.append(QString::number(refused));

@@ -11,14 +11,14 @@
 namespace {
 
 const RecordReader reader(QStringLiteral("Hatalı Z raporu kaydı"));
-const QString noName = QStringLiteral("—");
+const QString noNameMark = QStringLiteral("—");
 const QStringList adjustmentOrder{QStringLiteral("VOID"), QStringLiteral("GIFT"), QStringLiteral("WASTE")};
 const QStringList cashOrder{
     QStringLiteral("opening"), QStringLiteral("sales"),      QStringLiteral("collections"),
     QStringLiteral("in"),      QStringLiteral("out"),        QStringLiteral("expected"),
     QStringLiteral("counted"), QStringLiteral("difference"), QStringLiteral("foreignStore")};
-const QStringList channelOrder{QStringLiteral("dineIn"), QStringLiteral("takeaway"),
-                               QStringLiteral("delivery"), QStringLiteral("online")};
+const QStringList channelCodeOrder{QStringLiteral("dineIn"), QStringLiteral("takeaway"),
+                                   QStringLiteral("delivery"), QStringLiteral("online")};
 
 qint64 number(const QJsonObject& object, const QString& key, const QString& path)
 {
@@ -169,8 +169,8 @@ ZReport ZReport::fromJson(const QJsonObject& object)
     r.zNo = number(object, QStringLiteral("zNo"), top);
     r.from = number(object, QStringLiteral("from"), top);
     r.to = number(object, QStringLiteral("to"), top);
-    r.openedBy = text(object, QStringLiteral("openedBy"), top, noName);
-    r.closedBy = text(object, QStringLiteral("closedBy"), top, noName);
+    r.openedBy = text(object, QStringLiteral("openedBy"), top, noNameMark);
+    r.closedBy = text(object, QStringLiteral("closedBy"), top, noNameMark);
     r.revenue = number(object, QStringLiteral("revenue"), top);
     r.tickets = number(object, QStringLiteral("tickets"), top);
     r.guests = number(object, QStringLiteral("guests"), top);
@@ -180,13 +180,13 @@ ZReport ZReport::fromJson(const QJsonObject& object)
 
     const QString payments = QStringLiteral("payments");
     forEachObject(object, payments, [&](const QJsonObject& p) {
-        r.payments.append({text(p, QStringLiteral("name"), payments, noName),
+        r.payments.append({text(p, QStringLiteral("name"), payments, noNameMark),
                            text(p, QStringLiteral("kind"), payments, QString()),
                            number(p, QStringLiteral("amount"), payments)});
     });
     const QString collections = QStringLiteral("collections");
     forEachObject(object, collections, [&](const QJsonObject& c) {
-        r.collections.append({text(c, QStringLiteral("name"), collections, noName),
+        r.collections.append({text(c, QStringLiteral("name"), collections, noNameMark),
                               number(c, QStringLiteral("amount"), collections)});
     });
 
@@ -219,7 +219,7 @@ ZReport ZReport::fromJson(const QJsonObject& object)
 
     const QJsonObject channels =
         reader.object(object.value(QStringLiteral("channels")), QStringLiteral("channels"));
-    for (const QString& name : channelOrder) {
+    for (const QString& name : channelCodeOrder) {
         if (!channels.contains(name))
             continue;
         const QString path = QStringLiteral("channels.") + name;
@@ -230,7 +230,7 @@ ZReport ZReport::fromJson(const QJsonObject& object)
 
     const QString platforms = QStringLiteral("platforms");
     forEachObject(object, platforms, [&](const QJsonObject& p) {
-        r.platforms.append({text(p, QStringLiteral("name"), platforms, noName),
+        r.platforms.append({text(p, QStringLiteral("name"), platforms, noNameMark),
                             number(p, QStringLiteral("received"), platforms),
                             number(p, QStringLiteral("refused"), platforms),
                             number(p, QStringLiteral("tickets"), platforms),

@@ -8,9 +8,9 @@
 
 namespace {
 
-const char statementScope = 0; // the address keys this file's statements
+const char outboxScope = 0; // the address keys this file's statements
 
-enum StatementKind
+enum OutboxStatement
 {
     Append,
     HoldsChange,
@@ -18,18 +18,21 @@ enum StatementKind
     Mark
 };
 
-using Column = OutboxTable::Meta::Idx;
+using OutboxIdx = OutboxTable::Meta::Idx;
 
-constexpr quint64 bitOf(int column) { return quint64(1) << column; }
+constexpr quint64 outboxBit(int column) { return quint64(1) << column; }
 
 // Every column the writer sets: all but the key and the attempt count.
-constexpr quint64 appendedColumns = bitOf(Column::changeId) | bitOf(Column::tableName_) |
-                                    bitOf(Column::rowId) | bitOf(Column::op) | bitOf(Column::hlc) |
-                                    bitOf(Column::payloadJson) | bitOf(Column::target) |
-                                    bitOf(Column::status) | bitOf(Column::createdAt);
+constexpr quint64 appendedColumns =
+    outboxBit(OutboxIdx::changeId) | outboxBit(OutboxIdx::tableName_) | outboxBit(OutboxIdx::rowId) |
+    outboxBit(OutboxIdx::op) | outboxBit(OutboxIdx::hlc) | outboxBit(OutboxIdx::payloadJson) |
+    outboxBit(OutboxIdx::target) | outboxBit(OutboxIdx::status) | outboxBit(OutboxIdx::createdAt);
 
 // The parameter that takes `column` in a statement over the columns of `mask` in declared order.
-constexpr int parameterOf(quint64 mask, int column) { return std::popcount(mask & (bitOf(column) - 1)) + 1; }
+constexpr int parameterOf(quint64 mask, int column)
+{
+    return std::popcount(mask & (outboxBit(column) - 1)) + 1;
+}
 
 } // namespace
 
@@ -37,18 +40,18 @@ void appendToOutbox(Connection& connection, const OutboxAppend& row)
 {
     const TableLayout& layout = OutboxTable::Meta::layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, appendedColumns, Append},
+        connection.cachedStatement(StatementKey{&outboxScope, &layout, appendedColumns, Append},
                                    [&layout] { return insertSql(layout, appendedColumns); });
     const auto at = [](int column) { return parameterOf(appendedColumns, column); };
-    statement.bindText(at(Column::changeId), row.changeId);
-    statement.bindText(at(Column::tableName_), row.tableName);
-    statement.bindText(at(Column::rowId), row.rowId);
-    statement.bindUtf8(at(Column::op), enumEntry(row.op).code);
-    statement.bindText(at(Column::hlc), row.hlc);
-    statement.bindUtf8(at(Column::payloadJson), row.payloadJson);
-    statement.bindUtf8(at(Column::target), enumEntry(row.target).code);
-    statement.bindUtf8(at(Column::status), enumEntry(row.status).code);
-    statement.bindInteger(at(Column::createdAt), row.createdAt);
+    statement.bindText(at(OutboxIdx::changeId), row.changeId);
+    statement.bindText(at(OutboxIdx::tableName_), row.tableName);
+    statement.bindText(at(OutboxIdx::rowId), row.rowId);
+    statement.bindUtf8(at(OutboxIdx::op), enumEntry(row.op).code);
+    statement.bindText(at(OutboxIdx::hlc), row.hlc);
+    statement.bindUtf8(at(OutboxIdx::payloadJson), row.payloadJson);
+    statement.bindUtf8(at(OutboxIdx::target), enumEntry(row.target).code);
+    statement.bindUtf8(at(OutboxIdx::status), enumEntry(row.status).code);
+    statement.bindInteger(at(OutboxIdx::createdAt), row.createdAt);
     connection.run(statement);
 }
 
@@ -56,9 +59,9 @@ bool outboxHoldsChange(Connection& connection, const QString& changeId)
 {
     const TableLayout& layout = OutboxTable::Meta::layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, HoldsChange}, [&layout] {
+        connection.cachedStatement(StatementKey{&outboxScope, &layout, 0, HoldsChange}, [&layout] {
             return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[Column::changeId]);
+                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[OutboxIdx::changeId]);
         });
     statement.bindText(1, changeId);
     return connection.forEachRow(statement, [](const RowCursor&) {}) > 0;
@@ -68,10 +71,10 @@ qint64 countPendingOutbox(Connection& connection, OutboxTarget target)
 {
     const TableLayout& layout = OutboxTable::Meta::layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, PendingCount}, [&layout] {
+        connection.cachedStatement(StatementKey{&outboxScope, &layout, 0, PendingCount}, [&layout] {
             return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ?")
-                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[Column::target],
-                     layout.quotedNames[Column::status]);
+                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[OutboxIdx::target],
+                     layout.quotedNames[OutboxIdx::status]);
         });
     statement.bindUtf8(1, enumEntry(target).code);
     statement.bindUtf8(2, enumEntry(OutboxStatus::pending).code);
@@ -84,11 +87,11 @@ void markOutboxRow(Connection& connection, qint64 seq, OutboxStatus status)
 {
     const TableLayout& layout = OutboxTable::Meta::layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, Mark}, [&layout] {
-            const QString& attempts = layout.quotedNames[Column::attempts];
+        connection.cachedStatement(StatementKey{&outboxScope, &layout, 0, Mark}, [&layout] {
+            const QString& attempts = layout.quotedNames[OutboxIdx::attempts];
             return QStringLiteral("UPDATE %1 SET %2 = ?, %3 = %3 + 1 WHERE %4 = ?")
-                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[Column::status], attempts,
-                     layout.quotedNames[Column::seq]);
+                .arg(quoteIdentifier(layout.sqlName), layout.quotedNames[OutboxIdx::status], attempts,
+                     layout.quotedNames[OutboxIdx::seq]);
         });
     statement.bindUtf8(1, enumEntry(status).code);
     statement.bindInteger(2, seq);

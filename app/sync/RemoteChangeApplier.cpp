@@ -23,9 +23,9 @@
 
 namespace {
 
-const char statementScope = 0; // the address keys this file's statements
+const char applierScope = 0; // the address keys this file's statements
 
-enum StatementKind
+enum ApplierStatement
 {
     RawRowWrite,
     ClockById,
@@ -351,7 +351,7 @@ std::optional<StoredRow> RemoteChangeApplier::State::keyHolder(Connection& conne
     }
     const TableLayout& layout = values.layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &key, 0, KeyHolder}, [&key, &layout] {
+        connection.cachedStatement(StatementKey{&applierScope, &key, 0, KeyHolder}, [&key, &layout] {
             QString clauses = QStringLiteral("WHERE ");
             for (const int column : key.columns())
                 clauses += layout.quotedNames[column] + QStringLiteral(" = ? AND ");
@@ -391,7 +391,7 @@ bool RemoteChangeApplier::State::readClock(Connection& connection,
                                            std::optional<QString>& hlc)
 {
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, ClockById},
+        connection.cachedStatement(StatementKey{&applierScope, &layout, 0, ClockById},
                                    [&layout] { return selectByKeySql(layout, {EnvelopeColumn::hlc}); });
     statement.bindText(1, rowId);
     bool found = false;
@@ -413,9 +413,10 @@ void RemoteChangeApplier::State::writeRow(Connection& connection, const RowValue
     // settled before, so the only row it replaces is the one of the same id.
     const TableLayout& layout = values.layout();
     const quint64 mask = values.mask();
-    Statement& statement = connection.cachedStatement(
-        StatementKey{&statementScope, &layout, mask, RawRowWrite},
-        [&layout, mask] { return insertSql(layout, mask, InsertConflict::Replace); });
+    Statement& statement =
+        connection.cachedStatement(StatementKey{&applierScope, &layout, mask, RawRowWrite}, [&layout, mask] {
+            return insertSql(layout, mask, InsertConflict::Replace);
+        });
     values.bindTo(statement);
     connection.run(statement);
 }
@@ -424,7 +425,7 @@ void RemoteChangeApplier::State::deleteRow(Connection& connection,
                                            const TableLayout& layout,
                                            const QString& rowId)
 {
-    Statement& statement = connection.cachedStatement(StatementKey{&statementScope, &layout, 0, RowDelete},
+    Statement& statement = connection.cachedStatement(StatementKey{&applierScope, &layout, 0, RowDelete},
                                                       [&layout] { return deleteByKeySql(layout); });
     statement.bindText(1, rowId);
     connection.run(statement);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char statementScope = 0; // the address keys this file's statements
+const char rowValuesScope = 0; // the address keys this file's statements
 
 } // namespace
 
@@ -94,7 +94,7 @@ std::optional<StoredRow> StoredRow::read(Connection& connection,
                                          const QString& key)
 {
     QList<int> every;
-    Statement& statement = connection.cachedStatement(StatementKey{&statementScope, &layout, 0, 0}, [&] {
+    Statement& statement = connection.cachedStatement(StatementKey{&rowValuesScope, &layout, 0, 0}, [&] {
         for (int i = 0; i < layout.columnCount; ++i)
             every << i;
         return selectByKeySql(layout, every);

@@ -18,7 +18,7 @@
 
 namespace {
 
-enum StatementKind
+enum WriteStatement
 {
     Update,
     Upsert,
@@ -26,7 +26,7 @@ enum StatementKind
     StoreClock
 };
 
-const char statementScope = 0; // the address keys this file's statements
+const char writeScope = 0; // the address keys this file's statements
 
 using ClockColumn = HlcStateTable::Meta::Idx;
 
@@ -47,7 +47,7 @@ struct StoredClock final : DeferredWrite
         const TableLayout& layout = HlcStateTable::Meta::layout();
         constexpr quint64 columns = bitOf(ClockColumn::id) | bitOf(ClockColumn::lastHlc);
         Statement& statement =
-            connection.cachedStatement(StatementKey{&statementScope, &layout, columns, StoreClock},
+            connection.cachedStatement(StatementKey{&writeScope, &layout, columns, StoreClock},
                                        [&layout] { return upsertSql(layout, columns); });
         statement.bindInteger(1, clockRowId);
         statement.bindText(2, text);
@@ -79,7 +79,7 @@ std::optional<QString> loadStoredClock(Connection& connection)
 {
     const TableLayout& layout = HlcStateTable::Meta::layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, LoadClock},
+        connection.cachedStatement(StatementKey{&writeScope, &layout, 0, LoadClock},
                                    [&layout] { return selectByKeySql(layout, {ClockColumn::lastHlc}); });
     statement.bindInteger(1, clockRowId);
     std::optional<QString> text;
@@ -112,7 +112,7 @@ constexpr quint64 keptOnUpdate =
     bitOf(EnvelopeColumn::id) | bitOf(EnvelopeColumn::branchId) | bitOf(EnvelopeColumn::createdAt);
 
 // Upsert or UPDATE of the masked columns, returning the whole row in declared order.
-QString writeSql(const TableLayout& layout, quint64 mask, StatementKind kind)
+QString writeSql(const TableLayout& layout, quint64 mask, WriteStatement kind)
 {
     const QString sql =
         kind == Upsert
@@ -150,13 +150,13 @@ struct SyncWriteContext::State
     int runWrite(Connection& connection,
                  const TableDefinition& table,
                  const PresentValues& present,
-                 StatementKind kind,
+                 WriteStatement kind,
                  const QString* whereId)
     {
         payload.resize(0);
         const TableLayout& layout = table.layout();
         Statement& statement =
-            connection.cachedStatement(StatementKey{&statementScope, &layout, present.mask, kind},
+            connection.cachedStatement(StatementKey{&writeScope, &layout, present.mask, kind},
                                        [&] { return writeSql(layout, present.mask, kind); });
         statement.bindAll(present.values.constData(), present.values.size());
         if (whereId)

@@ -18,7 +18,7 @@
 
 namespace {
 
-QByteArray fixture()
+QByteArray currencyFixture()
 {
     QFile file(sourcePath(QStringLiteral("tests/backoffice/fixtures/today.xml")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -155,7 +155,7 @@ TEST(CurrencySettingsTest, TypedRatesReadBothDecimalMarks)
 TEST_F(CurrencyServiceTest, FetchedRatesAreConvertedToAStoreCurrencyOtherThanLira)
 {
     setStoreCurrency(QStringLiteral("EUR"));
-    m_server.answer(200, fixture());
+    m_server.answer(200, currencyFixture());
     const CurrencySettings fetched = awaitTask(m_service->fetchCentralBankRates());
 
     EXPECT_EQ(fetched.ratesAt, m_clock->nowMs());
@@ -180,7 +180,7 @@ TEST_F(CurrencyServiceTest, AFailedFetchSaysWhyAndKeepsTheStoredRates)
     m_server.answer(200, "<Tarih_Date></Tarih_Date>");
     EXPECT_EQ(fetchError(), QStringLiteral("TCMB yanıtında kur yok"));
     setStoreCurrency(QStringLiteral("CHF"));
-    m_server.answer(200, fixture());
+    m_server.answer(200, currencyFixture());
     EXPECT_EQ(fetchError(), QStringLiteral("TCMB CHF kuru yayınlamıyor"));
 
     EXPECT_EQ(settings(), before);
@@ -216,7 +216,7 @@ TEST_F(CurrencyServiceTest, ChangingTheStoreCurrencyDropsItFromAcceptedAndClears
 
 TEST_F(CurrencyServiceTest, TheScheduledJobFetchesOnlyWhenDue)
 {
-    m_server.answer(200, fixture());
+    m_server.answer(200, currencyFixture());
     EXPECT_FALSE(awaitTask(m_service->refreshRatesIfDue())); // nothing accepted
     awaitTask(m_service->setAcceptedCurrencies({QStringLiteral("EUR")}));
     EXPECT_TRUE(awaitTask(m_service->refreshRatesIfDue()));
@@ -241,7 +241,7 @@ TEST_F(CurrencyServiceTest, TheSchedulerChecksFirstAfterItsDelayThenOnEveryTick)
     EXPECT_TRUE(ExchangeRateScheduler::runsOn(DeviceMode::terminal));
     EXPECT_TRUE(ExchangeRateScheduler::runsOn(std::nullopt));
 
-    m_server.answer(200, fixture());
+    m_server.answer(200, currencyFixture());
     awaitTask(m_service->setAcceptedCurrencies({QStringLiteral("USD")}));
     QList<bool> checks;
     {

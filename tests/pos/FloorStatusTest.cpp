@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr qint64 minute = 60'000;
+constexpr qint64 oneMinute = 60'000;
 constexpr qint64 now = 1'700'000'000'000;
 
 Ticket ticket(const QString& id,
@@ -67,12 +67,12 @@ TEST(FloorStatusTest, ElapsedTextsInBothLanguages)
         const char* turkish;
     };
     const Case cases[] = {
-        {59 * minute + 59'000, "59 min", "59 dk"},
-        {60 * minute, "1 h 0 min", "1 sa 0 dk"},
-        {65 * minute, "1 h 5 min", "1 sa 5 dk"},
-        {-5 * minute, "0 min", "0 dk"},
+        {59 * oneMinute + 59'000, "59 min", "59 dk"},
+        {60 * oneMinute, "1 h 0 min", "1 sa 0 dk"},
+        {65 * oneMinute, "1 h 5 min", "1 sa 5 dk"},
+        {-5 * oneMinute, "0 min", "0 dk"},
         {-1, "0 min", "0 dk"},
-        {200'000 * minute, "1666 h 39 min", "1666 sa 39 dk"},
+        {200'000 * oneMinute, "1666 h 39 min", "1666 sa 39 dk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.english);
@@ -92,8 +92,11 @@ TEST(FloorStatusTest, ABookingMarksItsTableFromAnHourBeforeToHalfAnHourAfter)
         qint64 startsIn;
         bool reserved;
     };
-    const Case cases[] = {
-        {61 * minute, false}, {60 * minute, true}, {0, true}, {-30 * minute, true}, {-31 * minute, false}};
+    const Case cases[] = {{61 * oneMinute, false},
+                          {60 * oneMinute, true},
+                          {0, true},
+                          {-30 * oneMinute, true},
+                          {-31 * oneMinute, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.startsIn);
         EXPECT_EQ(reservedTablesAt({booking(QStringLiteral("r"), t, now + c.startsIn)}, now).contains(t),
@@ -103,8 +106,8 @@ TEST(FloorStatusTest, ABookingMarksItsTableFromAnHourBeforeToHalfAnHourAfter)
     Reservation withoutTable = booking(QStringLiteral("none"), t, now);
     withoutTable.tableId.reset();
     const QHash<QString, Reservation> reserved = reservedTablesAt(
-        {booking(QStringLiteral("late"), t, now + 15 * minute),
-         booking(QStringLiteral("early"), t, now - 15 * minute),
+        {booking(QStringLiteral("late"), t, now + 15 * oneMinute),
+         booking(QStringLiteral("early"), t, now - 15 * oneMinute),
          booking(QStringLiteral("seated"), QStringLiteral("u"), now, QStringLiteral("SEATED")), withoutTable},
         now);
     ASSERT_EQ(reserved.size(), 1);
@@ -122,7 +125,7 @@ protected:
                         table(QStringLiteral("t3"), QStringLiteral("garden"), QStringLiteral("B1")),
                         table(QStringLiteral("t4"), QStringLiteral("garden"), QStringLiteral("B2"))};
         floor.activeTickets = {
-            ticket(QStringLiteral("old"), QStringLiteral("t1"), QStringLiteral("OPEN"), now - 5 * minute),
+            ticket(QStringLiteral("old"), QStringLiteral("t1"), QStringLiteral("OPEN"), now - 5 * oneMinute),
             ticket(QStringLiteral("away"), QString()),
             ticket(QStringLiteral("new"), QStringLiteral("t1"), QStringLiteral("BILL_REQUESTED"), now),
             ticket(QStringLiteral("bill"), QStringLiteral("t3"), QStringLiteral("BILL_REQUESTED"))};

@@ -9,7 +9,7 @@
 
 namespace {
 
-QByteArray encode(const QImage& image, const char* format, int quality = -1)
+QByteArray encodeImage(const QImage& image, const char* format, int quality = -1)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -57,7 +57,7 @@ quint32 crc32(const QByteArray& bytes)
 // A valid PNG header that declares `side` × `side` pixels (the pixel data is not there).
 QByteArray declaringSide(quint32 side)
 {
-    QByteArray png = encode(QImage(16, 16, QImage::Format_RGB32), "PNG");
+    QByteArray png = encodeImage(QImage(16, 16, QImage::Format_RGB32), "PNG");
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = char(side >> (24 - 8 * i));
         png[20 + i] = char(side >> (24 - 8 * i));
@@ -74,7 +74,7 @@ QImage decoded(const QByteArray& png) { return QImage::fromData(png, "PNG"); }
 
 TEST(LogoImportTest, AWideLogoBecomesAGreyPngOfThePaperWidthWithWhiteForTransparency)
 {
-    const std::optional<QByteArray> png = prepareLogoPng(encode(logo(1200, 600), "PNG"));
+    const std::optional<QByteArray> png = prepareLogoPng(encodeImage(logo(1200, 600), "PNG"));
     ASSERT_TRUE(png);
     const QImage image = decoded(*png);
     ASSERT_EQ(image.size(), QSize(576, 288));
@@ -84,32 +84,32 @@ TEST(LogoImportTest, AWideLogoBecomesAGreyPngOfThePaperWidthWithWhiteForTranspar
     EXPECT_EQ(qRed(square), 76); // 0.299 × 255, rounded
 
     // A narrower picture keeps its size.
-    EXPECT_EQ(decoded(*prepareLogoPng(encode(logo(300, 100), "PNG"))).size(), QSize(300, 100));
+    EXPECT_EQ(decoded(*prepareLogoPng(encodeImage(logo(300, 100), "PNG"))).size(), QSize(300, 100));
 }
 
 TEST(LogoImportTest, ImportGivesBase64AndFallsBackToTheNarrowWidthWhenThePngIsTooLarge)
 {
-    const auto small = importLogoData(encode(logo(800, 400), "PNG"));
+    const auto small = importLogoData(encodeImage(logo(800, 400), "PNG"));
     ASSERT_TRUE(std::holds_alternative<QString>(small));
     EXPECT_EQ(decoded(QByteArray::fromBase64(std::get<QString>(small).toLatin1())).width(), 576);
 
     // Grey noise at 576 dots is above 409 600 bytes; at 384 it is below.
-    const auto photo = importLogoData(encode(noise(1000, 900), "PNG"));
+    const auto photo = importLogoData(encodeImage(noise(1000, 900), "PNG"));
     ASSERT_TRUE(std::holds_alternative<QString>(photo));
     const QByteArray png = QByteArray::fromBase64(std::get<QString>(photo).toLatin1());
     EXPECT_LE(png.size(), LogoLimits::maxPngBytes);
     EXPECT_EQ(decoded(png).width(), 384);
 
     // Still too large at 384 dots.
-    const auto tall = importLogoData(encode(noise(384, 2400), "PNG"));
+    const auto tall = importLogoData(encodeImage(noise(384, 2400), "PNG"));
     ASSERT_TRUE(std::holds_alternative<LogoRefusal>(tall));
     EXPECT_EQ(std::get<LogoRefusal>(tall), LogoRefusal::tooLarge);
 }
 
 TEST(LogoImportTest, BadFilesAreRefusedWithTheirReason)
 {
-    const QByteArray png = encode(logo(200, 100), "PNG");
-    const QByteArray jpeg = encode(logo(200, 100).convertToFormat(QImage::Format_RGB32), "JPEG", 90);
+    const QByteArray png = encodeImage(logo(200, 100), "PNG");
+    const QByteArray jpeg = encodeImage(logo(200, 100).convertToFormat(QImage::Format_RGB32), "JPEG", 90);
     // A picture declaring 20 000 × 20 000 pixels: its header alone is read.
     const QByteArray huge = declaringSide(20000);
     const struct

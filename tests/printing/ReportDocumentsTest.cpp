@@ -11,7 +11,7 @@
 namespace {
 
 // "@FROM@", "@TO@" and "@PRINTED@" stand for 1 May 2024 00:00, 2 May 00:00 and 1 May 15:30, local time.
-QJsonObject payload(const char* json)
+QJsonObject reportPayload(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)
                                        .replace("@FROM@", QByteArray::number(localMs(2024, 5, 1, 0, 0)))
@@ -32,7 +32,7 @@ Branch branch()
 TEST(ReportDocumentsTest, TheSalesSummaryPrintsChannelsPlatformsAndProducts)
 {
     const QStringList lines = printedLines(buildSalesSummaryPrintout(
-        payload(
+        reportPayload(
             R"({"from":@FROM@,"to":@TO@,"printedAt":@PRINTED@,"revenue":125050,"tickets":12,
                    "channels":{"dineIn":[8,90000],"takeaway":[2,10050],"delivery":[0,0],"online":[2,25000.9]},
                    "onlineReceived":3,"onlineRefused":0,
@@ -70,7 +70,8 @@ TEST(ReportDocumentsTest, AnEmptySummaryPrintsZerosAndABadOneFails)
     EXPECT_FALSE(lines.join('\n').contains("ONLINE PLATFORMS"));
     for (const char* bad : {R"({"products":[["Tea"]]})", R"({"revenue":"10"})", R"({"channels":[1]})",
                             R"({"products":[["Tea","1",5]]})"}) {
-        EXPECT_THROW((void)buildSalesSummaryPrintout(payload(bad), std::nullopt, PrintContext()), FormatError)
+        EXPECT_THROW((void)buildSalesSummaryPrintout(reportPayload(bad), std::nullopt, PrintContext()),
+                     FormatError)
             << bad;
     }
 }

@@ -56,7 +56,7 @@ NameLookup names()
     return lookup;
 }
 
-const SummaryRange range = dateRange(QDate(2026, 12, 1), QDate(2026, 12, 16));
+const SummaryRange decemberRange = dateRange(QDate(2026, 12, 1), QDate(2026, 12, 16));
 
 } // namespace
 
@@ -107,7 +107,7 @@ TEST_F(ReportFilesTest, APdfFlowsOverPagesRepeatingTheHeaderAndNumberingThePages
 {
     const QList<ExportTable> tables = buildExportTables(summaryWith(150), names(), AppLanguage::en);
     const Result<QString> written =
-        writeReportPdf(folder(), AppLanguage::en, range, tables, QStringLiteral("Sales Report"));
+        writeReportPdf(folder(), AppLanguage::en, decemberRange, tables, QStringLiteral("Sales Report"));
     ASSERT_TRUE(written.ok()) << written.error().english.toStdString();
     EXPECT_EQ(written.value(), QDir(folder()).filePath(QStringLiteral("rapor_20261201-20261216.pdf")));
 
@@ -157,12 +157,12 @@ TEST_F(ReportFilesTest, APdfFlowsOverPagesRepeatingTheHeaderAndNumberingThePages
 TEST_F(ReportFilesTest, AnEmptyRangeIsOnePageAndASecondExportReplacesTheFirst)
 {
     const QList<ExportTable> tables = buildExportTables(SalesSummary{}, NameLookup{}, AppLanguage::tr);
-    ASSERT_TRUE(writeReportPdf(folder(), AppLanguage::tr, range,
+    ASSERT_TRUE(writeReportPdf(folder(), AppLanguage::tr, decemberRange,
                                buildExportTables(summaryWith(150), names(), AppLanguage::tr),
                                QStringLiteral("Satış Raporu"))
                     .ok());
     const Result<QString> written =
-        writeReportPdf(folder(), AppLanguage::tr, range, tables, QStringLiteral("Satış Raporu"));
+        writeReportPdf(folder(), AppLanguage::tr, decemberRange, tables, QStringLiteral("Satış Raporu"));
     ASSERT_TRUE(written.ok());
     const QString text =
         QString::fromUtf8(run(QStringLiteral("pdftotext"), {written.value(), QStringLiteral("-")}));
@@ -177,7 +177,7 @@ TEST_F(ReportFilesTest, AnEmptyRangeIsOnePageAndASecondExportReplacesTheFirst)
 TEST_F(ReportFilesTest, AWorkbookHoldsOneSheetPerTableWithNumbersAsNumbers)
 {
     const Result<QString> written =
-        writeReportXlsx(folder(), range, buildExportTables(summaryWith(2), names(), AppLanguage::en));
+        writeReportXlsx(folder(), decemberRange, buildExportTables(summaryWith(2), names(), AppLanguage::en));
     ASSERT_TRUE(written.ok()) << written.error().english.toStdString();
     EXPECT_TRUE(written.value().endsWith(QStringLiteral("Brevano/Raporlar/rapor_20261201-20261216.xlsx")));
     const QString workbook = QString::fromUtf8(run(
@@ -229,7 +229,8 @@ TEST_F(ReportFilesTest, AFolderThatCannotBeMadeFailsWithItsNameAndLeavesNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     for (ReportFormat format : {ReportFormat::pdf, ReportFormat::xlsx}) {
-        ReportExportRequest request{summaryWith(2), names(), AppLanguage::en, range, format, folder()};
+        ReportExportRequest request{summaryWith(2), names(), AppLanguage::en,
+                                    decemberRange,  format,  folder()};
         const Result<QString> written = writeSalesReport(request);
         ASSERT_FALSE(written.ok());
         EXPECT_EQ(written.error().code, QStringLiteral("EXPORT_FOLDER"));
@@ -247,7 +248,7 @@ TEST_F(ReportFilesTest, AReadOnlyFolderIsRefusedBeforeAnythingIsWritten)
     ASSERT_TRUE(QDir().mkpath(folder()));
     QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const Result<QString> written =
-        writeReportXlsx(folder(), range, buildExportTables(summaryWith(2), names(), AppLanguage::en));
+        writeReportXlsx(folder(), decemberRange, buildExportTables(summaryWith(2), names(), AppLanguage::en));
     QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().code, QStringLiteral("EXPORT_FOLDER"));

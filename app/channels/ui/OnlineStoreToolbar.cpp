@@ -22,8 +22,8 @@
 
 namespace {
 
-const QColor amber(0xF5, 0x9E, 0x0B);
-const QColor green(0x16, 0xA3, 0x4A);
+const QColor storeAmber(0xF5, 0x9E, 0x0B);
+const QColor storeGreen(0x16, 0xA3, 0x4A);
 
 // Platforms that did not take the change: "ok" false, or no "ok" and an error.
 QStringList failedConnections(const StoreStatus& status)
@@ -122,7 +122,11 @@ void OnlineStoreToolbar::redraw()
              : l10n.pick(QStringLiteral("Online siparişi aç"), QStringLiteral("Open online orders"));
     m_toggle->setText(m_compact ? QString() : toggleText);
     m_toggle->setToolTip(m_compact ? toggleText : QString());
-    m_toggle->setIcon(appIcon(AppIcon::wifi, !enabled ? theme.outline() : open ? green : theme.error(), 20));
+    m_toggle->setIcon(appIcon(AppIcon::wifi,
+                              !enabled ? theme.outline()
+                              : open   ? storeGreen
+                                       : theme.error(),
+                              20));
     QString busyText = l10n.pick(QStringLiteral("Yoğunuz"), QStringLiteral("We're busy"));
     if (busy) {
         busyText = l10n.pick(QStringLiteral("Yoğun: +"), QStringLiteral("Busy: +")) +
@@ -136,7 +140,7 @@ void OnlineStoreToolbar::redraw()
     m_busy->setToolTip(m_compact ? busyText : QString());
     m_busy->setIcon(appIcon(AppIcon::hourglass,
                             !enabled ? theme.outline()
-                            : busy   ? amber
+                            : busy   ? storeAmber
                                      : theme.onSurface(),
                             20));
 }
@@ -250,7 +254,7 @@ QCoro::Task<void> OnlineStoreToolbar::busyModeDialog()
             lineLayout->setContentsMargins(0, 0, 0, 0);
             auto* icon = new QLabel(line);
             icon->setPixmap(iconPixmap(connection.open() ? AppIcon::wifi : AppIcon::wifiOff,
-                                       connection.open() ? green : theme.error(), 20,
+                                       connection.open() ? storeGreen : theme.error(), 20,
                                        line->devicePixelRatioF()));
             lineLayout->addWidget(icon, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;

@@ -12,7 +12,7 @@
 
 namespace posDetail {
 
-[[noreturn]] inline void refuse(UserError error) { throw TicketRefusal(std::move(error)); }
+using ::refuse;
 
 inline SqlValue textOrNull(const std::optional<QString>& text) { return text ? SqlValue(*text) : SqlValue(); }
 

@@ -33,7 +33,7 @@ namespace {
 
 const int closedPeriodsShown = 30;
 
-QFrame* makeCard(QWidget* parent, const QString& key, QVBoxLayout** column)
+QFrame* makeDayCard(QWidget* parent, const QString& key, QVBoxLayout** column)
 {
     auto* card = new QFrame(parent);
     card->setProperty("card", true);
@@ -51,7 +51,7 @@ struct FiguresCard
     QVBoxLayout* column;
 
     FiguresCard(QWidget* parent, const QString& key, const QString& title)
-        : card(makeCard(parent, key, &column))
+        : card(makeDayCard(parent, key, &column))
     {
         column->addWidget(makeLabel(title, TextStyle::titleMedium, card, 600));
         column->addSpacing(8);
@@ -193,7 +193,7 @@ QWidget* DayPage::buildStateCard(QWidget* parent)
     const QLocale locale = l10n.locale();
     const AppColors& colors = AppColors::of(parent);
     QVBoxLayout* column = nullptr;
-    QFrame* card = makeCard(parent, QStringLiteral("dayStateCard"), &column);
+    QFrame* card = makeDayCard(parent, QStringLiteral("dayStateCard"), &column);
     auto* head = new QHBoxLayout;
     head->setSpacing(16);
     const bool open = m_day->period.has_value();

@@ -16,9 +16,9 @@ const Provider<TicketService> ticketServiceProvider{
         // writer and the print worker it borrows alive for as long as it lives.
         std::shared_ptr<SyncWriteContext> writer = container.shared(writeContextProvider);
         std::shared_ptr<PrintingServices> printing = container.shared(printingServicesProvider);
-        auto tickets = std::shared_ptr<TicketService>(
-            new TicketService(container.read(appDatabaseProvider), *writer),
-            [writer, printing](TicketService* service) { delete service; });
+        auto tickets =
+            std::shared_ptr<TicketService>(new TicketService(container.read(appDatabaseProvider), *writer),
+                                           [writer, printing](TicketService* service) { delete service; });
         // Kitchen jobs go straight to this device's print worker while it runs.
         tickets->printKitchenJobsWith(&printing->runner());
         return tickets;

@@ -12,7 +12,7 @@
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, qreal t)
+QColor blend(const QColor& a, const QColor& b, qreal t)
 {
     return QColor::fromRgbF(
         float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -79,8 +79,8 @@ QSize ChipButton::sizeHint() const
 void ChipButton::paintEvent(QPaintEvent*)
 {
     const AppTheme theme = AppTheme::of(this);
-    const QColor background = mix(AppColors::of(this).subtleSurface, theme.primary(), m_selection);
-    const QColor foreground = mix(theme.onSurface(), theme.onPrimary(), m_selection);
+    const QColor background = blend(AppColors::of(this).subtleSurface, theme.primary(), m_selection);
+    const QColor foreground = blend(theme.onSurface(), theme.onPrimary(), m_selection);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -10,16 +10,16 @@
 
 namespace {
 
-const char statementScope = 0; // the address keys this file's statements
+const char feedScope = 0; // the address keys this file's statements
 
-enum StatementKind
+enum FeedStatement
 {
     PageSince,
     HighestSeq
 };
 
 // The columns a page reads, in the order of its SELECT list.
-enum Column
+enum FeedColumn
 {
     seqColumn,
     changeIdColumn,
@@ -60,7 +60,7 @@ OutboxPage readOutboxSince(Connection& connection, qint64 since, int limit, qint
     page.changesJson.append('[');
     int rows = 0;
     const TableLayout& layout = OutboxTable::Meta::layout();
-    Statement& statement = connection.cachedStatement(StatementKey{&statementScope, &layout, 0, PageSince},
+    Statement& statement = connection.cachedStatement(StatementKey{&feedScope, &layout, 0, PageSince},
                                                       [&layout] { return pageSql(layout); });
     statement.bindInteger(1, since);
     statement.bindInteger(2, qint64(limit) + 1);
@@ -129,7 +129,7 @@ qint64 highestOutboxSeq(Connection& connection)
 {
     const TableLayout& layout = OutboxTable::Meta::layout();
     Statement& statement =
-        connection.cachedStatement(StatementKey{&statementScope, &layout, 0, HighestSeq}, [&layout] {
+        connection.cachedStatement(StatementKey{&feedScope, &layout, 0, HighestSeq}, [&layout] {
             return QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
                 .arg(layout.quotedNames[OutboxColumn::seq], quoteIdentifier(layout.sqlName));
         });

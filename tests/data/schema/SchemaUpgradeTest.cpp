@@ -15,7 +15,7 @@
 
 namespace {
 
-QString fixturePath(const QString& name)
+QString upgradeFixturePath(const QString& name)
 {
     return sourcePath(QStringLiteral("tests/data/schema/fixtures/") + name);
 }
@@ -23,7 +23,7 @@ QString fixturePath(const QString& name)
 // Makes `path` a file of `version` from its hand-written script.
 void writeVersionFile(const QString& path, int version)
 {
-    QFile script(fixturePath(QStringLiteral("version-%1.sql").arg(version)));
+    QFile script(upgradeFixturePath(QStringLiteral("version-%1.sql").arg(version)));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly | QIODevice::Text));
     Connection raw(path);
     raw.executeScript(QString::fromUtf8(script.readAll()));
