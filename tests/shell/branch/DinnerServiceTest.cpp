@@ -50,9 +50,9 @@
 
 namespace {
 
-const QByteArray initialise = QByteArray::fromHex("1b40");
+const QByteArray escInitialise = QByteArray::fromHex("1b40");
 const QByteArray turkishCodePage = QByteArray::fromHex("1b740d");
-const QByteArray fullCut = QByteArray::fromHex("1d564200");
+const QByteArray escFullCut = QByteArray::fromHex("1d564200");
 constexpr auto replication = std::chrono::seconds(60);
 constexpr int offlineGlasses = 400;
 
@@ -286,8 +286,8 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     ASSERT_TRUE(branch.bar.waitForClosed(3));
     for (const PrinterListener* printer : {&branch.grill, &branch.pastry, &branch.bar})
         for (const QByteArray& bytes : printer->received()) {
-            EXPECT_TRUE(bytes.startsWith(initialise + turkishCodePage)) << bytes.toHex().toStdString();
-            EXPECT_TRUE(bytes.endsWith(fullCut)) << bytes.toHex().toStdString();
+            EXPECT_TRUE(bytes.startsWith(escInitialise + turkishCodePage)) << bytes.toHex().toStdString();
+            EXPECT_TRUE(bytes.endsWith(escFullCut)) << bytes.toHex().toStdString();
         }
     const QByteArray grillPrinted = branch.grill.received().join();
     for (const char* text : {"Adana Kebap", "1,5 Porsiyon", "Ekstra peynir", "Soğan", "Az acılı", "Köfte",
