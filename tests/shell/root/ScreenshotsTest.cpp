@@ -352,15 +352,15 @@ std::function<void(SeededScope&, AppRouter&)> tableAction(const char* action, co
             waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("table-M-01")); }));
         // On a loaded machine the floor may still be settling its first build when the tap lands;
         // tap again while the floor is the one in view, as staff would.
-        bool opened = false;
-        for (int attempt = 0; attempt < 6 && !opened; ++attempt) {
+        bool tableOpened = false;
+        for (int attempt = 0; attempt < 6 && !tableOpened; ++attempt) {
             if (findVisible(router.parent(), QStringLiteral("table-M-01")))
                 clickKey(router.parent(), QStringLiteral("table-M-01"));
-            opened =
+            tableOpened =
                 waitUntil([&router] { return findVisible(router.parent(), QStringLiteral("order-actions")); },
                           std::chrono::seconds(10));
         }
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(tableOpened);
         // The visible order screen's entry: an earlier order screen may still be held hidden.
         QAction* entry = nullptr;
         for (OrderScreen* screen : router.parent()->findChildren<OrderScreen*>()) {
