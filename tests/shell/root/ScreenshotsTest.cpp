@@ -368,10 +368,17 @@ std::function<void(SeededScope&, AppRouter&)> tableAction(const char* action, co
                 entry = screen->findChild<QAction*>(QStringLiteral("action-") + QString::fromLatin1(action));
         }
         ASSERT_TRUE(entry) << action;
-        entry->trigger();
-        EXPECT_TRUE(waitUntil([&] {
-            return findVisible(router.parent(), QString::fromLatin1(opened)) != nullptr;
-        })) << opened;
+        // The screen may still be loading its ticket when the entry is first run (the history of
+        // no ticket shows nothing): run it again until what it opens is in view.
+        QPointer<QAction> run = entry;
+        bool shown = false;
+        for (int attempt = 0; attempt < 6 && !shown && run; ++attempt) {
+            run->trigger();
+            shown = waitUntil(
+                [&] { return findVisible(router.parent(), QString::fromLatin1(opened)) != nullptr; },
+                std::chrono::seconds(10));
+        }
+        EXPECT_TRUE(shown) << opened;
     };
 }
 
