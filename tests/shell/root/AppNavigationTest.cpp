@@ -101,7 +101,9 @@ TEST_F(FirstStartNavigationTest, SetupComesFirstAndFinishingItLeadsToTheLogin)
     EXPECT_EQ(location(), QStringLiteral("/login")); // the flag change ran the redirects, no navigation
     EXPECT_EQ(m_router->refreshCount(), refreshes + 1);
     EXPECT_TRUE(findVisible(m_view.get(), QStringLiteral("staffLoginScreen")));
-    EXPECT_EQ(m_network->starts, 1); // the login page keeps the network services running
+    // The login page starts the network services once its first staff list is painted.
+    EXPECT_TRUE(waitUntil([&] { return m_network->starts > 0; }));
+    EXPECT_EQ(m_network->starts, 1);
 }
 
 TEST_F(AppNavigationTest, SignInLeadsToTablesAndSignOutAnywhereBackToTheLogin)
