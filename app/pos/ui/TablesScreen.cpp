@@ -22,6 +22,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/FloorPanels.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
@@ -46,6 +47,9 @@ QScrollArea* bareScroll(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    // The platform style's bars were a fifth of painting the floor.
+    scroll->setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, scroll));
+    scroll->setHorizontalScrollBar(new FlatScrollBar(Qt::Horizontal, scroll));
     return scroll;
 }
 

@@ -23,7 +23,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTextLayout>
+#include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 struct TicketHistoryList::Entry
 {
@@ -75,11 +83,6 @@ constexpr int markWidth = 32;
 constexpr int gap = 12;
 constexpr int minRowHeight = 44;
 
-QRect wrappedRect(const QFontMetrics& metrics, const QString& text, int width)
-{
-    return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
-}
-
 struct TimelineRow
 {
     AppIcon icon = AppIcon::inbox;
@@ -90,6 +93,42 @@ struct TimelineRow
     QRect textRect;
     QRect metaRect;
 };
+
+// The sentences broken into lines at one width. Shaping a sentence is the dear part: each is
+// shaped once per width here and drawn from the same layout.
+struct TimelineLines
+{
+    int width = -1;
+    std::vector<std::unique_ptr<QTextLayout>> texts;
+    std::vector<int> heights;
+};
+
+// Lays `text` out in lines `width` wide as word-wrapped text is drawn (lines apart by the
+// font's leading).
+std::unique_ptr<QTextLayout> wrappedTimelineText(const QString& text,
+                                                 const QFont& font,
+                                                 int width,
+                                                 int* height)
+{
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        if (y > 0)
+            y += leading;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    *height = int(std::ceil(y));
+    return layout;
+}
 
 // The entries painted in one widget: a history can be long, and a row of widgets per entry costs
 // more in layout (every wrapped label asked its height many times) than the reads behind it.
@@ -132,12 +171,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        layRows(width());
+        const TimelineLines& lines = layRows(width());
         const AppTheme theme = AppTheme::of(this);
         const QColor muted = AppColors::of(this).muted;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QFont textFace = textFont(TextStyle::bodyMedium);
         const QFont metaFace = textFont(TextStyle::bodySmall);
         const QRect dirty = event->rect();
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
@@ -152,8 +190,7 @@ protected:
             painter.drawPixmap(8, row.top + 6,
                                iconPixmap(row.icon, theme.primary(), 16, devicePixelRatioF()));
             painter.setPen(theme.onSurface());
-            painter.setFont(textFace);
-            painter.drawText(row.textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, row.text);
+            lines.texts[std::size_t(i)]->draw(&painter, row.textRect.topLeft());
             painter.setPen(muted);
             painter.setFont(metaFace);
             painter.drawText(row.metaRect, Qt::AlignLeft | Qt::AlignVCenter, row.meta);
@@ -161,28 +198,47 @@ protected:
     }
 
 private:
-    // Places each entry's sentence and meta line at this width (kept until the width changes).
-    void layRows(int width) const
+    // Places each entry's sentence and meta line at this width. The layout asks for a few widths
+    // in turn (the size hint's and the one given): the lines of the last two are kept.
+    const TimelineLines& layRows(int width) const
     {
-        if (width == m_rowsWidth)
-            return;
-        m_rowsWidth = width;
-        const QFontMetrics textMetrics(textFont(TextStyle::bodyMedium));
-        const QFontMetrics metaMetrics(textFont(TextStyle::bodySmall));
         const int textLeft = markWidth + gap;
         const int textWidth = std::max(1, width - textLeft);
+        auto laid = std::find_if(m_lines.begin(), m_lines.end(), [textWidth](const TimelineLines& lines) {
+            return lines.width == textWidth;
+        });
+        if (laid == m_lines.end()) {
+            laid = m_lines[0].width < 0 || m_linesNewest == 1 ? m_lines.begin() : m_lines.begin() + 1;
+            laid->width = textWidth;
+            laid->texts.clear();
+            laid->heights.clear();
+            const QFont textFace = textFont(TextStyle::bodyMedium);
+            for (const TimelineRow& row : std::as_const(m_rows)) {
+                int height = 0;
+                laid->texts.push_back(wrappedTimelineText(row.text, textFace, textWidth, &height));
+                laid->heights.push_back(height);
+            }
+        }
+        m_linesNewest = int(laid - m_lines.begin());
+        if (m_rowsWidth == textWidth)
+            return *laid;
+        m_rowsWidth = textWidth;
+        const int metaHeight = QFontMetrics(textFont(TextStyle::bodySmall)).height();
         int top = 0;
-        for (TimelineRow& row : m_rows) {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            TimelineRow& row = m_rows[i];
             row.top = top;
-            const QRect text = wrappedRect(textMetrics, row.text, textWidth);
-            row.textRect = QRect(textLeft, top + 4, textWidth, text.height());
-            row.metaRect = QRect(textLeft, row.textRect.bottom() + 1 + 2, textWidth, metaMetrics.height());
+            row.textRect = QRect(textLeft, top + 4, textWidth, laid->heights[std::size_t(i)]);
+            row.metaRect = QRect(textLeft, row.textRect.bottom() + 1 + 2, textWidth, metaHeight);
             row.height = std::max(minRowHeight, row.metaRect.bottom() + 1 + 12 - top);
             top += row.height;
         }
+        return *laid;
     }
 
     mutable QList<TimelineRow> m_rows;
+    mutable std::array<TimelineLines, 2> m_lines;
+    mutable int m_linesNewest = 0;
     mutable int m_rowsWidth = -1;
 };
 
@@ -228,13 +284,16 @@ void TicketHistoryList::show(const QList<Entry>& entries)
         return;
     }
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
+    // One zone for every entry: converting through local time asks the C library to look at the
+    // zone file again each time.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<TimelineRow> rows;
     rows.reserve(entries.size());
     for (const Entry& entry : entries) {
         TimelineRow row;
         row.icon = eventIcon(entry.event.type);
         row.text = describeTicketEvent(entry.event, l10n.isTurkish(), money);
-        row.meta = l10n.locale().toString(QDateTime::fromMSecsSinceEpoch(entry.event.createdAt).time(),
+        row.meta = l10n.locale().toString(QDateTime::fromMSecsSinceEpoch(entry.event.createdAt, zone).time(),
                                           QStringLiteral("HH:mm"));
         if (entry.userName)
             row.meta += QStringLiteral(" · ") + *entry.userName;

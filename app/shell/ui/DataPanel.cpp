@@ -1,47 +1,13 @@
 #include "shell/ui/DataPanel.h"
 
-#include "shell/ui/AppTheme.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/Widgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QVBoxLayout>
-
-namespace {
-
-// The panel's scroll bar: a rounded handle on a clear track, one shape to draw. The platform
-// style's bevelled bar with its arrow buttons was the dearest part of painting a list.
-class FlatScrollBar final : public QScrollBar
-{
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect handle =
-            style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-        if (handle.isEmpty())
-            return;
-        const AppTheme theme = AppTheme::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isSliderDown() || underMouse() ? theme.outline() : theme.outlineVariant());
-        const QRectF shape = QRectF(handle).adjusted(3, 2, -3, -2);
-        const qreal radius = qMin(shape.width(), shape.height()) / 2;
-        painter.drawRoundedRect(shape, radius, radius);
-    }
-};
-
-} // namespace
 
 DataPanel::DataPanel(const std::optional<QString>& title,
                      const QList<QWidget*>& headerActions,
