@@ -12,6 +12,7 @@
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/Connection.h"
 #include "data/tables/AllTables.h"
 #include "pos/FloorRepository.h"
 #include "pos/TicketService.h"
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(pageSize);
     window.show();
-    std::vector<double> raws, opens, ticks, requeries, lineRedraws, fullRedraws;
+    std::vector<double> raws, opens, ticks, requeries, lineRedraws, fullRedraws, bareTrips, barePaints;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());
 
@@ -247,6 +248,31 @@ int main(int argc, char** argv)
         window.repaint();
         fullRedraws.push_back(elapsedMs(timer));
         delete screen;
+        paintPending();
+
+        // The floor under the opening, for comparison: one answer of a live query that reads
+        // nothing (what each of the floor's inputs costs before its rows), and a bare widget
+        // the size of the page shown and painted once (what any first paint of the page costs).
+        {
+            QObject receiver;
+            bool answered = false;
+            timer.restart();
+            database->watch(
+                {database->sections()}, [](Connection&) { return 0; }, &receiver,
+                [&answered](int) { answered = true; });
+            if (!waitClosely([&] { return answered; }))
+                throw std::runtime_error("the empty live query did not answer");
+            bareTrips.push_back(elapsedMs(timer));
+        }
+        timer.restart();
+        auto* bare = new QWidget(&window);
+        bare->setAutoFillBackground(true);
+        bare->resize(pageSize);
+        bare->show();
+        paintPending();
+        barePaints.push_back(elapsedMs(timer));
+        delete bare;
+        paintPending();
     }
     const double rawMs = median(raws);
     std::printf("floor: %d tables in %d sections, %d open tickets, %d rounds (medians)\n",
@@ -261,9 +287,13 @@ int main(int argc, char** argv)
                 median(lineRedraws) / median(requeries));
     std::printf("  the same, whole window painted  %8.2f ms  ratio %.2f\n", median(fullRedraws),
                 median(fullRedraws) / median(requeries));
+    std::printf("floor: empty live query answered  %8.2f ms\n", median(bareTrips));
+    std::printf("floor: bare page painted once     %8.2f ms\n", median(barePaints));
     reportResult(benchGoals::floorOpen, median(opens), rawMs, "ms");
     reportResult(benchGoals::floorTick, median(ticks), rawMs, "ms");
     reportResult(benchGoals::floorLine, median(lineRedraws), median(requeries), "ms");
     reportResult(benchGoals::floorLineFull, median(fullRedraws), median(requeries), "ms");
+    reportResult(benchGoals::floorEmptyLiveQuery, median(bareTrips), rawMs, "ms");
+    reportResult(benchGoals::floorBarePaint, median(barePaints), rawMs, "ms");
     return 0;
 }

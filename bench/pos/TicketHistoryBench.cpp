@@ -10,6 +10,7 @@
 #include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
+#include "data/Connection.h"
 #include "pos/TicketService.h"
 #include "pos/ui/TicketHistoryPanel.h"
 #include "shell/RootProviders.h"
@@ -37,6 +38,16 @@ constexpr int billRounds = 10; // each asks for the bill and takes it back: two 
 constexpr int rounds = 15;
 
 double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Lays out and paints what the list marked dirty, as the event loop would next; a layout can ask
+// for another: the step ends when the window is settled.
+void paintPending()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
 
 // The columns of a table, with some replaced by expressions over the copy number `n.i`.
 QString columnsOf(AppDatabase& database,
@@ -177,7 +188,7 @@ int main(int argc, char** argv)
     window.resize(400, 800);
     auto* column = new QVBoxLayout(&window);
     window.show();
-    std::vector<double> raws, opens;
+    std::vector<double> raws, opens, bareTrips, barePaints;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());
         QElapsedTimer timer;
@@ -187,10 +198,32 @@ int main(int argc, char** argv)
         column->addWidget(list);
         if (!shown.wait(20000) || shown[0][0].toInt() != page)
             throw std::runtime_error("the history did not show its entries");
-        QCoreApplication::sendPostedEvents();
-        window.repaint();
+        paintPending();
         opens.push_back(elapsedMs(timer));
         delete list;
+        paintPending();
+
+        // The floor under the opening, for comparison: one answer of a live query that reads
+        // nothing, and a bare widget the size of the panel shown and painted once.
+        {
+            QObject receiver;
+            QSignalSpy answered(&receiver, &QObject::objectNameChanged);
+            timer.restart();
+            database->watch(
+                {database->ticketEvents()}, [](Connection&) { return 0; }, &receiver,
+                [&receiver](int) { receiver.setObjectName(QStringLiteral("answered")); });
+            if (!answered.wait(20000))
+                throw std::runtime_error("the empty live query did not answer");
+            bareTrips.push_back(elapsedMs(timer));
+        }
+        timer.restart();
+        auto* bare = new QWidget(&window);
+        bare->setAutoFillBackground(true);
+        column->addWidget(bare);
+        paintPending();
+        barePaints.push_back(elapsedMs(timer));
+        delete bare;
+        paintPending();
     }
     const double rawMs = median(raws);
     std::printf("history: %d tickets, %lld events, a first page of %d entries, %d rounds (medians)\n",
@@ -198,6 +231,10 @@ int main(int argc, char** argv)
     std::printf("raw read of the page's rows       %8.3f ms\n", rawMs);
     std::printf("history opened and painted        %8.3f ms  ratio %.2f\n", median(opens),
                 median(opens) / rawMs);
+    std::printf("floor: empty live query answered  %8.3f ms\n", median(bareTrips));
+    std::printf("floor: bare panel painted once    %8.3f ms\n", median(barePaints));
     reportResult(benchGoals::ticketHistoryPage, median(opens), rawMs, "ms");
+    reportResult(benchGoals::ticketHistoryEmptyLiveQuery, median(bareTrips), rawMs, "ms");
+    reportResult(benchGoals::ticketHistoryBarePaint, median(barePaints), rawMs, "ms");
     return 0;
 }

@@ -71,8 +71,17 @@ inline constexpr G floorLine{"floor_screen_bench", "floor redrawn after a new li
                              G::atMost, 1.5, false};
 inline constexpr G floorLineFull{"floor_screen_bench", "the same with the whole window painted vs re-run",
                                  G::none, 0, false};
+// What no opening of the floor can go below, measured beside it.
+inline constexpr G floorEmptyLiveQuery{"floor_screen_bench",
+                                       "floor: an empty live query answered vs raw read", G::none, 0, false};
+inline constexpr G floorBarePaint{"floor_screen_bench", "floor: a bare page painted once vs raw read",
+                                  G::none, 0, false};
 inline constexpr G ticketHistoryPage{
     "ticket_history_bench", "history of 20 000 tickets, first page vs raw query", G::atMost, 2.0, false};
+inline constexpr G ticketHistoryEmptyLiveQuery{
+    "ticket_history_bench", "history floor: an empty live query answered vs raw query", G::none, 0, false};
+inline constexpr G ticketHistoryBarePaint{
+    "ticket_history_bench", "history floor: a bare panel painted once vs raw query", G::none, 0, false};
 inline constexpr G salesSummary{"sales_summary_bench", "sales summary vs SQL aggregate", G::atMost, 2.0,
                                 false};
 inline constexpr G reportPdf{"report_export_bench", "PDF export of a year vs direct QPdfWriter", G::atMost,
