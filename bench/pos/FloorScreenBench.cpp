@@ -7,10 +7,7 @@
 //   build/bench/pos/floor_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "data/tables/AllTables.h"
 #include "pos/FloorRepository.h"
@@ -19,15 +16,11 @@
 #include "shell/RootProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,8 +37,6 @@ constexpr int tablesPerSection = 20;
 constexpr int openTickets = 150;
 constexpr int rounds = 15;
 
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
 // Lays out and paints what the screen marked dirty, as the event loop would next: the whole
 // window when it was opened, the changed tiles after a change. A layout can ask for another (a
 // scroll bar that appears narrows the grid): the step ends when the screen is settled.
@@ -55,20 +46,6 @@ void paintPending()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
-}
-
-template <typename Condition> bool waitClosely(Condition condition)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard;
-    guard.start(20000);
-    while (!condition()) {
-        if (deadline.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 Product seedFloor(AppDatabase& database, SyncWriteContext& writer, TicketService& tickets)
@@ -161,21 +138,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch;
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     auto tick = std::make_shared<ClockTick>(std::chrono::hours(24));
     container.overrideWith(clockTickProvider, tick);
     TicketService& tickets = container.read(ticketServiceProvider);
@@ -186,9 +152,7 @@ int main(int argc, char** argv)
 
     RawFloorRead raw(database->filePath());
     FloorRepository& floor = container.read(floorRepositoryProvider);
-    QWidget window;
-    window.resize(pageSize);
-    window.show();
+    QWidget& window = branch.showWindow(pageSize);
     std::vector<double> raws, opens, ticks, requeries, lineRedraws, fullRedraws;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());

@@ -10,35 +10,21 @@
 //   build/bench/pos/order_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "backoffice/LoginResult.h"
-#include "backoffice/StaffSessionNotifier.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
 #include "pos/ui/MenuPanel.h"
 #include "pos/ui/OrderScreen.h"
-#include "shell/AppLocalizations.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/setup/DatabaseSeeder.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
-#include "shell/ui/ModalOverlay.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,12 +41,6 @@ constexpr int categoryCount = 40;
 constexpr int ticketLines = 60;
 constexpr int rounds = 15;
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // Paints what the last steps changed, as the window's next frame does: the posted layouts and
 // shows run, then the window paints its dirty parts (the whole of a screen just shown).
 void paintChanges(QWidget& window)
@@ -68,23 +48,6 @@ void paintChanges(QWidget& window)
     QCoreApplication::sendPostedEvents();
     QEvent frame(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(&window, &frame);
-}
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// Runs the event loop until `condition` holds, checking after every event; the thread sleeps
-// between events, as the program's does. Throws after 60 s.
-template <typename Condition> void waitClosely(Condition condition, const char* what)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard; // wakes the loop at the deadline
-    guard.start(60000);
-    while (!condition()) {
-        if (deadline.elapsed() > 60000)
-            throw std::runtime_error(what);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 }
 
 // The menu through the write path in one transaction: 40 categories with their icons and
@@ -258,35 +221,11 @@ qsizetype linesOf(const OrderScreen& screen)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    prefs->setBool(QStringLiteral("device.setupCompleted"), true);
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    {
-        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
-        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
-                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
-                                       QStringLiteral("4629")),
-                              PinHasher(1000));
-        awaitTask(seeder.seedBaseData());
-    }
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
-    StaffSessionNotifier& session = container.read(staffSessionProvider);
-    const User manager = *awaitTask(database->selectOne(database->users(), QStringLiteral("WHERE name = ?"),
-                                                        {QStringLiteral("Yönetici")}));
-    const LoginResult in = awaitTask(session.attemptPinLogin(manager, QStringLiteral("5860")));
-    awaitTask(session.signIn(std::get<LoginOk>(in).session));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch({.seed = BranchSeed::base});
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
+    const User manager = branch.signInManager();
 
     const QList<Product> products = writeMenu(*database, container.read(writeContextProvider));
     TicketService& tickets = container.read(ticketServiceProvider);
@@ -301,13 +240,7 @@ int main(int argc, char** argv)
 
     RawReads raw(database->filePath());
     raw.timeOpening(ticketId); // warms the cache
-    QWidget window;
-    window.setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
-    qApp->setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
-    window.setProperty(ModalOverlay::hostProperty, true);
-    window.resize(windowSize);
-    window.show();
-    settle();
+    QWidget& window = branch.showWindow(windowSize, BenchWindow::englishDialogHost);
 
     // Opening the ticket's screen: all tiles and the ticket's lines painted.
     std::vector<double> rawOpen;

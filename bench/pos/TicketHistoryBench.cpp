@@ -5,24 +5,17 @@
 //   build/bench/pos/ticket_history_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
 #include "pos/ui/TicketHistoryPanel.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -35,8 +28,6 @@ namespace {
 constexpr int ticketCount = 20000;
 constexpr int billRounds = 10; // each asks for the bill and takes it back: two events
 constexpr int rounds = 15;
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The columns of a table, with some replaced by expressions over the copy number `n.i`.
 QString columnsOf(AppDatabase& database,
@@ -145,21 +136,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch;
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     TicketService& tickets = container.read(ticketServiceProvider);
     const QString ticketId = awaitTask(tickets.openTicket(TicketType::takeaway, std::nullopt)).value();
     for (int i = 0; i < billRounds; ++i) {
@@ -173,10 +153,8 @@ int main(int argc, char** argv)
     int page = 0;
     RawHistoryRead raw(database->filePath(), ticketId);
     raw.timeOne(&page);
-    QWidget window;
-    window.resize(400, 800);
+    QWidget& window = branch.showWindow({400, 800});
     auto* column = new QVBoxLayout(&window);
-    window.show();
     std::vector<double> raws, opens;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());
