@@ -7,6 +7,7 @@
 //   build/bench/backoffice/products_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
+#include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
@@ -115,23 +116,13 @@ class RawProductRead
 {
 public:
     explicit RawProductRead(const QString& file)
+        : m_file(file)
+        , m_statement(
+              m_file.prepare("SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                             "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid"))
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        if (sqlite3_prepare_v2(m_db,
-                               "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                               "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
-                               -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         timeOne(); // warms the cache
     }
-    ~RawProductRead()
-    {
-        sqlite3_finalize(m_statement);
-        sqlite3_close(m_db);
-    }
-    RawProductRead(const RawProductRead&) = delete;
-    RawProductRead& operator=(const RawProductRead&) = delete;
 
     double timeOne()
     {
@@ -155,8 +146,8 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
+    RawReadOnlyFile m_file;
+    sqlite3_stmt* m_statement;
 };
 
 } // namespace

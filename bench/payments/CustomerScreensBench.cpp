@@ -9,6 +9,7 @@
 //   build/bench/payments/customer_screens_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
+#include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -121,20 +122,12 @@ class RawRead
 {
 public:
     RawRead(const QString& file, const char* sql, int expectedRows)
-        : m_expected(expectedRows)
+        : m_file(file)
+        , m_statement(m_file.prepare(sql))
+        , m_expected(expectedRows)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         timeOne(); // warms the cache
     }
-    ~RawRead()
-    {
-        sqlite3_finalize(m_statement);
-        sqlite3_close(m_db);
-    }
-    RawRead(const RawRead&) = delete;
-    RawRead& operator=(const RawRead&) = delete;
 
     double timeOne()
     {
@@ -168,8 +161,8 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
+    RawReadOnlyFile m_file;
+    sqlite3_stmt* m_statement;
     int m_expected;
 };
 

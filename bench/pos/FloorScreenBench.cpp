@@ -7,6 +7,7 @@
 //   build/bench/pos/floor_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
+#include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "data/tables/AllTables.h"
@@ -87,9 +88,8 @@ class RawFloorRead
 {
 public:
     explicit RawFloorRead(const QString& file)
+        : m_file(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         for (const char* sql : {
                  "SELECT * FROM sections WHERE deleted_at IS NULL ORDER BY sort_order, name",
                  "SELECT * FROM dining_tables WHERE deleted_at IS NULL ORDER BY sort_order, name",
@@ -98,39 +98,20 @@ public:
                  "SELECT * FROM reservations WHERE deleted_at IS NULL AND status = 'BOOKED' AND table_id IS "
                  "NOT NULL "
                  "ORDER BY starts_at, id",
-             }) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(m_db));
-            m_statements.push_back(statement);
-        }
+             })
+            m_statements.push_back(m_file.prepare(sql));
         timeOne();
-    }
-    ~RawFloorRead()
-    {
-        for (sqlite3_stmt* statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(m_db);
     }
     double timeOne()
     {
         QElapsedTimer timer;
         timer.start();
-        qint64 sink = 0;
-        for (sqlite3_stmt* statement : m_statements) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    sink += sqlite3_column_bytes(statement, c);
-            }
-            sqlite3_reset(statement);
-        }
-        if (sink < 0)
-            std::puts("");
+        stepEveryColumn(m_statements);
         return elapsedMs(timer);
     }
 
 private:
-    sqlite3* m_db = nullptr;
+    RawReadOnlyFile m_file;
     std::vector<sqlite3_stmt*> m_statements;
 };
 

@@ -10,6 +10,7 @@
 //   build/bench/pos/order_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
+#include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
@@ -93,14 +94,10 @@ QString rawText(sqlite3_stmt* statement, int column)
 class RawQuery
 {
 public:
-    RawQuery(sqlite3* db, const char* sql)
+    explicit RawQuery(sqlite3_stmt* statement)
+        : m_statement(statement)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
     }
-    ~RawQuery() { sqlite3_finalize(m_statement); }
-    RawQuery(const RawQuery&) = delete;
-    RawQuery& operator=(const RawQuery&) = delete;
 
     // The rows read, with `text` bound to the first parameter when given.
     int run(const std::optional<QString>& text = std::nullopt)
@@ -128,7 +125,7 @@ public:
     }
 
 private:
-    sqlite3_stmt* m_statement = nullptr;
+    sqlite3_stmt* m_statement;
 };
 
 // The raw reads the screen's figures are held against.
@@ -136,38 +133,25 @@ class RawReads
 {
 public:
     explicit RawReads(const QString& file)
+        : m_file(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         m_products = std::make_unique<RawQuery>(
-            m_db, "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                  "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+            m_file.prepare("SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                           "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
         m_categories = std::make_unique<RawQuery>(
-            m_db, "SELECT id, name, color, icon, sort_order FROM categories "
-                  "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
-        m_ticket = std::make_unique<RawQuery>(m_db, "SELECT * FROM tickets WHERE id = ?");
-        m_lines = std::make_unique<RawQuery>(m_db, "SELECT * FROM ticket_items WHERE ticket_id = ? AND "
-                                                   "deleted_at IS NULL ORDER BY created_at");
-        m_ofCategory = std::make_unique<RawQuery>(
-            m_db, "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                  "WHERE category_id = ? AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
-        m_search = std::make_unique<RawQuery>(
-            m_db,
+            m_file.prepare("SELECT id, name, color, icon, sort_order FROM categories "
+                           "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
+        m_ticket = std::make_unique<RawQuery>(m_file.prepare("SELECT * FROM tickets WHERE id = ?"));
+        m_lines =
+            std::make_unique<RawQuery>(m_file.prepare("SELECT * FROM ticket_items WHERE ticket_id = ? AND "
+                                                      "deleted_at IS NULL ORDER BY created_at"));
+        m_ofCategory = std::make_unique<RawQuery>(m_file.prepare(
             "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-            "WHERE instr(name, ?) > 0 AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+            "WHERE category_id = ? AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
+        m_search = std::make_unique<RawQuery>(m_file.prepare(
+            "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+            "WHERE instr(name, ?) > 0 AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
     }
-    ~RawReads()
-    {
-        m_products.reset();
-        m_categories.reset();
-        m_ticket.reset();
-        m_lines.reset();
-        m_ofCategory.reset();
-        m_search.reset();
-        sqlite3_close(m_db);
-    }
-    RawReads(const RawReads&) = delete;
-    RawReads& operator=(const RawReads&) = delete;
 
     double timeOpening(const QString& ticketId)
     {
@@ -197,7 +181,7 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
+    RawReadOnlyFile m_file;
     std::unique_ptr<RawQuery> m_products;
     std::unique_ptr<RawQuery> m_categories;
     std::unique_ptr<RawQuery> m_ticket;

@@ -5,6 +5,7 @@
 //   build/bench/pos/ticket_history_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
+#include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
@@ -82,45 +83,24 @@ class RawHistoryRead
 public:
     RawHistoryRead(const QString& file, const QString& ticketId)
         : m_ticketId(ticketId.toUtf8())
+        , m_file(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         for (const char* sql : {
                  "SELECT * FROM users",
                  "SELECT * FROM ticket_events WHERE ticket_id = ? AND deleted_at IS NULL ORDER BY "
                  "created_at, id",
-             }) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(m_db));
-            m_statements.push_back(statement);
-        }
+             })
+            m_statements.push_back(m_file.prepare(sql));
         sqlite3_bind_text(m_statements.back(), 1, m_ticketId.constData(), int(m_ticketId.size()),
                           SQLITE_STATIC);
         timeOne();
     }
-    ~RawHistoryRead()
-    {
-        for (sqlite3_stmt* statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(m_db);
-    }
+    // The rows of the page go to `rows` when given.
     double timeOne(int* rows = nullptr)
     {
         QElapsedTimer timer;
         timer.start();
-        qint64 sink = 0;
-        int events = 0;
-        for (sqlite3_stmt* statement : m_statements) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    sink += sqlite3_column_bytes(statement, c);
-                events += statement == m_statements.back() ? 1 : 0;
-            }
-            sqlite3_reset(statement);
-        }
-        if (sink < 0)
-            std::puts("");
+        const int events = stepEveryColumn(m_statements);
         if (rows)
             *rows = events;
         return elapsedMs(timer);
@@ -128,7 +108,7 @@ public:
 
 private:
     QByteArray m_ticketId;
-    sqlite3* m_db = nullptr;
+    RawReadOnlyFile m_file;
     std::vector<sqlite3_stmt*> m_statements;
 };
 
