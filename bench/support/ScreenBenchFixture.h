@@ -68,8 +68,8 @@ private:
 enum class BranchSeed
 {
     none, // an empty database: the benchmark writes every row itself
-    base, // staff, payment methods and the settings of a first start, no menu
-    all,  // the same with the sample menu, floor and customers
+    base, // what every branch needs before anyone can sign in
+    all,  // the same and the sample restaurant
 };
 
 struct ScreenBenchSetup
