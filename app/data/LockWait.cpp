@@ -7,20 +7,20 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using LockWaitClock = std::chrono::steady_clock;
 
 constexpr std::chrono::microseconds firstLockStep{50};
 constexpr std::chrono::microseconds longestLockStep{1000};
 
 // When the wait for the lock in hand began. A connection is used on one thread at a time and a
 // statement waits for one lock at a time, so one start per thread is enough.
-thread_local Clock::time_point lockWaitStart;
+thread_local LockWaitClock::time_point lockWaitStart;
 
 // SQLite's busy handler: `attempt` counts the earlier tries for the same lock. The limit in
 // milliseconds travels as the context pointer, so nothing has to outlive the connection.
 int waitForLockInShortSteps(void* limitMs, int attempt)
 {
-    const Clock::time_point now = Clock::now();
+    const LockWaitClock::time_point now = LockWaitClock::now();
     if (attempt == 0)
         lockWaitStart = now;
     const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(limitMs));

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-sqlite3* openLoggedFile(const QString& path)
+sqlite3* openLockTestFile(const QString& path)
 {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
@@ -39,8 +39,8 @@ void runLockCase(const LockCase& lockCase)
     SCOPED_TRACE(lockCase.name);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lock.sqlite"));
-    sqlite3* holder = openLoggedFile(path);
-    sqlite3* waiter = openLoggedFile(path);
+    sqlite3* holder = openLockTestFile(path);
+    sqlite3* waiter = openLockTestFile(path);
     waitForLocksInShortSteps(waiter, lockCase.limit);
     ASSERT_EQ(
         sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO t (id) VALUES (1)", nullptr, nullptr, nullptr),
@@ -70,7 +70,7 @@ void runLockCase(const LockCase& lockCase)
     if (lockCase.expected == SQLITE_BUSY) {
         EXPECT_GE(waited, lockCase.limit); // it did wait out its limit before giving up
     }
-    sqlite3* reader = openLoggedFile(path);
+    sqlite3* reader = openLockTestFile(path);
     sqlite3_stmt* count = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT count(*) FROM t", -1, &count, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
