@@ -3,6 +3,7 @@
 #include "data/DeferredWrites.h"
 #include "data/DiskFull.h"
 #include "data/IndexDefinition.h"
+#include "data/LockWait.h"
 #include "data/SqlText.h"
 #include "data/StatementCache.h"
 #include "data/WrittenTables.h"
@@ -108,7 +109,7 @@ Connection::Connection(const QString& path)
         throw DbError(rc & 0xff, extended, message + QStringLiteral(" (") + path + QLatin1Char(')'));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    waitForLocksInShortSteps(db, std::chrono::milliseconds(5000));
     sqlite3_set_authorizer(db, &collectEffects, &m_state->collecting);
 }
 

@@ -1,5 +1,7 @@
 #include "data/WalCheckpointer.h"
 
+#include "data/LockWait.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -167,10 +169,10 @@ void WalCheckpointer::checkpoint(int pagesAtWake)
     if (m_busyAtPages > 0 && logPages >= m_busyAtPages && logPages < m_busyAtPages + m_limits.wakePages)
         return;
     // Holds the writer's lock while it waits for readers: only briefly, and only now and then.
-    sqlite3_busy_timeout(m_own, int(m_limits.truncateWait.count()));
+    waitForLocksInShortSteps(m_own, m_limits.truncateWait);
     const int truncated =
         sqlite3_wal_checkpoint_v2(m_own, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &copiedPages);
-    sqlite3_busy_timeout(m_own, 0);
+    waitForLocksInShortSteps(m_own, std::chrono::milliseconds(0));
     std::lock_guard lock(m_mutex);
     if (truncated == SQLITE_OK) {
         ++m_counts.truncations;

@@ -12,11 +12,18 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <condition_variable>
+#include <coroutine>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,61 +75,171 @@ void check(int rc, sqlite3* db)
     }
 }
 
-// Raw prepared statements, bound from the same QString data, on the calling thread.
-double rawInserts(sqlite3* db, const std::vector<ProductData>& rows, int perTransaction)
+// Raw prepared statements, bound from the same QString data, on whichever thread calls them.
+class RawInserter
 {
-    sqlite3_stmt* insert = nullptr;
-    check(
-        sqlite3_prepare_v3(
-            db,
-            "INSERT INTO \"products\" (\"id\", \"branch_id\", \"created_at\", \"updated_at\", \"hlc\", "
-            "\"origin_device_id\", \"category_id\", \"name\", \"barcode\", \"base_price\", "
-            "\"kdv_rate_bp\", \"is_active\", \"sort_order\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            -1, SQLITE_PREPARE_PERSISTENT, &insert, nullptr),
-        db);
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-    const QString branch = QStringLiteral("branch-1");
-    const QString hlc = QStringLiteral("001700000000000-00000-device-1");
-    const QString device = QStringLiteral("device-1");
-    auto text = [insert](int index, const QString& value) {
-        sqlite3_bind_text16(insert, index, value.utf16(), int(value.size() * 2), SQLITE_STATIC);
-    };
-    QElapsedTimer timer;
-    timer.start();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i % perTransaction == 0) {
-            check(sqlite3_step(begin), db);
-            sqlite3_reset(begin);
-        }
-        const ProductData& row = rows[i];
+public:
+    explicit RawInserter(sqlite3* db)
+        : m_db(db)
+    {
+        check(sqlite3_prepare_v3(
+                  db,
+                  "INSERT INTO \"products\" (\"id\", \"branch_id\", \"created_at\", \"updated_at\", \"hlc\", "
+                  "\"origin_device_id\", \"category_id\", \"name\", \"barcode\", \"base_price\", "
+                  "\"kdv_rate_bp\", \"is_active\", \"sort_order\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?, ?)",
+                  -1, SQLITE_PREPARE_PERSISTENT, &m_insert, nullptr),
+              db);
+        sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &m_begin, nullptr);
+        sqlite3_prepare_v2(db, "COMMIT", -1, &m_commit, nullptr);
+    }
+    ~RawInserter()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_begin);
+        sqlite3_finalize(m_commit);
+    }
+    RawInserter(const RawInserter&) = delete;
+    RawInserter& operator=(const RawInserter&) = delete;
+
+    void begin() { step(m_begin); }
+    void commit() { step(m_commit); }
+    void insert(const ProductData& row)
+    {
         text(1, row.id);
-        text(2, branch);
-        sqlite3_bind_int64(insert, 3, 1700000000000);
-        sqlite3_bind_int64(insert, 4, 1700000000000);
-        text(5, hlc);
-        text(6, device);
+        text(2, m_branch);
+        sqlite3_bind_int64(m_insert, 3, 1700000000000);
+        sqlite3_bind_int64(m_insert, 4, 1700000000000);
+        text(5, m_hlc);
+        text(6, m_device);
         text(7, row.categoryId);
         text(8, row.name);
         text(9, row.barcode);
-        sqlite3_bind_int64(insert, 10, row.price);
-        sqlite3_bind_int64(insert, 11, 1000);
-        sqlite3_bind_int(insert, 12, 1);
-        sqlite3_bind_int64(insert, 13, 0);
-        check(sqlite3_step(insert), db);
-        sqlite3_reset(insert);
-        if ((i + 1) % perTransaction == 0 || i + 1 == rows.size()) {
-            check(sqlite3_step(commit), db);
-            sqlite3_reset(commit);
+        sqlite3_bind_int64(m_insert, 10, row.price);
+        sqlite3_bind_int64(m_insert, 11, 1000);
+        sqlite3_bind_int(m_insert, 12, 1);
+        sqlite3_bind_int64(m_insert, 13, 0);
+        step(m_insert);
+    }
+
+private:
+    void step(sqlite3_stmt* statement)
+    {
+        check(sqlite3_step(statement), m_db);
+        sqlite3_reset(statement);
+    }
+    void text(int index, const QString& value)
+    {
+        sqlite3_bind_text16(m_insert, index, value.utf16(), int(value.size() * 2), SQLITE_STATIC);
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    const QString m_branch = QStringLiteral("branch-1");
+    const QString m_hlc = QStringLiteral("001700000000000-00000-device-1");
+    const QString m_device = QStringLiteral("device-1");
+};
+
+double rawInserts(RawInserter& raw, const std::vector<ProductData>& rows, int perTransaction)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i % perTransaction == 0)
+            raw.begin();
+        raw.insert(rows[i]);
+        if ((i + 1) % perTransaction == 0 || i + 1 == rows.size())
+            raw.commit();
+    }
+    return rows.size() / (timer.nsecsElapsed() / 1e9);
+}
+
+// A thread with a queue of jobs and nothing else: the plainest form of handing work over.
+class BareThread
+{
+public:
+    BareThread()
+        : m_thread([this] { serve(); })
+    {
+    }
+    ~BareThread()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    BareThread(const BareThread&) = delete;
+    BareThread& operator=(const BareThread&) = delete;
+
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
         }
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    sqlite3_finalize(insert);
-    sqlite3_finalize(begin);
-    sqlite3_finalize(commit);
-    return rows.size() / seconds;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts serving once everything above is there
+};
+
+// One raw one-row transaction on the bare thread, its end awaited on the UI thread's event loop.
+struct BareCommit
+{
+    BareThread* thread;
+    RawInserter* raw;
+    const ProductData* row;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        thread->post([raw = raw, row = row, waiter] {
+            raw->begin();
+            raw->insert(*row);
+            raw->commit();
+            QMetaObject::invokeMethod(
+                qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+// The floor of the awaited form: raw commits, each handed to a thread and awaited from this one.
+QCoro::Task<double> bareAwaitedInserts(BareThread& thread,
+                                       RawInserter& raw,
+                                       const std::vector<ProductData>& rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const ProductData& row : rows)
+        co_await BareCommit{&thread, &raw, &row};
+    co_return rows.size() / (timer.nsecsElapsed() / 1e9);
 }
 
 // The typed layer's synchronous API on the worker: change sets, validation, cached statements.
@@ -192,22 +309,28 @@ int main(int argc, char** argv)
     sqlite3* raw = nullptr;
     sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     check(setRawPragmasAsTheAppDoes(raw), raw);
+    RawInserter rawStatements(raw);
+    BareThread bareThread;
 
     std::printf("rows: %d in transactions of 1000, %d in transactions of 1 (products, 13 columns bound)\n",
                 rowCount, singleCount);
     // The machine may be shared: interleave the variants and keep each one's best round.
-    double best[6] = {0, 0, 0, 0, 0, 0};
+    double best[7] = {0, 0, 0, 0, 0, 0, 0};
     const int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         const QString tag = QStringLiteral("r%1-").arg(round);
-        const double raw1000 = rawInserts(raw, makeRows(rowCount, tag + QStringLiteral("raw-b-")), 1000);
+        const double raw1000 =
+            rawInserts(rawStatements, makeRows(rowCount, tag + QStringLiteral("raw-b-")), 1000);
         const double typed1000 = typedInserts(db, makeRows(rowCount, tag + QStringLiteral("typed-b-")), 1000);
         const double awaited1000 =
             awaitTask(awaitedInserts(db, makeRows(rowCount, tag + QStringLiteral("await-b-")), 1000));
-        const double raw1 = rawInserts(raw, makeRows(singleCount, tag + QStringLiteral("raw-s-")), 1);
+        const double raw1 =
+            rawInserts(rawStatements, makeRows(singleCount, tag + QStringLiteral("raw-s-")), 1);
         const double typed1 = typedInserts(db, makeRows(singleCount, tag + QStringLiteral("typed-s-")), 1);
         const double awaited1 =
             awaitTask(awaitedInserts(db, makeRows(singleCount, tag + QStringLiteral("await-s-")), 1));
+        const double bare1 = awaitTask(bareAwaitedInserts(
+            bareThread, rawStatements, makeRows(singleCount, tag + QStringLiteral("bare-s-"))));
         std::printf("round %d\n", round + 1);
         std::printf("  1000/txn  raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f "
                     "rows/s (%5.1f%%)\n",
@@ -215,8 +338,10 @@ int main(int argc, char** argv)
         std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f "
                     "rows/s (%5.1f%%)\n",
                     raw1, typed1, 100 * typed1 / raw1, awaited1, 100 * awaited1 / raw1);
-        const double figures[6] = {raw1000, typed1000, awaited1000, raw1, typed1, awaited1};
-        for (int i = 0; i < 6; ++i)
+        std::printf("  1/txn     raw handed to a bare thread and awaited %9.0f rows/s (%5.1f%%)\n", bare1,
+                    100 * bare1 / raw1);
+        const double figures[7] = {raw1000, typed1000, awaited1000, raw1, typed1, awaited1, bare1};
+        for (int i = 0; i < 7; ++i)
             best[i] = std::max(best[i], figures[i]);
     }
     std::printf("best of %d rounds\n", rounds);
@@ -226,9 +351,13 @@ int main(int argc, char** argv)
     std::printf("  1/txn     raw %9.0f rows/s | typed %9.0f rows/s (%5.1f%%) | awaited from UI %9.0f rows/s "
                 "(%5.1f%%)\n",
                 best[3], best[4], 100 * best[4] / best[3], best[5], 100 * best[5] / best[3]);
+    std::printf("  1/txn     raw handed to a bare thread and awaited %9.0f rows/s (%5.1f%%)\n", best[6],
+                100 * best[6] / best[3]);
     reportResult(benchGoals::dataAwaitedSingle, best[5], best[3], "rows/s");
     reportResult(benchGoals::dataTypedSingle, best[4], best[3], "rows/s");
     reportResult(benchGoals::dataAwaitedBatch, best[2], best[0], "rows/s");
-    sqlite3_close(raw);
+    reportResult(benchGoals::dataBareHopSingle, best[6], best[3], "rows/s");
+    // Closes once the statements above are finalized, as main returns.
+    sqlite3_close_v2(raw);
     return 0;
 }

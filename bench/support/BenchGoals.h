@@ -15,6 +15,9 @@ inline constexpr G dataAwaitedSingle{"data_bench", "1 row a transaction awaited 
 inline constexpr G dataTypedSingle{"data_bench", "1 row a transaction on the worker vs raw", G::none, 0,
                                    true};
 inline constexpr G dataAwaitedBatch{"data_bench", "1000 rows a transaction awaited vs raw", G::none, 0, true};
+// The floor of the awaited form: the raw commit handed to a bare thread and awaited the same way.
+inline constexpr G dataBareHopSingle{
+    "data_bench", "floor: raw 1 row a transaction handed to a bare thread vs raw", G::none, 0, true};
 inline constexpr G schemaUpgrade{"schema_upgrade_bench", "open with upgrade vs open once current", G::none, 0,
                                  false};
 

@@ -11,6 +11,7 @@
 #include "sync/PullResponse.h"
 #include "sync/PushRequest.h"
 #include "sync/PushResponse.h"
+#include "sync/engine/HubSocket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,9 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -42,6 +45,23 @@ void waitFor(const Sender* sender, Signal signal, const std::function<bool()>& d
 }
 
 using hubbench::HubDatabase;
+
+// The median of the values seen (those at or above zero), in milliseconds.
+double seenMedianMs(const std::vector<qint64>& values)
+{
+    std::vector<qint64> seen;
+    std::copy_if(values.begin(), values.end(), std::back_inserter(seen),
+                 [](qint64 value) { return value >= 0; });
+    return seen.empty() ? -1 : branchbench::percentile(seen, 0.5) / 1e6;
+}
+
+// When each step of one round was seen on this thread, in nanoseconds from A's write; -1 when not.
+struct ChainMarks
+{
+    qint64 aCommitted = -1;
+    qint64 hubCommitted = -1;
+    qint64 bTold = -1;
+};
 
 // An HTTP/1.1 server that reads a request by its Content-Length and answers a POST with one body
 // and anything else with the other, on one kept-alive connection.
@@ -138,17 +158,36 @@ int main(int argc, char** argv)
     });
     std::vector<qint64> chainNs;
     QElapsedTimer timer;
+    ChainMarks marks;
+    std::vector<ChainMarks> markedRounds;
+    const auto mark = [&timer](qint64& step) {
+        if (step < 0)
+            step = timer.nsecsElapsed();
+    };
+    QObject::connect(a.database.get(), &Database::tablesChanged, [&](const QSet<QString>& tables) {
+        if (tables.contains(QStringLiteral("products")))
+            mark(marks.aCommitted);
+    });
+    QObject::connect(&hub.database, &Database::tablesChanged, [&](const QSet<QString>& tables) {
+        if (tables.contains(QStringLiteral("products")))
+            mark(marks.hubCommitted);
+    });
+    if (const HubSocket* socket = b.engine->findChild<HubSocket*>())
+        QObject::connect(socket, &HubSocket::messageReceived, [&] { mark(marks.bTold); });
     for (int round = 0; round < rounds + warmUpRounds; ++round) {
         waitUntil([&] { return !a.engine->isBusy() && !b.engine->isBusy(); });
         arrived = false;
+        marks = {};
         ValueMap values{{QStringLiteral("category_id"), QStringLiteral("cat-1")},
                         {QStringLiteral("name"), QStringLiteral("Ürün %1").arg(round)},
                         {QStringLiteral("base_price"), 1000 + round}};
         timer.start();
         awaitTask(a.context->recordUpsert(a.database->products(), values));
         waitFor(b.database.get(), &Database::tablesChanged, [&] { return arrived; });
-        if (round >= warmUpRounds)
+        if (round >= warmUpRounds) {
             chainNs.push_back(timer.nsecsElapsed());
+            markedRounds.push_back(marks);
+        }
     }
 
     // The floor: the chain's own fixed steps done bare, in its order. A's commit, the push's HTTP
@@ -171,16 +210,28 @@ int main(int argc, char** argv)
     };
     const QString pullTarget = QStringLiteral("/sync/pull?since=0&limit=%1").arg(HubClient::pullLimit);
     std::vector<qint64> floorNs;
+    constexpr int floorSteps = 6;
+    std::vector<qint64> floorStepNs[floorSteps];
     for (int round = 0; round < rounds + warmUpRounds; ++round) {
+        qint64 stepEnds[floorSteps];
         timer.start();
         commitOne(round);
+        stepEnds[0] = timer.nsecsElapsed();
         httpClient.send("POST", QStringLiteral("/sync/push"), pushBody, QStringLiteral("token"));
+        stepEnds[1] = timer.nsecsElapsed();
         commitOne(round);
+        stepEnds[2] = timer.nsecsElapsed();
         socket.deliver(QStringLiteral("{\"type\":\"changed\",\"seq\":%1}").arg(round));
+        stepEnds[3] = timer.nsecsElapsed();
         httpClient.send("GET", pullTarget, {}, QStringLiteral("token"));
+        stepEnds[4] = timer.nsecsElapsed();
         commitOne(round);
-        if (round >= warmUpRounds)
-            floorNs.push_back(timer.nsecsElapsed());
+        stepEnds[5] = timer.nsecsElapsed();
+        if (round >= warmUpRounds) {
+            floorNs.push_back(stepEnds[floorSteps - 1]);
+            for (int step = 0; step < floorSteps; ++step)
+                floorStepNs[step].push_back(stepEnds[step] - (step > 0 ? stepEnds[step - 1] : 0));
+        }
     }
 
     const qint64 chainMedian = branchbench::percentile(chainNs, 0.5);
@@ -192,6 +243,21 @@ int main(int argc, char** argv)
                 floorP99 / 1e6);
     std::printf("  A's write to B's commit:               median %6.3f ms  p99 %6.3f ms\n", chainMedian / 1e6,
                 chainP99 / 1e6);
+    std::vector<qint64> aCommitted, hubCommitted, bTold;
+    for (const ChainMarks& marked : markedRounds) {
+        aCommitted.push_back(marked.aCommitted);
+        hubCommitted.push_back(marked.hubCommitted);
+        bTold.push_back(marked.bTold);
+    }
+    std::printf(
+        "  the chain's steps, median time from A's write: A's commit %.3f ms, the main register's commit "
+        "%.3f ms, B told by the socket %.3f ms, B's commit %.3f ms\n",
+        seenMedianMs(aCommitted), seenMedianMs(hubCommitted), seenMedianMs(bTold), chainMedian / 1e6);
+    std::printf(
+        "  the floor's steps, median each: commit %.3f ms, push exchange %.3f ms, commit %.3f ms, socket "
+        "message %.3f ms, pull exchange %.3f ms, commit %.3f ms\n",
+        seenMedianMs(floorStepNs[0]), seenMedianMs(floorStepNs[1]), seenMedianMs(floorStepNs[2]),
+        seenMedianMs(floorStepNs[3]), seenMedianMs(floorStepNs[4]), seenMedianMs(floorStepNs[5]));
     std::printf("  ratio: median %5.2f x, p99 %5.2f x\n", double(chainMedian) / floorMedian,
                 double(chainP99) / floorP99);
     reportResult(benchGoals::deviceLatency, chainP99 / 1e6, floorP99 / 1e6, "ms");

@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -133,7 +134,7 @@ double writePath(const QTemporaryDir& dir, const char* name, int perTransaction)
         };
         run(database.transaction(std::move(body)));
     }
-    return totalWrites * 1000.0 / double(timer.elapsed());
+    return totalWrites * 1e9 / double(timer.nsecsElapsed());
 }
 
 double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
@@ -189,7 +190,7 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
         }
         raw.exec("COMMIT");
     }
-    return totalWrites * 1000.0 / double(timer.elapsed());
+    return totalWrites * 1e9 / double(timer.nsecsElapsed());
 }
 
 // Changes of the receiving device's own branch, as its main register sends them.
@@ -275,10 +276,23 @@ int main(int argc, char** argv)
     ServiceBenchProcess process(argc, argv);
     QTemporaryDir& dir = process.dir;
     std::printf("%d replicated writes into products, WAL, synchronous NORMAL\n", totalWrites);
+    // The machine may be shared: the two sides take turns on new files, round by round, and each
+    // keeps its best round.
+    constexpr int rounds = 3;
     for (int perTransaction : {1, batchSize}) {
-        const double ours = writePath(dir, perTransaction == 1 ? "w1" : "w200", perTransaction);
-        const double raw = rawWrites(dir, perTransaction == 1 ? "r1" : "r200", perTransaction);
-        std::printf("  %3d per transaction: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
+        double ours = 0;
+        double raw = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QByteArray tag = QByteArray::number(perTransaction) + '-' + QByteArray::number(round);
+            const double oursNow = writePath(dir, ("w" + tag).constData(), perTransaction);
+            const double rawNow = rawWrites(dir, ("r" + tag).constData(), perTransaction);
+            std::printf(
+                "  %3d per transaction, round %d: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
+                perTransaction, round + 1, oursNow, rawNow, 100.0 * oursNow / rawNow);
+            ours = std::max(ours, oursNow);
+            raw = std::max(raw, rawNow);
+        }
+        std::printf("  %3d per transaction, best: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
                     perTransaction, ours, raw, 100.0 * ours / raw);
         reportResult(perTransaction == 1 ? benchGoals::writePathSingle : benchGoals::writePathBatch, ours,
                      raw, "writes/s");
