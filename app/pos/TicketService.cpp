@@ -26,13 +26,16 @@ TicketService::~TicketService() = default;
 
 void TicketService::printKitchenJobsWith(PrintQueueRunner* runner) { m_printer = runner; }
 
-bool TicketService::printsKitchenJobsNow() const { return m_printer && m_printer->isStarted(); }
+std::optional<quint64> TicketService::kitchenHandOverClaim() const
+{
+    return m_printer ? m_printer->handOverClaim() : std::nullopt;
+}
 
-void TicketService::printCommitted(QList<PrintJob> jobs)
+void TicketService::printCommitted(QList<PrintJob> jobs, quint64 claim)
 {
     // A worker gone with the program leaves them PRINTING: its next start queues them again.
     if (m_printer)
-        m_printer->printCommitted(std::move(jobs));
+        m_printer->printCommitted(std::move(jobs), claim);
 }
 
 // --- Reads ---

@@ -140,11 +140,13 @@ public:
     template <typename R> QCoro::Task<Result<R>> perform(std::function<R(TicketTransaction&)> body);
 
 private:
-    [[nodiscard]] bool printsKitchenJobsNow() const;
+    // The print worker's claim while it takes kitchen jobs straight after their commit.
+    [[nodiscard]] std::optional<quint64> kitchenHandOverClaim() const;
     template <typename R>
     QCoro::Task<Result<R>> printAfterCommit(QCoro::Task<Result<R>> work,
-                                            std::shared_ptr<QList<PrintJob>> jobs);
-    void printCommitted(QList<PrintJob> jobs);
+                                            std::shared_ptr<QList<PrintJob>> jobs,
+                                            quint64 claim);
+    void printCommitted(QList<PrintJob> jobs, quint64 claim);
 
     AppDatabase& m_database;
     SyncWriteContext& m_writer;

@@ -79,13 +79,13 @@ QCoro::Task<void> PrintQueueRunner::start()
     m_timer = std::make_unique<QTimer>();
     QTimer* timer = m_timer.get();
     const std::shared_ptr<bool> alive = m_alive;
-    const QList<PrintJob> interrupted = co_await m_repository.jobsWithStatus(PrintJobStatus::printing);
-    for (const PrintJob& job : interrupted) {
-        co_await m_repository.updateJobStatus(job.id, PrintJobStatus::pending, int(job.attempts));
-    }
+    co_await m_repository.requeuePrintingJobs(std::nullopt, busyJobs());
     // Stopped (or gone) while the interrupted jobs were put back.
     if (!*alive || m_timer.get() != timer)
         co_return;
+    // Only now: a job claimed by this generation is committed after the jobs were put back, so
+    // they never include it.
+    m_claim = ++m_generations;
     timer->setInterval(tickInterval);
     connect(timer, &QTimer::timeout, this, [this] {
         detachTask([](PrintQueueRunner* runner) -> QCoro::Task<void> { co_await runner->drain(); }(this));
@@ -94,7 +94,11 @@ QCoro::Task<void> PrintQueueRunner::start()
     kick();
 }
 
-void PrintQueueRunner::stop() { m_timer.reset(); }
+void PrintQueueRunner::stop()
+{
+    m_timer.reset();
+    m_claim.reset();
+}
 
 void PrintQueueRunner::kick()
 {
@@ -103,27 +107,38 @@ void PrintQueueRunner::kick()
     detachTask([](PrintQueueRunner* runner) -> QCoro::Task<void> { co_await runner->drain(); }(this));
 }
 
-void PrintQueueRunner::printCommitted(QList<PrintJob> jobs)
+void PrintQueueRunner::printCommitted(QList<PrintJob> jobs, quint64 claim)
 {
-    if (!m_timer) {
+    if (m_claim != claim) {
+        QStringList ids;
         for (const PrintJob& job : jobs)
-            record(job.id, PrintJobStatus::pending, int(job.attempts));
-        detachTask(flushWrites());
+            ids.append(job.id);
+        detachTask(requeueUnclaimed(std::move(ids)));
         return;
     }
-    for (PrintJob& job : jobs)
+    for (PrintJob& job : jobs) {
+        // Marked before the first wait, so that no pass or restart takes it while it renders.
+        m_handingOver.insert(job.id);
         detachTask(printHandedOver(std::move(job)));
+    }
+}
+
+QCoro::Task<void> PrintQueueRunner::requeueUnclaimed(QStringList ids)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await m_repository.requeuePrintingJobs(std::move(ids), busyJobs());
+    if (*alive)
+        kick();
 }
 
 QCoro::Task<void> PrintQueueRunner::printHandedOver(PrintJob job)
 {
     const std::shared_ptr<bool> alive = m_alive;
     const QString id = job.id;
-    ++m_handedOver;
     co_await processJob(std::move(job));
     if (!*alive)
         co_return;
-    --m_handedOver;
+    m_handingOver.remove(id);
     // A job that went to no lane (skipped, failed, previewed) has its status written now; a lane
     // writes the statuses of its own jobs, a running pass those of everything.
     if (!m_running && !m_onLanes.contains(id))
@@ -153,7 +168,7 @@ QCoro::Task<int> PrintQueueRunner::drain()
             for (const PrintJob& job : pending) {
                 if (!*alive)
                     co_return processed;
-                if (m_onLanes.contains(job.id))
+                if (m_onLanes.contains(job.id) || m_handingOver.contains(job.id))
                     continue;
                 // A job waiting for its retry holds back no younger job.
                 if (job.attempts > 0 && now - job.updatedAt < retryDelay(int(job.attempts)).count())
@@ -198,7 +213,7 @@ QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
 QCoro::Task<void> PrintQueueRunner::idle()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    while (*alive && (m_running || m_handedOver > 0 || !m_lanes.empty()))
+    while (*alive && (m_running || !m_handingOver.isEmpty() || !m_lanes.empty()))
         co_await qCoro(this, &PrintQueueRunner::settled);
     if (*alive)
         co_await flushWrites();

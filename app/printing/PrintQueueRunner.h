@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class PrintQueueRunner : public QObject
 {
@@ -50,18 +51,26 @@ public:
     // The transport of a printer row by its connection (transportForPrinter).
     [[nodiscard]] static TransportFactory defaultTransports();
 
-    // Starts the worker once: jobs left PRINTING by an earlier run go back to PENDING with their
-    // attempts, the periodic tick starts and one pass runs at once. Nothing when started.
+    // Starts the worker once: jobs left PRINTING by an earlier run (and not being printed by
+    // this worker) go back to PENDING with their attempts, then the worker takes a new
+    // generation, the periodic tick starts and one pass runs at once. Nothing when started.
     QCoro::Task<void> start();
-    // Stops the tick; later kicks do nothing until the next start.
+    // Stops the tick and ends the generation; later kicks do nothing until the next start.
     void stop();
     [[nodiscard]] bool isStarted() const { return m_timer != nullptr; }
     // One pass now, not awaited, when started; otherwise nothing.
     void kick();
-    // Jobs stored PRINTING by a transaction that has just committed (the ticket service's kitchen
-    // jobs), printed now without reading the queue: no pass takes them, as passes take PENDING
-    // jobs. When the worker has stopped meanwhile, they go back to PENDING.
-    void printCommitted(QList<PrintJob> jobs);
+    // The claim under which a transaction may store its jobs PRINTING and hand them over after
+    // its commit (the ticket service's kitchen jobs): the running worker's generation, none
+    // while stopped or still starting (such a transaction stores PENDING jobs instead).
+    [[nodiscard]] std::optional<quint64> handOverClaim() const { return m_claim; }
+    // Jobs stored PRINTING under `claim` by a transaction that has just committed. While `claim`
+    // is still the running generation they are printed now, without reading the queue: no pass
+    // takes them, as passes take PENDING jobs and skip jobs handed over. Otherwise the worker
+    // stopped meanwhile, and perhaps started again and already put them back to PENDING and
+    // printed them: they are not printed here; those still PRINTING go back to PENDING and the
+    // queue is kicked, so each prints exactly once, by a pass.
+    void printCommitted(QList<PrintJob> jobs, quint64 claim);
 
     // One single-flight pass; a call while one runs only asks for one more pass and answers 0.
     // Answers the number of jobs processed (by every repetition). Jobs to send are handed to
@@ -93,6 +102,9 @@ private:
 
     QCoro::Task<void> processJob(PrintJob job);
     QCoro::Task<void> printHandedOver(PrintJob job);
+    QCoro::Task<void> requeueUnclaimed(QStringList ids);
+    // Jobs this worker is rendering or sending: never put back to PENDING nor taken by a pass.
+    [[nodiscard]] QSet<QString> busyJobs() const { return m_onLanes + m_handingOver; }
     // Hands a rendered job to its printer's lane, starting the lane when it is idle.
     void queueOnLane(PrintJob job, RenderedJob rendered);
     QCoro::Task<void> runLane(QString printerId);
@@ -113,7 +125,10 @@ private:
     std::unique_ptr<QTimer> m_timer;
     bool m_running = false;
     bool m_rerunRequested = false;
-    int m_handedOver = 0; // committed jobs handed over and not yet on a lane or finished
+    quint64 m_generations = 0;
+    std::optional<quint64> m_claim;
+    // Committed jobs handed over and being rendered (not yet on a lane or finished).
+    QSet<QString> m_handingOver;
     // The jobs waiting for or being sent by each printer's lane, by printer id; a lane is removed
     // once it has sent everything.
     std::map<QString, std::deque<LaneJob>> m_lanes;

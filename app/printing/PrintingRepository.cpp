@@ -13,6 +13,7 @@
 #include "data/tables/SettingsTable.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/ReceiptPrinterKey.h"
+#include "printing/SqlInList.h"
 #include "sync/SyncWriteContext.h"
 
 PrintingRepository::PrintingRepository(AppDatabase& database,
@@ -101,6 +102,35 @@ QCoro::Task<void> PrintingRepository::updateJobStatuses(QList<JobStatusChange> c
             SqlParams where{SqlValue(change.id)};
             connection.update(database->printJobs(), values, u"id = ?", where);
         }
+    };
+    co_await m_database.transaction(std::move(body));
+}
+
+QCoro::Task<void> PrintingRepository::requeuePrintingJobs(std::optional<QStringList> only, QSet<QString> busy)
+{
+    const AppDatabase* database = &m_database;
+    const qint64 now = m_clock->nowMs();
+    auto body = [database, only = std::move(only), busy = std::move(busy), now](Connection& connection) {
+        QStringList ids;
+        if (only) {
+            ids = *only;
+        } else {
+            const SqlParams printing{SqlValue(PrintJobStatus::printing)};
+            for (const PrintJob& job :
+                 connection.select(database->printJobs(), u"WHERE status = ?", printing))
+                ids.append(job.id);
+        }
+        ids.removeIf([&busy](const QString& id) { return busy.contains(id); });
+        forEachInChunk(ids, [&](const QString& in, const SqlParams& idParams) {
+            SqlParams params{SqlValue(PrintJobStatus::pending), SqlValue(now),
+                             SqlValue(PrintJobStatus::printing)};
+            params += idParams;
+            connection.execute(
+                QStringLiteral(
+                    "UPDATE print_jobs SET status = ?, updated_at = ? WHERE status = ? AND id IN (%1)")
+                    .arg(in),
+                params);
+        });
     };
     co_await m_database.transaction(std::move(body));
 }

@@ -74,6 +74,10 @@ public:
         qint64 at = 0;
     };
     QCoro::Task<void> updateJobStatuses(QList<JobStatusChange> changes);
+    // Puts PRINTING jobs back to PENDING (attempts kept, `updated_at` now) in one transaction:
+    // the listed ones, or every one when none are listed, except those in `busy` (jobs this
+    // device's worker is printing). A job that has moved on from PRINTING stays as it is.
+    QCoro::Task<void> requeuePrintingJobs(std::optional<QStringList> only, QSet<QString> busy);
     // The jobs with that status, oldest `created_at` first.
     QCoro::Task<QList<PrintJob>> jobsWithStatus(QString status);
     QCoro::Task<std::optional<PrintJob>> jobById(QString id);

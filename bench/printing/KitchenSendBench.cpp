@@ -4,17 +4,23 @@
 #include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
 #include "PrintBenchFixture.h"
+#include "core/enums/EnumCodes.h"
+#include "core/enums/KitchenStatus.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/AllTables.h"
+#include "pos/KitchenPayloads.h"
+#include "pos/TicketEventType.h"
 #include "pos/TicketService.h"
 #include "printing/EscPosEncoder.h"
+#include "printing/KitchenRouting.h"
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintoutLayout.h"
 #include "printing/TcpPrinterTransport.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -32,6 +38,37 @@ template <typename T> T require(Result<T> result)
     if (!result.ok())
         throw std::runtime_error(result.error().turkish.toStdString());
     return std::move(result).value();
+}
+
+// The rows a send writes, as bare as the program's write path allows: the 20 lines marked sent,
+// the kitchen job and the ticket's event, in one transaction through the database worker. No
+// snapshot, pricing or hand-over: what is left of a send once the ticket service's own work is
+// gone (the floor of the send's transaction).
+bool writeSendRowsAlone(AppDatabase& database, SyncWriteContext& writer, const TicketSnapshot& snapshot)
+{
+    QList<KitchenItemPayload> items;
+    for (const TicketItem& line : snapshot.items)
+        items.append(kitchenItemPayload(snapshot, line, Quantity(line.quantity)));
+    const KitchenTicketRef ref = KitchenTicketRef::of(snapshot.ticket);
+    const QString ticketId = snapshot.ticket.id;
+    return runTask(database.transaction([&](Connection& connection) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const TicketItem& line : snapshot.items) {
+            TicketItemsCompanion changes;
+            changes.kitchenStatus = enumCode(KitchenStatus::sent);
+            changes.sentAt = now;
+            writer.recordUpsert(connection, database.ticketItems(), changes, line.id);
+        }
+        // Stored as skipped, so that no pass prints them.
+        storeKitchenJobs(connection, database, ref, KitchenEvent::orderCreated, items, now, std::nullopt,
+                         PrintJobStatus::skipped);
+        TicketEventsCompanion event;
+        event.ticketId = ticketId;
+        event.type = enumCode(TicketEventType::sentToKitchen);
+        event.payloadJson = QStringLiteral("{\"count\":%1}").arg(snapshot.items.size());
+        writer.recordUpsert(connection, database.ticketEvents(), event);
+        return true;
+    }));
 }
 
 QCoro::Task<bool> renderAndSend(PrintingServices& services, PrintJob job)
@@ -90,6 +127,7 @@ int main(int argc, char** argv)
     Best handedOver;
     Best throughQueue;
     qint64 bestAlone = std::numeric_limits<qint64>::max();
+    qint64 bestWritesAlone = std::numeric_limits<qint64>::max();
     int streams = 0;
     int printed = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -127,6 +165,16 @@ int main(int argc, char** argv)
         runTask(renderAndSend(services, job));
         sink.waitFor(++streams);
         bestAlone = std::min(bestAlone, timer.nsecsElapsed());
+
+        // The floor's writes, on a ticket of the same 20 lines not yet sent.
+        tickets.printKitchenJobsWith(nullptr);
+        const QString floorTicket = require(runTask(tickets.openTicket(TicketType::takeaway, std::nullopt)));
+        for (const Product& product : products)
+            require(runTask(tickets.addCartItem(std::nullopt, product, floorTicket, std::nullopt)));
+        const TicketSnapshot snapshot = *runTask(tickets.loadTicketSnapshot(floorTicket));
+        timer.restart();
+        writeSendRowsAlone(database, writer, snapshot);
+        bestWritesAlone = std::min(bestWritesAlone, timer.nsecsElapsed());
     }
     std::printf("kitchen send of %d lines to the printer: %8.2f ms (best of %d)\n", linesPerSend,
                 handedOver.send / 1e6, rounds);
@@ -136,7 +184,15 @@ int main(int argc, char** argv)
     std::printf("rendering and sending alone:          %8.2f ms\n", bestAlone / 1e6);
     std::printf("ratio: %.2f (through the queue's pass %.2f)\n", double(handedOver.send) / double(bestAlone),
                 double(throughQueue.send) / double(bestAlone));
+    const qint64 floor = bestWritesAlone + bestAlone;
+    std::printf("the send's rows written alone:        %8.2f ms (floor with rendering and sending: %.2f ms, "
+                "ratio to it %.2f)\n",
+                bestWritesAlone / 1e6, floor / 1e6, double(handedOver.send) / double(floor));
     reportResult(benchGoals::kitchenSend, handedOver.send / 1e6, bestAlone / 1e6, "ms");
+    constexpr BenchGoal kitchenFloor{
+        "kitchen_send_bench", "kitchen send vs its floor (its rows written alone + rendering and sending)",
+        BenchGoal::none, 0, false};
+    reportResult(kitchenFloor, handedOver.send / 1e6, floor / 1e6, "ms");
     services.runner().stop();
     return 0;
 }

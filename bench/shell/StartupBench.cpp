@@ -76,6 +76,23 @@ int runAsHost(int argc, char** argv)
     return QApplication::exec();
 }
 
+// The bare program, after loading the program's library and every library it needs (what any
+// start of the program pays before its own code runs): the floor below the login.
+int runBareWithLibraries(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QLibrary library(QStringLiteral(BREVANO_DATA_DIR "/app.so"));
+    if (!library.resolve(appStartSymbol))
+        return 2;
+    PaintWatcher watcher(QStringLiteral("bare"));
+    QWidget window;
+    window.setObjectName(QStringLiteral("bare"));
+    window.resize(1366, 820);
+    window.installEventFilter(&watcher);
+    window.show();
+    return QApplication::exec();
+}
+
 int runBare(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -135,16 +152,20 @@ int main(int argc, char** argv)
         return runAsHost(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
         return runBare(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-with-libraries") == 0)
+        return runBareWithLibraries(argc, argv);
     QCoreApplication application(argc, argv);
 
     constexpr int runs = 7;
     std::vector<double> bare;
     std::vector<double> firstStart;
     std::vector<double> login;
+    std::vector<double> withLibraries;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir home;
         prepareHome(home.path());
         bare.push_back(startOnce(home.path(), QStringLiteral("--bare")));
+        withLibraries.push_back(startOnce(home.path(), QStringLiteral("--bare-with-libraries")));
         firstStart.push_back(startOnce(home.path(), QStringLiteral("--host")));
         login.push_back(startOnce(home.path(), QStringLiteral("--host")));
     }
@@ -156,7 +177,15 @@ int main(int argc, char** argv)
                 loginMs / bareMs);
     std::printf("  first start, new database seeded, to the login %7.1f ms  (%.2fx)\n", median(firstStart),
                 median(firstStart) / bareMs);
+    const double librariesMs = median(withLibraries);
+    std::printf(
+        "  bare window after loading the program's libraries %7.1f ms  (%.2fx; the login is %.2fx of it)\n",
+        librariesMs, librariesMs / bareMs, loginMs / librariesMs);
     reportResult(benchGoals::startupLogin, loginMs, bareMs, "ms");
+    constexpr BenchGoal libraryFloor{"startup_bench",
+                                     "bare window after loading the program's libraries vs bare",
+                                     BenchGoal::none, 0, false};
+    reportResult(libraryFloor, librariesMs, bareMs, "ms");
     reportResult(benchGoals::startupFirst, median(firstStart), bareMs, "ms");
     return 0;
 }

@@ -366,13 +366,15 @@ TEST_F(PrintQueueRunnerTest, CommittedJobsHandedOverPrintOnceAndGoBackToTheQueue
                 KitchenEvent::orderCreated, {kofte}, sentAt, std::nullopt, PrintJobStatus::printing);
         }));
     };
+    EXPECT_FALSE(runner().handOverClaim());
     awaitTask(runner().start());
+    const quint64 claim = runner().handOverClaim().value();
 
     const QList<PrintJob> sent = commitJobs();
     ASSERT_EQ(sent.size(), 1);
     // A pass of the queue, as the commit's kick runs one, does not take a job handed over.
     EXPECT_EQ(awaitTask(runner().drain()), 0);
-    runner().printCommitted(sent);
+    runner().printCommitted(sent, claim);
     awaitTask(runner().idle());
     ASSERT_TRUE(printer.waitForClosed(1));
     EXPECT_EQ(job(sent.front().id).status, PrintJobStatus::done);
@@ -383,12 +385,77 @@ TEST_F(PrintQueueRunnerTest, CommittedJobsHandedOverPrintOnceAndGoBackToTheQueue
     // Stopped between the commit and the hand-over: the job waits in the queue for the next start.
     const QList<PrintJob> late = commitJobs();
     runner().stop();
-    runner().printCommitted(late);
+    EXPECT_FALSE(runner().handOverClaim());
+    runner().printCommitted(late, claim);
     ASSERT_TRUE(waitUntil([&] { return job(late.front().id).status == PrintJobStatus::pending; }));
     EXPECT_EQ(printer.connectionCount(), 1);
     awaitTask(runner().start());
     ASSERT_TRUE(printer.waitForClosed(2));
     ASSERT_TRUE(waitUntil([&] { return job(late.front().id).status == PrintJobStatus::done; }));
+    runner().stop();
+}
+
+TEST_F(PrintQueueRunnerTest, AWorkerRestartedAroundAHandOverPrintsEachJobExactlyOnce)
+{
+    PrinterListener printer;
+    const QString route =
+        addRoute(QStringLiteral("Izgara"),
+                 addPrinter(QStringLiteral("Ocak"), QStringLiteral("TCP"), printer.address()));
+    KitchenItemPayload kofte;
+    kofte.productId = addProduct(QStringLiteral("Köfte"), addCategory(QStringLiteral("Grill"), route));
+    kofte.name = QStringLiteral("Köfte");
+    const AppDatabase* database = m_database.get();
+    const auto commitJobs = [&] {
+        const qint64 sentAt = m_clock->nowMs();
+        return awaitTask(m_database->transaction([database, kofte, sentAt](Connection& connection) {
+            return storeKitchenJobs(
+                connection, *database,
+                KitchenTicketRef{"7", std::nullopt, "TAKEAWAY", std::nullopt, std::nullopt},
+                KitchenEvent::orderCreated, {kofte}, sentAt, std::nullopt, PrintJobStatus::printing);
+        }));
+    };
+    const auto restart = [&] {
+        runner().stop();
+        awaitTask(runner().start());
+    };
+    const auto settleQueue = [&] {
+        awaitTask(runner().drain());
+        awaitTask(runner().idle());
+    };
+    awaitTask(runner().start());
+
+    // Committed, then the worker restarts before the hand-over: its start puts the job back to
+    // PENDING and its pass prints it; the late hand-over must not print it again.
+    quint64 claim = runner().handOverClaim().value();
+    const QList<PrintJob> first = commitJobs();
+    restart();
+    ASSERT_TRUE(printer.waitForClosed(1));
+    EXPECT_NE(runner().handOverClaim(), claim);
+    runner().printCommitted(first, claim);
+    settleQueue();
+    EXPECT_EQ(job(first.front().id).status, PrintJobStatus::done);
+    EXPECT_EQ(printer.connectionCount(), 1);
+
+    // The commit lands after the restart put the queue back: the late hand-over queues the job,
+    // which prints once rather than staying PRINTING.
+    claim = runner().handOverClaim().value();
+    restart();
+    const QList<PrintJob> second = commitJobs();
+    runner().printCommitted(second, claim);
+    ASSERT_TRUE(printer.waitForClosed(2));
+    ASSERT_TRUE(waitUntil([&] { return job(second.front().id).status == PrintJobStatus::done; }));
+    settleQueue();
+    EXPECT_EQ(printer.connectionCount(), 2);
+
+    // Restarted while the handed-over job is still being rendered: the start leaves it to the
+    // hand-over and the new pass does not take it.
+    const QList<PrintJob> third = commitJobs();
+    runner().printCommitted(third, runner().handOverClaim().value());
+    restart();
+    ASSERT_TRUE(printer.waitForClosed(3));
+    settleQueue();
+    EXPECT_EQ(job(third.front().id).status, PrintJobStatus::done);
+    EXPECT_EQ(printer.connectionCount(), 3);
     runner().stop();
 }
 

@@ -12,8 +12,8 @@ template <typename R> QCoro::Task<Result<R>> TicketService::perform(std::functio
 {
     AppDatabase& database = m_database;
     SyncWriteContext& writer = m_writer;
-    std::shared_ptr<QList<PrintJob>> printJobs =
-        printsKitchenJobsNow() ? std::make_shared<QList<PrintJob>>() : nullptr;
+    const std::optional<quint64> claim = kitchenHandOverClaim();
+    std::shared_ptr<QList<PrintJob>> printJobs = claim ? std::make_shared<QList<PrintJob>>() : nullptr;
     QCoro::Task<Result<R>> work =
         refusableRun<R>(database,
                         [&database, &writer, snapshots = m_snapshots, printJobs,
@@ -38,16 +38,17 @@ template <typename R> QCoro::Task<Result<R>> TicketService::perform(std::functio
                         });
     if (!printJobs)
         return work;
-    return printAfterCommit<R>(std::move(work), std::move(printJobs));
+    return printAfterCommit<R>(std::move(work), std::move(printJobs), *claim);
 }
 
 template <typename R>
 QCoro::Task<Result<R>> TicketService::printAfterCommit(QCoro::Task<Result<R>> work,
-                                                       std::shared_ptr<QList<PrintJob>> jobs)
+                                                       std::shared_ptr<QList<PrintJob>> jobs,
+                                                       quint64 claim)
 {
     Result<R> result = co_await std::move(work);
     // A refusal or a failure committed nothing and left no job.
     if (!jobs->isEmpty())
-        printCommitted(std::move(*jobs));
+        printCommitted(std::move(*jobs), claim);
     co_return result;
 }
