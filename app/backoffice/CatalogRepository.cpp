@@ -108,17 +108,28 @@ const QString listOrder = QStringLiteral("ORDER BY sort_order, name, rowid");
 // The address that keys the products list's kept statement.
 const char productListScope = 0;
 
+// `lastLength`, when given, keeps the length of the last read so that the next one allocates its
+// list once, with room for a few rows more.
 template <typename Table>
 LiveQuery* watchMenuRows(AppDatabase& database,
                          const Table& table,
                          bool activeOnly,
                          QObject* receiver,
-                         std::function<void(const QList<typename Table::Row>&)> onResult)
+                         std::function<void(const QList<typename Table::Row>&)> onResult,
+                         std::atomic<qsizetype>* lastLength = nullptr)
 {
     const QString clauses = QStringLiteral("WHERE deleted_at IS NULL ") +
                             (activeOnly ? QStringLiteral("AND is_active = 1 ") : QString()) + listOrder;
     return database.watch(
-        {table}, [&table, clauses](Connection& connection) { return connection.select(table, clauses); },
+        {table},
+        [&table, clauses, lastLength](Connection& connection) {
+            const qsizetype expected = lastLength ? lastLength->load(std::memory_order_relaxed) : 0;
+            auto rows =
+                connection.select(table, clauses, {}, expected > 0 ? expected + expected / 16 + 16 : 0);
+            if (lastLength)
+                lastLength->store(rows.size(), std::memory_order_relaxed);
+            return rows;
+        },
         receiver, std::move(onResult));
 }
 
@@ -147,7 +158,8 @@ LiveQuery* CatalogRepository::watchProducts(QObject* receiver,
                                             std::function<void(const QList<Product>&)> onResult,
                                             bool activeOnly)
 {
-    return watchMenuRows(m_database, m_database.products(), activeOnly, receiver, std::move(onResult));
+    return watchMenuRows(m_database, m_database.products(), activeOnly, receiver, std::move(onResult),
+                         &m_menuProductsLength);
 }
 
 LiveQuery* CatalogRepository::watchProductList(QObject* receiver,

@@ -132,4 +132,5 @@ private:
     // its list once instead of growing it row by row: a growing list of thousands is copied
     // again and again, each time into memory the process touches for the first time.
     std::atomic<qsizetype> m_productListLength = 0;
+    std::atomic<qsizetype> m_menuProductsLength = 0; // the same for the menu's full product rows
 };

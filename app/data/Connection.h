@@ -85,13 +85,17 @@ public:
     bool deferUntilCommit(std::shared_ptr<DeferredWrite> write);
 
     // The rows of `table`, every column in declaration order; `clauses` follows the FROM
-    // ("WHERE deleted_at IS NULL ORDER BY name").
+    // ("WHERE deleted_at IS NULL ORDER BY name"). `expectedRows` sizes the list up front: a list
+    // of thousands grown row by row moves every row again at each growth.
     template <typename T>
     [[nodiscard]] QList<typename T::Row> select(const T& table,
                                                 QStringView clauses = {},
-                                                const SqlParams& params = {})
+                                                const SqlParams& params = {},
+                                                qsizetype expectedRows = 0)
     {
         QList<typename T::Row> rows;
+        if (expectedRows > 0)
+            rows.reserve(expectedRows);
         forEachRow(prepareSelect(table, clauses, params),
                    [&rows](const RowCursor& cursor) { rows.append(T::readRow(cursor)); });
         return rows;

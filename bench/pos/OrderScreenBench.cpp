@@ -15,16 +15,21 @@
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
 #include "pos/ui/MenuPanel.h"
+#include "pos/ui/OrderLineTile.h"
 #include "pos/ui/OrderScreen.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
+#include "shell/ui/ProductTile.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <algorithm>
@@ -163,6 +168,15 @@ public:
             throw std::runtime_error("the raw reads missed rows");
         return elapsedMs(timer);
     }
+    // The ticket's lines alone: what the screen reads again after a tap, at the least.
+    double timeLines(const QString& ticketId)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (m_lines->run(ticketId) == 0)
+            throw std::runtime_error("the raw lines read found nothing");
+        return elapsedMs(timer);
+    }
     double timeCategory(const QString& categoryId)
     {
         QElapsedTimer timer;
@@ -189,6 +203,81 @@ private:
     std::unique_ptr<RawQuery> m_ofCategory;
     std::unique_ptr<RawQuery> m_search;
 };
+
+// The floor under the screen's painting: one widget of the window's size that draws, at the places
+// the screen shows them, a rounded card and the text runs of each visible product tile, line tile
+// and category chip, with no widget, layout or style per card. Its paint is what painting the
+// same cards and texts costs Qt at the least.
+class BareCards final : public QWidget
+{
+public:
+    struct Card
+    {
+        QRect place;
+        QStringList texts;
+    };
+
+    explicit BareCards(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAutoFillBackground(true);
+    }
+
+    // The cards of the visible tiles and chips under `screen`, at their places in the window.
+    void copyFrom(QWidget& screen)
+    {
+        m_cards.clear();
+        auto add = [this, &screen](QWidget* widget, QStringList texts) {
+            if (widget->isVisible() && !widget->visibleRegion().isEmpty())
+                m_cards.push_back({QRect(widget->mapTo(&screen, QPoint(0, 0)), widget->size()), texts});
+        };
+        for (ProductTile* tile : screen.findChildren<ProductTile*>())
+            add(tile, {tile->name(), tile->priceText()});
+        for (QFrame* frame : screen.findChildren<QFrame*>()) {
+            // The line tile has no meta-object of its own: findChildren would match every frame.
+            if (auto* tile = dynamic_cast<OrderLineTile*>(frame)) {
+                const OrderLineLook& look = tile->look();
+                add(tile, {look.title, look.unitPrice, look.amount, QStringLiteral("Sent"), look.quantity});
+            }
+        }
+        for (QAbstractButton* chip : screen.findChildren<QAbstractButton*>()) {
+            if (chip->objectName().startsWith(QStringLiteral("category-")))
+                add(chip, {chip->text()});
+        }
+    }
+    [[nodiscard]] qsizetype cardCount() const { return qsizetype(m_cards.size()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0xdd, 0xdd, 0xe3));
+        for (const Card& card : m_cards) {
+            if (!event->rect().intersects(card.place))
+                continue;
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(QRectF(card.place).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+            const int line = card.place.height() / std::max<qsizetype>(1, card.texts.size());
+            for (qsizetype i = 0; i < card.texts.size(); ++i)
+                painter.drawText(card.place.adjusted(12, int(i) * line, -12, 0).topLeft() + QPoint(0, 16),
+                                 card.texts[i]);
+        }
+    }
+
+private:
+    std::vector<Card> m_cards;
+};
+
+// Paints `area` of a window holding only `cards`, as the window's next frame does.
+double timeBarePaint(QWidget& window, BareCards& cards, const QRect& area)
+{
+    QElapsedTimer timer;
+    timer.start();
+    cards.update(area);
+    paintChanges(window);
+    return elapsedMs(timer);
+}
 
 void added(const Result<QString>& result)
 {
@@ -264,15 +353,22 @@ int main(int argc, char** argv)
     // A tap on a product to its new line painted, against addCartItem alone.
     std::vector<double> adds;
     std::vector<double> taps;
+    int snapshotsShown = 0;
+    QObject::connect(screen, &OrderScreen::snapshotShown, screen, [&snapshotsShown] { ++snapshotsShown; });
     for (int round = 0; round < rounds; ++round) {
         // A product in view and not yet on either ticket: each tap makes a new line.
         const Product& product = products[round + round / 6 + 1];
+        const int shownBefore = snapshotsShown;
         {
             QElapsedTimer timer;
             timer.start();
             added(awaitTask(tickets.addCartItem(std::nullopt, product, baselineTicket, manager.id)));
             adds.push_back(elapsedMs(timer));
         }
+        // The baseline's write to the other ticket makes the screen read its own ticket again: that
+        // answer comes before the tap, not inside it.
+        waitClosely([&] { return snapshotsShown > shownBefore; },
+                    "the screen missed the other ticket's write");
         settle();
         auto* tile = screen->findChild<QWidget*>(QStringLiteral("product-") + product.name);
         if (!tile)
@@ -324,6 +420,39 @@ int main(int argc, char** argv)
         paintChanges(window);
         keystrokes.push_back(elapsedMs(timer));
     }
+    // The floor: the same visible cards and texts painted bare, in a window of the same size, at
+    // the three sizes the rows repaint (the whole window; the grid after a switch or keystroke; a
+    // new line's tile with the sums under it), and the ticket's lines read raw after a tap.
+    search->clear();
+    settle();
+    QWidget bareWindow;
+    bareWindow.resize(windowSize);
+    auto* bare = new BareCards(&bareWindow);
+    bare->resize(windowSize);
+    bare->copyFrom(*screen);
+    bareWindow.show();
+    settle();
+    QRect gridArea; // the grid's visible part: what a switch or a keystroke repaints at the most
+    if (const QWidget* grid = screen->findChild<QWidget*>(QStringLiteral("order-products"))) {
+        const QWidget* view = grid->parentWidget()->parentWidget();
+        gridArea = QRect(view->mapTo(screen, QPoint(0, 0)), view->size());
+    }
+    QRect lineArea;
+    if (const QWidget* panel = screen->findChild<QWidget*>(QStringLiteral("orderPanel"))) {
+        const QRect panelPlace(panel->mapTo(screen, QPoint(0, 0)), panel->size());
+        lineArea = QRect(panelPlace.left(), panelPlace.bottom() - 320, panelPlace.width(), 320);
+    }
+    std::vector<double> barePaints;
+    std::vector<double> bareGrids;
+    std::vector<double> bareLines;
+    std::vector<double> rawLines;
+    for (int round = 0; round < rounds; ++round) {
+        barePaints.push_back(timeBarePaint(bareWindow, *bare, QRect(QPoint(0, 0), windowSize)));
+        bareGrids.push_back(timeBarePaint(bareWindow, *bare, gridArea));
+        bareLines.push_back(timeBarePaint(bareWindow, *bare, lineArea));
+        rawLines.push_back(raw.timeLines(ticketId));
+    }
+    const qsizetype bareCards = bare->cardCount();
     delete screen;
     settle();
     database->close();
@@ -349,9 +478,24 @@ int main(int argc, char** argv)
     std::printf("  raw sqlite3 search of the products     %8.2f ms\n", rawSearchMs);
     std::printf("  search keystroke painted               %8.2f ms  (%.2fx)\n", keystrokeMs,
                 keystrokeMs / rawSearchMs);
+    const double barePaintMs = median(barePaints);
+    const double bareGridMs = median(bareGrids);
+    const double bareLineMs = median(bareLines);
+    const double rawLinesMs = median(rawLines);
+    std::printf("floor: %lld visible cards and their texts painted bare in a window of the same size:\n",
+                static_cast<long long>(bareCards));
+    std::printf("  whole window                           %8.2f ms\n", barePaintMs);
+    std::printf("  the grid's cards                       %8.2f ms\n", bareGridMs);
+    std::printf("  the panel's last line and sums         %8.2f ms\n", bareLineMs);
+    std::printf("  raw sqlite3 read of the ticket's lines %8.2f ms\n", rawLinesMs);
     reportResult(benchGoals::orderScreenOpen, openMs, rawOpenMs, "ms");
     reportResult(benchGoals::orderScreenTap, tapMs, addMs, "ms");
     reportResult(benchGoals::orderScreenCategory, switchMs, rawCategoryMs, "ms");
     reportResult(benchGoals::orderScreenSearch, keystrokeMs, rawSearchMs, "ms");
+    // Each row's floor against the row's own baseline: the ratio no screen can go below here.
+    reportResult(benchGoals::orderScreenOpenFloor, rawOpenMs + barePaintMs, rawOpenMs, "ms");
+    reportResult(benchGoals::orderScreenTapFloor, addMs + rawLinesMs + bareLineMs, addMs, "ms");
+    reportResult(benchGoals::orderScreenCategoryFloor, rawCategoryMs + bareGridMs, rawCategoryMs, "ms");
+    reportResult(benchGoals::orderScreenSearchFloor, rawSearchMs + bareGridMs, rawSearchMs, "ms");
     return 0;
 }

@@ -67,6 +67,17 @@ inline constexpr G orderScreenCategory{"order_screen_bench", "category switch pa
                                        G::atMost, 2.0, false};
 inline constexpr G orderScreenSearch{"order_screen_bench", "search keystroke painted vs raw search",
                                      G::atMost, 2.0, false};
+// Each order screen row's floor: its baseline plus the bare paint of the same visible cards and texts
+// (and, for the tap, the raw re-read of the ticket's lines), against the same baseline.
+inline constexpr G orderScreenOpenFloor{"order_screen_bench", "floor: raw reads + bare paint vs raw reads",
+                                        G::none, 0, false};
+inline constexpr G orderScreenTapFloor{"order_screen_bench",
+                                       "floor: addCartItem + raw lines read + bare paint vs addCartItem",
+                                       G::none, 0, false};
+inline constexpr G orderScreenCategoryFloor{
+    "order_screen_bench", "floor: raw category read + bare paint vs raw category read", G::none, 0, false};
+inline constexpr G orderScreenSearchFloor{"order_screen_bench",
+                                          "floor: raw search + bare paint vs raw search", G::none, 0, false};
 inline constexpr G floorOpen{"floor_screen_bench", "floor opened and painted vs raw read", G::atMost, 2.0,
                              false};
 inline constexpr G floorTick{"floor_screen_bench", "minute tick redrawn vs raw read", G::none, 0, false};

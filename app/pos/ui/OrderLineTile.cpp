@@ -14,7 +14,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,19 +30,49 @@ QString correctionLabel(const QString& kind, const AppLocalizations& l10n)
     return l10n.pick(QStringLiteral("İptal"), QStringLiteral("Void"));
 }
 
+// A label on a pill of its own colour, painted: a style sheet of its own would make every line
+// tile polish and lay out under a style of its own.
+class LineStatusBadge final : public QLabel
+{
+public:
+    LineStatusBadge(const QString& text, const QColor& fill, QWidget* parent)
+        : QLabel(text, parent)
+        , m_fill(fill)
+    {
+        setContentsMargins(10, 2, 10, 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(m_fill);
+            const qreal radius = std::min(10.0, height() / 2.0);
+            painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor m_fill;
+};
+
 // "New" on the table colours of a bill request, "Sent" on those of a free table.
 QLabel* statusBadge(bool unsent, QWidget* parent)
 {
     const AppLocalizations l10n = AppLocalizations::of(parent);
     const TableStatusColors colours =
         AppColors::of(parent).forStatus(unsent ? TableStatus::billRequested : TableStatus::empty);
-    auto* badge = new QLabel(unsent ? l10n.pick(QStringLiteral("Yeni"), QStringLiteral("New"))
-                                    : l10n.pick(QStringLiteral("Gönderildi"), QStringLiteral("Sent")),
-                             parent);
+    auto* badge =
+        new LineStatusBadge(unsent ? l10n.pick(QStringLiteral("Yeni"), QStringLiteral("New"))
+                                   : l10n.pick(QStringLiteral("Gönderildi"), QStringLiteral("Sent")),
+                            colours.fill, parent);
     badge->setObjectName(QStringLiteral("line-status"));
     applyTextStyle(badge, TextStyle::labelSmall);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 10px;")
-                             .arg(colours.fill.name(QColor::HexArgb), colours.foreground.name()));
+    setTextColor(badge, colours.foreground);
     return badge;
 }
 

@@ -1,6 +1,5 @@
 #include "pos/ui/QuantityStepper.h"
 
-#include "shell/ui/AppTheme.h"
 #include "shell/ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -14,8 +13,7 @@ QPushButton* stepButton(const QString& text, const QString& key, QWidget* parent
     auto* button = new QPushButton(text, parent);
     button->setObjectName(key);
     button->setProperty("variant", "text");
-    button->setFixedSize(40, 40);
-    button->setStyleSheet(QStringLiteral("min-width: 0; min-height: 0; padding: 0; border-radius: 20px;"));
+    button->setFixedSize(40, 40); // round by the theme's stepper rules
     applyTextStyle(button, TextStyle::titleMedium, QFont::Bold);
     return button;
 }
@@ -33,10 +31,8 @@ QuantityStepper::QuantityStepper(int value,
     , m_max(max)
     , m_onChanged(std::move(onChanged))
 {
-    setObjectName(QStringLiteral("quantityStepper"));
-    const AppTheme theme = AppTheme::of(this);
-    setStyleSheet(QStringLiteral("QuantityStepper { border: 1px solid %1; border-radius: 21px; }")
-                      .arg(theme.outline().name()));
+    setObjectName(QStringLiteral(
+        "quantityStepper")); // the theme draws its outline and round buttons (by type: callers rename it)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);

@@ -143,6 +143,10 @@ QString AppTheme::styleSheet() const
         "QPushButton:disabled { color: @disabled; }\n"
         "QPushButton[primary=\"true\"]:disabled, QPushButton[variant=\"filled\"]:disabled {"
         " background: @high; }\n"
+        // The quantity stepper: an outlined pill around two round buttons.
+        "QuantityStepper { border: 1px solid @strong; border-radius: 21px; }\n"
+        "QuantityStepper > QPushButton { min-width: 0; min-height: 0; padding: 0;"
+        " border-radius: 20px; }\n"
         "QToolButton { border: none; background: transparent; border-radius: 12px; padding: 6px; }\n"
         "QToolButton:hover { background: @high; }\n"
         // An overflow button ("⋮") opens its menu without the style's arrow under it.
