@@ -39,7 +39,7 @@ public:
         : QLabel(text, parent)
         , m_fill(fill)
     {
-        setContentsMargins(10, 2, 10, 2);
+        setContentsMargins(13, 2, 13, 2);
     }
 
 protected:
