@@ -1,8 +1,10 @@
 #include "pos/FloorForms.h"
 
+#include "core/errors/RefusalCode.h"
 #include "pos/FloorRepository.h"
 #include "pos/TicketErrors.h"
 #include "pos/TicketLimits.h"
+#include "pos/TicketRefusalCode.h"
 
 #include <QTextBoundaryFinder>
 
@@ -89,15 +91,12 @@ QList<FloorFieldRefusal> BulkTablesValues::check() const
 
 std::optional<FloorField> floorFieldOf(const UserError& error, bool bulk)
 {
-    const QString& code = error.code;
-    if (code == ticketErrors::duplicateTableName(QString()).code ||
-        code == ticketErrors::floorNameTooLong().code)
-        return bulk ? FloorField::prefix : FloorField::name;
-    if (code == ticketErrors::floorNameRequired().code || code == ticketErrors::duplicateSectionName().code)
-        return FloorField::name;
-    if (code == ticketErrors::invalidSeats().code)
-        return FloorField::seats;
-    if (code == ticketErrors::bulkCountTooHigh().code)
-        return FloorField::count;
-    return std::nullopt;
+    const FloorField tableName = bulk ? FloorField::prefix : FloorField::name;
+    return fieldOfRefusal<TicketRefusalCode, FloorField>(
+        error, {{TicketRefusalCode::duplicateTableName, tableName},
+                {TicketRefusalCode::floorNameTooLong, tableName},
+                {TicketRefusalCode::floorNameRequired, FloorField::name},
+                {TicketRefusalCode::duplicateSectionName, FloorField::name},
+                {TicketRefusalCode::invalidSeats, FloorField::seats},
+                {TicketRefusalCode::bulkCountTooHigh, FloorField::count}});
 }

@@ -1,11 +1,11 @@
 #include "pos/ReservationRefusal.h"
 
-#include "pos/TicketErrors.h"
+#include "pos/TicketRefusalCode.h"
 
 std::optional<ReservationField> reservationFieldOf(const UserError& refusal)
 {
     // A booking's table that is gone is the tickets' own refusal.
-    if (refusal.code == ticketErrors::tableNotFound().code)
+    if (isRefusal(refusal, TicketRefusalCode::tableNotFound))
         return ReservationField::table;
     return fieldOfRefusal<ReservationRefusal, ReservationField>(
         refusal, {{ReservationRefusal::nameRequired, ReservationField::name},

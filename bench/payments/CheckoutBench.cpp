@@ -115,7 +115,8 @@ int main(int argc, char** argv)
             const QString ticketId = openTicket();
             auto checkout = std::make_shared<CheckoutSession>(container.shared(ticketServiceProvider),
                                                               CheckoutRequest{ticketId, {}, {}, {}, {}});
-            CheckoutDialog* dialog = CheckoutDialog::open(&window, container, checkout);
+            CheckoutDialog* dialog =
+                CheckoutDialog::open(&window, CheckoutServices::from(container), checkout);
             auto* take =
                 static_cast<QAbstractButton*>(dialog->findChild<QWidget*>(QStringLiteral("payment-take")));
             waitClosely([&] { return take->isVisible() && take->isEnabled(); }, "the checkout did not open");

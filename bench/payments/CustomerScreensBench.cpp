@@ -217,7 +217,7 @@ int main(int argc, char** argv)
         {
             QElapsedTimer timer;
             timer.start();
-            auto* screen = new CustomersScreen(container, &window);
+            auto* screen = new CustomersScreen(CustomerServices::from(container), &window);
             screen->resize(pageSize);
             screen->show();
             if (!waitClosely([screen] { return listShown(*screen); }))
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
         {
             QElapsedTimer timer;
             timer.start();
-            auto* screen = new CustomerAccountScreen(container, regular, &window);
+            auto* screen = new CustomerAccountScreen(CustomerServices::from(container), regular, &window);
             screen->resize(pageSize);
             screen->show();
             if (!waitClosely([screen] { return screen->isComplete(); }))

@@ -141,7 +141,7 @@ int main(int argc, char** argv)
 
         QElapsedTimer timer;
         timer.start();
-        auto* screen = new TablesScreen(container, &window);
+        auto* screen = new TablesScreen(TablesScreenServices::from(container), &window);
         screen->resize(pageSize);
         screen->show();
         if (!waitClosely([screen] { return screen->isLoaded() && screen->plan().shown.size() == 200; }))

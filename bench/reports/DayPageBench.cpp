@@ -10,6 +10,7 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "payments/WorkPeriodRepository.h"
 #include "reports/ui/DayPage.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"

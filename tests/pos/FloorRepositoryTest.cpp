@@ -1,6 +1,7 @@
 #include "pos/FloorRepository.h"
 
 #include "PosFixture.h"
+#include "pos/FloorForms.h"
 #include "sync/SettingsStore.h"
 
 namespace {
@@ -157,33 +158,43 @@ TEST_F(FloorRepositoryTest, NamesAreRequiredBoundedAndUniqueWhereTheyAreShown)
         const char* what;
         std::function<Result<QString>()> save;
         const char* code;
+        FloorField field; // where the editor shows it
     };
     SectionsCompanion sameSection;
     sameSection.name = QStringLiteral(" teras");
     SectionsCompanion blankSection;
     blankSection.name = QStringLiteral("  ");
     const QList<Case> cases = {
-        {"table name taken", [&] { return table(hall, QStringLiteral("a1")); }, "DUPLICATE_TABLE_NAME"},
-        {"blank table name", [&] { return table(hall, QStringLiteral("   ")); }, "FLOOR_NAME_REQUIRED"},
-        {"long table name", [&] { return table(hall, QString(41, QLatin1Char('x'))); },
-         "FLOOR_NAME_TOO_LONG"},
-        {"no seats", [&] { return table(hall, QStringLiteral("A2"), 0); }, "INVALID_SEATS"},
+        {"table name taken", [&] { return table(hall, QStringLiteral("a1")); }, "DUPLICATE_TABLE_NAME",
+         FloorField::name},
+        {"blank table name", [&] { return table(hall, QStringLiteral("   ")); }, "FLOOR_NAME_REQUIRED",
+         FloorField::name},
+        {"long table name", [&] { return table(hall, QString(41, QLatin1Char('x'))); }, "FLOOR_NAME_TOO_LONG",
+         FloorField::name},
+        {"no seats", [&] { return table(hall, QStringLiteral("A2"), 0); }, "INVALID_SEATS",
+         FloorField::seats},
         {"section name taken", [&] { return awaitTask(m_floor->saveSection(sameSection)); },
-         "DUPLICATE_SECTION_NAME"},
+         "DUPLICATE_SECTION_NAME", FloorField::name},
         {"blank section name", [&] { return awaitTask(m_floor->saveSection(blankSection)); },
-         "FLOOR_NAME_REQUIRED"},
+         "FLOOR_NAME_REQUIRED", FloorField::name},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Result<QString> saved = c.save();
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.error().code, QString::fromLatin1(c.code));
+        EXPECT_EQ(floorFieldOf(saved.error()), c.field);
     }
     // A bulk add that would repeat a name writes none of its tables.
     ASSERT_TRUE(awaitTask(m_floor->addTablesInBulk(4, 2, 1, QStringLiteral("A"), hall)).ok()); // A01, A02
     const Result<void> again = awaitTask(m_floor->addTablesInBulk(4, 3, 2, QStringLiteral("A"), hall));
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().code, QStringLiteral("DUPLICATE_TABLE_NAME"));
+    EXPECT_EQ(floorFieldOf(again.error(), true), FloorField::prefix)
+        << "a bulk add's names come from its prefix";
+    EXPECT_EQ(floorFieldOf(awaitTask(m_floor->deleteSection(QStringLiteral("no-such-section"))).error()),
+              std::nullopt)
+        << "a refusal of no field shows on the form's line";
     EXPECT_EQ(
         value(QStringLiteral("SELECT COUNT(*) FROM dining_tables WHERE section_id = ?"), {hall}).toInteger(),
         3);

@@ -5,6 +5,7 @@
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "shell/AppLocalizations.h"
+#include "shell/CloudServicesBootstrap.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"

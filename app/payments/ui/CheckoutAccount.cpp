@@ -12,9 +12,6 @@
 #include "payments/ui/customers/CustomerPicker.h"
 #include "pos/TicketService.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/SnackBar.h"
@@ -102,8 +99,7 @@ void CheckoutDialog::refreshAccountCard()
 void CheckoutDialog::loadTicketCustomer()
 {
     QPointer<CheckoutDialog> self = this;
-    std::shared_ptr<CustomerAccountRepository> customers =
-        m_container.shared(customerAccountRepositoryProvider);
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.customers.accounts;
     std::shared_ptr<CheckoutSession> session = m_session;
     detachTask([](QPointer<CheckoutDialog> dialog, std::shared_ptr<CheckoutSession> checkout,
                   std::shared_ptr<CustomerAccountRepository> repository) -> QCoro::Task<void> {
@@ -124,8 +120,7 @@ void CheckoutDialog::loadTicketCustomer()
 QCoro::Task<void> CheckoutDialog::selectAccountCustomer(Customer customer)
 {
     QPointer<CheckoutDialog> self = this;
-    std::shared_ptr<CustomerAccountRepository> customers =
-        m_container.shared(customerAccountRepositoryProvider);
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.customers.accounts;
     QCoro::Task<Money> reading = customers->queryCustomerBalance(customer.id);
     const Money balance = co_await std::move(reading);
     if (!self)
@@ -138,7 +133,7 @@ QCoro::Task<void> CheckoutDialog::selectAccountCustomer(Customer customer)
 QCoro::Task<bool> CheckoutDialog::pickAccountCustomer()
 {
     QPointer<CheckoutDialog> self = this;
-    QCoro::Task<std::optional<Customer>> picking = pickCustomer(this, m_container);
+    QCoro::Task<std::optional<Customer>> picking = pickCustomer(this, m_services.customers);
     const std::optional<Customer> chosen = co_await std::move(picking);
     if (!self || !chosen)
         co_return false;
@@ -150,7 +145,7 @@ QCoro::Task<bool> CheckoutDialog::pickAccountCustomer()
 QCoro::Task<bool> CheckoutDialog::authorizeAccountPayment(Money amount)
 {
     QPointer<CheckoutDialog> self = this;
-    ApprovalService& approvals = m_container.read(approvalServiceProvider);
+    ApprovalService& approvals = m_services.customers.approvals;
     QCoro::Task<std::optional<User>> permitting =
         requireApproval(this, approvals, Permission::paymentToAccount, QStringLiteral("payment.to_account"),
                         QStringLiteral("ticket"), m_session->request().ticketId);
@@ -164,8 +159,7 @@ QCoro::Task<bool> CheckoutDialog::authorizeAccountPayment(Money amount)
             co_return false;
     }
     const Customer customer = *m_session->state().accountCustomer;
-    std::shared_ptr<CustomerAccountRepository> customers =
-        m_container.shared(customerAccountRepositoryProvider);
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.customers.accounts;
     // The balance shown was read when the customer was chosen; the limit is checked on a fresh one.
     QCoro::Task<Money> reading = customers->queryCustomerBalance(customer.id);
     const Money balance = co_await std::move(reading);

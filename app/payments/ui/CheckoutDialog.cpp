@@ -8,10 +8,6 @@
 #include "pos/TicketService.h"
 #include "printing/ui/PrintActions.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PosProviders.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ModalOverlay.h"
 #include "shell/ui/SnackBar.h"
@@ -28,12 +24,12 @@
 #include <QVBoxLayout>
 
 CheckoutDialog* CheckoutDialog::open(QWidget* context,
-                                     ProviderContainer& container,
+                                     CheckoutServices services,
                                      std::shared_ptr<CheckoutSession> session)
 {
     QWidget* host = ModalOverlay::hostFor(context);
     const bool wide = host->width() >= wideWidth;
-    auto* dialog = new CheckoutDialog(container, std::move(session), wide);
+    auto* dialog = new CheckoutDialog(std::move(services), std::move(session), wide);
     // Parented first, so the content finds its language and theme as it is built.
     dialog->setParent(host);
     dialog->hide();
@@ -71,10 +67,8 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
     return dialog;
 }
 
-CheckoutDialog::CheckoutDialog(ProviderContainer& container,
-                               std::shared_ptr<CheckoutSession> session,
-                               bool wide)
-    : m_container(container)
+CheckoutDialog::CheckoutDialog(CheckoutServices services, std::shared_ptr<CheckoutSession> session, bool wide)
+    : m_services(std::move(services))
     , m_session(std::move(session))
     , m_wide(wide)
 {
@@ -145,7 +139,7 @@ void CheckoutDialog::paintEvent(QPaintEvent*)
 void CheckoutDialog::follow()
 {
     const CheckoutRequest& request = m_session->request();
-    const TicketSnapshotWatch& watch = m_container.read(ticketSnapshotProvider);
+    const TicketSnapshotWatch& watch = m_services.snapshots;
     watch(request.ticketId, this, [this](const std::optional<TicketSnapshot>& snapshot) {
         m_snapshot = snapshot;
         rebuildPaymentsTaken();
@@ -160,19 +154,19 @@ void CheckoutDialog::follow()
                             rebuildPaymentsTaken();
                             refresh();
                         });
-    m_container.read(currencyServiceProvider).watchSettings(this, [this](const CurrencySettings& settings) {
+    m_services.currency.watchSettings(this, [this](const CurrencySettings& settings) {
         m_settings = settings;
         rebuildCurrencies();
         rebuildBanknotes();
         refresh();
     });
-    m_container.read(translationRepositoryProvider)
-        .watchNameTranslations(QStringLiteral("payment_method"), AppLocalizations::of(this).languageCode(),
-                               this, [this](const QHash<QString, QString>& names) {
-                                   m_methodNames = names;
-                                   rebuildTiles();
-                                   rebuildPaymentsTaken();
-                               });
+    m_services.translations.watchNameTranslations(QStringLiteral("payment_method"),
+                                                  AppLocalizations::of(this).languageCode(), this,
+                                                  [this](const QHash<QString, QString>& names) {
+                                                      m_methodNames = names;
+                                                      rebuildTiles();
+                                                      rebuildPaymentsTaken();
+                                                  });
 }
 
 std::optional<PaymentMethod> CheckoutDialog::method() const { return m_session->selectedMethod(m_methods); }
@@ -233,7 +227,7 @@ QCoro::Task<void> CheckoutDialog::takePayment()
     QPointer<CheckoutDialog> self = this;
     std::shared_ptr<CheckoutSession> session = m_session;
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const std::optional<StaffSession>& staff = m_container.read(staffSessionProvider).session();
+    const std::optional<StaffSession>& staff = m_services.customers.session.session();
     std::optional<QString> userId;
     if (staff)
         userId = staff->user.id;
@@ -268,19 +262,17 @@ QCoro::Task<void> CheckoutDialog::takePayment()
 
 QCoro::Task<void> CheckoutDialog::printReceipt()
 {
-    QCoro::Task<bool> printing =
-        printTicketDocument(this, m_container.read(printingServicesProvider), QStringLiteral("RECEIPT"),
-                            m_session->request().ticketId);
+    QCoro::Task<bool> printing = printTicketDocument(
+        this, m_services.customers.printing(), QStringLiteral("RECEIPT"), m_session->request().ticketId);
     co_await std::move(printing);
 }
 
 QCoro::Task<CheckoutResult> showCheckoutDialog(QWidget* context,
-                                               ProviderContainer& container,
+                                               CheckoutServices services,
                                                CheckoutRequest request)
 {
-    auto session =
-        std::make_shared<CheckoutSession>(container.shared(ticketServiceProvider), std::move(request));
-    QPointer<CheckoutDialog> dialog = CheckoutDialog::open(context, container, session);
+    auto session = std::make_shared<CheckoutSession>(services.tickets, std::move(request));
+    QPointer<CheckoutDialog> dialog = CheckoutDialog::open(context, std::move(services), session);
     if (dialog)
         co_await qCoro(dialog.data(), &CheckoutDialog::finished);
     co_return session->result();

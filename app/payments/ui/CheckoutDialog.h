@@ -15,6 +15,7 @@
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/CheckoutResult.h"
 #include "payments/CheckoutSession.h"
+#include "payments/ui/CheckoutServices.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -26,7 +27,6 @@
 
 class ModalOverlay;
 class PinKeypad;
-class ProviderContainer;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -47,7 +47,7 @@ public:
 
     // Opens over the application that holds `context`.
     static CheckoutDialog* open(QWidget* context,
-                                ProviderContainer& container,
+                                CheckoutServices services,
                                 std::shared_ptr<CheckoutSession> session);
     ~CheckoutDialog() override;
 
@@ -72,7 +72,7 @@ private:
         completionPage,
     };
 
-    CheckoutDialog(ProviderContainer& container, std::shared_ptr<CheckoutSession> session, bool wide);
+    CheckoutDialog(CheckoutServices services, std::shared_ptr<CheckoutSession> session, bool wide);
 
     void buildHeader(QVBoxLayout* column);
     QWidget* buildForm();
@@ -107,7 +107,7 @@ private:
     QCoro::Task<void> selectAccountCustomer(Customer customer);
     [[nodiscard]] CheckoutSession::AccountApproval accountApproval();
 
-    ProviderContainer& m_container;
+    CheckoutServices m_services;
     std::shared_ptr<CheckoutSession> m_session;
     bool m_wide;
     bool m_finished = false;
@@ -149,5 +149,5 @@ private:
 
 // Opens the checkout for the request and completes when it is closed.
 [[nodiscard]] QCoro::Task<CheckoutResult> showCheckoutDialog(QWidget* context,
-                                                             ProviderContainer& container,
+                                                             CheckoutServices services,
                                                              CheckoutRequest request);

@@ -3,6 +3,7 @@
 #include "payments/ui/CheckoutDialog.h"
 #include "payments/ui/SplitBillDialog.h"
 #include "payments/ui/customers/CustomerPicker.h"
+#include "payments/ui/customers/CustomerServices.h"
 #include "shell/ProviderContainer.h"
 #include "shell/ui/PaymentDialogs.h"
 
@@ -10,10 +11,12 @@ void installPaymentDialogs(ProviderContainer& container)
 {
     PaymentDialogs& dialogs = container.read(paymentDialogsProvider);
     dialogs.checkout = [&container](QWidget* context, CheckoutRequest request) {
-        return showCheckoutDialog(context, container, std::move(request));
+        return showCheckoutDialog(context, CheckoutServices::from(container), std::move(request));
     };
     dialogs.splitBill = [&container](QWidget* context, QString ticketId) {
-        return showSplitBillDialog(context, container, std::move(ticketId));
+        return showSplitBillDialog(context, CheckoutServices::from(container), std::move(ticketId));
     };
-    dialogs.pickCustomer = [&container](QWidget* context) { return pickCustomer(context, container); };
+    dialogs.pickCustomer = [&container](QWidget* context) {
+        return pickCustomer(context, CustomerServices::from(container));
+    };
 }

@@ -5,8 +5,6 @@
 #include "payments/ui/CheckoutDialog.h"
 #include "pos/ui/QuantityStepper.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/EmptyState.h"
@@ -51,10 +49,10 @@ QLabel* hintLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-SplitBillDialog* SplitBillDialog::open(QWidget* context, ProviderContainer& container, QString ticketId)
+SplitBillDialog* SplitBillDialog::open(QWidget* context, CheckoutServices services, QString ticketId)
 {
     QWidget* host = ModalOverlay::hostFor(context);
-    auto* dialog = new SplitBillDialog(container, std::move(ticketId));
+    auto* dialog = new SplitBillDialog(std::move(services), std::move(ticketId));
     dialog->setParent(host);
     dialog->hide();
     dialog->build();
@@ -62,7 +60,7 @@ SplitBillDialog* SplitBillDialog::open(QWidget* context, ProviderContainer& cont
     connect(dialog->m_overlay, &ModalOverlay::backdropPressed, dialog, [dialog] { dialog->finish(false); });
     connect(dialog->m_overlay, &ModalOverlay::escapePressed, dialog, [dialog] { dialog->finish(false); });
     connect(dialog->m_overlay, &ModalOverlay::closed, dialog, [dialog] { dialog->finish(false); });
-    const TicketSnapshotWatch& watch = container.read(ticketSnapshotProvider);
+    const TicketSnapshotWatch& watch = dialog->m_services.snapshots;
     watch(dialog->m_ticketId, dialog, [dialog](const std::optional<TicketSnapshot>& snapshot) {
         dialog->m_snapshot = snapshot;
         dialog->rebuildItems();
@@ -72,8 +70,8 @@ SplitBillDialog* SplitBillDialog::open(QWidget* context, ProviderContainer& cont
     return dialog;
 }
 
-SplitBillDialog::SplitBillDialog(ProviderContainer& container, QString ticketId)
-    : m_container(container)
+SplitBillDialog::SplitBillDialog(CheckoutServices services, QString ticketId)
+    : m_services(std::move(services))
     , m_ticketId(std::move(ticketId))
 {
     setObjectName(QStringLiteral("splitBill"));
@@ -358,7 +356,7 @@ QCoro::Task<void> SplitBillDialog::payPart()
     request.cap = part.amount;
     request.splitGroup = part.group;
     request.itemQuantities = part.items;
-    QCoro::Task<CheckoutResult> checking = showCheckoutDialog(this, m_container, std::move(request));
+    QCoro::Task<CheckoutResult> checking = showCheckoutDialog(this, m_services, std::move(request));
     const CheckoutResult result = co_await std::move(checking);
     if (!self || m_finished)
         co_return;
@@ -379,9 +377,10 @@ QCoro::Task<void> SplitBillDialog::payPart()
     refresh();
 }
 
-QCoro::Task<bool> showSplitBillDialog(QWidget* context, ProviderContainer& container, QString ticketId)
+QCoro::Task<bool> showSplitBillDialog(QWidget* context, CheckoutServices services, QString ticketId)
 {
-    QPointer<SplitBillDialog> dialog = SplitBillDialog::open(context, container, std::move(ticketId));
+    QPointer<SplitBillDialog> dialog =
+        SplitBillDialog::open(context, std::move(services), std::move(ticketId));
     if (!dialog)
         co_return false;
     const std::shared_ptr<bool> paid = dialog->outcome();

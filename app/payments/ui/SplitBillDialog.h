@@ -8,6 +8,7 @@
 // "split-byAmount", "split-item-<line name>" (each holding a stepper), "split-people",
 // "split-share", "split-amount", "split-pay", "split-all-paid".
 #include "payments/SplitBill.h"
+#include "payments/ui/CheckoutServices.h"
 #include "pos/TicketSnapshot.h"
 
 #include <QCoroTask>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class ModalOverlay;
-class ProviderContainer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,7 +36,7 @@ public:
     static constexpr int maxWidth = 640;
     static constexpr int maxHeight = 720;
 
-    static SplitBillDialog* open(QWidget* context, ProviderContainer& container, QString ticketId);
+    static SplitBillDialog* open(QWidget* context, CheckoutServices services, QString ticketId);
     ~SplitBillDialog() override;
 
     // Whether the ticket became fully paid; readable after the dialog has gone.
@@ -51,7 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SplitBillDialog(ProviderContainer& container, QString ticketId);
+    SplitBillDialog(CheckoutServices services, QString ticketId);
     void build();
     QWidget* buildItemsPage();
     QWidget* buildEqualPage();
@@ -68,7 +68,7 @@ private:
     [[nodiscard]] Part currentPart() const;
     QCoro::Task<void> payPart();
 
-    ProviderContainer& m_container;
+    CheckoutServices m_services;
     QString m_ticketId;
     QPointer<ModalOverlay> m_overlay;
     std::optional<TicketSnapshot> m_snapshot;
@@ -90,5 +90,5 @@ private:
 
 // True only when the ticket became fully paid.
 [[nodiscard]] QCoro::Task<bool> showSplitBillDialog(QWidget* context,
-                                                    ProviderContainer& container,
+                                                    CheckoutServices services,
                                                     QString ticketId);

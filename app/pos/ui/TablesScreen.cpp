@@ -12,11 +12,8 @@
 #include "pos/ui/TakeawayCard.h"
 #include "pos/ui/TileGrid.h"
 #include "shell/AppLocalizations.h"
+#include "shell/ClockTick.h"
 #include "shell/DeviceSettingsNotifier.h"
-#include "shell/ProviderContainer.h"
-#include "shell/RootProviders.h"
-#include "shell/providers/PosProviders.h"
-#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -63,12 +60,12 @@ QString TablesScreen::tablePath(const QString& tableId, std::optional<int> guest
     return path;
 }
 
-TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
+TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
     : QWidget(parent)
-    , m_floor(container.shared(floorRepositoryProvider))
-    , m_reservations(container.shared(reservationRepositoryProvider))
-    , m_clock(container.shared(floorClockProvider))
-    , m_waiter(container.read(deviceSettingsProvider).deviceMode() == DeviceMode::waiter)
+    , m_floor(std::move(services.floor))
+    , m_reservations(std::move(services.reservations))
+    , m_clock(std::move(services.clock))
+    , m_waiter(services.device.deviceMode() == DeviceMode::waiter)
 {
     setObjectName(QStringLiteral("tables-screen"));
     // The floor takes the width a side panel (the online orders) leaves at its right.
@@ -94,7 +91,7 @@ TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
     page->addWidget(m_chips);
     m_bodyScroll = bareScroll(floor);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(withFloorSidePanel(container, m_bodyScroll, floor), 1);
+    page->addWidget(withFloorSidePanel(services.panels, m_bodyScroll, floor), 1);
     buildBodyFrame();
 
     m_loadingTimeout.setSingleShot(true);
@@ -125,7 +122,7 @@ TablesScreen::TablesScreen(ProviderContainer& container, QWidget* parent)
         arrived(settingInput);
     });
     // The minute tick redraws elapsed times and reserved marks from the rows already held.
-    connect(&container.read(clockTickProvider), &ClockTick::ticked, this, [this] {
+    connect(&services.minuteTick, &ClockTick::ticked, this, [this] {
         m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
         scheduleRebuild();
     });

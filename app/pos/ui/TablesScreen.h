@@ -7,6 +7,7 @@
 // from what it holds, without a read.
 #include "core/time/Clock.h"
 #include "pos/FloorPlan.h"
+#include "pos/ui/TablesScreenServices.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class FloorRepository;
-class ProviderContainer;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -38,7 +38,7 @@ class TablesScreen final : public QWidget
 public:
     static constexpr int wideHeaderWidth = 600;
 
-    TablesScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    TablesScreen(TablesScreenServices services, QWidget* parent = nullptr);
 
     [[nodiscard]] const FloorPlan& plan() const { return m_plan; }
     // The painted grid of the shown tables.

@@ -1,7 +1,10 @@
 #include "shell/providers/ChannelsProviders.h"
 
 #include "backoffice/StaffSessionNotifier.h"
+#include "channels/CallerIdService.h"
+#include "channels/OnlineOrderRepository.h"
 #include "channels/OnlineOrderService.h"
+#include "channels/PanelTestDataPurger.h"
 #include "core/config/Preferences.h"
 #include "core/config/TokenStore.h"
 #include "core/time/QtScheduler.h"
@@ -9,6 +12,7 @@
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
 #include "shell/BackgroundService.h"
+#include "shell/CloudServicesBootstrap.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/RootProviders.h"
 #include "shell/ShellEvents.h"

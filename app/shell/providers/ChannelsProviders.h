@@ -1,13 +1,12 @@
 #pragma once
 
 // The online orders and the cloud services that bring them: made once per application scope.
-#include "channels/CallerIdService.h"
-#include "channels/OnlineOrderRepository.h"
-#include "channels/PanelTestDataPurger.h"
-#include "shell/BackgroundService.h"
-#include "shell/CloudServicesBootstrap.h"
 #include "shell/Provider.h"
 
+class CallerIdService;
+class CallerRingHandler;
+class CloudServicesBootstrap;
+class OnlineOrderRepository;
 class ProviderContainer;
 
 extern const Provider<OnlineOrderRepository> onlineOrderRepositoryProvider;

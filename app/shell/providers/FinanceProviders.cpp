@@ -1,6 +1,7 @@
 #include "shell/providers/FinanceProviders.h"
 
 #include "data/AppDatabase.h"
+#include "finance/FinanceRepository.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "sync/SyncWriteContext.h"

@@ -2,6 +2,7 @@
 
 #include "data/AppDatabase.h"
 #include "payments/CustomerAccountRepository.h"
+#include "payments/WorkPeriodRepository.h"
 #include "shell/DeviceSettingsNotifier.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/ShellProviders.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 // The payment services of one application scope.
-#include "payments/WorkPeriodRepository.h"
 #include "shell/Provider.h"
 
 class CustomerAccountRepository;
+class WorkPeriodRepository;
 
 // The branch's work periods as this device writes them; the device mode at first use decides
 // whether it closes days (the main register, or a device on its own).

@@ -1,13 +1,20 @@
 #include "shell/providers/PosProviders.h"
 
+#include "core/time/Clock.h"
 #include "core/time/QtScheduler.h"
+#include "core/time/Scheduler.h"
 #include "core/time/SystemClock.h"
+#include "pos/DeliveryContactRepository.h"
+#include "pos/FloorRepository.h"
+#include "pos/ReservationRepository.h"
+#include "pos/TicketService.h"
 #include "printing/PrintingServices.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/DeviceTicketLocks.h"
 #include "shell/providers/PrintingProviders.h"
 #include "shell/providers/SyncProviders.h"
+#include "sync/locks/TicketLockService.h"
 
 const Provider<TicketService> ticketServiceProvider{
     "ticketServiceProvider", [](ProviderContainer& container) {

@@ -3,13 +3,7 @@
 // The services of the order screen, made on first use in the screen's scope. Tests override any
 // of them before the first read.
 #include "core/time/Clock.h"
-#include "core/time/Scheduler.h"
-#include "pos/DeliveryContactRepository.h"
-#include "pos/FloorRepository.h"
-#include "pos/ReservationRepository.h"
-#include "pos/TicketService.h"
 #include "shell/Provider.h"
-#include "sync/locks/TicketLockService.h"
 
 #include <QObject>
 #include <QString>
@@ -17,7 +11,14 @@
 #include <functional>
 #include <optional>
 
+class DeliveryContactRepository;
+class FloorRepository;
 class LiveQuery;
+class ReservationRepository;
+class Scheduler;
+class TicketLockService;
+class TicketService;
+struct TicketSnapshot;
 
 extern const Provider<TicketService> ticketServiceProvider;
 

@@ -4,6 +4,7 @@
 #include "data/AppDatabase.h"
 #include "printing/PrintingRepository.h"
 #include "reports/ReportFiles.h"
+#include "reports/ZReportPrinter.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/SyncProviders.h"
 #include "sync/SettingsStore.h"

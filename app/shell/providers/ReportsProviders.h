@@ -1,10 +1,11 @@
 #pragma once
 
 // The report services of one application scope.
-#include "reports/ZReportPrinter.h"
 #include "shell/Provider.h"
 
 #include <QString>
+
+class ZReportPrinter;
 
 // The Z report of a closed day sent to the branch's bill printer.
 extern const Provider<ZReportPrinter> zReportPrinterProvider;

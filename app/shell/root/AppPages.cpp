@@ -26,6 +26,7 @@
 #include "pos/ui/ReservationsScreen.h"
 #include "pos/ui/SectionsTablesScreen.h"
 #include "pos/ui/TablesScreen.h"
+#include "pos/ui/TablesScreenServices.h"
 #include "printing/ui/PreviewOutputsPanel.h"
 #include "printing/ui/PrintRoutesScreen.h"
 #include "printing/ui/PrintersScreen.h"
@@ -158,10 +159,10 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::settingsApp:
             return new AppSettingsScreen(AppSettingsServices::from(container), parent);
         case RouteId::customers:
-            return new CustomersScreen(container, parent);
+            return new CustomersScreen(CustomerServices::from(container), parent);
         case RouteId::customer:
-            return new CustomerAccountScreen(container, match.params.value(QStringLiteral("customerId")),
-                                             parent);
+            return new CustomerAccountScreen(CustomerServices::from(container),
+                                             match.params.value(QStringLiteral("customerId")), parent);
         case RouteId::settingsPrinters:
             return new PrintersScreen(PrintingScreenServices::from(container), parent);
         case RouteId::settingsPrintRoutes:
@@ -179,7 +180,7 @@ void installAppNavigation(ProviderContainer& container, AppView& view)
         case RouteId::tableOrder:
             return new OrderScreen(OrderScreenServices::from(container), tableOrderParams(match), parent);
         case RouteId::tables:
-            return new TablesScreen(container, parent);
+            return new TablesScreen(TablesScreenServices::from(container), parent);
         case RouteId::reservations:
             return new ReservationsScreen(FloorSettingsServices::from(container), parent);
         case RouteId::settingsTables:

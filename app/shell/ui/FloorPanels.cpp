@@ -49,9 +49,8 @@ private:
 
 } // namespace
 
-QWidget* withFloorSidePanel(ProviderContainer& container, QWidget* body, QWidget* parent)
+QWidget* withFloorSidePanel(const FloorPanels& panels, QWidget* body, QWidget* parent)
 {
-    const FloorPanels& panels = container.read(floorPanelsProvider);
     if (!panels.side)
         return body;
     return new FloorBodyRow(body, panels.side(parent), parent);

@@ -20,4 +20,4 @@ extern const Provider<FloorPanels> floorPanelsProvider;
 
 // The floor's body with the side panel, 320 wide, at its right while the window is at least
 // 1280 wide; the body alone when no panel is set. Key of the panel's column: "floor-side-panel".
-[[nodiscard]] QWidget* withFloorSidePanel(ProviderContainer& container, QWidget* body, QWidget* parent);
+[[nodiscard]] QWidget* withFloorSidePanel(const FloorPanels& panels, QWidget* body, QWidget* parent);

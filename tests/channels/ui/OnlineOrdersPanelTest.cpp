@@ -140,7 +140,7 @@ TEST(FloorSidePanelTest, TheFloorShowsThePanelFromAWindow1280Wide)
     ProviderContainer& container = scope.container();
     {
         UiTestWindow window;
-        auto* screen = new TablesScreen(container, &window);
+        auto* screen = new TablesScreen(TablesScreenServices::from(container), &window);
         screen->resize(window.size());
         screen->show();
         UiTestWindow::settle();
@@ -152,7 +152,7 @@ TEST(FloorSidePanelTest, TheFloorShowsThePanelFromAWindow1280Wide)
     UiTestWindow window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new TablesScreen(container, &window);
+    auto* screen = new TablesScreen(TablesScreenServices::from(container), &window);
     layout->addWidget(screen);
     for (const int width : {1280, 1279, 1600}) {
         SCOPED_TRACE(width);

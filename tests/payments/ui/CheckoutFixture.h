@@ -71,10 +71,10 @@ protected:
     void checkout(CheckoutRequest request)
     {
         m_result.reset();
-        detachTask(
-            [](QCoro::Task<CheckoutResult> running, std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
-                *out = co_await std::move(running);
-            }(showCheckoutDialog(&m_window, container(), std::move(request)), &m_result));
+        detachTask([](QCoro::Task<CheckoutResult> running,
+                      std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
+            *out = co_await std::move(running);
+        }(showCheckoutDialog(&m_window, CheckoutServices::from(container()), std::move(request)), &m_result));
         ASSERT_TRUE(
             waitUntil([this] { return findVisible(&m_window, QStringLiteral("payment-take")) != nullptr; }));
     }

@@ -39,7 +39,8 @@ protected:
     template <typename Screen, typename... Args> Screen* show(Args&&... args)
     {
         auto* layout = new QVBoxLayout(&m_window);
-        auto* screen = new Screen(container(), std::forward<Args>(args)..., &m_window);
+        auto* screen =
+            new Screen(CustomerServices::from(container()), std::forward<Args>(args)..., &m_window);
         layout->addWidget(screen);
         return screen;
     }
@@ -230,7 +231,7 @@ TEST_F(CustomerScreensTest, ThePickersNewAccountAsksForTheSameApprovalAsTheList)
     detachTask([](QCoro::Task<std::optional<Customer>> running,
                   std::optional<std::optional<Customer>>* out) -> QCoro::Task<void> {
         *out = co_await std::move(running);
-    }(pickCustomer(&m_window, container()), &picked));
+    }(pickCustomer(&m_window, CustomerServices::from(container())), &picked));
     ASSERT_TRUE(shows(QStringLiteral("customer-search")));
     type(QStringLiteral("customer-search"), QStringLiteral("Deniz"));
     click(QStringLiteral("customer-quick-add"));

@@ -12,7 +12,7 @@ protected:
         m_split.reset();
         detachTask([](QCoro::Task<bool> running, std::optional<bool>* out) -> QCoro::Task<void> {
             *out = co_await std::move(running);
-        }(showSplitBillDialog(&m_window, container(), ticketId), &m_split));
+        }(showSplitBillDialog(&m_window, CheckoutServices::from(container()), ticketId), &m_split));
         ASSERT_TRUE(shows(QStringLiteral("split-pay")));
     }
     // Pays the part the button offers in cash, exactly, and closes the checkout.

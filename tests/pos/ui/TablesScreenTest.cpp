@@ -37,7 +37,7 @@ protected:
     void open()
     {
         auto* layout = new QVBoxLayout(&m_window);
-        m_screen = new TablesScreen(m_scope.container(), &m_window);
+        m_screen = new TablesScreen(TablesScreenServices::from(m_scope.container()), &m_window);
         layout->addWidget(m_screen);
         ASSERT_TRUE(waitUntil([&] { return m_screen->isLoaded(); }));
         settleFloor();

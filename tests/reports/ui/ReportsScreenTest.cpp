@@ -2,6 +2,7 @@
 
 #include "core/DeviceIdentity.h"
 #include "core/money/MoneyFormatter.h"
+#include "payments/WorkPeriodRepository.h"
 #include "payments/ui/DayFixture.h"
 #include "reports/ui/DayPage.h"
 #include "reports/ui/ReportTabBar.h"

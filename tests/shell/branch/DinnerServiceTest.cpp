@@ -480,11 +480,11 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     const Money firstDue = due(first);
     const Money tendered((firstDue.amountMinor() / 10000 + 1) * 10000);
     std::optional<CheckoutResult> checkedOut;
+    CheckoutServices checkout = CheckoutServices::from(terminal.container());
     detachTask(
         [](QCoro::Task<CheckoutResult> running, std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
             *out = co_await std::move(running);
-        }(showCheckoutDialog(&window, terminal.container(), CheckoutRequest{first, {}, {}, {}, {}}),
-                                                                                    &checkedOut));
+        }(showCheckoutDialog(&window, checkout, CheckoutRequest{first, {}, {}, {}, {}}), &checkedOut));
     ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("payment-take")) != nullptr; }));
     clickKey(&window, QStringLiteral("method-CASH"));
     for (const QChar digit : QString::number(tendered.amountMinor() / 100))

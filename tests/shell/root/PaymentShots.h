@@ -103,7 +103,8 @@ inline Arrange checkout()
         router.go(QStringLiteral("/customers"));
         detachTask([](QCoro::Task<CheckoutResult> running) -> QCoro::Task<void> {
             (void)co_await std::move(running);
-        }(showCheckoutDialog(router.shell(), scope.container(), {partlyPaidTicket(scope), {}, {}, {}, {}})));
+        }(showCheckoutDialog(router.shell(), CheckoutServices::from(scope.container()),
+                                                           {partlyPaidTicket(scope), {}, {}, {}, {}})));
         waitFor(router, QStringLiteral("method-CASH"));
         clickKey(router.parent(), QStringLiteral("method-CASH"));
         clickKey(router.parent(), QStringLiteral("note-200"));
@@ -117,7 +118,8 @@ inline Arrange splitBill()
         closeDialogs(router);
         detachTask([](QCoro::Task<bool> running) -> QCoro::Task<void> {
             (void)co_await std::move(running);
-        }(showSplitBillDialog(router.shell(), scope.container(), partlyPaidTicket(scope))));
+        }(showSplitBillDialog(router.shell(), CheckoutServices::from(scope.container()),
+                                                 partlyPaidTicket(scope))));
         waitFor(router, QStringLiteral("split-pay"));
     };
 }
@@ -166,7 +168,7 @@ inline Arrange picker()
     return [](SeededScope& scope, AppRouter& router) {
         detachTask([](QCoro::Task<std::optional<Customer>> running) -> QCoro::Task<void> {
             (void)co_await std::move(running);
-        }(pickCustomer(router.shell(), scope.container())));
+        }(pickCustomer(router.shell(), CustomerServices::from(scope.container()))));
         waitFor(router, QStringLiteral("customer-search"));
     };
 }

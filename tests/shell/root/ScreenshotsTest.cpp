@@ -16,6 +16,7 @@
 #include "data/AppDatabase.h"
 #include "data/ResultRow.h"
 #include "data/tables/DeliveryContactsTable.h"
+#include "payments/WorkPeriodRepository.h"
 #include "payments/ui/CashMovementDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/OpenDayDialog.h"

@@ -12,9 +12,6 @@
 #include "payments/CustomerAccountRepository.h"
 #include "payments/PaymentLimits.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -332,13 +329,13 @@ AppDialogOptions collectOptions(QWidget* context,
 } // namespace
 
 QCoro::Task<bool> collectPayment(QWidget* context,
-                                 ProviderContainer& container,
+                                 CustomerServices services,
                                  CustomerAccount account,
                                  QList<PaymentMethod> methods)
 {
     QPointer<QWidget> guard = context;
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container.read(approvalServiceProvider), Permission::customerCollect,
+        requireApproval(context, services.approvals, Permission::customerCollect,
                         QStringLiteral("customer.collect"), QStringLiteral("customer"), account.customer.id);
     const std::optional<User> approver = co_await std::move(approving);
     if (!approver || !guard || methods.isEmpty())
@@ -348,10 +345,9 @@ QCoro::Task<bool> collectPayment(QWidget* context,
     state->methods = methods;
     const QChar mark = MoneyFormatter::forLocale(AppLocalizations::of(context).locale()).decimalMark();
     state->lines.append({methods.constFirst(), initialCollectText(account.balance(), mark)});
-    if (const std::optional<StaffSession>& session = container.read(staffSessionProvider).session())
+    if (const std::optional<StaffSession>& session = services.session.session())
         state->userId = session->user.id;
-    AppDialogOptions options =
-        collectOptions(context, state, container.shared(customerAccountRepositoryProvider));
+    AppDialogOptions options = collectOptions(context, state, services.accounts);
     QCoro::Task<bool> showing = showAppDialog(context, std::move(options));
     const bool recorded = co_await std::move(showing);
     if (recorded && guard) {
@@ -362,17 +358,16 @@ QCoro::Task<bool> collectPayment(QWidget* context,
     co_return recorded&& guard;
 }
 
-QCoro::Task<void> quickCollect(QWidget* context, ProviderContainer& container, QString customerId)
+QCoro::Task<void> quickCollect(QWidget* context, CustomerServices services, QString customerId)
 {
     QPointer<QWidget> guard = context;
-    std::shared_ptr<CustomerAccountRepository> customers =
-        container.shared(customerAccountRepositoryProvider);
+    std::shared_ptr<CustomerAccountRepository> customers = services.accounts;
     QCoro::Task<std::optional<CustomerAccount>> loading = customers->loadCustomerAccount(customerId);
     const std::optional<CustomerAccount> account = co_await std::move(loading);
     QCoro::Task<QList<PaymentMethod>> listing = customers->collectionMethods();
     const QList<PaymentMethod> methods = co_await std::move(listing);
     if (!guard || !account)
         co_return;
-    QCoro::Task<bool> collecting = collectPayment(guard, container, *account, methods);
+    QCoro::Task<bool> collecting = collectPayment(guard, services, *account, methods);
     co_await std::move(collecting);
 }

@@ -7,18 +7,18 @@
 // "collect-add-part", "collect-note", "collect-total", "collect-credit-hint", "charge-<id>".
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/CustomerAccount.h"
+#include "payments/ui/customers/CustomerServices.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-class ProviderContainer;
 class QWidget;
 
 // Asks for the permission to collect, then opens the dialog; true when a collection was recorded.
 [[nodiscard]] QCoro::Task<bool> collectPayment(QWidget* context,
-                                               ProviderContainer& container,
+                                               CustomerServices services,
                                                CustomerAccount account,
                                                QList<PaymentMethod> methods);
 // The same for a customer id, reading its account and the collection methods first.
-QCoro::Task<void> quickCollect(QWidget* context, ProviderContainer& container, QString customerId);
+QCoro::Task<void> quickCollect(QWidget* context, CustomerServices services, QString customerId);

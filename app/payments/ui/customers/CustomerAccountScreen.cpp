@@ -16,11 +16,6 @@
 #include "payments/ui/customers/TicketDetailsView.h"
 #include "printing/ui/PrintActions.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/RootProviders.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
@@ -38,11 +33,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CustomerAccountScreen::CustomerAccountScreen(ProviderContainer& container,
-                                             QString customerId,
-                                             QWidget* parent)
+CustomerAccountScreen::CustomerAccountScreen(CustomerServices services, QString customerId, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
     , m_customerId(std::move(customerId))
     , m_column(new QVBoxLayout(this))
 {
@@ -50,13 +43,13 @@ CustomerAccountScreen::CustomerAccountScreen(ProviderContainer& container,
     m_activity = new AccountActivityModel(l10n.locale(), l10n.isTurkish(), this);
     setObjectName(QStringLiteral("customer-") + m_customerId);
     m_column->setContentsMargins(0, 0, 0, 0);
-    CustomerAccountRepository& customers = container.read(customerAccountRepositoryProvider);
+    CustomerAccountRepository& customers = *m_services.accounts;
     customers.watchCustomerAccount(m_customerId, this, [this](const std::optional<CustomerAccount>& account) {
         m_account = account;
         m_loaded = true;
         rebuild();
     });
-    AppDatabase& database = container.read(appDatabaseProvider);
+    AppDatabase& database = m_services.database;
     watchPaymentMethods(database, AccountMethods::included, this,
                         [this](const QList<PaymentMethod>& methods) {
                             m_methods = methods;
@@ -141,7 +134,7 @@ QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& accou
     edit->setProperty("variant", "outlined");
     connect(edit, &QPushButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(editCustomerFlow(self, self->m_container, customer));
+            detachTask(editCustomerFlow(self, self->m_services, customer));
     });
     actions.append(edit);
     auto* remove = new DeleteButton(
@@ -154,8 +147,7 @@ QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& accou
     statement->setProperty("variant", "outlined");
     connect(statement, &QPushButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(
-                printAccountStatement(self, self->m_container.read(printingServicesProvider), customer.id));
+            detachTask(printAccountStatement(self, self->m_services.printing(), customer.id));
     });
     actions.append(statement);
     auto* collect =
@@ -233,7 +225,7 @@ QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
     QPointer<CustomerAccountScreen> self = this;
     connect(list, &AccountActivityList::ticketChosen, this, [self](const QString& ticketId) {
         if (self)
-            showTicketDetails(self, self->m_container, ticketId);
+            showTicketDetails(self, self->m_services, ticketId);
     });
     column->addSpacing(8);
     column->addWidget(list, 1);
@@ -253,13 +245,12 @@ QCoro::Task<void> CustomerAccountScreen::deleteCustomer(Customer customer)
 {
     QPointer<CustomerAccountScreen> self = this;
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(this, m_container.read(approvalServiceProvider), Permission::customerManage,
+        requireApproval(this, m_services.approvals, Permission::customerManage,
                         QStringLiteral("customer.delete"), QStringLiteral("customer"), customer.id);
     const std::optional<User> approver = co_await std::move(approving);
     if (!self || !approver)
         co_return;
-    std::shared_ptr<CustomerAccountRepository> customers =
-        m_container.shared(customerAccountRepositoryProvider);
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.accounts;
     QCoro::Task<bool> deleting = customers->deleteCustomer(customer.id);
     const bool deleted = co_await std::move(deleting);
     if (!self)
@@ -283,6 +274,6 @@ QCoro::Task<void> CustomerAccountScreen::collect()
 {
     if (!m_account)
         co_return;
-    QCoro::Task<bool> collecting = collectPayment(this, m_container, *m_account, m_collectionMethods);
+    QCoro::Task<bool> collecting = collectPayment(this, m_services, *m_account, m_collectionMethods);
     co_await std::move(collecting);
 }

@@ -12,6 +12,7 @@
 // "accountActivity", "ticketDetails".
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/CustomerAccount.h"
+#include "payments/ui/customers/CustomerServices.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -21,7 +22,6 @@
 #include <optional>
 
 class AccountActivityModel;
-class ProviderContainer;
 class QPushButton;
 class QVBoxLayout;
 
@@ -30,7 +30,7 @@ class CustomerAccountScreen final : public QWidget
     Q_OBJECT
 
 public:
-    CustomerAccountScreen(ProviderContainer& container, QString customerId, QWidget* parent = nullptr);
+    CustomerAccountScreen(CustomerServices services, QString customerId, QWidget* parent = nullptr);
 
     [[nodiscard]] bool isLoaded() const { return m_loaded; }
     // The account and both lists of payment methods have arrived and are shown.
@@ -47,7 +47,7 @@ private:
     static QCoro::Task<void> deleteCustomerFlow(QPointer<CustomerAccountScreen> self, Customer customer);
     QCoro::Task<void> collect();
 
-    ProviderContainer& m_container;
+    CustomerServices m_services;
     QString m_customerId;
     bool m_loaded = false;
     std::optional<CustomerAccount> m_account;

@@ -7,9 +7,6 @@
 #include "payments/CustomerAccountRepository.h"
 #include "payments/PaymentLimits.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/BackofficeProviders.h"
-#include "shell/providers/PaymentsProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/FormTextField.h"
 #include "shell/ui/SegmentedChoice.h"
@@ -235,15 +232,15 @@ AppDialogOptions formOptions(QWidget* context,
 } // namespace
 
 QCoro::Task<std::optional<QString>> showCustomerForm(QWidget* context,
-                                                     ProviderContainer& container,
+                                                     CustomerServices services,
                                                      std::optional<Customer> existing,
                                                      std::optional<QString> initialName)
 {
     QPointer<QWidget> guard = context;
     auto state = std::make_shared<CustomerFormState>();
     state->existing = std::move(existing);
-    AppDialogOptions options = formOptions(
-        context, state, container.shared(customerAccountRepositoryProvider), initialName.value_or(QString()));
+    AppDialogOptions options =
+        formOptions(context, state, services.accounts, initialName.value_or(QString()));
     QCoro::Task<bool> showing = showAppDialog(context, std::move(options));
     const bool saved = co_await std::move(showing);
     if (!saved || !guard || !state->savedId)
@@ -253,32 +250,30 @@ QCoro::Task<std::optional<QString>> showCustomerForm(QWidget* context,
 }
 
 QCoro::Task<std::optional<QString>> createCustomerFlow(QWidget* context,
-                                                       ProviderContainer& container,
+                                                       CustomerServices services,
                                                        std::optional<QString> initialName)
 {
     QPointer<QWidget> guard = context;
-    QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container.read(approvalServiceProvider), Permission::customerManage,
-                        QStringLiteral("customer.create"));
+    QCoro::Task<std::optional<User>> approving = requireApproval(
+        context, services.approvals, Permission::customerManage, QStringLiteral("customer.create"));
     const std::optional<User> approver = co_await std::move(approving);
     if (!guard || !approver)
         co_return std::nullopt;
     QCoro::Task<std::optional<QString>> showing =
-        showCustomerForm(context, container, std::nullopt, initialName);
+        showCustomerForm(context, services, std::nullopt, initialName);
     const std::optional<QString> saved = co_await std::move(showing);
     co_return saved;
 }
 
-QCoro::Task<void> editCustomerFlow(QWidget* context, ProviderContainer& container, Customer customer)
+QCoro::Task<void> editCustomerFlow(QWidget* context, CustomerServices services, Customer customer)
 {
     QPointer<QWidget> guard = context;
     QCoro::Task<std::optional<User>> approving =
-        requireApproval(context, container.read(approvalServiceProvider), Permission::customerManage,
+        requireApproval(context, services.approvals, Permission::customerManage,
                         QStringLiteral("customer.edit"), QStringLiteral("customer"), customer.id);
     const std::optional<User> approver = co_await std::move(approving);
     if (!guard || !approver)
         co_return;
-    QCoro::Task<std::optional<QString>> showing =
-        showCustomerForm(context, container, customer, std::nullopt);
+    QCoro::Task<std::optional<QString>> showing = showCustomerForm(context, services, customer, std::nullopt);
     co_await std::move(showing);
 }

@@ -7,24 +7,24 @@
 // "customer-limit", "customer-tax-office", "customer-tax-no", "customer-address", "customer-note",
 // "customer-active".
 #include "data/tables/CustomersTable.h"
+#include "payments/ui/customers/CustomerServices.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
 
-class ProviderContainer;
 class QWidget;
 
 // The saved customer's id; none when the panel was closed without saving.
 [[nodiscard]] QCoro::Task<std::optional<QString>> showCustomerForm(QWidget* context,
-                                                                   ProviderContainer& container,
+                                                                   CustomerServices services,
                                                                    std::optional<Customer> existing,
                                                                    std::optional<QString> initialName);
 // The form for a new customer once a manager approves; none without approval.
 [[nodiscard]] QCoro::Task<std::optional<QString>> createCustomerFlow(QWidget* context,
-                                                                     ProviderContainer& container,
+                                                                     CustomerServices services,
                                                                      std::optional<QString> initialName);
 [[nodiscard]] QCoro::Task<void> editCustomerFlow(QWidget* context,
-                                                 ProviderContainer& container,
+                                                 CustomerServices services,
                                                  Customer customer);

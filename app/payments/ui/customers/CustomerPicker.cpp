@@ -9,9 +9,6 @@
 #include "payments/ui/customers/CustomerLook.h"
 #include "shell/AppLocalizations.h"
 #include "shell/DeviceSettingsNotifier.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/PaymentsProviders.h"
-#include "shell/providers/ShellProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppTheme.h"
@@ -26,9 +23,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CustomerPicker::CustomerPicker(ProviderContainer& container, QWidget* parent)
+CustomerPicker::CustomerPicker(CustomerServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
 {
     const AppLocalizations l10n = AppLocalizations::of(parent);
     auto* column = new QVBoxLayout(this);
@@ -42,7 +39,7 @@ CustomerPicker::CustomerPicker(ProviderContainer& container, QWidget* parent)
     m_search->setMaxLength(200);
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     top->addWidget(m_search, 1);
-    if (container.read(deviceSettingsProvider).deviceMode() != DeviceMode::waiter) {
+    if (m_services.device.deviceMode() != DeviceMode::waiter) {
         auto* add =
             new QPushButton(l10n.pick(QStringLiteral("Yeni Cari"), QStringLiteral("New Account")), this);
         add->setObjectName(QStringLiteral("customer-quick-add"));
@@ -56,11 +53,11 @@ CustomerPicker::CustomerPicker(ProviderContainer& container, QWidget* parent)
     m_rows->setSpacing(0);
     column->addLayout(m_rows);
     column->addStretch(1);
-    container.read(customerAccountRepositoryProvider)
-        .watchCustomersWithBalances(this, [this](const QList<CustomerWithBalance>& customers) {
-            m_customers = customers;
-            rebuild();
-        });
+    m_services.accounts->watchCustomersWithBalances(this,
+                                                    [this](const QList<CustomerWithBalance>& customers) {
+                                                        m_customers = customers;
+                                                        rebuild();
+                                                    });
     rebuild();
 }
 
@@ -93,16 +90,14 @@ void CustomerPicker::rebuild()
 QCoro::Task<void> CustomerPicker::quickAdd()
 {
     QPointer<CustomerPicker> self = this;
-    ProviderContainer& container = m_container;
     const QString name = m_search->text().trimmed();
     // The same approval as the customers list asks before its form.
     QCoro::Task<std::optional<QString>> creating =
-        createCustomerFlow(this, container, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+        createCustomerFlow(this, m_services, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
     const std::optional<QString> created = co_await std::move(creating);
     if (!self || !created)
         co_return;
-    std::shared_ptr<CustomerAccountRepository> customers =
-        container.shared(customerAccountRepositoryProvider);
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.accounts;
     QCoro::Task<std::optional<Customer>> reading = customers->getCustomer(*created);
     const std::optional<Customer> customer = co_await std::move(reading);
     if (self && customer)
@@ -113,7 +108,7 @@ namespace {
 
 // Built outside any coroutine: GCC destroys lambda captures made inside one twice.
 QPointer<AppDialog> openPicker(QWidget* context,
-                               ProviderContainer& container,
+                               const CustomerServices& services,
                                const std::shared_ptr<std::optional<Customer>>& result)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
@@ -122,8 +117,8 @@ QPointer<AppDialog> openPicker(QWidget* context,
     options.objectName = QStringLiteral("customerPicker");
     options.hideFooter = true;
     auto dialog = std::make_shared<QPointer<AppDialog>>();
-    options.body = [&container, result, dialog](QWidget* parent) {
-        auto* picker = new CustomerPicker(container, parent);
+    options.body = [services, result, dialog](QWidget* parent) {
+        auto* picker = new CustomerPicker(services, parent);
         QObject::connect(picker, &CustomerPicker::chosen, picker, [result, dialog](const Customer& customer) {
             *result = customer;
             if (*dialog)
@@ -137,10 +132,10 @@ QPointer<AppDialog> openPicker(QWidget* context,
 
 } // namespace
 
-QCoro::Task<std::optional<Customer>> pickCustomer(QWidget* context, ProviderContainer& container)
+QCoro::Task<std::optional<Customer>> pickCustomer(QWidget* context, CustomerServices services)
 {
     auto result = std::make_shared<std::optional<Customer>>();
-    QPointer<AppDialog> dialog = openPicker(context, container, result);
+    QPointer<AppDialog> dialog = openPicker(context, services, result);
     if (dialog)
         co_await qCoro(dialog.data(), &AppDialog::finished);
     co_return std::optional<Customer>(*result);

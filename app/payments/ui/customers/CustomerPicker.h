@@ -6,6 +6,7 @@
 // "pick-customer-<name>".
 #include "data/tables/CustomersTable.h"
 #include "payments/CustomerAccount.h"
+#include "payments/ui/customers/CustomerServices.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -13,7 +14,6 @@
 
 #include <optional>
 
-class ProviderContainer;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -22,7 +22,7 @@ class CustomerPicker final : public QWidget
     Q_OBJECT
 
 public:
-    CustomerPicker(ProviderContainer& container, QWidget* parent = nullptr);
+    CustomerPicker(CustomerServices services, QWidget* parent = nullptr);
 
 signals:
     void chosen(const Customer& customer);
@@ -31,12 +31,11 @@ private:
     void rebuild();
     QCoro::Task<void> quickAdd();
 
-    ProviderContainer& m_container;
+    CustomerServices m_services;
     QList<CustomerWithBalance> m_customers;
     QLineEdit* m_search = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };
 
 // The chosen customer; none when the panel was closed without one.
-[[nodiscard]] QCoro::Task<std::optional<Customer>> pickCustomer(QWidget* context,
-                                                                ProviderContainer& container);
+[[nodiscard]] QCoro::Task<std::optional<Customer>> pickCustomer(QWidget* context, CustomerServices services);

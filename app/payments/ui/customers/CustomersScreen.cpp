@@ -11,9 +11,6 @@
 #include "payments/ui/customers/SummaryTile.h"
 #include "printing/ui/PrintActions.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/providers/PaymentsProviders.h"
-#include "shell/providers/PrintingProviders.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
@@ -43,9 +40,9 @@ IconButton* rowIconButton(const QString& key, const QString& icon, const QString
 
 } // namespace
 
-CustomersScreen::CustomersScreen(ProviderContainer& container, QWidget* parent)
+CustomersScreen::CustomersScreen(CustomerServices services, QWidget* parent)
     : QWidget(parent)
-    , m_container(container)
+    , m_services(std::move(services))
 {
     const AppLocalizations l10n = AppLocalizations::of(parent);
     ListPageOptions options;
@@ -60,7 +57,7 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, QWidget* parent)
                 if (!screen)
                     co_return;
                 QCoro::Task<std::optional<QString>> creating =
-                    createCustomerFlow(screen, screen->m_container, std::nullopt);
+                    createCustomerFlow(screen, screen->m_services, std::nullopt);
                 co_await std::move(creating);
             }(self));
     };
@@ -72,9 +69,8 @@ CustomersScreen::CustomersScreen(ProviderContainer& container, QWidget* parent)
     m_items = std::make_unique<ListPageItems<CustomerWithBalance>>(
         m_page, [](const CustomerWithBalance& each) { return customerSearchText(each); },
         [this](const CustomerWithBalance& each, QWidget* rowParent) { return buildRow(each, rowParent); });
-    m_container.read(customerAccountRepositoryProvider)
-        .watchCustomersWithBalances(
-            this, [this](const QList<CustomerWithBalance>& customers) { showList(customers); });
+    m_services.accounts->watchCustomersWithBalances(
+        this, [this](const QList<CustomerWithBalance>& customers) { showList(customers); });
     showList({});
 }
 
@@ -132,7 +128,7 @@ QWidget* CustomersScreen::buildRow(const CustomerWithBalance& each, QWidget* par
     QPointer<CustomersScreen> self = this;
     connect(collect, &QPushButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(quickCollect(self, self->m_container, customer.id));
+            detachTask(quickCollect(self, self->m_services, customer.id));
     });
     trailing.append(collect);
     IconButton* statement =
@@ -140,15 +136,14 @@ QWidget* CustomersScreen::buildRow(const CustomerWithBalance& each, QWidget* par
                       l10n.pick(QStringLiteral("Cari Ekstre"), QStringLiteral("Account Statement")), parent);
     connect(statement, &IconButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(
-                printAccountStatement(self, self->m_container.read(printingServicesProvider), customer.id));
+            detachTask(printAccountStatement(self, self->m_services.printing(), customer.id));
     });
     trailing.append(statement);
     IconButton* edit = rowIconButton(QStringLiteral("customer-edit-") + name, QStringLiteral("edit"),
                                      l10n.pick(QStringLiteral("Düzenle"), QStringLiteral("Edit")), parent);
     connect(edit, &IconButton::clicked, this, [self, customer] {
         if (self)
-            detachTask(editCustomerFlow(self, self->m_container, customer));
+            detachTask(editCustomerFlow(self, self->m_services, customer));
     });
     trailing.append(edit);
     auto* row = new SettingsListRow(QStringLiteral("customer-") + name, nullptr, name,

@@ -6,11 +6,11 @@
 // "customer-<name>", "customer-quick-collect-<name>", "customer-statement-<name>",
 // "customer-edit-<name>", and those of the list page.
 #include "payments/CustomerAccount.h"
+#include "payments/ui/customers/CustomerServices.h"
 
 #include <QWidget>
 
 class ListPage;
-class ProviderContainer;
 class SummaryTile;
 template <typename T> class ListPageItems;
 
@@ -19,7 +19,7 @@ class CustomersScreen final : public QWidget
     Q_OBJECT
 
 public:
-    CustomersScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    CustomersScreen(CustomerServices services, QWidget* parent = nullptr);
     ~CustomersScreen() override;
 
 private:
@@ -27,7 +27,7 @@ private:
     QWidget* buildRow(const CustomerWithBalance& customer, QWidget* parent);
     void showList(const QList<CustomerWithBalance>& customers);
 
-    ProviderContainer& m_container;
+    CustomerServices m_services;
     ListPage* m_page = nullptr;
     std::unique_ptr<ListPageItems<CustomerWithBalance>> m_items;
     SummaryTile* m_receivable = nullptr;

@@ -5,27 +5,24 @@
 #include "core/time/DateTimeText.h"
 #include "payments/CheckoutMethods.h"
 #include "shell/AppLocalizations.h"
-#include "shell/ProviderContainer.h"
-#include "shell/RootProviders.h"
-#include "shell/providers/PosProviders.h"
 #include "shell/ui/AppDialog.h"
 #include "shell/ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-TicketDetailsView::TicketDetailsView(ProviderContainer& container, QString ticketId, QWidget* parent)
+TicketDetailsView::TicketDetailsView(const CustomerServices& services, QString ticketId, QWidget* parent)
     : QWidget(parent)
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
-    const TicketSnapshotWatch& watch = container.read(ticketSnapshotProvider);
+    const TicketSnapshotWatch& watch = services.snapshots;
     watch(std::move(ticketId), this, [this](const std::optional<TicketSnapshot>& snapshot) {
         m_snapshot = snapshot;
         rebuild();
     });
-    watchPaymentMethods(container.read(appDatabaseProvider), AccountMethods::included, this,
+    watchPaymentMethods(services.database, AccountMethods::included, this,
                         [this](const QList<PaymentMethod>& methods) {
                             m_methodNames.clear();
                             for (const PaymentMethod& each : methods)
@@ -81,15 +78,15 @@ void TicketDetailsView::rebuild()
     m_column->addStretch(1);
 }
 
-void showTicketDetails(QWidget* context, ProviderContainer& container, const QString& ticketId)
+void showTicketDetails(QWidget* context, const CustomerServices& services, const QString& ticketId)
 {
     const AppLocalizations l10n = AppLocalizations::of(context);
     AppDialogOptions options;
     options.title = l10n.pick(QStringLiteral("Adisyon Detayı"), QStringLiteral("Ticket Details"));
     options.objectName = QStringLiteral("ticketDetails");
     options.hideFooter = true;
-    options.body = [&container, ticketId](QWidget* parent) {
-        return new TicketDetailsView(container, ticketId, parent);
+    options.body = [services, ticketId](QWidget* parent) {
+        return new TicketDetailsView(services, ticketId, parent);
     };
     AppDialog::open(context, std::move(options));
 }

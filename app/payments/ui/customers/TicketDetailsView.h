@@ -4,6 +4,7 @@
 // total and the payments taken. Follows the ticket live. Keys: "ticket-details-title",
 // "ticket-details-total".
 #include "data/tables/PaymentMethodsTable.h"
+#include "payments/ui/customers/CustomerServices.h"
 #include "pos/TicketSnapshot.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@
 
 #include <optional>
 
-class ProviderContainer;
 class QVBoxLayout;
 
 class TicketDetailsView final : public QWidget
@@ -19,7 +19,7 @@ class TicketDetailsView final : public QWidget
     Q_OBJECT
 
 public:
-    TicketDetailsView(ProviderContainer& container, QString ticketId, QWidget* parent = nullptr);
+    TicketDetailsView(const CustomerServices& services, QString ticketId, QWidget* parent = nullptr);
 
 private:
     void rebuild();
@@ -30,4 +30,4 @@ private:
 };
 
 // The side panel "Ticket Details" over `context`.
-void showTicketDetails(QWidget* context, ProviderContainer& container, const QString& ticketId);
+void showTicketDetails(QWidget* context, const CustomerServices& services, const QString& ticketId);
