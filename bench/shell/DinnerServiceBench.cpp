@@ -24,6 +24,7 @@
 #include "shell/branch/DinnerBranch.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "shell/providers/PosProviders.h"
+#include "sync/SettingsStore.h"
 #include "sync/hub/HubTestClient.h"
 
 #include <QApplication>
@@ -65,6 +66,15 @@ struct Evening
     BranchDevice& waiter;
     BranchDevice& terminal;
     DinnerBranch* branch = nullptr;
+    // The time of each step, in ms, in the order of the evening.
+    std::vector<std::pair<const char*, double>> steps = {};
+    QElapsedTimer stepClock = {};
+
+    void step(const char* name)
+    {
+        steps.emplace_back(name, double(stepClock.nsecsElapsed()) / 1e6);
+        stepClock.restart();
+    }
 
     QString value(BranchDevice& device, const QString& sql, SqlParams params = {})
     {
@@ -110,9 +120,11 @@ struct Evening
 
     void run()
     {
+        stepClock.start();
         const QString manager = hub.user(QStringLiteral("Yönetici")).id;
         ok(hub.read(workPeriodRepositoryProvider).openDay(manager, Money(50000)));
         caughtUp(waiter, QStringLiteral("work_periods"));
+        step("the day opened, on the waiter device");
 
         // The waiter's three tables, sent to the kitchen.
         TicketService& waiterTickets = waiter.read(ticketServiceProvider);
@@ -142,6 +154,7 @@ struct Evening
             printed(branch->pastry, 1);
             printed(branch->bar, 1);
         }
+        step("three tables sent, printed");
 
         // The terminal moves, merges, voids with the manager's approval and gives a discount.
         caughtUp(terminal, QStringLiteral("ticket_items"), QStringLiteral("sent_at IS NOT NULL"));
@@ -155,6 +168,7 @@ struct Evening
         ok(service.setDiscount(tickets[0], std::nullopt, QStringLiteral("Müdavim"), ayse, 1000));
         if (branch)
             printed(branch->grill, 4);
+        step("a move, a merge, a void printed, a discount");
 
         // An online order, accepted on the main register.
         const QString lahmacun = product(hub, QStringLiteral("Lahmacun")).id;
@@ -177,6 +191,7 @@ struct Evening
             printed(branch->grill, 5);
             landed([&] { return branch->onlineOrders.actionCount(QStringLiteral("accept")) == 1; });
         }
+        step("an online order accepted, printed");
 
         // A caller's takeaway, started on the terminal.
         const QString phone = QStringLiteral("0532 000 00 01");
@@ -207,6 +222,7 @@ struct Evening
         ok(service.addCartItem(std::nullopt, product(terminal, QStringLiteral("Kıymalı Pide")), takeaway,
                                ayse));
         ok(service.sendToKitchen(takeaway, ayse));
+        step("a caller's takeaway started, sent");
 
         // The payments, each with its receipt.
         PaymentService payments(service);
@@ -231,6 +247,9 @@ struct Evening
             ok(printOnBillPrinter(printing, PrintJobKind::receipt, ticketPrintPayload(ticket)));
         if (branch) {
             printed(branch->till, 3);
+        }
+        step("the payments, three receipts printed");
+        if (branch) {
             branch->onlineOrders.setStatus(QStringLiteral("online-1"), QStringLiteral("DELIVERED"));
             hub.read(cloudServicesBootstrapProvider).onlineOrders()->requestRefresh();
         } else {
@@ -251,23 +270,88 @@ struct Evening
         const CashDrawer drawer = awaitTask(days.loadDayData()).drawer;
         if (!std::holds_alternative<CloseDayDone>(ok(days.closeDay(drawer.expected(), manager))))
             throw std::runtime_error("the day did not close");
+        step("the online order settled, the day closed");
     }
 };
 
-// One evening on a branch set up beforehand; its wall time in ms.
-double branchEvening()
+// What one evening took: its wall time and each step's, in ms.
+struct EveningTimes
+{
+    double total = 0;
+    std::vector<std::pair<const char*, double>> steps;
+};
+
+// The floor of the branch's chain, measured on the branch after its evening: one loopback HTTP
+// exchange with the main register, and one change written on the waiter device until the
+// terminal holds it (push, the main register's commit and announcement, the terminal's pull), and
+// one receipt stored on the main register until it came out of the CUPS queue.
+struct ChainFloor
+{
+    double httpExchangeMs = 0;
+    double relayedChangeMs = 0;
+    double cupsReceiptMs = 0;
+};
+
+ChainFloor measureFloor(DinnerBranch& branch)
+{
+    ChainFloor floor;
+    std::vector<double> exchanges;
+    HubTestClient client(branch.hub.hubPort());
+    for (int i = 0; i < 21; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (client.get(QStringLiteral("/health")).status != 200)
+            throw std::runtime_error("the main register did not answer");
+        exchanges.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    floor.httpExchangeMs = median(exchanges);
+    std::vector<double> relayed;
+    SettingsStore& settings = branch.waiter.read(settingsStoreProvider);
+    for (int i = 0; i < 5; ++i) {
+        const QString key = QStringLiteral("bench.relay.%1").arg(i);
+        QElapsedTimer clock;
+        clock.start();
+        awaitTask(settings.setSetting(key, QStringLiteral("1")));
+        landed([&] {
+            return branch.terminal.count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = ?"),
+                                         {key}) == 1;
+        });
+        relayed.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    floor.relayedChangeMs = median(relayed);
+    std::vector<double> receipts;
+    PrintingServices& printing = branch.hub.read(printingServicesProvider);
+    const QString ticket = branch.hub.value(QStringLiteral("SELECT id FROM tickets LIMIT 1")).toText();
+    for (int i = 0; i < 3; ++i) {
+        const int before = branch.till.connectionCount();
+        QElapsedTimer clock;
+        clock.start();
+        ok(printOnBillPrinter(printing, PrintJobKind::receipt, ticketPrintPayload(ticket)));
+        if (!branch.till.waitForClosed(before + 1))
+            throw std::runtime_error("the receipt did not come out of the CUPS queue");
+        receipts.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    floor.cupsReceiptMs = median(receipts);
+    return floor;
+}
+
+// One evening on a branch set up beforehand, then the chain's floor on the same branch.
+EveningTimes branchEvening(ChainFloor& floor)
 {
     DinnerBranch branch;
     branch.setUp();
     branch.terminal.signIn(QStringLiteral("Ayşe Kasiyer"), QStringLiteral("9517"));
     QElapsedTimer clock;
     clock.start();
-    Evening{branch.hub, branch.waiter, branch.terminal, &branch}.run();
-    return double(clock.nsecsElapsed()) / 1e6;
+    Evening evening{branch.hub, branch.waiter, branch.terminal, &branch};
+    evening.run();
+    EveningTimes times{double(clock.nsecsElapsed()) / 1e6, evening.steps};
+    floor = measureFloor(branch);
+    return times;
 }
 
 // The same evening through the services of one seeded database, nothing started beside them.
-double servicesAlone()
+EveningTimes servicesAlone()
 {
     BranchDevice alone;
     alone.signIn(QStringLiteral("Ayşe Kasiyer"), QStringLiteral("9517"));
@@ -280,8 +364,9 @@ double servicesAlone()
         alone.read(settingsStoreProvider).setSetting(QStringLiteral("print.receipt_printer_id"), tillId));
     QElapsedTimer clock;
     clock.start();
-    Evening{alone, alone, alone}.run();
-    return double(clock.nsecsElapsed()) / 1e6;
+    Evening evening{alone, alone, alone};
+    evening.run();
+    return EveningTimes{double(clock.nsecsElapsed()) / 1e6, evening.steps};
 }
 
 } // namespace
@@ -293,24 +378,43 @@ int main(int argc, char** argv)
     // One evening on the branch a run: the CUPS client keeps the address of the first scheduler
     // it reached for the life of the process (bench/run-all --repeat gives the median of runs).
     constexpr int rounds = 3;
-    std::vector<double> branch;
-    std::vector<double> alone;
+    std::vector<EveningTimes> alone;
+    EveningTimes branch;
+    ChainFloor floor;
     try {
         for (int round = 0; round < rounds; ++round)
             alone.push_back(servicesAlone());
-        branch.push_back(branchEvening());
+        branch = branchEvening(floor);
     } catch (const std::exception& error) {
         // Thrown out of the evening, so that its CUPS scheduler and servers are stopped.
         std::fprintf(stderr, "the evening failed: %s\n", error.what());
         return 1;
     }
-    const double branchMs = median(branch);
-    const double aloneMs = median(alone);
+    auto aloneMedian = [&](const std::function<double(const EveningTimes&)>& of) {
+        std::vector<double> values;
+        for (const EveningTimes& times : alone)
+            values.push_back(of(times));
+        return median(values);
+    };
+    const double branchMs = branch.total;
+    const double aloneMs = aloneMedian([](const EveningTimes& times) { return times.total; });
     std::printf("a dinner service:\n");
     std::printf("  the same steps through the services on one database (median of %d)   %9.1f ms\n", rounds,
                 aloneMs);
     std::printf("  on the branch, each step awaited where it lands                       %9.1f ms  (%.1fx)\n",
                 branchMs, branchMs / aloneMs);
+    std::printf("per step (alone, branch):\n");
+    for (std::size_t i = 0; i < branch.steps.size(); ++i) {
+        const double stepAlone =
+            aloneMedian([i](const EveningTimes& times) { return times.steps.at(i).second; });
+        std::printf("  %-48s %8.1f ms %8.1f ms\n", branch.steps[i].first, stepAlone, branch.steps[i].second);
+    }
+    std::printf("the chain's floor on the branch:\n");
+    std::printf("  one HTTP exchange with the main register (median of 21)  %8.2f ms\n",
+                floor.httpExchangeMs);
+    std::printf("  one change from the waiter device to the terminal (median of 5)  %8.1f ms\n",
+                floor.relayedChangeMs);
+    std::printf("  one receipt through the CUPS queue (median of 3)  %8.1f ms\n", floor.cupsReceiptMs);
     reportResult(benchGoals::dinnerService, branchMs, aloneMs, "ms");
     return 0;
 }

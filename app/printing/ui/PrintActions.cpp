@@ -18,10 +18,11 @@
 
 namespace {
 
-// The bill printer's language question; none when dismissed.
-QCoro::Task<std::optional<QString>> askReceiptLanguage(QWidget* context, QList<Language> languages)
+// The content of the bill printer's language question: one button per language. Built outside
+// any coroutine: GCC 12 destroys a capturing lambda made inside one twice.
+std::function<QWidget*(CompactDialog*)> receiptLanguageChoices(QList<Language> languages)
 {
-    co_return co_await showAppBottomSheet<QString>(context, [languages](CompactDialog* dialog) -> QWidget* {
+    return [languages = std::move(languages)](CompactDialog* dialog) -> QWidget* {
         auto* content = new QWidget(dialog);
         content->setObjectName(QStringLiteral("receiptLanguageDialog"));
         auto* column = new QVBoxLayout(content);
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<QString>> askReceiptLanguage(QWidget* context, QList<L
             column->addWidget(option);
         }
         return content;
-    });
+    };
 }
 
 // Stores the job and tells the outcome; true when stored.
@@ -84,15 +85,23 @@ QCoro::Task<bool> printTicketDocument(QWidget* context,
         co_return false;
     std::optional<QString> locale;
     if (choice.printerId && !choice.languagesToAsk.isEmpty()) {
-        locale = co_await askReceiptLanguage(page, choice.languagesToAsk);
+        QCoro::Task<std::optional<QString>> asking =
+            showAppBottomSheet<QString>(page, receiptLanguageChoices(choice.languagesToAsk));
+        locale = co_await std::move(asking);
         if (!locale || !page)
             co_return false;
     }
+    // Every argument is a named local: GCC 12 destroys a temporary of a conditional inside a
+    // co_await operand twice.
     const bool receipt = kind == PrintJobKind::receipt;
-    co_return co_await storeAndTell(
-        page, printing, kind, ticketPrintPayload(ticketId, locale),
-        receipt ? QStringLiteral("Fiş yazıcıya gönderildi") : QStringLiteral("Adisyon yazıcıya gönderildi"),
-        receipt ? QStringLiteral("Receipt sent to the printer") : QStringLiteral("Bill sent to the printer"));
+    QByteArray payload = ticketPrintPayload(ticketId, locale);
+    QString sentTr =
+        receipt ? QStringLiteral("Fiş yazıcıya gönderildi") : QStringLiteral("Adisyon yazıcıya gönderildi");
+    QString sentEn =
+        receipt ? QStringLiteral("Receipt sent to the printer") : QStringLiteral("Bill sent to the printer");
+    QCoro::Task<bool> storing = storeAndTell(page, printing, std::move(kind), std::move(payload),
+                                             std::move(sentTr), std::move(sentEn));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<void> printAccountStatement(QWidget* context, PrintingServices& printing, QString customerId)

@@ -38,18 +38,21 @@ SyncTransfers::SyncTransfers(AppDatabase& database,
 
 QCoro::Task<void> SyncTransfers::run(SyncTransport& transport, ServerTimeSink onServerTime, bool pushDue)
 {
+    // One read for both steps: a pass woken by the main register reaches its pull sooner.
+    Waiting waiting = co_await readWaiting(transport.peer());
     // Changes refused for clock drift wait while the rest goes on: the other direction may well
     // work, and the device keeps up with the branch meanwhile.
+    // A print job goes after the changes it was written with (they share its transaction): the
+    // main register renders a bill or receipt from its own rows of the ticket, so a job ahead of
+    // them prints an old ticket or none. Waiting jobs push even when no row was known to wait.
     std::exception_ptr drift;
-    if (pushDue) {
+    if (pushDue || !waiting.printJobs.isEmpty()) {
         try {
             co_await pushOutbox(transport, onServerTime);
         } catch (const ClockDriftRefusal&) {
             drift = std::current_exception();
         }
     }
-    // One read for both steps: a pass woken by the main register reaches its pull sooner.
-    Waiting waiting = co_await readWaiting(transport.peer());
     co_await forward(transport, std::move(waiting.printJobs));
     co_await pullFrom(transport, waiting.since, onServerTime);
     if (drift)

@@ -41,7 +41,7 @@ public:
     // Push, forward, pull. `onServerTime` sees the receiver's clock of every push answer and
     // every page (the clock-offset rule). `pushDue` false: the caller knows that no "HUB" row
     // waited when the pass began (its watch of the outbox runs a pass again for a later one), so
-    // the push does not look.
+    // the push does not look, unless print jobs wait: they never go ahead of their changes.
     QCoro::Task<void> run(SyncTransport& transport, ServerTimeSink onServerTime, bool pushDue = true);
 
     QCoro::Task<void> pushOutbox(SyncTransport& transport, ServerTimeSink onServerTime);

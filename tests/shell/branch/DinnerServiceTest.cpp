@@ -26,14 +26,13 @@
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/DayServices.h"
 #include "payments/ui/OpenDayDialog.h"
+#include "payments/ui/SplitBillDialog.h"
 #include "pos/CallerMatch.h"
 #include "pos/DeliveryContactRepository.h"
 #include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
 #include "pos/ui/OrderScreen.h"
-#include "printing/BillPrinterRequests.h"
 #include "printing/EscPosEncoder.h"
-#include "printing/PrintPayloads.h"
 #include "reports/ZReport.h"
 #include "shell/CloudServicesBootstrap.h"
 #include "shell/providers/PaymentsProviders.h"
@@ -41,6 +40,8 @@
 #include "support/UiTestWindow.h"
 #include "sync/hub/HubTestClient.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,13 +66,6 @@ template <typename T> T ok(QCoro::Task<Result<T>> task)
         throw std::runtime_error(result.error().code.toStdString() + ": " +
                                  result.error().turkish.toStdString());
     return std::move(result).value();
-}
-void ok(QCoro::Task<Result<void>> task)
-{
-    const Result<void> result = awaitTask(std::move(task));
-    if (!result.ok())
-        throw std::runtime_error(result.error().code.toStdString() + ": " +
-                                 result.error().turkish.toStdString());
 }
 
 // Every row of a replicated table as text, in key order.
@@ -195,6 +189,40 @@ protected:
             replication);
         ASSERT_TRUE(clicked) << key.toStdString();
     }
+    // The checkout of `ticket` on `device` over the window, loaded.
+    void openCheckout(BranchDevice& device, const QString& ticket)
+    {
+        m_checkout.reset();
+        detachTask([](QCoro::Task<CheckoutResult> running,
+                      std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
+            *out = co_await std::move(running);
+        }(showCheckoutDialog(&window, CheckoutServices::from(device.container()),
+                                                          CheckoutRequest{ticket, {}, {}, {}, {}}),
+                                                          &m_checkout));
+        ASSERT_TRUE(
+            waitUntil([&] { return findVisible(&window, QStringLiteral("payment-take")) != nullptr; }));
+    }
+    // On the checkout's completed view: the receipt asked for in Turkish (two languages are
+    // active, so the cashier picks one), stored for the bill printer, then the checkout closed.
+    void receiptThenClose()
+    {
+        BranchDevice& terminal = branch.terminal;
+        const QString receiptJobs = QStringLiteral("SELECT COUNT(*) FROM print_jobs WHERE kind = 'RECEIPT'");
+        const qint64 before = terminal.count(receiptJobs);
+        tap(QStringLiteral("payment-print-receipt"));
+        tap(QStringLiteral("print-lang-tr"));
+        ASSERT_TRUE(waitUntil([&] { return terminal.count(receiptJobs) == before + 1; }));
+        ++m_receipts;
+        tap(QStringLiteral("payment-done"));
+        ASSERT_TRUE(waitUntil([&] { return !findVisible(&window, QStringLiteral("checkout")); }));
+    }
+    // Runs one of the order screen's menu actions (moves, merge, history).
+    void trigger(const QString& key)
+    {
+        auto* action = window.findChild<QAction*>(QStringLiteral("action-") + key);
+        ASSERT_TRUE(action) << key.toStdString();
+        action->trigger();
+    }
     // Starts a panel's flow over the window; `dialogFinished` waits for its end.
     void runDialog(QCoro::Task<bool> flow)
     {
@@ -219,6 +247,8 @@ protected:
     DinnerBranch branch;
     UiTestWindow window{AppLanguage::en, false, QSize(1400, 900)};
     std::optional<bool> m_outcome;
+    std::optional<CheckoutResult> m_checkout;
+    int m_receipts = 0;
 };
 
 } // namespace
@@ -306,12 +336,46 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     terminal.signIn(QStringLiteral("Ayşe Kasiyer"), QStringLiteral("9517"));
     TicketService& tickets = terminal.read(ticketServiceProvider);
     const QString ayse = terminal.user(QStringLiteral("Ayşe Kasiyer")).id;
-    ok(tickets.moveItems({{lineOf(terminal, first, QStringLiteral("Ayran")), Quantity(1000)}}, first,
-                         table(terminal, QStringLiteral("M-03")), ayse));
-    EXPECT_TRUE(ok(tickets.mergeTickets(third, second, ayse)));
-    // The void on the terminal's order screen: the line's actions, a reason, the manager's PIN.
+    // On the first table's order screen: one of its two Ayran moved to the third table, then a
+    // 10 % discount for a regular, which a cashier gives with the manager's PIN.
+    screen = openOrderScreen(terminal, {table(terminal, QStringLiteral("M-01")), std::nullopt, 2});
+    const QString ayran = lineOf(terminal, first, QStringLiteral("Ayran"));
+    trigger(QStringLiteral("moveItems"));
+    ASSERT_TRUE(
+        waitUntil([&] { return findVisible(&window, QStringLiteral("move-qty-") + ayran) != nullptr; }));
+    clickKey(findVisible(&window, QStringLiteral("move-qty-") + ayran), QStringLiteral("qty-plus"));
+    tap(QStringLiteral("appDialogPrimary"));
+    tap(QStringLiteral("pick-M-03"));
+    auto ayranOn = [&](const QString& ticket) {
+        return terminal.count(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM ticket_items WHERE "
+                                             "ticket_id = ? AND product_name_snapshot = 'Ayran' AND "
+                                             "kind = 'NORMAL' AND deleted_at IS NULL"),
+                              {ticket});
+    };
+    ASSERT_TRUE(waitUntil([&] { return ayranOn(first) == 1000 && ayranOn(third) == 1000; }, replication));
+    tap(QStringLiteral("order-discount"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("discount-value")) != nullptr; }));
+    typeInto(QStringLiteral("discount-value"), QStringLiteral("10"));
+    findVisible<QLineEdit>(&window, QStringLiteral("discount-note"))->insert(QStringLiteral("Müdavim"));
+    tap(QStringLiteral("appDialogPrimary"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("approvalSheet")) != nullptr; }));
+    typePinInto(&window, QStringLiteral("approvalSheet"), QStringLiteral("5860"));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen->snapshot()->totals.discountTotal > Money::zero; }, replication));
+    delete screen;
+    // On the second table's: the third table merged into it, then the sent Köfte voided with a
+    // reason and the manager's PIN.
     const int grillBeforeVoid = branch.grill.connectionCount();
-    screen = openOrderScreen(terminal, {std::nullopt, second, 1});
+    screen = openOrderScreen(terminal, {table(terminal, QStringLiteral("M-02")), std::nullopt, 3});
+    trigger(QStringLiteral("mergeTables"));
+    tap(QStringLiteral("pick-M-03"));
+    tap(QStringLiteral("merge-confirm"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return terminal.value(QStringLiteral("SELECT status FROM tickets WHERE id = ?"), {third})
+                       .toText() == QStringLiteral("MERGED");
+        },
+        replication));
     tap(QStringLiteral("line-Köfte"));
     ASSERT_TRUE(
         waitUntil([&] { return findVisible(&window, QStringLiteral("itemActionsDialog")) != nullptr; }));
@@ -326,7 +390,6 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
                    {second, manager}) == 1;
     }));
     delete screen;
-    ok(tickets.setDiscount(first, std::nullopt, QStringLiteral("Müdavim"), ayse, 1000));
     ASSERT_TRUE(branch.grill.waitForClosed(grillBeforeVoid + 1));
     const QByteArray cancellation = branch.grill.received().at(grillBeforeVoid);
     EXPECT_TRUE(cancellation.contains(printed(QStringLiteral("Köfte"))));
@@ -464,60 +527,87 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     waiter.start({&networkServicesProvider});
     EXPECT_EQ(ok(waiter.read(ticketServiceProvider).sendToKitchen(longTable, mehmet)), offlineLines);
 
-    // 7. The terminal takes the payments; each receipt comes out of the CUPS queue.
-    PaymentService payments(tickets);
+    // 7. The terminal takes the payments on its checkout; each receipt is asked for there, in
+    // the language the cashier picks, and comes out of the CUPS queue.
     auto due = [&](const QString& ticket) {
         return awaitTask(tickets.loadTicketSnapshot(ticket))->remainingDue();
     };
-    PrintingServices& terminalPrinting = terminal.read(printingServicesProvider);
-    int receipts = 0;
-    auto printReceipt = [&](const QString& ticket) {
-        ok(printOnBillPrinter(terminalPrinting, PrintJobKind::receipt, ticketPrintPayload(ticket)));
-        ++receipts;
-    };
 
-    // Cash with change, on the terminal's checkout: the banknote typed on its keypad.
+    // Cash with change: the banknote typed on the keypad.
     const Money firstDue = due(first);
     const Money tendered((firstDue.amountMinor() / 10000 + 1) * 10000);
-    std::optional<CheckoutResult> checkedOut;
-    CheckoutServices checkout = CheckoutServices::from(terminal.container());
-    detachTask(
-        [](QCoro::Task<CheckoutResult> running, std::optional<CheckoutResult>* out) -> QCoro::Task<void> {
-            *out = co_await std::move(running);
-        }(showCheckoutDialog(&window, checkout, CheckoutRequest{first, {}, {}, {}, {}}), &checkedOut));
-    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("payment-take")) != nullptr; }));
-    clickKey(&window, QStringLiteral("method-CASH"));
+    openCheckout(terminal, first);
+    tap(QStringLiteral("method-CASH"));
     for (const QChar digit : QString::number(tendered.amountMinor() / 100))
         clickKey(&window, QStringLiteral("pinKey-") + digit);
-    clickKey(&window, QStringLiteral("payment-take"));
-    ASSERT_TRUE(
-        waitUntil([&] { return findVisible(&window, QStringLiteral("payment-completed")) != nullptr; }));
-    clickKey(&window, QStringLiteral("payment-done"));
-    ASSERT_TRUE(waitUntil([&] { return checkedOut.has_value(); }));
+    tap(QStringLiteral("payment-take"));
+    receiptThenClose();
     const TenderSplit firstPaid{
         Money(terminal.count(QStringLiteral("SELECT amount FROM payments WHERE ticket_id = ?"), {first})),
         Money(terminal.count(QStringLiteral("SELECT change FROM payments WHERE ticket_id = ?"), {first}))};
     EXPECT_EQ(firstPaid.applied, firstDue);
     EXPECT_EQ(firstPaid.change, Money(tendered.amountMinor() - firstDue.amountMinor()));
-    printReceipt(first);
 
-    // The merged table in three equal shares: card, euros at the stored rate, card.
+    // The merged table split in three equal shares: card, euros at the stored rate, card.
     const QList<Money> shares = splitEqually(due(second), 3);
-    PaymentOptions share;
-    share.splitGroup = equalSplitGroup(3);
-    share.cap = shares.at(0);
-    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), shares.at(0), second, ayse, share));
-    PaymentOptions euros = share;
-    euros.cap = shares.at(1);
-    const qint64 euroCents = qint64(std::ceil(double(shares.at(1).amountMinor()) / DinnerBranch::euroRate));
-    euros.foreignTender = ForeignTender{Money(euroCents), QStringLiteral("EUR"), DinnerBranch::euroRate};
-    const TenderSplit euroPaid = ok(payments.recordPayment(
-        method(terminal, QStringLiteral("CASH")),
-        Money(qint64(std::llround(euroCents * DinnerBranch::euroRate))), second, ayse, euros));
-    share.cap = shares.at(2);
-    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), shares.at(2), second, ayse, share));
+    std::optional<bool> splitDone;
+    detachTask([](QCoro::Task<bool> running, std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await std::move(running);
+    }(showSplitBillDialog(&window, terminal.container(), second), &splitDone));
+    tap(QStringLiteral("split-equal"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("split-people")) != nullptr; }));
+    clickKey(findVisible(&window, QStringLiteral("split-people")), QStringLiteral("qty-plus"));
+    auto payShare = [&](const QString& kind, int paid) {
+        tap(QStringLiteral("split-pay"));
+        tap(QStringLiteral("method-") + kind);
+        if (kind == QStringLiteral("CASH")) {
+            ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("payment-currency")); }));
+            auto* currency = findVisible<QComboBox>(&window, QStringLiteral("payment-currency"));
+            currency->setCurrentIndex(currency->findData(QStringLiteral("EUR")));
+            emit currency->activated(currency->currentIndex());
+        }
+        tap(QStringLiteral("payment-take"));
+        if (paid < 3) {
+            tap(QStringLiteral("payment-done"));
+            ASSERT_TRUE(waitUntil([&] {
+                return terminal.count(QStringLiteral("SELECT COUNT(*) FROM payments WHERE ticket_id = ?"),
+                                      {second}) == paid &&
+                       !findVisible(&window, QStringLiteral("checkout"));
+            }));
+        } else {
+            receiptThenClose();
+        }
+    };
+    payShare(QStringLiteral("CARD"), 1);
+    payShare(QStringLiteral("CASH"), 2);
+    payShare(QStringLiteral("CARD"), 3);
+    ASSERT_TRUE(waitUntil([&] { return splitDone.has_value(); }));
+    EXPECT_TRUE(*splitDone);
     EXPECT_EQ(due(second), Money::zero);
-    printReceipt(second);
+    QList<qint64> shareAmounts;
+    for (const char* group : {"EQUAL:3", "EQUAL:2", "EQUAL:1"})
+        shareAmounts.append(terminal.count(
+            QStringLiteral("SELECT amount FROM payments WHERE ticket_id = ? AND split_group = ?"),
+            {second, QString::fromLatin1(group)}));
+    EXPECT_EQ(shareAmounts, (QList<qint64>{shares.at(0).amountMinor(), shares.at(1).amountMinor(),
+                                           shares.at(2).amountMinor()}));
+    // The euros the checkout offers for the share: its amount in euro cents, rounded up, which
+    // covers it at the stored rate; nothing is given back in lira for the part of a cent.
+    const qint64 euroCents = qint64(std::ceil(double(shares.at(1).amountMinor()) / DinnerBranch::euroRate));
+    EXPECT_EQ(
+        terminal.count(
+            QStringLiteral(
+                "SELECT json_extract(payload_json, '$.foreignAmount') FROM ticket_events WHERE "
+                "ticket_id = ? AND type = 'PAYMENT' AND json_extract(payload_json, '$.currency') = 'EUR'"),
+            {second}),
+        euroCents);
+    const TenderSplit euroPaid{
+        shares.at(1),
+        Money(terminal.count(
+            QStringLiteral("SELECT change FROM payments WHERE ticket_id = ? AND split_group = 'EQUAL:2'"),
+            {second}))};
+    EXPECT_EQ(euroPaid.change, Money::zero);
+
     // The long table by card, once the terminal has it whole.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -527,17 +617,30 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
                        {longTable}) == offlineLines;
         },
         replication));
-    ok(payments.recordPayment(method(terminal, QStringLiteral("CARD")), due(longTable), longTable, ayse));
-    printReceipt(longTable);
-    // The caller's takeaway on his account, within its limit.
-    PaymentOptions onAccount;
-    onAccount.customerId = caller->customerId;
-    onAccount.note = QStringLiteral("Paket servis");
-    ok(payments.recordPayment(method(terminal, QStringLiteral("ACCOUNT")), due(takeaway), takeaway, ayse,
-                              onAccount));
+    openCheckout(terminal, longTable);
+    tap(QStringLiteral("method-CARD"));
+    tap(QStringLiteral("payment-take"));
+    receiptThenClose();
+    EXPECT_EQ(due(longTable), Money::zero);
+
+    // The caller's takeaway on his account, within its limit: the card shows him as the ticket's
+    // customer already.
+    openCheckout(terminal, takeaway);
+    tap(QStringLiteral("method-ACCOUNT"));
+    ASSERT_TRUE(waitUntil([&] {
+        return !visibleText(&window, QStringLiteral("payment-customer-name")).isEmpty() &&
+               findVisible(&window, QStringLiteral("payment-account-note"));
+    }));
+    findVisible<QLineEdit>(&window, QStringLiteral("payment-account-note"))
+        ->insert(QStringLiteral("Paket servis"));
+    tap(QStringLiteral("payment-take"));
+    receiptThenClose();
     EXPECT_EQ(due(takeaway), Money::zero);
-    printReceipt(takeaway);
-    ASSERT_TRUE(branch.till.waitForClosed(receipts));
+    EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM account_transactions WHERE type = 'DEBIT' "
+                                            "AND customer_id = ? AND description = 'Paket servis'"),
+                             {*caller->customerId}),
+              1);
+    ASSERT_TRUE(branch.till.waitForClosed(m_receipts));
 
     // The platform delivers the online order; the main register's next pass settles its ticket.
     branch.onlineOrders.setStatus(QStringLiteral("online-1"), QStringLiteral("DELIVERED"));

@@ -42,7 +42,8 @@ protected:
         startHub(services);
     }
 
-    void run(BranchSite& device)
+    // `pushDue` false: a pass begun before the device's watch of its outbox saw a new row.
+    void run(BranchSite& device, bool pushDue = true)
     {
         SyncTransfers transfers(
             *device.database,
@@ -50,7 +51,7 @@ protected:
             device.deviceId, m_clock);
         LanRoute route(
             std::make_shared<HubClient>(QStringLiteral("127.0.0.1"), m_port, device.connection->token));
-        awaitTask(transfers.run(route, {}));
+        awaitTask(transfers.run(route, {}, pushDue));
     }
 
     void addPrintJob(BranchSite& device, const QString& id, qint64 createdAt)
@@ -123,6 +124,27 @@ TEST_F(SyncTransfersTest, PrintJobsGoInOrderAndAFailedOneWaitsWithThoseAfterIt)
     EXPECT_EQ(m_printQueue->received[0], (QStringList{"job-a", "KITCHEN", "route-1", "-", "job-a"}));
     EXPECT_EQ(m_printQueue->received[1][0], QStringLiteral("job-b"));
     EXPECT_EQ(m_printQueue->received[2][0], QStringLiteral("job-c"));
+}
+
+TEST_F(SyncTransfersTest, APrintJobNeverReachesTheHubAheadOfTheChangesWrittenBeforeIt)
+{
+    BranchSite& terminal = pairDevice(QStringLiteral("Kasa 2"), deviceAId);
+    // A payment's row, then its receipt: the hub renders the receipt from its own rows.
+    ValueMap reservation{{QStringLiteral("customer_name"), QStringLiteral("Ayşe")},
+                         {QStringLiteral("guest_count"), 2},
+                         {QStringLiteral("starts_at"), m_clock->nowMs()}};
+    const QString row =
+        awaitTask(terminal.context->recordUpsert(terminal.database->reservations(), reservation));
+    addPrintJob(terminal, QStringLiteral("job-a"), 1000);
+    run(terminal, false);
+
+    ASSERT_EQ(m_printQueue->received.size(), 1);
+    EXPECT_EQ(m_hubSite->count(QStringLiteral("SELECT COUNT(*) FROM reservations WHERE id = ?"), {row}), 1);
+    EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'SENT'")), 1);
+    // With no job waiting, such a pass leaves the outbox to the pass its watch runs.
+    awaitTask(terminal.context->recordUpsert(terminal.database->reservations(), reservation));
+    run(terminal, false);
+    EXPECT_EQ(terminal.count(QStringLiteral("SELECT COUNT(*) FROM outbox WHERE status = 'PENDING'")), 1);
 }
 
 TEST_F(SyncTransfersTest, PagesOfTheFeedComeWithTheirCursorAndAFullLastBatchEndsWithAnEmptyRead)
