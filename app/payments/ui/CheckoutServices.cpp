@@ -1,5 +1,6 @@
 #include "payments/ui/CheckoutServices.h"
 
+#include "pos/TicketSnapshot.h"
 #include "shell/ProviderContainer.h"
 #include "shell/providers/BackofficeProviders.h"
 
