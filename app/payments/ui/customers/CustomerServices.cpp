@@ -1,5 +1,6 @@
 #include "payments/ui/customers/CustomerServices.h"
 
+#include "pos/TicketSnapshot.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
