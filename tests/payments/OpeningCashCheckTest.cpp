@@ -1,5 +1,6 @@
 #include "payments/OpeningCashCheck.h"
 
+#include "payments/WorkPeriodRepository.h"
 #include "shell/providers/PaymentsProviders.h"
 #include "support/SeededScope.h"
 #include "sync/SettingsStore.h"

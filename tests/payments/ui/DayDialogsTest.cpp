@@ -1,4 +1,5 @@
 #include "core/money/MoneyFormatter.h"
+#include "payments/WorkPeriodRepository.h"
 #include "payments/ui/CashMovementDialog.h"
 #include "payments/ui/CloseDayDialog.h"
 #include "payments/ui/DayFixture.h"

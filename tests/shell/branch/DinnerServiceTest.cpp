@@ -553,7 +553,7 @@ TEST_F(DinnerServiceTest, AWholeEveningOnThreeDevicesEndsWithOneTruthAndEveryTic
     std::optional<bool> splitDone;
     detachTask([](QCoro::Task<bool> running, std::optional<bool>* out) -> QCoro::Task<void> {
         *out = co_await std::move(running);
-    }(showSplitBillDialog(&window, terminal.container(), second), &splitDone));
+    }(showSplitBillDialog(&window, CheckoutServices::from(terminal.container()), second), &splitDone));
     tap(QStringLiteral("split-equal"));
     ASSERT_TRUE(waitUntil([&] { return findVisible(&window, QStringLiteral("split-people")) != nullptr; }));
     clickKey(findVisible(&window, QStringLiteral("split-people")), QStringLiteral("qty-plus"));
