@@ -7,20 +7,16 @@
 //   build/bench/backoffice/products_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
+#include "../support/RawReadOnlyFile.h"
+#include "../support/ScreenBenchFixture.h"
 #include "backoffice/CatalogRepository.h"
 #include "backoffice/TranslationEntity.h"
 #include "backoffice/ui/ProductsScreen.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/tables/TranslationsTable.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SearchField.h"
 #include "shell/ui/SettingsListRow.h"
@@ -28,13 +24,9 @@
 #include "support/ManualTimers.h"
 #include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,31 +40,6 @@ namespace {
 constexpr QSize pageSize{1280, 800};
 constexpr int productCount = 5000;
 constexpr int rounds = 21;
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// Runs the event loop until `condition` holds, checking after every event (not on a coarse poll,
-// which would round each time up to its interval); the thread sleeps between events, as the
-// program's does. False after 20 s.
-template <typename Condition> bool waitClosely(Condition condition)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard; // wakes the loop at the deadline
-    guard.start(20000);
-    while (!condition()) {
-        if (deadline.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Whether the rows of the page's first list are on screen, not only built: rows added to a page
 // that is already shown appear on a later turn of the event loop.
@@ -149,23 +116,13 @@ class RawProductRead
 {
 public:
     explicit RawProductRead(const QString& file)
+        : m_file(file)
+        , m_statement(
+              m_file.prepare("SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                             "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid"))
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-        if (sqlite3_prepare_v2(m_db,
-                               "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                               "WHERE deleted_at IS NULL ORDER BY sort_order, name, rowid",
-                               -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         timeOne(); // warms the cache
     }
-    ~RawProductRead()
-    {
-        sqlite3_finalize(m_statement);
-        sqlite3_close(m_db);
-    }
-    RawProductRead(const RawProductRead&) = delete;
-    RawProductRead& operator=(const RawProductRead&) = delete;
 
     double timeOne()
     {
@@ -189,38 +146,24 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
+    RawReadOnlyFile m_file;
+    sqlite3_stmt* m_statement;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch;
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     writeMenu(*database, container.read(writeContextProvider));
 
     RawProductRead raw(database->filePath());
     CatalogRepository& catalog = container.read(catalogRepositoryProvider);
     ManualTimers timers;
-    QWidget window;
-    window.resize(pageSize);
-    window.show();
-    settle();
+    QWidget& window = branch.showWindow(pageSize);
     std::vector<double> raws;
     std::vector<double> typed;
     std::vector<double> loads;
@@ -280,7 +223,6 @@ int main(int argc, char** argv)
     }
     const double keystrokeMs = median(keystrokes);
     delete screen;
-    database->close();
 
     std::printf("%d products x 3 portions x 2 translations, offscreen %d x %d, median of %d rounds:\n",
                 productCount, pageSize.width(), pageSize.height(), rounds);

@@ -5,16 +5,10 @@
 // starts, as a cashier has it in front of them. Offscreen, 1280 x 800.
 //   build/bench/payments/checkout_bench
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
-#include "backoffice/LoginResult.h"
-#include "backoffice/StaffSessionNotifier.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/enums/AppLanguage.h"
+#include "../support/ScreenBenchFixture.h"
 #include "core/enums/TicketType.h"
 #include "core/money/Quantity.h"
-#include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "data/tables/ProductsTable.h"
@@ -23,25 +17,15 @@
 #include "payments/PaymentService.h"
 #include "payments/ui/CheckoutDialog.h"
 #include "pos/TicketService.h"
-#include "shell/AppLocalizations.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PosProviders.h"
-#include "shell/setup/DatabaseSeeder.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
-#include "shell/ui/ModalOverlay.h"
 #include "support/AwaitTask.h"
-#include "sync/SyncWriteContext.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -52,28 +36,6 @@ namespace {
 constexpr QSize windowSize{1280, 800};
 constexpr int linesPerTicket = 8;
 constexpr int rounds = 21;
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Runs the event loop until `condition` holds, checking after every event.
-template <typename Condition> void waitClosely(Condition condition, const char* failure)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard;
-    guard.start(20000);
-    while (!condition()) {
-        if (deadline.elapsed() > 20000)
-            throw std::runtime_error(failure);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
 
 // Notes the first paint of the widget it watches.
 class PaintSeen final : public QObject
@@ -103,35 +65,11 @@ QWidget* visible(QWidget& window, const char* key)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    prefs->setBool(QStringLiteral("device.setupCompleted"), true);
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    {
-        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
-        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
-                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
-                                       QStringLiteral("4629")),
-                              PinHasher(1000));
-        awaitTask(seeder.seedAllData());
-    }
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
-    StaffSessionNotifier& session = container.read(staffSessionProvider);
-    const User manager = *awaitTask(database->selectOne(database->users(), QStringLiteral("WHERE name = ?"),
-                                                        {QStringLiteral("Yönetici")}));
-    const LoginResult in = awaitTask(session.attemptPinLogin(manager, QStringLiteral("5860")));
-    awaitTask(session.signIn(std::get<LoginOk>(in).session));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch({.seed = BranchSeed::all});
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
+    const User manager = branch.signInManager();
 
     TicketService& tickets = container.read(ticketServiceProvider);
     const Product product = *awaitTask(
@@ -155,13 +93,7 @@ int main(int argc, char** argv)
             cash = each;
     }
 
-    QWidget window;
-    window.setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
-    qApp->setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
-    window.setProperty(ModalOverlay::hostProperty, true);
-    window.resize(windowSize);
-    window.show();
-    settle();
+    QWidget& window = branch.showWindow(windowSize, BenchWindow::englishDialogHost);
 
     PaymentService payments(tickets);
     std::vector<double> alone;
@@ -211,7 +143,6 @@ int main(int argc, char** argv)
         }
         settle();
     }
-    database->close();
 
     const double aloneMs = median(alone);
     const double paidMs = median(paid);

@@ -9,29 +9,19 @@
 //   build/bench/payments/customer_screens_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/RawReadOnlyFile.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
 #include "payments/ui/customers/CustomerAccountScreen.h"
 #include "payments/ui/customers/CustomersScreen.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
-#include "shell/setup/DatabaseSeeder.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SettingsListRow.h"
 #include "support/AwaitTask.h"
-#include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,29 +38,6 @@ constexpr int rowCount = 200'000;
 constexpr int regularRows = 5'000;
 constexpr int rounds = 15;
 const QString regular = QStringLiteral("c00000");
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Runs the event loop until `condition` holds, checking after every event. False after 20 s.
-template <typename Condition> bool waitClosely(Condition condition)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard;
-    guard.start(20000);
-    while (!condition()) {
-        if (deadline.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // The customers and their ledgers, written straight into the tables. The regular alternates a
 // charge and a collection settling it (with its allocation), every fifth charge left open; the
@@ -155,20 +122,12 @@ class RawRead
 {
 public:
     RawRead(const QString& file, const char* sql, int expectedRows)
-        : m_expected(expectedRows)
+        : m_file(file)
+        , m_statement(m_file.prepare(sql))
+        , m_expected(expectedRows)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         timeOne(); // warms the cache
     }
-    ~RawRead()
-    {
-        sqlite3_finalize(m_statement);
-        sqlite3_close(m_db);
-    }
-    RawRead(const RawRead&) = delete;
-    RawRead& operator=(const RawRead&) = delete;
 
     double timeOne()
     {
@@ -202,8 +161,8 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
+    RawReadOnlyFile m_file;
+    sqlite3_stmt* m_statement;
     int m_expected;
 };
 
@@ -222,25 +181,10 @@ bool listShown(const QWidget& screen)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    {
-        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
-        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
-                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
-                                       QStringLiteral("4629")),
-                              PinHasher(1000));
-        awaitTask(seeder.seedAllData());
-    }
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch({.seed = BranchSeed::all});
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     const qint64 start = QDateTime::currentMSecsSinceEpoch() - qint64(rowCount) * 1'000 - 86'400'000;
     awaitTask(database->transaction([&](Connection& c) {
         const QString cash =
@@ -248,14 +192,9 @@ int main(int argc, char** argv)
                 .first()
                 .at(0)
                 .toText();
-        seed(c, identity.branchId, cash, start);
+        seed(c, branch.identity.branchId, cash, start);
         return 0;
     }));
-
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
 
     RawRead balances(database->filePath(),
                      "SELECT customer_id, SUM(CASE type WHEN 'DEBIT' THEN amount ELSE -amount END) FROM "
@@ -267,10 +206,7 @@ int main(int argc, char** argv)
                       "WHERE a.customer_id = 'c00000' AND a.deleted_at IS NULL ORDER BY a.created_at, a.id",
                       regularRows);
 
-    QWidget window;
-    window.resize(pageSize);
-    window.show();
-    settle();
+    QWidget& window = branch.showWindow(pageSize);
 
     std::vector<double> aggregate;
     std::vector<double> list;
@@ -308,7 +244,6 @@ int main(int argc, char** argv)
             settle();
         }
     }
-    database->close();
 
     const double aggregateMs = median(aggregate);
     const double listMs = median(list);

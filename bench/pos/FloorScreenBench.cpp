@@ -7,10 +7,8 @@
 //   build/bench/pos/floor_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/RawReadOnlyFile.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "data/tables/AllTables.h"
 #include "pos/FloorRepository.h"
@@ -19,15 +17,11 @@
 #include "shell/RootProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,8 +38,6 @@ constexpr int tablesPerSection = 20;
 constexpr int openTickets = 150;
 constexpr int rounds = 15;
 
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
 // Lays out and paints what the screen marked dirty, as the event loop would next: the whole
 // window when it was opened, the changed tiles after a change. A layout can ask for another (a
 // scroll bar that appears narrows the grid): the step ends when the screen is settled.
@@ -55,20 +47,6 @@ void paintPending()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
-}
-
-template <typename Condition> bool waitClosely(Condition condition)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard;
-    guard.start(20000);
-    while (!condition()) {
-        if (deadline.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 Product seedFloor(AppDatabase& database, SyncWriteContext& writer, TicketService& tickets)
@@ -110,9 +88,8 @@ class RawFloorRead
 {
 public:
     explicit RawFloorRead(const QString& file)
+        : m_file(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         for (const char* sql : {
                  "SELECT * FROM sections WHERE deleted_at IS NULL ORDER BY sort_order, name",
                  "SELECT * FROM dining_tables WHERE deleted_at IS NULL ORDER BY sort_order, name",
@@ -121,39 +98,20 @@ public:
                  "SELECT * FROM reservations WHERE deleted_at IS NULL AND status = 'BOOKED' AND table_id IS "
                  "NOT NULL "
                  "ORDER BY starts_at, id",
-             }) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(m_db));
-            m_statements.push_back(statement);
-        }
+             })
+            m_statements.push_back(m_file.prepare(sql));
         timeOne();
-    }
-    ~RawFloorRead()
-    {
-        for (sqlite3_stmt* statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(m_db);
     }
     double timeOne()
     {
         QElapsedTimer timer;
         timer.start();
-        qint64 sink = 0;
-        for (sqlite3_stmt* statement : m_statements) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    sink += sqlite3_column_bytes(statement, c);
-            }
-            sqlite3_reset(statement);
-        }
-        if (sink < 0)
-            std::puts("");
+        stepEveryColumn(m_statements);
         return elapsedMs(timer);
     }
 
 private:
-    sqlite3* m_db = nullptr;
+    RawReadOnlyFile m_file;
     std::vector<sqlite3_stmt*> m_statements;
 };
 
@@ -161,21 +119,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch;
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     auto tick = std::make_shared<ClockTick>(std::chrono::hours(24));
     container.overrideWith(clockTickProvider, tick);
     TicketService& tickets = container.read(ticketServiceProvider);
@@ -186,9 +133,7 @@ int main(int argc, char** argv)
 
     RawFloorRead raw(database->filePath());
     FloorRepository& floor = container.read(floorRepositoryProvider);
-    QWidget window;
-    window.resize(pageSize);
-    window.show();
+    QWidget& window = branch.showWindow(pageSize);
     std::vector<double> raws, opens, ticks, requeries, lineRedraws, fullRedraws;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());

@@ -10,35 +10,22 @@
 //   build/bench/pos/order_screen_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "backoffice/LoginResult.h"
-#include "backoffice/StaffSessionNotifier.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/RawReadOnlyFile.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
 #include "pos/ui/MenuPanel.h"
 #include "pos/ui/OrderScreen.h"
-#include "shell/AppLocalizations.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/BackofficeProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/setup/DatabaseSeeder.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
-#include "shell/ui/ModalOverlay.h"
 #include "support/AwaitTask.h"
 #include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,12 +42,6 @@ constexpr int categoryCount = 40;
 constexpr int ticketLines = 60;
 constexpr int rounds = 15;
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
 // Paints what the last steps changed, as the window's next frame does: the posted layouts and
 // shows run, then the window paints its dirty parts (the whole of a screen just shown).
 void paintChanges(QWidget& window)
@@ -68,23 +49,6 @@ void paintChanges(QWidget& window)
     QCoreApplication::sendPostedEvents();
     QEvent frame(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(&window, &frame);
-}
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// Runs the event loop until `condition` holds, checking after every event; the thread sleeps
-// between events, as the program's does. Throws after 60 s.
-template <typename Condition> void waitClosely(Condition condition, const char* what)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard; // wakes the loop at the deadline
-    guard.start(60000);
-    while (!condition()) {
-        if (deadline.elapsed() > 60000)
-            throw std::runtime_error(what);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 }
 
 // The menu through the write path in one transaction: 40 categories with their icons and
@@ -130,14 +94,10 @@ QString rawText(sqlite3_stmt* statement, int column)
 class RawQuery
 {
 public:
-    RawQuery(sqlite3* db, const char* sql)
+    explicit RawQuery(sqlite3_stmt* statement)
+        : m_statement(statement)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
     }
-    ~RawQuery() { sqlite3_finalize(m_statement); }
-    RawQuery(const RawQuery&) = delete;
-    RawQuery& operator=(const RawQuery&) = delete;
 
     // The rows read, with `text` bound to the first parameter when given.
     int run(const std::optional<QString>& text = std::nullopt)
@@ -165,7 +125,7 @@ public:
     }
 
 private:
-    sqlite3_stmt* m_statement = nullptr;
+    sqlite3_stmt* m_statement;
 };
 
 // The raw reads the screen's figures are held against.
@@ -173,38 +133,25 @@ class RawReads
 {
 public:
     explicit RawReads(const QString& file)
+        : m_file(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         m_products = std::make_unique<RawQuery>(
-            m_db, "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                  "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+            m_file.prepare("SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+                           "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
         m_categories = std::make_unique<RawQuery>(
-            m_db, "SELECT id, name, color, icon, sort_order FROM categories "
-                  "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
-        m_ticket = std::make_unique<RawQuery>(m_db, "SELECT * FROM tickets WHERE id = ?");
-        m_lines = std::make_unique<RawQuery>(m_db, "SELECT * FROM ticket_items WHERE ticket_id = ? AND "
-                                                   "deleted_at IS NULL ORDER BY created_at");
-        m_ofCategory = std::make_unique<RawQuery>(
-            m_db, "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-                  "WHERE category_id = ? AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
-        m_search = std::make_unique<RawQuery>(
-            m_db,
+            m_file.prepare("SELECT id, name, color, icon, sort_order FROM categories "
+                           "WHERE deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
+        m_ticket = std::make_unique<RawQuery>(m_file.prepare("SELECT * FROM tickets WHERE id = ?"));
+        m_lines =
+            std::make_unique<RawQuery>(m_file.prepare("SELECT * FROM ticket_items WHERE ticket_id = ? AND "
+                                                      "deleted_at IS NULL ORDER BY created_at"));
+        m_ofCategory = std::make_unique<RawQuery>(m_file.prepare(
             "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
-            "WHERE instr(name, ?) > 0 AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name");
+            "WHERE category_id = ? AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
+        m_search = std::make_unique<RawQuery>(m_file.prepare(
+            "SELECT id, category_id, name, barcode, base_price, is_active FROM products "
+            "WHERE instr(name, ?) > 0 AND deleted_at IS NULL AND is_active = 1 ORDER BY sort_order, name"));
     }
-    ~RawReads()
-    {
-        m_products.reset();
-        m_categories.reset();
-        m_ticket.reset();
-        m_lines.reset();
-        m_ofCategory.reset();
-        m_search.reset();
-        sqlite3_close(m_db);
-    }
-    RawReads(const RawReads&) = delete;
-    RawReads& operator=(const RawReads&) = delete;
 
     double timeOpening(const QString& ticketId)
     {
@@ -234,7 +181,7 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
+    RawReadOnlyFile m_file;
     std::unique_ptr<RawQuery> m_products;
     std::unique_ptr<RawQuery> m_categories;
     std::unique_ptr<RawQuery> m_ticket;
@@ -258,35 +205,11 @@ qsizetype linesOf(const OrderScreen& screen)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    prefs->setBool(QStringLiteral("device.setupCompleted"), true);
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    {
-        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
-        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
-                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
-                                       QStringLiteral("4629")),
-                              PinHasher(1000));
-        awaitTask(seeder.seedBaseData());
-    }
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
-    StaffSessionNotifier& session = container.read(staffSessionProvider);
-    const User manager = *awaitTask(database->selectOne(database->users(), QStringLiteral("WHERE name = ?"),
-                                                        {QStringLiteral("Yönetici")}));
-    const LoginResult in = awaitTask(session.attemptPinLogin(manager, QStringLiteral("5860")));
-    awaitTask(session.signIn(std::get<LoginOk>(in).session));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch({.seed = BranchSeed::base});
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
+    const User manager = branch.signInManager();
 
     const QList<Product> products = writeMenu(*database, container.read(writeContextProvider));
     TicketService& tickets = container.read(ticketServiceProvider);
@@ -301,13 +224,7 @@ int main(int argc, char** argv)
 
     RawReads raw(database->filePath());
     raw.timeOpening(ticketId); // warms the cache
-    QWidget window;
-    window.setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
-    qApp->setProperty(AppLocalizations::contextProperty, enumCode(AppLanguage::en));
-    window.setProperty(ModalOverlay::hostProperty, true);
-    window.resize(windowSize);
-    window.show();
-    settle();
+    QWidget& window = branch.showWindow(windowSize, BenchWindow::englishDialogHost);
 
     // Opening the ticket's screen: all tiles and the ticket's lines painted.
     std::vector<double> rawOpen;

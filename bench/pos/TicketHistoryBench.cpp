@@ -5,24 +5,18 @@
 //   build/bench/pos/ticket_history_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
-#include "../support/ProcessHeap.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/RawReadOnlyFile.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "pos/TicketService.h"
 #include "pos/ui/TicketHistoryPanel.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/providers/SyncProviders.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -35,8 +29,6 @@ namespace {
 constexpr int ticketCount = 20000;
 constexpr int billRounds = 10; // each asks for the bill and takes it back: two events
 constexpr int rounds = 15;
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // The columns of a table, with some replaced by expressions over the copy number `n.i`.
 QString columnsOf(AppDatabase& database,
@@ -91,45 +83,24 @@ class RawHistoryRead
 public:
     RawHistoryRead(const QString& file, const QString& ticketId)
         : m_ticketId(ticketId.toUtf8())
+        , m_file(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
         for (const char* sql : {
                  "SELECT * FROM users",
                  "SELECT * FROM ticket_events WHERE ticket_id = ? AND deleted_at IS NULL ORDER BY "
                  "created_at, id",
-             }) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(m_db));
-            m_statements.push_back(statement);
-        }
+             })
+            m_statements.push_back(m_file.prepare(sql));
         sqlite3_bind_text(m_statements.back(), 1, m_ticketId.constData(), int(m_ticketId.size()),
                           SQLITE_STATIC);
         timeOne();
     }
-    ~RawHistoryRead()
-    {
-        for (sqlite3_stmt* statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close(m_db);
-    }
+    // The rows of the page go to `rows` when given.
     double timeOne(int* rows = nullptr)
     {
         QElapsedTimer timer;
         timer.start();
-        qint64 sink = 0;
-        int events = 0;
-        for (sqlite3_stmt* statement : m_statements) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                    sink += sqlite3_column_bytes(statement, c);
-                events += statement == m_statements.back() ? 1 : 0;
-            }
-            sqlite3_reset(statement);
-        }
-        if (sink < 0)
-            std::puts("");
+        const int events = stepEveryColumn(m_statements);
         if (rows)
             *rows = events;
         return elapsedMs(timer);
@@ -137,7 +108,7 @@ public:
 
 private:
     QByteArray m_ticketId;
-    sqlite3* m_db = nullptr;
+    RawReadOnlyFile m_file;
     std::vector<sqlite3_stmt*> m_statements;
 };
 
@@ -145,21 +116,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch;
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     TicketService& tickets = container.read(ticketServiceProvider);
     const QString ticketId = awaitTask(tickets.openTicket(TicketType::takeaway, std::nullopt)).value();
     for (int i = 0; i < billRounds; ++i) {
@@ -173,10 +133,8 @@ int main(int argc, char** argv)
     int page = 0;
     RawHistoryRead raw(database->filePath(), ticketId);
     raw.timeOne(&page);
-    QWidget window;
-    window.resize(400, 800);
+    QWidget& window = branch.showWindow({400, 800});
     auto* column = new QVBoxLayout(&window);
-    window.show();
     std::vector<double> raws, opens;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());

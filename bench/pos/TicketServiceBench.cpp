@@ -5,9 +5,9 @@
 // transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
 #include "../support/RawPragmas.h"
 #include "../support/RunTask.h"
+#include "../support/ServiceBenchProcess.h"
 #include "core/money/MoneyMath.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -703,11 +703,8 @@ void snapshots(const QTemporaryDir& dir)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     // "snapshot": the second measure alone.
     if (argc > 1 && qstrcmp(argv[1], "snapshot") == 0) {
         snapshots(dir);

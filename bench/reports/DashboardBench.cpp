@@ -5,12 +5,9 @@
 // style and fonts as the program sets them.
 //   build/bench/reports/dashboard_bench
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
+#include "../support/ScreenBenchFixture.h"
 #include "YearOfSales.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "payments/WorkPeriodRepository.h"
 #include "reports/ReportRange.h"
@@ -18,16 +15,10 @@
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/PaymentsProviders.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -38,59 +29,24 @@ namespace {
 constexpr QSize pageSize{1280, 800};
 constexpr int rounds = 11;
 
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Runs the event loop until `condition` holds, checking after every event.
-template <typename Condition> void waitClosely(Condition condition, const char* failure)
-{
-    QElapsedTimer deadline;
-    deadline.start();
-    QTimer guard;
-    guard.start(20000);
-    while (!condition()) {
-        if (deadline.elapsed() > 20000)
-            throw std::runtime_error(failure);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    AppTheme::ensureInterFont();
-    AppTheme::light().apply();
-    setAnimationsEnabled(false);
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
+    ScreenBenchProcess process(argc, argv);
+    // The year's rows name this device and branch.
+    ScreenBenchBranch branch({.identity = {QStringLiteral("d1"), QStringLiteral("b1")}});
+    ProviderContainer& container = branch.container;
+    const std::shared_ptr<AppDatabase>& database = branch.database;
     const SummaryRange today = dayRangeOf(QDateTime::currentMSecsSinceEpoch());
     awaitTask(database->transaction([&today](Connection& c) {
         seedYearOfSales(c, today.to - 365 * yearOfSales::dayMs);
         return 0;
     }));
 
-    ProviderContainer container;
-    container.overrideWith(sharedPreferencesProvider, prefs);
-    container.overrideWith(appDatabaseProvider, database);
-    container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(DeviceIdentity{
-                                                       QStringLiteral("d1"), QStringLiteral("b1")}));
     WorkPeriodRepository& days = container.read(workPeriodRepositoryProvider);
 
-    QWidget window;
-    window.resize(pageSize);
-    window.show();
-    settle();
+    QWidget& window = branch.showWindow(pageSize);
 
     std::vector<double> alone;
     std::vector<double> opened;
@@ -134,7 +90,6 @@ int main(int argc, char** argv)
             settle();
         }
     }
-    database->close();
 
     const double aloneMs = median(alone);
     const double openMs = median(opened);

@@ -4,10 +4,9 @@
 // the movements and the open tickets on the database worker), in the same run.
 //   build/bench/reports/day_page_bench
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
+#include "../support/ScreenBenchFixture.h"
 #include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -15,17 +14,11 @@
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
 #include "shell/providers/PaymentsProviders.h"
-#include "shell/setup/DatabaseSeeder.h"
-#include "shell/ui/Animations.h"
-#include "shell/ui/AppTheme.h"
 #include "support/AwaitTask.h"
-#include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,24 +112,10 @@ void waitShownAndPaint(DayPage& page, QWidget& window)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    setAnimationsEnabled(false);
-    AppTheme::light().apply();
-
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    {
-        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
-        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
-                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
-                                       QStringLiteral("4629")),
-                              PinHasher(1000));
-        awaitTask(seeder.seedAllData());
-    }
+    ScreenBenchProcess process(argc, argv);
+    ScreenBenchBranch branch({.seed = BranchSeed::all});
+    const std::shared_ptr<AppDatabase>& database = branch.database;
+    const DeviceIdentity& identity = branch.identity;
     const qint64 start = QDateTime::currentMSecsSinceEpoch() - qint64(ticketCount) * 10'000 - 60'000;
     awaitTask(database->transaction([&](Connection& c) { seed(c, identity.branchId, start); }));
 
@@ -144,10 +123,7 @@ int main(int argc, char** argv)
     double openMs = 0;
     double repaintMs = 0;
     {
-        ProviderContainer container;
-        container.overrideWith(sharedPreferencesProvider, prefs);
-        container.overrideWith(appDatabaseProvider, database);
-        container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+        ProviderContainer& container = branch.container;
         WorkPeriodRepository& days = container.read(workPeriodRepositoryProvider);
 
         std::vector<double> alone;
@@ -155,9 +131,7 @@ int main(int argc, char** argv)
             alone.push_back(timed([&] { (void)runTask(days.loadDayData()); }));
         aloneMs = median(alone);
 
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
+        QWidget& window = branch.showWindow({1280, 800});
         std::vector<double> open;
         for (int round = 0; round < rounds; ++round) {
             open.push_back(timed([&] {
@@ -192,7 +166,6 @@ int main(int argc, char** argv)
         }
         repaintMs = median(repaint);
     }
-    database->close();
 
     std::printf("day figures alone:              %8.2f ms\n", aloneMs);
     std::printf("day page opened and painted:    %8.2f ms  (%.2fx)\n", openMs, openMs / aloneMs);

@@ -7,8 +7,8 @@
 // The peak memory of the summary is printed too: the rows are read in slices, so it stays small
 // next to the data read.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
 #include "../support/RunTask.h"
+#include "../support/ServiceBenchProcess.h"
 #include "YearOfSales.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
@@ -96,11 +96,8 @@ Aggregate sqlAggregate(Connection& c, qint64 from, qint64 to)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     AppDatabase database(dir.path());
     QElapsedTimer timer;
     timer.start();

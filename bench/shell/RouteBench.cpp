@@ -3,32 +3,21 @@
 // list builds the rows of the shown page only, whatever the number of items.
 //   build/bench/shell/route_bench
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
-#include "backoffice/LoginResult.h"
-#include "backoffice/StaffSessionNotifier.h"
-#include "core/DeviceIdentity.h"
-#include "core/config/Preferences.h"
-#include "core/time/UuidV7Generator.h"
+#include "../support/ScreenBenchFixture.h"
 #include "data/AppDatabase.h"
 #include "shell/RootProviders.h"
-#include "shell/providers/BackofficeProviders.h"
 #include "shell/root/AppPages.h"
 #include "shell/root/AppView.h"
-#include "shell/setup/DatabaseSeeder.h"
-#include "shell/ui/Animations.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/ListPage.h"
 #include "shell/ui/SearchField.h"
 #include "support/AwaitTask.h"
 #include "support/ManualTimers.h"
-#include "sync/SyncWriteContext.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -39,12 +28,6 @@
 namespace {
 
 constexpr QSize pageSize{1280, 800};
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 // The median time of `rounds` runs of `step`, each ended by a synchronous paint of `view`.
 double timePainted(int rounds, QWidget& view, const std::function<void(int round)>& step)
@@ -65,10 +48,7 @@ double timePainted(int rounds, QWidget& view, const std::function<void(int round
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    setAnimationsEnabled(false);
+    ScreenBenchProcess process(argc, argv);
     constexpr int rounds = 41;
 
     // The yardstick: painting an empty page of the same size.
@@ -80,34 +60,15 @@ int main(int argc, char** argv)
     const double emptyMs = timePainted(rounds, empty, [](int) {});
 
     // A signed-in scope over a seeded branch.
-    QTemporaryDir dir;
-    auto prefs = std::make_shared<Preferences>(Preferences::filePathIn(dir.path()));
-    prefs->setBool(QStringLiteral("device.setupCompleted"), true);
-    auto database = std::make_shared<AppDatabase>(dir.path());
-    const DeviceIdentity identity{newId(), newId()};
-    {
-        SyncWriteContext writer(*database, identity, OutboxTarget::cloud);
-        DatabaseSeeder seeder(*database, writer, identity.deviceId, identity.branchId,
-                              SeedPins(QStringLiteral("5860"), QStringLiteral("9517"), QStringLiteral("7485"),
-                                       QStringLiteral("4629")),
-                              PinHasher(1000));
-        awaitTask(seeder.seedAllData());
-    }
     double routeMs = 0;
     {
-        ProviderContainer container;
-        container.overrideWith(sharedPreferencesProvider, prefs);
-        container.overrideWith(appDatabaseProvider, database);
-        container.overrideWith(deviceIdentityProvider, std::make_shared<DeviceIdentity>(identity));
+        ScreenBenchBranch branch({.seed = BranchSeed::all});
+        ProviderContainer& container = branch.container;
         AppView view(container);
         view.resize(pageSize);
         installAppNavigation(container, view);
         view.show();
-        StaffSessionNotifier& session = container.read(staffSessionProvider);
-        const User manager = *awaitTask(database->selectOne(
-            database->users(), QStringLiteral("WHERE name = ?"), {QStringLiteral("Yönetici")}));
-        const LoginResult in = awaitTask(session.attemptPinLogin(manager, QStringLiteral("5860")));
-        awaitTask(session.signIn(std::get<LoginOk>(in).session));
+        branch.signInManager();
         settle();
         AppRouter* router = AppRouter::of(view.pageArea());
         const QString routes[] = {QStringLiteral("/settings/design"), QStringLiteral("/reports")};
@@ -116,7 +77,6 @@ int main(int argc, char** argv)
             settle(); // the previous page goes, the new one shows
         });
     }
-    database->close();
 
     // A list of 10 000 rows; each keystroke changes the query, reported at once.
     ManualTimers timers;

@@ -3,7 +3,7 @@
 // floor measured in the same run: one realtime round trip on the test cloud's socket (ping to
 // pong) plus one SQLite commit through the write path. Median and p99 of each.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
+#include "../support/ServiceBenchProcess.h"
 #include "TestCloudServer.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
@@ -93,9 +93,8 @@ void print(const char* name, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     TestCloudServer cloud;
     cloud.addHubToken(QStringLiteral("hub-token"), hubId);
     cloud.addHubToken(QStringLiteral("other-token"), otherId);

@@ -4,7 +4,7 @@
 // commits of one row through the write path, two HTTP exchanges of the same sizes on loopback and
 // one WebSocket message.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
+#include "../support/ServiceBenchProcess.h"
 #include "BranchBench.h"
 #include "HubBench.h"
 #include "ProductChanges.h"
@@ -119,11 +119,8 @@ private:
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     branchbench::Hub hub(branchbench::folder(dir, QStringLiteral("hub")));
     branchbench::Device a(branchbench::folder(dir, QStringLiteral("a")), hub);
     branchbench::Device b(branchbench::folder(dir, QStringLiteral("b")), hub);

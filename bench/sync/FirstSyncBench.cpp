@@ -4,7 +4,7 @@
 // measured in the same run, is the change applier alone applying the same changes,
 // already in memory, in transactions of 500 on a fresh database. Goal: at least 70 % of it.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
+#include "../support/ServiceBenchProcess.h"
 #include "BranchBench.h"
 #include "core/json/JsonDocumentReader.h"
 #include "core/time/HlcTimestamp.h"
@@ -71,11 +71,8 @@ QList<QList<ChangeRecord>> feedInPages(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     branchbench::HubThread hub(branchbench::folder(dir, QStringLiteral("hub")));
     QList<QList<ChangeRecord>> pages;
     hub.run([&] {

@@ -3,7 +3,7 @@
 // HTTP at most 2x). The hub is called by a lean client, which shows the hub's own share, and by the
 // general client library a device uses. They take turns page by page, and the medians are compared.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
+#include "../support/ServiceBenchProcess.h"
 #include "HubBench.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -62,11 +62,8 @@ void fillOutbox(AppDatabase& database)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     hubbench::LoopbackHub hub(hubbench::folder(dir, QStringLiteral("hub")));
     fillOutbox(hub.database);
     const qint64 highest =

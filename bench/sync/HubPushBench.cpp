@@ -4,7 +4,7 @@
 // and by the general client library a device uses. They take turns batch by batch, and the
 // medians are compared, so that a moment of load on a shared machine does not decide the figure.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
+#include "../support/ServiceBenchProcess.h"
 #include "HubBench.h"
 #include "ProductChanges.h"
 #include "sync/PushRequest.h"
@@ -39,11 +39,8 @@ bool takenWhole(const hubbench::Answer& answer)
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     hubbench::LoopbackHub hub(hubbench::folder(dir, QStringLiteral("hub")));
     // The same branch as the hub's, whose rows the applier takes.
     const QString branch = hub.context.branchId();

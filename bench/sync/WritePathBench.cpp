@@ -3,8 +3,8 @@
 // insert, clock upsert) in the same transactions; and changes applied per second from batches of
 // 200 next to raw INSERT OR REPLACE of the same rows.
 #include "../support/BenchGoals.h"
-#include "../support/ProcessHeap.h"
 #include "../support/RawPragmas.h"
+#include "../support/ServiceBenchProcess.h"
 #include "ProductChanges.h"
 #include "core/time/HlcTimestamp.h"
 #include "core/time/SystemClock.h"
@@ -272,11 +272,8 @@ double rawApplied(const QTemporaryDir& dir, const char* name, const QList<Change
 
 int main(int argc, char** argv)
 {
-    tuneProcessHeapAsTheHostDoes();
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
+    ServiceBenchProcess process(argc, argv);
+    QTemporaryDir& dir = process.dir;
     std::printf("%d replicated writes into products, WAL, synchronous NORMAL\n", totalWrites);
     for (int perTransaction : {1, batchSize}) {
         const double ours = writePath(dir, perTransaction == 1 ? "w1" : "w200", perTransaction);

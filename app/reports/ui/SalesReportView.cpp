@@ -192,7 +192,10 @@ void SalesReportView::showRange(ReportPreset preset, SummaryRange range)
 void SalesReportView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((width() < compactWidth) != m_compact && m_summary && m_names)
+    const bool compact = width() < compactWidth;
+    if (compact != m_topCompact)
+        rebuildTop();
+    if (compact != m_compact && m_summary && m_names)
         rebuildBody();
 }
 
@@ -209,10 +212,15 @@ void SalesReportView::rebuildTop()
         m_top->deleteLater();
     }
     const AppLocalizations l10n = AppLocalizations::of(this);
+    // On a compact width the print and export buttons take a line of their own under the ranges,
+    // which they would otherwise squeeze into one chip per line.
+    m_topCompact = width() < compactWidth;
     auto* top = new QWidget(this);
-    auto* row = new QHBoxLayout(top);
+    auto* row = new QBoxLayout(m_topCompact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, top);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
     auto* chips = new QWidget(top);
     auto* flow = new FlowLayout(chips, 8, 8);
     for (const PresetEntry& entry : presets) {
@@ -230,16 +238,16 @@ void SalesReportView::rebuildTop()
     flow->addWidget(label);
     row->addWidget(chips, 1);
     if (m_summary && m_names) {
-        row->addWidget(makePrintSummaryButton(
-                           QStringLiteral("report-print"),
-                           [view = QPointer<SalesReportView>(
-                                this)]() -> std::optional<std::pair<SalesSummary, SummaryRange>> {
-                               if (!view || !view->m_summary)
-                                   return std::nullopt;
-                               return std::make_pair(*view->m_summary, view->m_range);
-                           },
-                           m_services.printSummary, top),
-                       0, Qt::AlignTop);
+        actions->addWidget(makePrintSummaryButton(
+                               QStringLiteral("report-print"),
+                               [view = QPointer<SalesReportView>(
+                                    this)]() -> std::optional<std::pair<SalesSummary, SummaryRange>> {
+                                   if (!view || !view->m_summary)
+                                       return std::nullopt;
+                                   return std::make_pair(*view->m_summary, view->m_range);
+                               },
+                               m_services.printSummary, top),
+                           0, Qt::AlignTop);
         m_pdf = new QPushButton(QStringLiteral("PDF"), top);
         m_pdf->setObjectName(QStringLiteral("export-pdf"));
         m_excel = new QPushButton(QStringLiteral("Excel"), top);
@@ -248,8 +256,11 @@ void SalesReportView::rebuildTop()
             button->setProperty("variant", QStringLiteral("outlined"));
             button->setCursor(Qt::PointingHandCursor);
             button->setEnabled(!m_exporting);
-            row->addWidget(button, 0, Qt::AlignTop);
+            actions->addWidget(button, 0, Qt::AlignTop);
         }
+        if (m_topCompact)
+            actions->addStretch(1);
+        row->addLayout(actions);
         connect(m_pdf, &QPushButton::clicked, this, [this] { startExport(true); });
         connect(m_excel, &QPushButton::clicked, this, [this] { startExport(false); });
     }

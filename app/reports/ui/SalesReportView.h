@@ -86,6 +86,7 @@ private:
     bool m_exporting = false;
     // Whether the body was built for a compact width.
     bool m_compact = false;
+    bool m_topCompact = false;
     std::optional<SalesSummary> m_summary;
     std::optional<NameLookup> m_names;
     QPointer<LiveQuery> m_summaryQuery;
