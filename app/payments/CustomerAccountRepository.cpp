@@ -3,6 +3,9 @@
 #include "core/enums/PaymentKind.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/RowCursor.h"
+#include "data/SqlText.h"
+#include "data/Statement.h"
 #include "data/tables/AccountPaymentAllocationsTable.h"
 #include "data/tables/AccountTransactionsTable.h"
 #include "payments/PaymentErrors.h"
@@ -111,15 +114,28 @@ QHash<QString, Money> balancesOf(Connection& connection)
     return balances;
 }
 
+const char customerListScope = 0;
+
+// Every live customer by name with its balance. Each customer is read straight into its place in
+// a list sized beforehand: a customer is a large record, and building a list of them and then a
+// second one (growing each as it goes) moved every customer several times over.
 QList<CustomerWithBalance> customersWithBalances(Connection& connection, const AppDatabase& database)
 {
     const QHash<QString, Money> balances = balancesOf(connection);
     QList<CustomerWithBalance> list;
-    for (Customer& customer : connection.select(
-             database.customers(), u"WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE, id")) {
-        const Money balance = balances.value(customer.id);
-        list.append({std::move(customer), balance});
-    }
+    list.reserve(
+        connection.queryValue(QStringLiteral("SELECT COUNT(*) FROM customers WHERE deleted_at IS NULL"))
+            .toInteger());
+    Statement& byName = connection.cachedStatement(
+        StatementKey{&customerListScope, &database.customers(), 0, 0}, [&database] {
+            return selectSql(database.customers().layout(),
+                             u"WHERE deleted_at IS NULL ORDER BY name COLLATE NOCASE, id");
+        });
+    connection.forEachRow(byName, [&list, &balances](const RowCursor& cursor) {
+        CustomerWithBalance& each =
+            list.emplaceBack(CustomerWithBalance{CustomersTable::readRow(cursor), {}});
+        each.balance = balances.value(each.customer.id);
+    });
     return list;
 }
 
@@ -282,13 +298,16 @@ LiveQuery* CustomerAccountRepository::watchCustomersWithBalances(
 LiveQuery* CustomerAccountRepository::watchCustomerAccount(
     QString customerId,
     QObject* receiver,
-    std::function<void(const std::optional<CustomerAccount>&)> onAccount)
+    std::function<void(const std::shared_ptr<const CustomerAccount>&)> onAccount)
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
         {db.customers(), db.accountTransactions(), db.accountPaymentAllocations()},
-        [&db, customerId](Connection& connection) {
-            return ::loadCustomerAccount(connection, db, customerId);
+        [&db, customerId](Connection& connection) -> std::shared_ptr<const CustomerAccount> {
+            std::optional<CustomerAccount> account = ::loadCustomerAccount(connection, db, customerId);
+            if (!account)
+                return nullptr;
+            return std::make_shared<const CustomerAccount>(std::move(*account));
         },
         receiver, std::move(onAccount));
 }

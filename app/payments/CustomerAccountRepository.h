@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -66,11 +67,12 @@ public:
 
     LiveQuery* watchCustomersWithBalances(QObject* receiver,
                                           std::function<void(const QList<CustomerWithBalance>&)> onList);
-    // Re-read whenever customers, transactions or allocations change; none while the customer
-    // does not exist.
-    LiveQuery* watchCustomerAccount(QString customerId,
-                                    QObject* receiver,
-                                    std::function<void(const std::optional<CustomerAccount>&)> onAccount);
+    // Re-read whenever customers, transactions or allocations change; null while the customer
+    // does not exist. Handed over shared: a ledger of thousands of rows is not copied on its way.
+    LiveQuery* watchCustomerAccount(
+        QString customerId,
+        QObject* receiver,
+        std::function<void(const std::shared_ptr<const CustomerAccount>&)> onAccount);
 
 private:
     AppDatabase& m_database;

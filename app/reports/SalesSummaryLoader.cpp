@@ -140,8 +140,10 @@ private:
     template <typename OnRow>
     void forEachRowOf(LoaderStatement kind, const QString& sql, const SqlParams& params, OnRow&& onRow)
     {
-        Statement& statement = m_connection.cachedStatement(StatementKey{&loaderScope, nullptr, 0, kind},
-                                                            [&sql] { return sql; });
+        // A range with marks reads through another statement (see countedCondition).
+        const quint64 variant = m_range.lateAfter ? 1 : 0;
+        Statement& statement = m_connection.cachedStatement(
+            StatementKey{&loaderScope, nullptr, variant, kind}, [&sql] { return sql; });
         statement.bindAll(params.constData(), params.size());
         m_connection.forEachRow(statement, std::forward<OnRow>(onRow));
     }
@@ -160,11 +162,7 @@ private:
 
     void readPayments(SalesSummaryBuilder& builder)
     {
-        const QString sql =
-            QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
-                           "AND status = 'OK' AND %2 ORDER BY rowid")
-                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
-        forEachRowOf(PaymentRows, sql, m_params, [&](const RowCursor& row) {
+        forEachRowOf(PaymentRows, summaryRangeReads(m_range).payments, m_params, [&](const RowCursor& row) {
             const QString methodId = m_methodIds.of(row, 0);
             const bool late = row.integer(2) != 0;
             builder.addPayment({methodId, m_methodKinds.value(methodId), Money(row.integer(1)), late});
@@ -175,14 +173,12 @@ private:
 
     void readCollections(SalesSummaryBuilder& builder)
     {
-        const QString sql = QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE "
-                                           "deleted_at IS NULL AND type = 'CREDIT' AND %2 ORDER BY rowid")
-                                .arg(lateExpression(u"created_at"), countedCondition(u"created_at"));
-        forEachRowOf(CollectionRows, sql, m_params, [&](const RowCursor& row) {
-            const QString methodId = m_methodIds.of(row, 0);
-            builder.addCollection(
-                {methodId, m_methodKinds.value(methodId), Money(row.integer(1)), row.integer(2) != 0});
-        });
+        forEachRowOf(CollectionRows, summaryRangeReads(m_range).collections, m_params,
+                     [&](const RowCursor& row) {
+                         const QString methodId = m_methodIds.of(row, 0);
+                         builder.addCollection({methodId, m_methodKinds.value(methodId),
+                                                Money(row.integer(1)), row.integer(2) != 0});
+                     });
     }
 
     void readCorrections(SalesSummaryBuilder& builder)
@@ -191,7 +187,7 @@ private:
             QStringLiteral("SELECT kind, product_name_snapshot, quantity, unit_price, created_at, "
                            "created_by, void_reason FROM ticket_items WHERE deleted_at IS NULL AND kind IN "
                            "('VOID', 'GIFT', 'WASTE') AND %1 ORDER BY rowid")
-                .arg(countedCondition(u"created_at"));
+                .arg(countedCondition(m_range, u"created_at"));
         forEachRowOf(CorrectionRows, sql, m_params, [&](const RowCursor& row) {
             const Quantity quantity = absoluteQuantity(row.integer(2));
             AdjustmentLine line;
@@ -219,13 +215,9 @@ private:
 
     void readTickets(SalesSummaryBuilder& builder)
     {
-        const QString sql =
-            QStringLiteral("SELECT rowid, ") + ticketColumns +
-            QStringLiteral(" FROM tickets WHERE deleted_at IS NULL AND status = 'CLOSED' AND "
-                           "closed_at >= ?1 AND closed_at < ?2 AND rowid > ?3 ORDER BY rowid");
         QList<ResultRow> slice;
-        forEachPage(m_connection, sql, {m_range.from, m_range.to}, snapshotSliceSize,
-                    [&](const ResultRow& row) {
+        forEachPage(m_connection, summaryRangeReads(m_range).closedTickets, {m_range.from, m_range.to},
+                    snapshotSliceSize, [&](const ResultRow& row) {
                         slice.append(row);
                         if (slice.size() == snapshotSliceSize) {
                             addTickets(builder, slice, false);
@@ -449,6 +441,25 @@ private:
 };
 
 } // namespace
+
+SummaryRangeReads summaryRangeReads(const SummaryRange& range)
+{
+    const QString late = lateExpression(u"created_at");
+    const QString counted = countedCondition(range, u"created_at");
+    return {
+        QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
+                       "AND status = 'OK' AND %2 ORDER BY rowid")
+            .arg(late, counted),
+        QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE deleted_at IS NULL "
+                       "AND type = 'CREDIT' AND %2 ORDER BY rowid")
+            .arg(late, counted),
+        // Named: left to itself the planner walks every closed ticket by status and rowid to
+        // spare the page its sort, reading the whole year for one day.
+        QStringLiteral("SELECT rowid, ") + ticketColumns +
+            QStringLiteral(" FROM tickets INDEXED BY idx_tickets_status_closed WHERE deleted_at IS NULL AND "
+                           "status = 'CLOSED' AND "
+                           "closed_at >= ?1 AND closed_at < ?2 AND rowid > ?3 ORDER BY rowid")};
+}
 
 SalesChannel salesChannelOf(const Ticket& ticket)
 {

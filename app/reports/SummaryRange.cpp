@@ -44,6 +44,13 @@ QString countedCondition(QStringView timeColumn, QStringView hlcColumn)
         .arg(clockNodeOffset + 1);
 }
 
+QString countedCondition(const SummaryRange& range, QStringView timeColumn, QStringView hlcColumn)
+{
+    if (range.lateAfter)
+        return countedCondition(timeColumn, hlcColumn);
+    return QStringLiteral("(%1 >= ?1 AND %1 < ?2 AND ?3 IS NULL)").arg(timeColumn);
+}
+
 QString lateExpression(QStringView timeColumn) { return QStringLiteral("(%1 < ?1)").arg(timeColumn); }
 
 QList<SqlValue> rangeParams(const SummaryRange& range)

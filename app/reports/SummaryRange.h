@@ -40,6 +40,11 @@ void mergeMarks(ReceivedMarks& into, const ReceivedMarks& from);
 // counts it. It reads the parameters ?1 (from), ?2 (to) and ?3 (the marks as JSON, or null), the
 // first three of rangeParams().
 [[nodiscard]] QString countedCondition(QStringView timeColumn, QStringView hlcColumn = u"hlc");
+// The same condition for `range`: without marks, the plain time range (still reading ?3), which
+// an index on the time column serves; with marks, countedCondition().
+[[nodiscard]] QString countedCondition(const SummaryRange& range,
+                                       QStringView timeColumn,
+                                       QStringView hlcColumn = u"hlc");
 // 1 for a counted row stamped before `from` (a late one), else 0; same parameters.
 [[nodiscard]] QString lateExpression(QStringView timeColumn);
 [[nodiscard]] QList<SqlValue> rangeParams(const SummaryRange& range);

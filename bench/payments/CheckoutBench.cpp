@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     PaymentService payments(tickets);
     std::vector<double> alone;
     std::vector<double> paid;
+    std::vector<double> repainted;
     for (int round = 0; round < rounds; ++round) {
         {
             const QString ticketId = openTicket();
@@ -133,6 +134,11 @@ int main(int argc, char** argv)
             take->click();
             waitClosely([&] { return painted.seen; }, "the payment did not complete");
             paid.push_back(elapsedMs(timer));
+            // The floor's paint: the completion as it stands painted again, no work before it.
+            QElapsedTimer paint;
+            paint.start();
+            dialog->findChild<QWidget*>(QStringLiteral("payment-completed"))->repaint();
+            repainted.push_back(elapsedMs(paint));
             dialog->finish();
             settle();
         }
@@ -145,6 +151,10 @@ int main(int argc, char** argv)
                 linesPerTicket, windowSize.width(), windowSize.height(), rounds);
     std::printf("  recordPayment alone                    %8.2f ms\n", aloneMs);
     std::printf("  Take Payment to the completion painted %8.2f ms  (%.2fx)\n", paidMs, paidMs / aloneMs);
+    const double repaintMs = median(repainted);
+    std::printf("  floor: recordPayment + the completion repainted %8.2f ms  (%.2fx)\n", aloneMs + repaintMs,
+                (aloneMs + repaintMs) / aloneMs);
     reportResult(benchGoals::checkoutPayment, paidMs, aloneMs, "ms");
+    reportResult(benchGoals::checkoutFloor, aloneMs + repaintMs, aloneMs, "ms");
     return 0;
 }

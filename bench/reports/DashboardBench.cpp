@@ -50,6 +50,11 @@ int main(int argc, char** argv)
 
     std::vector<double> alone;
     std::vector<double> opened;
+    // The floor: the two days the page compares read one after the other, and the complete page
+    // painted again as it stands (the bare cost of its widgets and charts).
+    std::vector<double> twoDays;
+    std::vector<double> repainted;
+    const SummaryRange yesterday = dayRangeOf(today.from - yearOfSales::dayMs / 2);
     qint64 tickets = 0;
     for (int round = 0; round < rounds; ++round) {
         {
@@ -62,6 +67,14 @@ int main(int argc, char** argv)
         {
             QElapsedTimer timer;
             timer.start();
+            runTask(days.loadSalesSummary(today));
+            runTask(days.loadSalesSummary(yesterday));
+            twoDays.push_back(elapsedMs(timer));
+        }
+        settle();
+        {
+            QElapsedTimer timer;
+            timer.start();
             auto* dashboard = new ReportsDashboard(DashboardServices::from(container), {}, &window);
             dashboard->resize(pageSize);
             dashboard->show();
@@ -69,6 +82,10 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents();
             window.repaint();
             opened.push_back(elapsedMs(timer));
+            QElapsedTimer paint;
+            paint.start();
+            window.repaint();
+            repainted.push_back(elapsedMs(paint));
             delete dashboard;
             settle();
         }
@@ -80,6 +97,11 @@ int main(int argc, char** argv)
                 yearOfSales::ticketCount, qlonglong(tickets), pageSize.width(), pageSize.height(), rounds);
     std::printf("  today's sales summary alone            %8.2f ms\n", aloneMs);
     std::printf("  dashboard opened and painted           %8.2f ms  (%.2fx)\n", openMs, openMs / aloneMs);
+    const double twoDaysMs = median(twoDays);
+    const double repaintMs = median(repainted);
+    std::printf("  floor: today's and yesterday's summaries %8.2f ms, the page repainted %8.2f ms  (%.2fx)\n",
+                twoDaysMs, repaintMs, (twoDaysMs + repaintMs) / aloneMs);
     reportResult(benchGoals::dashboardOpen, openMs, aloneMs, "ms");
+    reportResult(benchGoals::dashboardFloor, twoDaysMs + repaintMs, aloneMs, "ms");
     return 0;
 }

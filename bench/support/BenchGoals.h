@@ -113,8 +113,12 @@ inline constexpr G customerAccount{
     "customer_screens_bench", "account page of 5 000 movements painted vs raw query", G::atMost, 2.0, false};
 inline constexpr G checkoutPayment{
     "checkout_bench", "keypad confirm to the closed ticket painted vs recordPayment", G::atMost, 1.5, false};
+inline constexpr G checkoutFloor{
+    "checkout_bench", "floor: recordPayment + completion repainted vs recordPayment", G::none, 0, false};
 inline constexpr G dashboardOpen{"dashboard_bench", "dashboard opened and painted vs the sales summary alone",
                                  G::atMost, 1.5, false};
+inline constexpr G dashboardFloor{"dashboard_bench", "floor: two days' summaries + page repainted vs summary",
+                                  G::none, 0, false};
 
 inline constexpr G callerRing{"caller_ring_bench",
                               "ring to card on a paired terminal p99 vs the chain done bare", G::atMost, 3.0,

@@ -66,7 +66,7 @@ TEST(AppDatabaseTest, NewFileGetsTheWholeSchemaInWalMode)
         expectedIndexes.append(index->name());
     EXPECT_EQ(tables, expectedTables) << "created in list order";
     EXPECT_EQ(indexes, expectedIndexes);
-    EXPECT_EQ(version, 8);
+    EXPECT_EQ(version, AppDatabase::schemaVersion);
     EXPECT_EQ(journal, QStringLiteral("wal"));
     EXPECT_EQ(db.schemaEntities().size(), expectedTables.size() + expectedIndexes.size());
 }
@@ -217,9 +217,10 @@ TEST(AppDatabaseTest, NewerFileIsRefusedAndLeftUntouched)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("brevano.sqlite"));
+    const int newer = AppDatabase::schemaVersion + 1;
     {
         Connection raw(path);
-        raw.executeScript(QStringLiteral("CREATE TABLE future (x); PRAGMA user_version = 9;"));
+        raw.executeScript(QStringLiteral("CREATE TABLE future (x); PRAGMA user_version = %1;").arg(newer));
     }
     const QByteArray before = fileDigest(path);
     {
@@ -229,13 +230,14 @@ TEST(AppDatabaseTest, NewerFileIsRefusedAndLeftUntouched)
                 awaitTask(db.queryValue(QStringLiteral("SELECT 1")));
                 ADD_FAILURE() << "a newer file must be refused";
             } catch (const DbError& error) {
-                EXPECT_TRUE(error.message().contains(QStringLiteral("version 9"))) << error.what();
+                EXPECT_TRUE(error.message().contains(QStringLiteral("version %1").arg(newer)))
+                    << error.what();
             }
         }
     }
     EXPECT_EQ(fileDigest(path), before);
     Connection raw(path);
-    EXPECT_EQ(raw.queryValue(QStringLiteral("PRAGMA user_version")).toInteger(), 9);
+    EXPECT_EQ(raw.queryValue(QStringLiteral("PRAGMA user_version")).toInteger(), newer);
     EXPECT_EQ(raw.queryValue(QStringLiteral("PRAGMA journal_mode")).toText(), QStringLiteral("delete"));
 }
 

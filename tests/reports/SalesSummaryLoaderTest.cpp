@@ -332,3 +332,40 @@ TEST_F(SalesSummaryLoaderTest, AProductIsNamedByTheFirstLineThatCountsItAndTicke
     ASSERT_EQ(s.products.size(), 1);
     EXPECT_EQ(s.products[0], (ItemSales{"Adana", Quantity(2000), Money(2000)}));
 }
+
+// A day of a long-running register: its reads by time go through the indexes made for them, not
+// through every payment, collection and ticket ever written.
+TEST_F(SalesSummaryLoaderTest, ADaysReadsByTimeGoThroughTheirIndexes)
+{
+    const SummaryRangeReads reads = summaryRangeReads(SummaryRange{from, to, std::nullopt});
+    const SqlParams range = rangeParams(SummaryRange{from, to, std::nullopt});
+    const struct
+    {
+        QString sql;
+        SqlParams params;
+        QString table;
+        QString index;
+    } cases[] = {
+        {reads.payments, range, QStringLiteral("payments"), QStringLiteral("idx_payments_created")},
+        {reads.collections, range, QStringLiteral("account_transactions"),
+         QStringLiteral("idx_account_txn_type_created")},
+        {reads.closedTickets,
+         {from, to, qint64(0)},
+         QStringLiteral("tickets"),
+         QStringLiteral("idx_tickets_status_closed")},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.table.toStdString());
+        const QString plan = awaitTask(m_database->run([&each](Connection& c) {
+            QStringList steps;
+            for (const ResultRow& row :
+                 c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + each.sql, each.params))
+                steps.append(row.at(3).toText());
+            return steps.join(QLatin1Char('\n'));
+        }));
+        EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH ") + each.table + QStringLiteral(" USING INDEX ") +
+                                  each.index))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("SCAN ") + each.table)) << plan.toStdString();
+    }
+}

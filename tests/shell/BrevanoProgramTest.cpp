@@ -203,7 +203,7 @@ TEST_F(BrevanoProgramTest, FirstStartLogsSeedsAndStoresTheIdentityAndASecondStar
         AppDatabase db(QDir(appData()).filePath(QStringLiteral("brevano.sqlite")));
         EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("PRAGMA journal_mode"))).toText(),
                   QStringLiteral("wal"));
-        EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), 8);
+        EXPECT_EQ(count(db, QStringLiteral("PRAGMA user_version")), AppDatabase::schemaVersion);
         qint64 seeded = 0;
         for (const QString& table : tables) {
             firstCounts[table] = count(db, QStringLiteral("SELECT COUNT(*) FROM ") + table);

@@ -36,4 +36,8 @@
     I(idxPaymentAllocationsPayment, "idx_payment_allocations_payment", Plain, PaymentItemAllocationsTable,   \
       "payment_id")                                                                                          \
     I(idxTicketItemsKindCreated, "idx_ticket_items_kind_created", Plain, TicketItemsTable, "kind",           \
+      "created_at")                                                                                          \
+    I(idxTicketsStatusClosed, "idx_tickets_status_closed", Plain, TicketsTable, "status", "closed_at")       \
+    I(idxPaymentsCreated, "idx_payments_created", Plain, PaymentsTable, "created_at")                        \
+    I(idxAccountTxnTypeCreated, "idx_account_txn_type_created", Plain, AccountTransactionsTable, "type",     \
       "created_at")

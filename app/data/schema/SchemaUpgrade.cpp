@@ -57,4 +57,12 @@ void upgradeSchema(Connection& connection, const SchemaEntities& schema, int fro
         // each read scanned every line ever sold for the few that are corrections.
         connection.createIndex(schema.idxTicketItemsKindCreated());
     }
+    if (from < 9) {
+        // A day's summary (the dashboard, the sales report, the day close) reads the tickets
+        // closed, the payments taken and the collections made in its range: without these each
+        // day read every row of the year.
+        connection.createIndex(schema.idxTicketsStatusClosed());
+        connection.createIndex(schema.idxPaymentsCreated());
+        connection.createIndex(schema.idxAccountTxnTypeCreated());
+    }
 }

@@ -44,11 +44,12 @@ CustomerAccountScreen::CustomerAccountScreen(CustomerServices services, QString 
     setObjectName(QStringLiteral("customer-") + m_customerId);
     m_column->setContentsMargins(0, 0, 0, 0);
     CustomerAccountRepository& customers = *m_services.accounts;
-    customers.watchCustomerAccount(m_customerId, this, [this](const std::optional<CustomerAccount>& account) {
-        m_account = account;
-        m_loaded = true;
-        rebuild();
-    });
+    customers.watchCustomerAccount(m_customerId, this,
+                                   [this](const std::shared_ptr<const CustomerAccount>& account) {
+                                       m_account = account;
+                                       m_loaded = true;
+                                       rebuild();
+                                   });
     AppDatabase& database = m_services.database;
     watchPaymentMethods(database, AccountMethods::included, this,
                         [this](const QList<PaymentMethod>& methods) {
@@ -82,7 +83,7 @@ void CustomerAccountScreen::enableCollecting()
 void CustomerAccountScreen::rebuild()
 {
     clearLayout(m_column);
-    m_activity->setAccount(m_account ? std::make_shared<const CustomerAccount>(*m_account) : nullptr);
+    m_activity->setAccount(m_account);
     const AppLocalizations l10n = AppLocalizations::of(this);
     if (!m_loaded) {
         QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, this);

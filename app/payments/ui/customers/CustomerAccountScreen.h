@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AccountActivityModel;
@@ -50,7 +51,7 @@ private:
     CustomerServices m_services;
     QString m_customerId;
     bool m_loaded = false;
-    std::optional<CustomerAccount> m_account;
+    std::shared_ptr<const CustomerAccount> m_account;
     QList<PaymentMethod> m_methods;
     bool m_methodsLoaded = false;
     QList<PaymentMethod> m_collectionMethods;
