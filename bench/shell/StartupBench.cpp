@@ -78,12 +78,9 @@ int runAsHost(int argc, char** argv)
 
 // The bare program, after loading the program's library and every library it needs (what any
 // start of the program pays before its own code runs): the floor below the login.
-int runBareWithLibraries(int argc, char** argv)
+// A plain window of the login's size, shown until its first paint is reported.
+int showBareWindow()
 {
-    QApplication application(argc, argv);
-    QLibrary library(QStringLiteral(BREVANO_DATA_DIR "/app.so"));
-    if (!library.resolve(appStartSymbol))
-        return 2;
     PaintWatcher watcher(QStringLiteral("bare"));
     QWidget window;
     window.setObjectName(QStringLiteral("bare"));
@@ -93,16 +90,19 @@ int runBareWithLibraries(int argc, char** argv)
     return QApplication::exec();
 }
 
+int runBareWithLibraries(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QLibrary library(QStringLiteral(BREVANO_DATA_DIR "/app.so"));
+    if (!library.resolve(appStartSymbol))
+        return 2;
+    return showBareWindow();
+}
+
 int runBare(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    PaintWatcher watcher(QStringLiteral("bare"));
-    QWidget window;
-    window.setObjectName(QStringLiteral("bare"));
-    window.resize(1366, 820);
-    window.installEventFilter(&watcher);
-    window.show();
-    return QApplication::exec();
+    return showBareWindow();
 }
 
 double startOnce(const QString& home, const QString& mode)

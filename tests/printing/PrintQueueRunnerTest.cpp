@@ -55,6 +55,30 @@ protected:
         return names;
     }
 
+    // A grill product routed to `printer`, as a kitchen line.
+    KitchenItemPayload routedGrillItem(const PrinterListener& printer)
+    {
+        const QString route =
+            addRoute(QStringLiteral("Izgara"),
+                     addPrinter(QStringLiteral("Ocak"), QStringLiteral("TCP"), printer.address()));
+        KitchenItemPayload kofte;
+        kofte.productId = addProduct(QStringLiteral("Köfte"), addCategory(QStringLiteral("Grill"), route));
+        kofte.name = QStringLiteral("Köfte");
+        return kofte;
+    }
+    // The kitchen jobs of `item` as a ticket transaction that hands them over stores them.
+    QList<PrintJob> commitHandedOverJobs(const KitchenItemPayload& item)
+    {
+        const AppDatabase* database = m_database.get();
+        const qint64 sentAt = m_clock->nowMs();
+        return awaitTask(m_database->transaction([database, item, sentAt](Connection& connection) {
+            return storeKitchenJobs(
+                connection, *database,
+                KitchenTicketRef{"7", std::nullopt, "TAKEAWAY", std::nullopt, std::nullopt},
+                KitchenEvent::orderCreated, {item}, sentAt, std::nullopt, PrintJobStatus::printing);
+        }));
+    }
+
     // Short, so that a jammed printer fails quickly.
     std::chrono::milliseconds m_tcpTimeout = 300ms;
     std::unique_ptr<PrintingServices> m_services;
@@ -349,23 +373,8 @@ TEST_F(PrintQueueRunnerTest, StartingPutsInterruptedJobsBackAndOnlyAStartedWorke
 TEST_F(PrintQueueRunnerTest, CommittedJobsHandedOverPrintOnceAndGoBackToTheQueueWhenTheWorkerHasStopped)
 {
     PrinterListener printer;
-    const QString route =
-        addRoute(QStringLiteral("Izgara"),
-                 addPrinter(QStringLiteral("Ocak"), QStringLiteral("TCP"), printer.address()));
-    KitchenItemPayload kofte;
-    kofte.productId = addProduct(QStringLiteral("Köfte"), addCategory(QStringLiteral("Grill"), route));
-    kofte.name = QStringLiteral("Köfte");
-    const AppDatabase* database = m_database.get();
-    // The jobs as a ticket transaction that hands them over stores them.
-    const auto commitJobs = [&] {
-        const qint64 sentAt = m_clock->nowMs();
-        return awaitTask(m_database->transaction([database, kofte, sentAt](Connection& connection) {
-            return storeKitchenJobs(
-                connection, *database,
-                KitchenTicketRef{"7", std::nullopt, "TAKEAWAY", std::nullopt, std::nullopt},
-                KitchenEvent::orderCreated, {kofte}, sentAt, std::nullopt, PrintJobStatus::printing);
-        }));
-    };
+    const KitchenItemPayload kofte = routedGrillItem(printer);
+    const auto commitJobs = [&] { return commitHandedOverJobs(kofte); };
     EXPECT_FALSE(runner().handOverClaim());
     awaitTask(runner().start());
     const quint64 claim = runner().handOverClaim().value();
@@ -398,22 +407,8 @@ TEST_F(PrintQueueRunnerTest, CommittedJobsHandedOverPrintOnceAndGoBackToTheQueue
 TEST_F(PrintQueueRunnerTest, AWorkerRestartedAroundAHandOverPrintsEachJobExactlyOnce)
 {
     PrinterListener printer;
-    const QString route =
-        addRoute(QStringLiteral("Izgara"),
-                 addPrinter(QStringLiteral("Ocak"), QStringLiteral("TCP"), printer.address()));
-    KitchenItemPayload kofte;
-    kofte.productId = addProduct(QStringLiteral("Köfte"), addCategory(QStringLiteral("Grill"), route));
-    kofte.name = QStringLiteral("Köfte");
-    const AppDatabase* database = m_database.get();
-    const auto commitJobs = [&] {
-        const qint64 sentAt = m_clock->nowMs();
-        return awaitTask(m_database->transaction([database, kofte, sentAt](Connection& connection) {
-            return storeKitchenJobs(
-                connection, *database,
-                KitchenTicketRef{"7", std::nullopt, "TAKEAWAY", std::nullopt, std::nullopt},
-                KitchenEvent::orderCreated, {kofte}, sentAt, std::nullopt, PrintJobStatus::printing);
-        }));
-    };
+    const KitchenItemPayload kofte = routedGrillItem(printer);
+    const auto commitJobs = [&] { return commitHandedOverJobs(kofte); };
     const auto restart = [&] {
         runner().stop();
         awaitTask(runner().start());
