@@ -6,6 +6,7 @@
 // line.
 //   build/bench/pos/floor_screen_bench
 #include "../support/BenchGoals.h"
+#include "../support/LiveQueryFloor.h"
 #include "../support/Median.h"
 #include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
@@ -198,17 +199,7 @@ int main(int argc, char** argv)
         // The floor under the opening, for comparison: one answer of a live query that reads
         // nothing (what each of the floor's inputs costs before its rows), and a bare widget
         // the size of the page shown and painted once (what any first paint of the page costs).
-        {
-            QObject receiver;
-            bool answered = false;
-            timer.restart();
-            database->watch(
-                {database->sections()}, [](Connection&) { return 0; }, &receiver,
-                [&answered](int) { answered = true; });
-            if (!waitClosely([&] { return answered; }))
-                throw std::runtime_error("the empty live query did not answer");
-            bareTrips.push_back(elapsedMs(timer));
-        }
+        bareTrips.push_back(timeEmptyLiveQuery(*database, database->sections()));
         timer.restart();
         auto* bare = new QWidget(&window);
         bare->setAutoFillBackground(true);

@@ -4,6 +4,7 @@
 // round.
 //   build/bench/pos/ticket_history_bench
 #include "../support/BenchGoals.h"
+#include "../support/LiveQueryFloor.h"
 #include "../support/Median.h"
 #include "../support/RawReadOnlyFile.h"
 #include "../support/ScreenBenchFixture.h"
@@ -163,16 +164,7 @@ int main(int argc, char** argv)
 
         // The floor under the opening, for comparison: one answer of a live query that reads
         // nothing, and a bare widget the size of the panel shown and painted once.
-        {
-            QObject receiver;
-            bool answered = false;
-            timer.restart();
-            database->watch(
-                {database->ticketEvents()}, [](Connection&) { return 0; }, &receiver,
-                [&answered](int) { answered = true; });
-            waitClosely([&] { return answered; }, "the empty live query did not answer");
-            bareTrips.push_back(elapsedMs(timer));
-        }
+        bareTrips.push_back(timeEmptyLiveQuery(*database, database->ticketEvents()));
         timer.restart();
         auto* bare = new QWidget(&window);
         bare->setAutoFillBackground(true);
