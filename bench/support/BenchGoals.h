@@ -26,6 +26,11 @@ inline constexpr G writePathSingle{"write_path_bench", "replicated writes, 1 a t
                                    G::atLeast, 0.90, true};
 inline constexpr G writePathBatch{"write_path_bench", "replicated writes, 200 a transaction vs raw",
                                   G::atLeast, 0.90, true};
+// Each row's floor: the same raw transactions handed to a bare thread and awaited from the UI thread.
+inline constexpr G writePathSingleFloor{
+    "write_path_bench", "floor: raw 1 a transaction handed to a bare thread vs raw", G::none, 0, true};
+inline constexpr G writePathBatchFloor{
+    "write_path_bench", "floor: raw 200 a transaction handed to a bare thread vs raw", G::none, 0, true};
 inline constexpr G writePathApplier{"write_path_bench", "applier vs raw INSERT OR REPLACE", G::none, 0, true};
 inline constexpr G hubPushLean{"hub_push_bench", "POST /sync/push, lean client vs applier", G::atLeast, 0.70,
                                true};
