@@ -14,7 +14,9 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/WalCheckpointer.h"
 #include "data/tables/ProductsTable.h"
+#include "support/AwaitTask.h"
 #include "sync/ChangeRecord.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncWriteContext.h"
@@ -144,7 +146,14 @@ double writePath(const QTemporaryDir& dir, const char* name, int perTransaction)
     QElapsedTimer timer;
     timer.start();
     run(replicatedWrites(database, context, perTransaction));
-    return totalWrites * 1e9 / double(timer.nsecsElapsed());
+    const double rate = totalWrites * 1e9 / double(timer.nsecsElapsed());
+    std::function<WalCheckpointer::Counts(Connection&)> counting = [](Connection& c) {
+        return c.walCheckpointer() ? c.walCheckpointer()->counts() : WalCheckpointer::Counts{};
+    };
+    const WalCheckpointer::Counts counts = awaitTask(database.run(std::move(counting)));
+    std::printf("      write path: %lld checkpoints, %lld restarts of the log with truncation\n",
+                static_cast<long long>(counts.checkpoints), static_cast<long long>(counts.truncations));
+    return rate;
 }
 
 // How the raw side syncs its log (see RawLogCheckpoints.h): as the application does, on a thread
@@ -245,7 +254,10 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction,
     timer.start();
     for (int done = 0; done < totalWrites; done += perTransaction)
         raw.transaction(done, perTransaction);
-    return totalWrites * 1e9 / double(timer.nsecsElapsed());
+    const double rate = totalWrites * 1e9 / double(timer.nsecsElapsed());
+    if (log == RawLog::checkpointedOnThread)
+        std::printf("      raw: %lld checkpoints\n", static_cast<long long>(raw.checkpoints()));
+    return rate;
 }
 
 // The floor of the awaited form: the raw transactions, each handed to a bare thread and awaited
@@ -354,7 +366,7 @@ int main(int argc, char** argv)
     std::printf("%d replicated writes into products, WAL, synchronous NORMAL\n", totalWrites);
     // The machine may be shared: the two sides take turns on new files, round by round, and each
     // keeps its best round.
-    constexpr int rounds = 3;
+    constexpr int rounds = 5;
     for (int perTransaction : {1, batchSize}) {
         double ours = 0;
         double raw = 0;
