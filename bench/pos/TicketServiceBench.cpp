@@ -2,7 +2,8 @@
 // added one by one, sent to the kitchen and discounted; every second ticket then has its lines
 // voided and is cancelled. Each operation is one transaction. Against it, raw sqlite3 writes the
 // same rows, outbox entries, clock row and kitchen jobs with prepared statements, one
-// transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
+// transaction per operation, knowing every figure beforehand (no reads), its log checkpointed on a
+// thread of its own as the application's is. Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
 #include "../support/BenchGoals.h"
 #include "../support/RawPragmas.h"
@@ -14,6 +15,7 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/WalCheckpointer.h"
 #include "data/tables/AllTables.h"
 #include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
@@ -228,11 +231,18 @@ public:
     {
         check(sqlite3_open(file.toUtf8().constData(), &m_db), m_db);
         check(setRawPragmasAsTheAppDoes(m_db), m_db);
+        // The same durability as the application's file: its log is copied into the database
+        // file, with the syncs that takes, on a thread of its own, as the application's writer
+        // does. Without it the raw log would only grow and never be synced.
+        m_checkpoints = WalCheckpointer::attach(m_db);
+        if (!m_checkpoints)
+            throw std::runtime_error("no checkpointer for the raw file");
     }
     ~RawTill()
     {
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);
+        m_checkpoints.reset();
         sqlite3_close(m_db);
     }
 
@@ -522,6 +532,7 @@ private:
 
     Menu m_menu;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<WalCheckpointer> m_checkpoints;
     QHash<QString, sqlite3_stmt*> m_statements;
     QHash<QString, sqlite3_stmt*> m_inserts; // by table
     QHash<QString, sqlite3_stmt*> m_updates; // by table and columns
