@@ -101,6 +101,15 @@ QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder, std::sha
     co_return std::make_shared<AppDatabase>(databaseFile);
 }
 
+namespace {
+
+void noDatabaseWork(Connection&) {}
+
+// A plain function, so that no lambda is made inside the sequence's coroutine.
+QCoro::Task<void> openDatabaseFileOnWorker(AppDatabase& database) { return database.run(&noDatabaseWork); }
+
+} // namespace
+
 QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
 {
     // Owner-only from the first file on, whatever the umask of the session.
@@ -138,9 +147,11 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     context.window = options.window;
     const QString folder = options.appDataFolder;
     context.openDb = [folder, prefs]() { return openDb(folder, prefs); };
-    // The database worker opens and checks the file from here on, while the window is prepared
-    // and the token store is read.
     QCoro::Task<std::shared_ptr<AppDatabase>> opening = context.openDb();
+    context.database = co_await std::move(opening);
+    // The database worker opens and checks the file at its first job: this one, so that it does
+    // so while the window is prepared and the token store is read.
+    QCoro::Task<void> fileOpening = openDatabaseFileOnWorker(*context.database);
 
     // The window once the host runs its event loop, with the application's root in it.
     QTimer turn;
@@ -168,7 +179,7 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     context.bootstrapIdentity = [prefs, tokens, folder](AppDatabase& database) {
         return bootstrapDeviceIdentity(database, *prefs, *tokens, folder);
     };
-    context.database = co_await std::move(opening);
+    co_await std::move(fileOpening);
     context.identity = co_await context.bootstrapIdentity(*context.database);
     co_return context;
 }
