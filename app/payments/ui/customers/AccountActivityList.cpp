@@ -143,23 +143,12 @@ AccountActivityModel::AccountActivityModel(QLocale locale, bool turkish, QObject
 {
 }
 
-void AccountActivityModel::setAccount(std::shared_ptr<const CustomerAccount> account)
+void AccountActivityModel::setPage(std::shared_ptr<const CustomerAccountPage> page)
 {
     beginResetModel();
-    m_account = std::move(account);
-    m_open.clear();
-    m_running.clear();
-    if (m_account) {
-        for (const auto& [id, amount] : m_account->openCharges)
-            m_open.insert(id, amount);
-        m_running.reserve(std::size_t(m_account->transactions.size()));
-        Money running;
-        for (const AccountTransaction& each : m_account->transactions) {
-            running = isDebit(each) ? running.plus(Money(each.amount)) : running.minus(Money(each.amount));
-            m_running.push_back(running);
-        }
-    }
-    m_lines.assign(m_running.size(), std::nullopt);
+    m_page = std::move(page);
+    m_lines.clear();
+    m_lines.resize(m_page ? m_page->movements.size() : 0);
     endResetModel();
 }
 
@@ -168,7 +157,8 @@ void AccountActivityModel::setMethodNames(QHash<QString, QString> names)
     if (names == m_methodNames)
         return;
     m_methodNames = std::move(names);
-    std::fill(m_lines.begin(), m_lines.end(), std::nullopt);
+    for (std::unique_ptr<AccountActivityLine>& each : m_lines)
+        each.reset();
     if (!m_lines.empty())
         emit dataChanged(index(0), index(int(m_lines.size()) - 1));
 }
@@ -200,48 +190,45 @@ QVariant AccountActivityModel::data(const QModelIndex& index, int role) const
 
 const AccountActivityLine& AccountActivityModel::line(int row) const
 {
-    std::optional<AccountActivityLine>& cached = m_lines[std::size_t(row)];
+    std::unique_ptr<AccountActivityLine>& cached = m_lines[std::size_t(row)];
     if (!cached)
-        cached = makeLine(row);
+        cached = std::make_unique<AccountActivityLine>(makeLine(row));
     return *cached;
 }
 
 AccountActivityLine AccountActivityModel::makeLine(int row) const
 {
     // Newest first: the last of the ledger is the first row.
-    const int position = int(m_running.size()) - 1 - row;
-    const AccountTransaction& txn = m_account->transactions[position];
+    const AccountMovement& movement = m_page->movements[m_lines.size() - 1 - std::size_t(row)];
     const MoneyFormatter money = MoneyFormatter::forLocale(m_locale);
     AccountActivityLine shown;
-    shown.transactionId = txn.id;
-    shown.ticketId = txn.ticketId;
-    shown.debit = isDebit(txn);
-    const QString number = txn.ticketId ? m_account->ticketNumbers.value(*txn.ticketId) : QString();
-    const bool described = txn.description && !txn.description->isEmpty();
-    QStringList subtitle{formatDateTime(txn.createdAt, m_locale)};
+    shown.transactionId = movement.id;
+    shown.ticketId = movement.ticketId;
+    shown.debit = movement.debit;
+    const QString& number = movement.ticketNumber;
+    const bool described = movement.description && !movement.description->isEmpty();
+    QStringList subtitle{formatDateTime(movement.createdAt, m_locale)};
     if (shown.debit) {
         shown.title = !number.isEmpty() ? pick(m_turkish, "Adisyon ", "Ticket ") + number
-                      : described       ? *txn.description
+                      : described       ? *movement.description
                                         : QStringLiteral("—");
-        if (!number.isEmpty() && described && *txn.description != number)
-            subtitle.append(*txn.description);
-        const auto open = m_open.constFind(txn.id);
-        subtitle.append(open != m_open.constEnd()
-                            ? pick(m_turkish, "Açık: ", "Open: ") + money.formatMoney(*open)
+        if (!number.isEmpty() && described && *movement.description != number)
+            subtitle.append(*movement.description);
+        subtitle.append(movement.open
+                            ? pick(m_turkish, "Açık: ", "Open: ") + money.formatMoney(*movement.open)
                             : pick(m_turkish, "Kapandı", "Settled"));
     } else {
         QStringList parts{pick(m_turkish, "Tahsilat", "Payment")};
-        if (txn.methodId && m_methodNames.contains(*txn.methodId))
-            parts.append(m_methodNames.value(*txn.methodId));
+        if (movement.methodId && m_methodNames.contains(*movement.methodId))
+            parts.append(m_methodNames.value(*movement.methodId));
         if (described)
-            parts.append(*txn.description);
+            parts.append(*movement.description);
         shown.title = parts.join(QStringLiteral(" · "));
     }
     shown.subtitle = subtitle.join(QStringLiteral(" · "));
-    shown.amount = (shown.debit ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) +
-                   money.formatMoney(Money(txn.amount));
-    shown.balance =
-        pick(m_turkish, "Bakiye ", "Balance ") + money.formatMoney(m_running[std::size_t(position)]);
+    shown.amount =
+        (shown.debit ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) + money.formatMoney(movement.amount);
+    shown.balance = pick(m_turkish, "Bakiye ", "Balance ") + money.formatMoney(movement.balanceAfter);
     return shown;
 }
 

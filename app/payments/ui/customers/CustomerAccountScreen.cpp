@@ -44,12 +44,12 @@ CustomerAccountScreen::CustomerAccountScreen(CustomerServices services, QString 
     setObjectName(QStringLiteral("customer-") + m_customerId);
     m_column->setContentsMargins(0, 0, 0, 0);
     CustomerAccountRepository& customers = *m_services.accounts;
-    customers.watchCustomerAccount(m_customerId, this,
-                                   [this](const std::shared_ptr<const CustomerAccount>& account) {
-                                       m_account = account;
-                                       m_loaded = true;
-                                       rebuild();
-                                   });
+    customers.watchCustomerAccountPage(m_customerId, this,
+                                       [this](const std::shared_ptr<const CustomerAccountPage>& account) {
+                                           m_account = account;
+                                           m_loaded = true;
+                                           rebuild();
+                                       });
     AppDatabase& database = m_services.database;
     watchPaymentMethods(database, AccountMethods::included, this,
                         [this](const QList<PaymentMethod>& methods) {
@@ -83,7 +83,7 @@ void CustomerAccountScreen::enableCollecting()
 void CustomerAccountScreen::rebuild()
 {
     clearLayout(m_column);
-    m_activity->setAccount(m_account);
+    m_activity->setPage(m_account);
     const AppLocalizations l10n = AppLocalizations::of(this);
     if (!m_loaded) {
         QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, this);
@@ -114,7 +114,7 @@ void CustomerAccountScreen::rebuild()
     m_column->addWidget(new PageLayout(std::move(options), this));
 }
 
-QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& account)
+QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccountPage& account)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const Customer customer = account.customer;
@@ -167,7 +167,7 @@ QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& accou
     return actions;
 }
 
-QWidget* CustomerAccountScreen::buildSummary(const CustomerAccount& account)
+QWidget* CustomerAccountScreen::buildSummary(const CustomerAccountPage& account)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
@@ -197,15 +197,15 @@ QWidget* CustomerAccountScreen::buildSummary(const CustomerAccount& account)
              QStringLiteral("account-available"),
              money.formatMoney(account.availableCredit().value_or(Money::zero)));
     tile(QStringLiteral("Toplam Borç"), QStringLiteral("Total Charged"), QStringLiteral("account-charged"),
-         money.formatMoney(account.totalDebits()));
+         money.formatMoney(account.totalDebits));
     tile(QStringLiteral("Toplam Tahsilat"), QStringLiteral("Total Collected"),
-         QStringLiteral("account-collected"), money.formatMoney(account.totalCredits()));
+         QStringLiteral("account-collected"), money.formatMoney(account.totalCredits));
     tile(QStringLiteral("Açık Borçlar"), QStringLiteral("Open Charges"), QStringLiteral("account-open-count"),
-         QString::number(account.openCharges.size()));
+         QString::number(account.openChargeCount));
     return card;
 }
 
-QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
+QWidget* CustomerAccountScreen::buildActivity(const CustomerAccountPage& account)
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     auto* panel = new QFrame(this);
@@ -216,7 +216,7 @@ QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
     column->addWidget(
         makeLabel(l10n.pick(QStringLiteral("Hesap Hareketleri"), QStringLiteral("Account Activity")),
                   TextStyle::titleMedium, panel, QFont::Bold));
-    if (account.transactions.isEmpty()) {
+    if (account.movements.empty()) {
         column->addWidget(new EmptyState(
             AppIcon::inbox, l10n.pick(QStringLiteral("Henüz hareket yok"), QStringLiteral("No activity yet")),
             std::nullopt, nullptr, panel));
@@ -275,6 +275,13 @@ QCoro::Task<void> CustomerAccountScreen::collect()
 {
     if (!m_account)
         co_return;
-    QCoro::Task<bool> collecting = collectPayment(this, m_services, *m_account, m_collectionMethods);
+    // The dialog settles charges, so it starts from the whole ledger as it stands now.
+    QPointer<CustomerAccountScreen> self = this;
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.accounts;
+    QCoro::Task<std::optional<CustomerAccount>> loading = customers->loadCustomerAccount(m_customerId);
+    const std::optional<CustomerAccount> account = co_await std::move(loading);
+    if (!self || !account)
+        co_return;
+    QCoro::Task<bool> collecting = collectPayment(this, m_services, *account, m_collectionMethods);
     co_await std::move(collecting);
 }

@@ -11,7 +11,7 @@
 // "customer-collect", "customer-balance", "account-available", "account-open-count",
 // "accountActivity", "ticketDetails".
 #include "data/tables/PaymentMethodsTable.h"
-#include "payments/CustomerAccount.h"
+#include "payments/CustomerAccountPage.h"
 #include "payments/ui/customers/CustomerServices.h"
 
 #include <QCoroTask>
@@ -41,9 +41,9 @@ private:
     void rebuild();
     void showMethodNames();
     void enableCollecting();
-    QWidget* buildSummary(const CustomerAccount& account);
-    QWidget* buildActivity(const CustomerAccount& account);
-    QList<QWidget*> buildActions(const CustomerAccount& account);
+    QWidget* buildSummary(const CustomerAccountPage& account);
+    QWidget* buildActivity(const CustomerAccountPage& account);
+    QList<QWidget*> buildActions(const CustomerAccountPage& account);
     QCoro::Task<void> deleteCustomer(Customer customer);
     static QCoro::Task<void> deleteCustomerFlow(QPointer<CustomerAccountScreen> self, Customer customer);
     QCoro::Task<void> collect();
@@ -51,7 +51,7 @@ private:
     CustomerServices m_services;
     QString m_customerId;
     bool m_loaded = false;
-    std::shared_ptr<const CustomerAccount> m_account;
+    std::shared_ptr<const CustomerAccountPage> m_account;
     QList<PaymentMethod> m_methods;
     bool m_methodsLoaded = false;
     QList<PaymentMethod> m_collectionMethods;
