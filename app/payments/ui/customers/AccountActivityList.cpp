@@ -43,8 +43,8 @@ public:
         , m_colors(AppColors::of(list))
     {
         const qreal ratio = list->devicePixelRatioF();
-        m_debitIcon = namedIconPixmap(QStringLiteral("credit_card"), m_theme.error(), iconSize, ratio);
-        m_creditIcon = namedIconPixmap(QStringLiteral("payments"), m_colors.success, iconSize, ratio);
+        m_debitAvatar = avatar(QStringLiteral("credit_card"), m_theme.error(), ratio);
+        m_creditAvatar = avatar(QStringLiteral("payments"), m_colors.success, ratio);
         const int texts =
             QFontMetrics(m_titleFont).height() + lineGap + QFontMetrics(m_subtitleFont).height();
         const int trailing =
@@ -74,14 +74,7 @@ public:
         const int middle = row.top() + (row.height() - 1) / 2;
 
         const QRect avatar(row.left() + marginLeft, middle - avatarSize / 2, avatarSize, avatarSize);
-        QColor wash = colour;
-        wash.setAlphaF(0.12F);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(wash);
-        painter->drawEllipse(avatar);
-        const QPixmap& icon = line.debit ? m_debitIcon : m_creditIcon;
-        painter->drawPixmap(avatar.center().x() - iconSize / 2 + 1, avatar.center().y() - iconSize / 2 + 1,
-                            icon);
+        painter->drawPixmap(avatar.topLeft(), line.debit ? m_debitAvatar : m_creditAvatar);
 
         const QFontMetrics amountMetrics(m_amountFont);
         const QFontMetrics balanceMetrics(m_balanceFont);
@@ -122,6 +115,26 @@ public:
     }
 
 private:
+    // The round avatar of a side: its colour washed in a circle, its icon in the middle. Drawn once
+    // for the list: a row only places it.
+    static QPixmap avatar(const QString& icon, const QColor& colour, qreal ratio)
+    {
+        QPixmap face(QSize(avatarSize, avatarSize) * ratio);
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter painter(&face);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor wash = colour;
+        wash.setAlphaF(0.12F);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        const QRect circle(0, 0, avatarSize, avatarSize);
+        painter.drawEllipse(circle);
+        painter.drawPixmap(circle.center().x() - iconSize / 2 + 1, circle.center().y() - iconSize / 2 + 1,
+                           namedIconPixmap(icon, colour, iconSize, ratio));
+        return face;
+    }
+
     AccountActivityList* m_list;
     QFont m_titleFont;
     QFont m_subtitleFont;
@@ -129,8 +142,8 @@ private:
     QFont m_balanceFont;
     AppTheme m_theme;
     AppColors m_colors;
-    QPixmap m_debitIcon;
-    QPixmap m_creditIcon;
+    QPixmap m_debitAvatar;
+    QPixmap m_creditAvatar;
     int m_rowHeight = 0;
 };
 
@@ -248,6 +261,8 @@ AccountActivityList::AccountActivityList(AccountActivityModel* model, QWidget* p
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setItemDelegate(new ActivityRowDelegate(this));
     setModel(model);
+    // A new ledger changes how many rows the list asks room for.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         const QVariant ticket = index.data(AccountActivityModel::TicketIdRole);
         if (ticket.isValid())
