@@ -88,10 +88,12 @@ std::optional<CustomerAccountPage> loadCustomerAccountPage(Connection& connectio
             running = running.minus(each.amount);
         }
         each.balanceAfter = running;
-        entries.append({each.id, each.debit, each.amount, each.createdAt});
     });
     if (page.movements.empty())
         return page;
+    entries.reserve(qsizetype(page.movements.size()));
+    for (const AccountMovement& each : page.movements)
+        entries.append({each.id, each.debit, each.amount, each.createdAt});
 
     QList<LedgerAllocation> allocations;
     Statement& allocated = pageAllocationsStatement(connection);
