@@ -116,6 +116,8 @@ inline constexpr G customersList{"customer_screens_bench",
                                  false};
 inline constexpr G customerAccount{
     "customer_screens_bench", "account page of 5 000 movements painted vs raw query", G::atMost, 2.0, false};
+inline constexpr G customerAccountFloor{
+    "customer_screens_bench", "floor: raw query + account page drawn vs raw query", G::none, 0, false};
 inline constexpr G checkoutPayment{
     "checkout_bench", "keypad confirm to the closed ticket painted vs recordPayment", G::atMost, 1.5, false};
 inline constexpr G checkoutFloor{
