@@ -4,6 +4,7 @@
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/TranslationRepository.h"
 #include "core/money/MoneyFormatter.h"
+#include "data/LiveQuery.h"
 #include "payments/CheckoutMethods.h"
 #include "pos/TicketService.h"
 #include "printing/ui/PrintActions.h"
@@ -41,6 +42,12 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
     column->setSpacing(16);
     dialog->buildHeader(column);
     dialog->m_pages = new QStackedWidget(dialog);
+    // The pages lie wholly on the dialog's surface: filled with it, a page that changes is
+    // repainted on its own, not through the backdrop and the window beneath.
+    dialog->m_pages->setAutoFillBackground(true);
+    QPalette surface = dialog->m_pages->palette();
+    surface.setColor(QPalette::Window, AppTheme::of(host).surface());
+    dialog->m_pages->setPalette(surface);
     auto* loading = new QWidget(dialog->m_pages);
     auto* loadingColumn = new QVBoxLayout(loading);
     QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, loading);
@@ -140,7 +147,7 @@ void CheckoutDialog::follow()
 {
     const CheckoutRequest& request = m_session->request();
     const TicketSnapshotWatch& watch = m_services.snapshots;
-    watch(request.ticketId, this, [this](const std::optional<TicketSnapshot>& snapshot) {
+    m_ticketWatch = watch(request.ticketId, this, [this](const std::optional<TicketSnapshot>& snapshot) {
         m_snapshot = snapshot;
         rebuildPaymentsTaken();
         refresh();
@@ -232,13 +239,22 @@ QCoro::Task<void> CheckoutDialog::takePayment()
     if (staff)
         userId = staff->user.id;
     m_taking = true;
-    refresh();
+    m_take->setEnabled(false);
     CheckoutSession::AccountApproval approval = accountApproval();
     QCoro::Task<CheckoutStep> taking = session->takePayment(m_methods, m_settings, userId, approval);
     const CheckoutStep step = co_await std::move(taking);
     if (!self)
         co_return;
     m_taking = false;
+    // The ticket as the payment left it, shown at once rather than after the live read it woke.
+    if (step.after)
+        m_snapshot = step.after;
+    if (step.kind == CheckoutStep::Kind::completed) {
+        // The completion is the checkout's last page: nothing on it follows the ticket any more.
+        delete m_ticketWatch.data();
+    } else if (step.after) {
+        rebuildPaymentsTaken();
+    }
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     switch (step.kind) {
     case CheckoutStep::Kind::skipped:
