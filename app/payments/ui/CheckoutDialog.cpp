@@ -37,17 +37,21 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
     // The keypad types amounts as the checkout shows its money.
     dialog->m_session->state().entry.decimalMark =
         MoneyFormatter::forLocale(AppLocalizations::of(host).locale()).decimalMark();
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 24);
+    auto* frame = new QVBoxLayout(dialog);
+    frame->setContentsMargins(24, 20, 24, 24);
+    // The content lies wholly inside the rounded surface: filled with it, whatever changes there
+    // is repainted on its own, not through the dimmed backdrop and the window beneath.
+    auto* content = new QWidget(dialog);
+    content->setAutoFillBackground(true);
+    QPalette surface = content->palette();
+    surface.setColor(QPalette::Window, AppTheme::of(host).surface());
+    content->setPalette(surface);
+    frame->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     dialog->buildHeader(column);
     dialog->m_pages = new QStackedWidget(dialog);
-    // The pages lie wholly on the dialog's surface: filled with it, a page that changes is
-    // repainted on its own, not through the backdrop and the window beneath.
-    dialog->m_pages->setAutoFillBackground(true);
-    QPalette surface = dialog->m_pages->palette();
-    surface.setColor(QPalette::Window, AppTheme::of(host).surface());
-    dialog->m_pages->setPalette(surface);
     auto* loading = new QWidget(dialog->m_pages);
     auto* loadingColumn = new QVBoxLayout(loading);
     QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, loading);
