@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -39,13 +40,12 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
         MoneyFormatter::forLocale(AppLocalizations::of(host).locale()).decimalMark();
     auto* frame = new QVBoxLayout(dialog);
     frame->setContentsMargins(24, 20, 24, 24);
-    // The content lies wholly inside the rounded surface: filled with it, whatever changes there
-    // is repainted on its own, not through the dimmed backdrop and the window beneath.
+    // The content lies wholly inside the rounded surface. Painted opaque with it (by the dialog's
+    // filter: a palette set here would reach every child), whatever changes inside is repainted on
+    // its own, not through the dimmed backdrop and the window beneath.
     auto* content = new QWidget(dialog);
-    content->setAutoFillBackground(true);
-    QPalette surface = content->palette();
-    surface.setColor(QPalette::Window, AppTheme::of(host).surface());
-    content->setPalette(surface);
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
+    content->installEventFilter(dialog);
     frame->addWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +108,10 @@ void CheckoutDialog::finish()
 
 bool CheckoutDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && m_pages && watched == m_pages->parentWidget()) {
+        QPainter painter(static_cast<QWidget*>(watched));
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), AppTheme::of(this).surface());
+    }
     if (event->type() == QEvent::Resize && watched == ModalOverlay::hostFor(this)) {
         const bool wide = static_cast<QWidget*>(watched)->width() >= wideWidth;
         if (wide != m_wide)
