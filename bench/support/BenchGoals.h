@@ -122,6 +122,9 @@ inline constexpr G checkoutPayment{
     "checkout_bench", "keypad confirm to the closed ticket painted vs recordPayment", G::atMost, 1.5, false};
 inline constexpr G checkoutFloor{
     "checkout_bench", "floor: recordPayment + completion repainted vs recordPayment", G::none, 0, false};
+inline constexpr G checkoutContentFloor{"checkout_bench",
+                                        "floor: recordPayment + checkout content repainted vs recordPayment",
+                                        G::none, 0, false};
 inline constexpr G dashboardOpen{"dashboard_bench", "dashboard opened and painted vs the sales summary alone",
                                  G::atMost, 1.5, false};
 inline constexpr G dashboardFloor{"dashboard_bench", "floor: two days' summaries + page repainted vs summary",
