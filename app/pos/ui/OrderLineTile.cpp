@@ -115,6 +115,12 @@ OrderLineLook OrderLineLook::of(const TicketSnapshot& snapshot,
     return look;
 }
 
+int OrderLineLook::shape() const
+{
+    return int(unsent) | int(!modifiers.isEmpty()) << 1 | int(!note.isEmpty()) << 2 |
+           int(corrections.size()) << 3;
+}
+
 OrderLineTile::OrderLineTile(OrderLineLook look,
                              std::function<void()> onTap,
                              std::function<void(int units)> onUnits,
@@ -122,8 +128,42 @@ OrderLineTile::OrderLineTile(OrderLineLook look,
     : QFrame(parent)
     , m_look(std::move(look))
     , m_onTap(std::move(onTap))
+    , m_onUnits(std::move(onUnits))
 {
     setCursor(Qt::PointingHandCursor);
+    // Read out as well before the tile is built.
+    setAccessibleName(m_look.title);
+    setAccessibleDescription(m_look.amount);
+}
+
+void OrderLineTile::setPlaceHeight(int height)
+{
+    if (height == m_placeHeight)
+        return;
+    m_placeHeight = height;
+    if (!m_built)
+        updateGeometry();
+}
+
+QSize OrderLineTile::sizeHint() const { return m_built ? QFrame::sizeHint() : QSize(0, m_placeHeight); }
+
+QSize OrderLineTile::minimumSizeHint() const
+{
+    return m_built ? QFrame::minimumSizeHint() : QSize(0, m_placeHeight);
+}
+
+int OrderLineTile::heightAt(int width) const
+{
+    if (!m_built)
+        return m_placeHeight;
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+void OrderLineTile::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(4);
@@ -167,13 +207,20 @@ OrderLineTile::OrderLineTile(OrderLineLook look,
     bottom->addWidget(statusBadge(m_look.unsent, this));
     bottom->addStretch(1);
     if (m_look.unsent) {
-        bottom->addWidget(new QuantityStepper(m_look.units, 1, std::nullopt, std::move(onUnits), this));
+        bottom->addWidget(new QuantityStepper(m_look.units, 1, std::nullopt, m_onUnits, this));
     } else {
         QLabel* quantity = makeLabel(m_look.quantity, TextStyle::titleSmall, this);
         quantity->setObjectName(QStringLiteral("line-quantity"));
         bottom->addWidget(quantity);
     }
     column->addLayout(bottom);
+    ensurePolished();
+    updateGeometry();
+    // Children made under a shown tile stay hidden until shown.
+    if (isVisible()) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
 }
 
 void OrderLineTile::mouseReleaseEvent(QMouseEvent* event)

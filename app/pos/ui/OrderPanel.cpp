@@ -5,10 +5,12 @@
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -53,8 +55,11 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     column->addLayout(header);
 
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderPanel::buildTilesNearView);
+    scroll->viewport()->installEventFilter(this);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("order-lines"));
     m_lines = new QVBoxLayout(list);
@@ -254,6 +259,51 @@ void OrderPanel::showLines()
         row.divider->setVisible(i > 0);
     }
     m_empty->setVisible(lines.isEmpty());
+    m_order.clear();
+    for (const TicketItem& line : lines)
+        m_order.append(line.id);
+    buildTilesNearView();
+}
+
+// Builds the tiles from one view above the list's visible part to one view below it, and one
+// tile of each shape no tile has shown yet (its height is what the others of its shape keep).
+// The places are summed from the tiles' heights: the list's layout may not have run yet.
+void OrderPanel::buildTilesNearView()
+{
+    const QWidget* viewport = m_scroll->viewport();
+    const int width = viewport->width();
+    const int viewHeight = std::max(viewport->height(), 1);
+    const int top = m_scroll->verticalScrollBar()->value() - viewHeight;
+    const int bottom = top + 3 * viewHeight;
+    for (const LineRow& row : std::as_const(m_rows)) {
+        if (row.tile->isBuilt())
+            m_placeHeights.insert(row.tile->look().shape(), row.tile->heightAt(width));
+    }
+    int y = 0;
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        const LineRow& row = m_rows[m_order[i]];
+        if (i > 0)
+            y += 1; // the divider
+        OrderLineTile* tile = row.tile;
+        const int shape = tile->look().shape();
+        if (!tile->isBuilt()) {
+            const auto known = m_placeHeights.constFind(shape);
+            if (known == m_placeHeights.cend() || (y < bottom && y + *known > top)) {
+                tile->build();
+                m_placeHeights.insert(shape, tile->heightAt(width));
+            } else {
+                tile->setPlaceHeight(*known);
+            }
+        }
+        y += tile->heightAt(width);
+    }
+}
+
+bool OrderPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        buildTilesNearView();
+    return QFrame::eventFilter(watched, event);
 }
 
 void OrderPanel::showSums()
