@@ -5,7 +5,7 @@
 // it was given (none before the first product) and calls the order screen back. A new snapshot
 // changes only what changed: the tile of each line, keyed by its id, is added, made again or
 // removed on its own, so the list keeps its scroll position and the tiles that stayed. Only the
-// tiles near the list's view are built (see OrderLineTile); the others keep their place.
+// tiles near the list's view are built (see OrderLineList); the others keep their place.
 #include "core/money/MoneyFormatter.h"
 #include "pos/TicketSnapshot.h"
 #include "pos/ui/OrderLineTile.h"
@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class OrderLineList;
 class OrderLineTile;
 class QLabel;
 class QPushButton;
@@ -50,11 +51,6 @@ public:
     [[nodiscard]] QString displayName(const TicketItem& line) const;
 
 private:
-    struct LineRow
-    {
-        QWidget* divider;
-        OrderLineTile* tile;
-    };
     struct SumRow
     {
         QLabel* name;
@@ -65,7 +61,7 @@ private:
     void showLines();
     void showSums();
     void showButtons();
-    void buildTilesNearView();
+    void showView();
     bool eventFilter(QObject* watched, QEvent* event) override;
     [[nodiscard]] OrderLineTile* makeTile(const TicketItem& line, OrderLineLook look);
     [[nodiscard]] SumRow addSum(QVBoxLayout* sums, bool large = false);
@@ -77,11 +73,9 @@ private:
     std::optional<TicketSnapshot> m_snapshot;
     QPushButton* m_discount;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_lines;
+    OrderLineList* m_lines;
     QWidget* m_empty;
-    QHash<QString, LineRow> m_rows; // line id → its divider and tile
-    QStringList m_order;            // the line ids as the list shows them
-    QHash<int, int> m_placeHeights; // a built tile's height by its look's shape
+    QHash<QString, OrderLineTile*> m_tiles; // line id → its tile
     SumRow m_subtotal;
     SumRow m_discountSum;
     SumRow m_vat;
