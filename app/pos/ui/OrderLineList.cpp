@@ -36,8 +36,9 @@ void OrderLineList::resizeEvent(QResizeEvent* event)
     place();
 }
 
-// Builds the tiles from one view above the part in view to one view below it, and one tile of
-// each shape no built tile has shown yet; then sets every tile's place and shows the new ones.
+// Builds the tiles in view and a quarter of a view above and below it (a scroll builds the few
+// that come near), and one tile of each shape no built tile has shown yet; then sets every
+// tile's place and shows the new ones.
 void OrderLineList::place()
 {
     const int width = this->width();
@@ -45,9 +46,9 @@ void OrderLineList::place()
         if (tile->isBuilt())
             m_placeHeights.insert(tile->look().shape(), tile->heightAt(width));
     }
-    const int viewHeight = std::max(m_view.height(), 1);
-    const int top = m_view.top() - viewHeight;
-    const int bottom = m_view.bottom() + viewHeight;
+    const int margin = m_view.height() / 4;
+    const int top = m_view.top() - margin;
+    const int bottom = m_view.bottom() + margin;
     int y = 0;
     QList<int> dividers;
     for (OrderLineTile* tile : std::as_const(m_tiles)) {
