@@ -10,6 +10,7 @@ OrderLineList::OrderLineList(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void OrderLineList::setTiles(QList<OrderLineTile*> tiles)
@@ -66,7 +67,8 @@ void OrderLineList::place()
         }
         const int height = tile->heightAt(width);
         tile->setGeometry(0, y, width, height);
-        if (tile->isHidden() && !tile->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        // A tile not built yet stays hidden: it only keeps its place, and is not styled or shown.
+        if (tile->isBuilt() && tile->isHidden() && !tile->testAttribute(Qt::WA_WState_ExplicitShowHide))
             tile->show();
         y += height + 1; // the divider under it
     }

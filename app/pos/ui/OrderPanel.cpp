@@ -63,6 +63,8 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     scroll->viewport()->installEventFilter(this);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("order-lines"));
+    // A line added below grows the list: only the new part is painted, not the lines in view.
+    list->setAttribute(Qt::WA_StaticContents);
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
