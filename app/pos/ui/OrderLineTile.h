@@ -14,6 +14,7 @@
 #include <functional>
 
 class AppLocalizations;
+class QSpacerItem;
 class MoneyFormatter;
 
 struct OrderLineLook
@@ -67,12 +68,22 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     OrderLineLook m_look;
     std::function<void()> m_onTap;
     std::function<void(int units)> m_onUnits;
+    [[nodiscard]] QString statusText() const;
+
     bool m_built = false;
+    // The places of the painted texts, in the tile's layout once built.
+    QSpacerItem* m_title = nullptr;
+    QSpacerItem* m_unitPrice = nullptr;
+    QSpacerItem* m_amount = nullptr;
+    QSpacerItem* m_badge = nullptr;
+    QSpacerItem* m_quantity = nullptr; // sent lines
+
     int m_placeHeight = 0;
 };
