@@ -114,17 +114,12 @@ OrderLineTile::OrderLineTile(OrderLineLook look,
                              std::function<void()> onTap,
                              std::function<void(int units)> onUnits,
                              QWidget* parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_look(std::move(look))
     , m_onTap(std::move(onTap))
     , m_onUnits(std::move(onUnits))
 {
     setCursor(Qt::PointingHandCursor);
-    // Its texts are painted: read out from here.
-    setAccessibleName(m_look.title);
-    setAccessibleDescription(QStringList{m_look.unitPrice, m_look.amount, statusText(), m_look.quantity}
-                                 .join(QLatin1Char(' '))
-                                 .trimmed());
 }
 
 void OrderLineTile::setPlaceHeight(int height)
@@ -136,11 +131,11 @@ void OrderLineTile::setPlaceHeight(int height)
         updateGeometry();
 }
 
-QSize OrderLineTile::sizeHint() const { return m_built ? QFrame::sizeHint() : QSize(0, m_placeHeight); }
+QSize OrderLineTile::sizeHint() const { return m_built ? QWidget::sizeHint() : QSize(0, m_placeHeight); }
 
 QSize OrderLineTile::minimumSizeHint() const
 {
-    return m_built ? QFrame::minimumSizeHint() : QSize(0, m_placeHeight);
+    return m_built ? QWidget::minimumSizeHint() : QSize(0, m_placeHeight);
 }
 
 int OrderLineTile::heightAt(int width) const
@@ -155,6 +150,12 @@ void OrderLineTile::build()
     if (m_built)
         return;
     m_built = true;
+    // The texts are painted: read out from the tile (one not built yet is hidden).
+    m_status = statusText();
+    setAccessibleName(m_look.title);
+    setAccessibleDescription(QStringList{m_look.unitPrice, m_look.amount, m_status, m_look.quantity}
+                                 .join(QLatin1Char(' '))
+                                 .trimmed());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(4);
@@ -197,7 +198,7 @@ void OrderLineTile::build()
     }
 
     auto* bottom = new QHBoxLayout;
-    const QSize statusSize = QFontMetrics(fonts.badge).size(0, statusText());
+    const QSize statusSize = QFontMetrics(fonts.badge).size(0, m_status);
     m_badge = new PaintedPlace(statusSize.width() + badgePadding.left() + badgePadding.right(),
                                statusSize.height() + badgePadding.top() + badgePadding.bottom(),
                                QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -228,7 +229,7 @@ QString OrderLineTile::statusText() const
 
 void OrderLineTile::paintEvent(QPaintEvent* event)
 {
-    QFrame::paintEvent(event);
+    Q_UNUSED(event);
     if (!m_built)
         return;
     const LineTileFonts& fonts = lineTileFonts();
@@ -263,7 +264,7 @@ void OrderLineTile::paintEvent(QPaintEvent* event)
     painter.drawRoundedRect(QRectF(pill), radius, radius);
     painter.setFont(fonts.badge);
     painter.setPen(colours.foreground);
-    painter.drawText(pill.marginsRemoved(badgePadding), Qt::AlignLeft | Qt::AlignVCenter, statusText());
+    painter.drawText(pill.marginsRemoved(badgePadding), Qt::AlignLeft | Qt::AlignVCenter, m_status);
 }
 
 void OrderLineTile::mouseReleaseEvent(QMouseEvent* event)

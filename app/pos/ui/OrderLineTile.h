@@ -7,9 +7,9 @@
 // if every line were there.
 #include "pos/TicketSnapshot.h"
 
-#include <QFrame>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 
@@ -44,7 +44,7 @@ struct OrderLineLook
     friend bool operator==(const OrderLineLook&, const OrderLineLook&) = default;
 };
 
-class OrderLineTile final : public QFrame
+class OrderLineTile final : public QWidget
 {
 public:
     // A press on the tile runs `onTap`; the stepper of an unsent line runs `onUnits`.
@@ -78,6 +78,7 @@ private:
     [[nodiscard]] QString statusText() const;
 
     bool m_built = false;
+    QString m_status; // "New" or "Sent" in the UI language
     // The places of the painted texts, in the tile's layout once built.
     QSpacerItem* m_title = nullptr;
     QSpacerItem* m_unitPrice = nullptr;
