@@ -233,9 +233,9 @@ public:
         };
         for (ProductTile* tile : screen.findChildren<ProductTile*>())
             add(tile, {tile->name(), tile->priceText()});
-        for (QFrame* frame : screen.findChildren<QFrame*>()) {
-            // The line tile has no meta-object of its own: findChildren would match every frame.
-            if (auto* tile = dynamic_cast<OrderLineTile*>(frame)) {
+        for (QWidget* widget : screen.findChildren<QWidget*>()) {
+            // The line tile has no meta-object of its own: findChildren would match every widget.
+            if (auto* tile = dynamic_cast<OrderLineTile*>(widget)) {
                 const OrderLineLook& look = tile->look();
                 add(tile, {look.title, look.unitPrice, look.amount, QStringLiteral("Sent"), look.quantity});
             }
