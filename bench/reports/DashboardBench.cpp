@@ -29,7 +29,6 @@ namespace {
 
 constexpr QSize pageSize{1280, 800};
 constexpr int rounds = 11;
-? qEnvironmentVariableIntValue("DASH_ROUNDS") : 11;
 
 } // namespace
 
