@@ -191,3 +191,21 @@ LiveQuery* WorkPeriodRepository::watchSalesSummary(SummaryRange range,
         [&db, range](Connection& connection) { return ::loadSalesSummary(connection, db, range); }, receiver,
         std::move(onSummary));
 }
+
+LiveQuery* WorkPeriodRepository::watchSalesComparison(
+    SummaryRange current,
+    SummaryRange previous,
+    QObject* receiver,
+    std::function<void(const SalesComparison&)> onComparison)
+{
+    const AppDatabase& db = m_database;
+    return m_database.watch(
+        {db.tickets(), db.ticketItems(), db.payments(), db.accountTransactions(), db.onlineOrders(),
+         db.paymentMethods(), db.users()},
+        [&db, current, previous](Connection& connection) {
+            return SalesComparison{::loadSalesSummary(connection, db, current),
+                                   ::loadSalesSummary(connection, db, previous),
+                                   ::loadNameLookup(connection)};
+        },
+        receiver, std::move(onComparison));
+}

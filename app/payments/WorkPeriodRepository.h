@@ -29,6 +29,14 @@ class LiveQuery;
 class QObject;
 class SyncWriteContext;
 
+// Two ranges' summaries and the names they are shown with, read together.
+struct SalesComparison
+{
+    SalesSummary current;
+    SalesSummary previous;
+    NameLookup names;
+};
+
 class WorkPeriodRepository
 {
 public:
@@ -79,6 +87,12 @@ public:
     LiveQuery* watchSalesSummary(SummaryRange range,
                                  QObject* receiver,
                                  std::function<void(const SalesSummary&)> onSummary);
+    // Both ranges' summaries and the names in one job on the worker, now and after every change of
+    // the tables they read: a page comparing two periods waits for one read, not three.
+    LiveQuery* watchSalesComparison(SummaryRange current,
+                                    SummaryRange previous,
+                                    QObject* receiver,
+                                    std::function<void(const SalesComparison&)> onComparison);
 
 private:
     AppDatabase& m_database;

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPixmap>
 
 #include <cstdio>
 #include <stdexcept>
@@ -51,9 +52,11 @@ int main(int argc, char** argv)
     std::vector<double> alone;
     std::vector<double> opened;
     // The floor: the two days the page compares read one after the other, and the complete page
-    // painted again as it stands (the bare cost of its widgets and charts).
+    // painted again as it stands, every widget and chart into an image (the bare cost of its
+    // pixels; the page's own paint is what the event loop paints once it is shown).
     std::vector<double> twoDays;
     std::vector<double> repainted;
+    QPixmap canvas(window.size()); // made once, as the window's backing store is
     const SummaryRange yesterday = dayRangeOf(today.from - yearOfSales::dayMs / 2);
     qint64 tickets = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -79,12 +82,11 @@ int main(int argc, char** argv)
             dashboard->resize(pageSize);
             dashboard->show();
             waitClosely([dashboard] { return dashboard->isComplete(); }, "the dashboard did not load");
-            QCoreApplication::sendPostedEvents();
-            window.repaint();
+            layOutAndPaintPending();
             opened.push_back(elapsedMs(timer));
             QElapsedTimer paint;
             paint.start();
-            window.repaint();
+            window.render(&canvas);
             repainted.push_back(elapsedMs(paint));
             delete dashboard;
             settle();

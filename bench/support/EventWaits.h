@@ -19,6 +19,17 @@ inline void settle()
         QCoreApplication::processEvents();
 }
 
+// Lays out and paints what the screen marked dirty, as the event loop would next (a window's
+// repaint() alone paints only the window itself where no opaque child covers it). A layout can ask
+// for another (a scroll bar that appears narrows the content): a few passes settle it.
+inline void layOutAndPaintPending()
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+}
+
 // Runs the event loop until `condition` holds, checking after every event. False after a minute.
 template <typename Condition> bool waitClosely(Condition condition)
 {

@@ -20,6 +20,7 @@
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/BusyIndicator.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
@@ -116,19 +117,13 @@ ReportsDashboard::ReportsDashboard(DashboardServices services,
     m_layout->setContentsMargins(0, 0, 0, 0);
     const qint64 now = m_services.clock->nowMs();
     m_todayRange = dayRangeOf(now);
-    m_services.days.watchSalesSummary(m_todayRange, this, [this](const SalesSummary& summary) {
-        m_today = summary;
-        rebuild();
-    });
-    m_services.days.watchSalesSummary(dayRangeOf(now - 86'400'000), this,
-                                      [this](const SalesSummary& summary) {
-                                          m_yesterday = summary;
-                                          rebuild();
-                                      });
-    m_services.days.watchNameLookup(this, [this](const NameLookup& names) {
-        m_names = names;
-        rebuild();
-    });
+    m_services.days.watchSalesComparison(m_todayRange, dayRangeOf(now - 86'400'000), this,
+                                         [this](const SalesComparison& figures) {
+                                             m_today = figures.current;
+                                             m_yesterday = figures.previous;
+                                             m_names = figures.names;
+                                             rebuild();
+                                         });
     m_services.watchActiveTickets(this, [this](const QList<ActiveTicketView>& open) {
         m_open = open;
         m_openLoaded = true;
@@ -165,19 +160,28 @@ void ReportsDashboard::rebuild()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    // The platform style's bars with their arrows cost more to paint than the rest of the page.
+    scroll->setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, scroll));
+    // The page is taller than the window at every width: a bar that is always there keeps the
+    // content's width, so the cards and charts are laid out once rather than again when it appears.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBar(new FlatScrollBar(Qt::Horizontal, scroll));
+    // Every widget is made in its final parent: under the style sheet, moving a built widget to
+    // another parent restyles it with everything inside it.
+    auto* content = new QWidget;
+    scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(16);
     column->addWidget(buildTiles(content));
     column->addWidget(buildChannels(content));
-    column->addWidget(
-        new ResponsiveRow({buildHourly(content), buildPayments(content)}, {2, 1}, 1280, content));
-    column->addWidget(
-        new ResponsiveRow({buildTopSellers(content), new DashboardDayCloseCard(m_onOpenDayEnd, content)},
-                          {1, 1}, 1280, content));
+    auto* charts = new ResponsiveRow({2, 1}, 1280, content);
+    charts->setChildren({buildHourly(charts), buildPayments(charts)});
+    column->addWidget(charts);
+    auto* closing = new ResponsiveRow({1, 1}, 1280, content);
+    closing->setChildren({buildTopSellers(closing), new DashboardDayCloseCard(m_onOpenDayEnd, closing)});
+    column->addWidget(closing);
     column->addStretch();
-    scroll->setWidget(content);
     m_content = scroll;
     m_layout->addWidget(scroll, 1);
 }
@@ -406,12 +410,16 @@ QWidget* ReportsDashboard::buildHourly(QWidget* parent)
     auto* x = new QBarCategoryAxis;
     x->append(hours);
     x->setGridLineVisible(false);
+    // The hours fit: measuring shorter forms of every label at each layout (the first one at the
+    // view's default size) was most of the chart's cost.
+    x->setTruncateLabels(false);
     x->setLabelsColor(theme.colors().muted);
     auto* y = new QValueAxis;
     y->setRange(0, chartScaleTop(*m_today, m_yesterday));
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->setGridLineColor(theme.outlineVariant());
     y->setLabelsColor(theme.colors().muted);
+    y->setTruncateLabels(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);

@@ -8,17 +8,29 @@ ResponsiveRow::ResponsiveRow(const QList<QWidget*>& children,
                              const QList<int>& weights,
                              int breakpoint,
                              QWidget* parent)
+    : ResponsiveRow(weights, breakpoint, parent)
+{
+    setChildren(children);
+}
+
+ResponsiveRow::ResponsiveRow(const QList<int>& weights, int breakpoint, QWidget* parent)
     : QWidget(parent)
-    , m_children(children)
     , m_weights(weights)
     , m_breakpoint(breakpoint)
     , m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(16);
-    for (QWidget* child : m_children)
-        child->setParent(this);
-    arrange(false);
+}
+
+void ResponsiveRow::setChildren(const QList<QWidget*>& children)
+{
+    m_children = children;
+    for (QWidget* child : m_children) {
+        if (child->parentWidget() != this)
+            child->setParent(this);
+    }
+    arrange(m_row);
 }
 
 void ResponsiveRow::followWidthOf(QWidget* reference)

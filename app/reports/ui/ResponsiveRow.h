@@ -17,6 +17,11 @@ public:
                   const QList<int>& weights,
                   int breakpoint,
                   QWidget* parent = nullptr);
+    // An empty row to build the children in (`setChildren` places them): under a style sheet,
+    // every child moved in from another parent would be restyled with all it holds.
+    ResponsiveRow(const QList<int>& weights, int breakpoint, QWidget* parent = nullptr);
+
+    void setChildren(const QList<QWidget*>& children);
 
     [[nodiscard]] bool isRow() const { return m_row; }
     // Decides by the width of `reference` (the page the row stands in) rather than its own.

@@ -7,6 +7,8 @@
 
 void FlatScrollBar::paintEvent(QPaintEvent*)
 {
+    if (minimum() == maximum())
+        return; // nothing to scroll: a clear track
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect handle =

@@ -66,3 +66,19 @@ TEST_F(ReportsDashboardTest, AQuietDayShowsNoChangesAndLeadsToTheDayClose)
     clickKey(&m_window, QStringLiteral("dashboard-day-end"));
     EXPECT_TRUE(dayEnd);
 }
+
+TEST_F(ReportsDashboardTest, ASaleMadeWhileItIsOpenShowsUpInTheFiguresAndTheOpenTickets)
+{
+    cashSale(100000);
+    makeYesterday();
+    show();
+    EXPECT_EQ(visibleText(&m_window, QStringLiteral("kpi-revenue-change")), QStringLiteral("-100.0%"));
+    openTicket(4000);
+    EXPECT_TRUE(waitUntil(
+        [this] { return visibleText(&m_window, QStringLiteral("kpi-open-value")) == money(4000); }));
+    cashSale(125000);
+    EXPECT_TRUE(waitUntil(
+        [this] { return visibleText(&m_window, QStringLiteral("kpi-revenue-value")) == money(125000); }));
+    EXPECT_EQ(visibleText(&m_window, QStringLiteral("kpi-revenue-change")), QStringLiteral("+25.0%"));
+    EXPECT_FALSE(findVisible(&m_window, QStringLiteral("dashboard-payments-empty")));
+}
