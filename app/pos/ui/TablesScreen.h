@@ -74,6 +74,7 @@ private:
     void arrived(Input input);
     void scheduleRebuild();
     void rebuild();
+    void buildSearchBox();
     void refreshHeader();
     void buildTabs();
     void fitTabs();
@@ -118,6 +119,7 @@ private:
 
     // The floor's column (stretching) and, at its right, room for a side panel.
     QHBoxLayout* m_sideBySide = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_searchButton = nullptr;
     QWidget* m_searchBox = nullptr;

@@ -31,9 +31,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showShadow(bool shown);
+
     bool m_selected;
     std::optional<AppIcon> m_icon;
     QString m_iconFile;
     qreal m_selection; // 0 unselected ... 1 selected, eased
-    QVariantAnimation* m_ease;
+    QVariantAnimation* m_ease = nullptr;
 };
