@@ -344,13 +344,20 @@ void TablesScreen::buildChips()
 
 void TablesScreen::buildBodyFrame()
 {
-    const AppLocalizations l10n = AppLocalizations::of(this);
     auto* body = new QWidget;
     m_bodyColumn = new QVBoxLayout(body);
     m_bodyColumn->setContentsMargins(0, 4, 0, 24);
     m_grid = new FloorGrid(m_clock, body);
     connect(m_grid, &FloorGrid::tileTapped, this, &TablesScreen::onTableTap);
     m_bodyColumn->addWidget(m_grid);
+    // "No matching tables" is made the first time a filter matches nothing.
+    m_bodyColumn->addStretch(1);
+    m_bodyScroll->setWidget(body);
+}
+
+void TablesScreen::buildNoMatch()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
     auto* clear =
         new QPushButton(l10n.pick(QStringLiteral("Filtreyi temizle"), QStringLiteral("Clear filter")));
     clear->setObjectName(QStringLiteral("tables-clear-filter"));
@@ -358,12 +365,10 @@ void TablesScreen::buildBodyFrame()
     connect(clear, &QPushButton::clicked, this, &TablesScreen::clearFilter);
     m_noMatch = new EmptyState(
         AppIcon::search, l10n.pick(QStringLiteral("Eşleşen masa yok"), QStringLiteral("No matching tables")),
-        std::nullopt, clear, body);
+        std::nullopt, clear);
     m_noMatch->setObjectName(QStringLiteral("tables-no-match"));
-    m_noMatch->hide();
-    m_bodyColumn->addWidget(m_noMatch);
-    m_bodyColumn->addStretch(1);
-    m_bodyScroll->setWidget(body);
+    // Below the grid, above the stretch.
+    m_bodyColumn->insertWidget(m_bodyColumn->indexOf(m_grid) + 1, m_noMatch);
 }
 
 void TablesScreen::buildBody()
@@ -380,7 +385,11 @@ void TablesScreen::buildBody()
     // The same tables again (the minute tick, a ticket's new line): only changed tiles repaint.
     m_grid->setTiles(std::move(faces));
     m_grid->setVisible(tables);
-    m_noMatch->setVisible(!m_plan.takeawaySelected && m_plan.noMatch);
+    const bool noMatch = !m_plan.takeawaySelected && m_plan.noMatch;
+    if (noMatch && !m_noMatch)
+        buildNoMatch();
+    if (m_noMatch)
+        m_noMatch->setVisible(noMatch);
     delete m_takeaway;
     if (m_plan.takeawaySelected) {
         m_takeaway = buildTakeaway();

@@ -81,6 +81,7 @@ private:
     void buildChips();
     void buildBodyFrame();
     void buildBody();
+    void buildNoMatch();
     [[nodiscard]] QWidget* buildTakeaway();
     void selectSection(std::optional<QString> section);
     void selectStatus(TableStatus status);

@@ -81,7 +81,7 @@ QSize ChipButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int iconWidth = m_icon || !m_iconFile.isEmpty() ? 20 + 8 : 0;
-    return QSize(22 + iconWidth + metrics.horizontalAdvance(text()) + 22,
+    return QSize(22 + iconWidth + m_label.advanceOf(text(), font()) + 22,
                  14 + std::max(20, metrics.height()) + 14);
 }
 
@@ -106,5 +106,5 @@ void ChipButton::paintEvent(QPaintEvent*)
     }
     painter.setPen(foreground);
     painter.setFont(font());
-    painter.drawText(QRect(x, 0, width() - x - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    drawShapedLine(painter, shapedLabel(), QRect(x, 0, width() - x - 22, height()));
 }
