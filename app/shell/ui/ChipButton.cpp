@@ -4,9 +4,9 @@
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/HexColor.h"
+#include "shell/ui/PillShadowEffect.h"
 #include "shell/ui/TextStyle.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -26,22 +26,23 @@ ChipButton::ChipButton(const QString& label, bool selected, std::optional<AppIco
     , m_selected(selected)
     , m_icon(icon)
     , m_selection(selected ? 1 : 0)
-    , m_ease(new QVariantAnimation(this))
 {
     setText(label);
     setFont(textFont(TextStyle::labelLarge));
     setCursor(Qt::PointingHandCursor);
-    m_ease->setDuration(200);
-    connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_selection = value.toDouble();
-        update();
-    });
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 2);
-    shadow->setColor(withOpacity(AppTheme::of(parent).primary(), 0.4));
-    shadow->setEnabled(selected);
-    setGraphicsEffect(shadow);
+    // A row holds many chips and one is selected: the shadow and the easing are made when needed.
+    if (selected)
+        showShadow(true);
+}
+
+void ChipButton::showShadow(bool shown)
+{
+    if (!graphicsEffect() && !shown)
+        return;
+    if (!graphicsEffect())
+        setGraphicsEffect(
+            new PillShadowEffect(12, QPointF(0, 2), withOpacity(AppTheme::of(this).primary(), 0.4), this));
+    graphicsEffect()->setEnabled(shown);
 }
 
 void ChipButton::setSelected(bool selected)
@@ -49,11 +50,19 @@ void ChipButton::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    graphicsEffect()->setEnabled(selected);
+    showShadow(selected);
     if (!animationsEnabled(this)) {
         m_selection = selected ? 1 : 0;
         update();
         return;
+    }
+    if (!m_ease) {
+        m_ease = new QVariantAnimation(this);
+        m_ease->setDuration(200);
+        connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_selection = value.toDouble();
+            update();
+        });
     }
     m_ease->stop();
     m_ease->setStartValue(m_selection);
@@ -72,7 +81,7 @@ QSize ChipButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int iconWidth = m_icon || !m_iconFile.isEmpty() ? 20 + 8 : 0;
-    return QSize(22 + iconWidth + metrics.horizontalAdvance(text()) + 22,
+    return QSize(22 + iconWidth + m_label.advanceOf(text(), font()) + 22,
                  14 + std::max(20, metrics.height()) + 14);
 }
 
@@ -97,5 +106,5 @@ void ChipButton::paintEvent(QPaintEvent*)
     }
     painter.setPen(foreground);
     painter.setFont(font());
-    painter.drawText(QRect(x, 0, width() - x - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    drawShapedLine(painter, shapedLabel(), QRect(x, 0, width() - x - 22, height()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ui/AppIcon.h"
+#include "shell/ui/ShapedLine.h"
 
 #include <QAbstractButton>
 
@@ -31,9 +32,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showShadow(bool shown);
+    [[nodiscard]] const QStaticText& shapedLabel() const { return m_label.of(text(), font()); }
+
     bool m_selected;
     std::optional<AppIcon> m_icon;
     QString m_iconFile;
     qreal m_selection; // 0 unselected ... 1 selected, eased
-    QVariantAnimation* m_ease;
+    QVariantAnimation* m_ease = nullptr;
+    // Measured and drawn from the same shaping.
+    mutable ShapedLabel m_label;
 };
