@@ -28,8 +28,10 @@ protected:
     }
     void stepper(const QString& rowKey, const QString& button)
     {
+        // The item rows follow the ticket's read, which may land after the pay button shows.
+        ASSERT_TRUE(waitUntil([&] { return findVisible(&m_window, rowKey) != nullptr; }))
+            << rowKey.toStdString();
         QWidget* row = findVisible(&m_window, rowKey);
-        ASSERT_TRUE(row) << rowKey.toStdString();
         QWidget* press = findVisible(row, button);
         ASSERT_TRUE(press);
         QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());
