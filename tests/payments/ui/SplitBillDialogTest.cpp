@@ -28,9 +28,8 @@ protected:
     }
     void stepper(const QString& rowKey, const QString& button)
     {
-        // The item rows follow the ticket's read, which may land after the pay button shows.
-        ASSERT_TRUE(waitUntil([&] { return findVisible(&m_window, rowKey) != nullptr; }))
-            << rowKey.toStdString();
+        // The dialog shows its buttons at once and its rows once the ticket is read.
+        ASSERT_TRUE(shows(rowKey)) << rowKey.toStdString();
         QWidget* row = findVisible(&m_window, rowKey);
         QWidget* press = findVisible(row, button);
         ASSERT_TRUE(press);
