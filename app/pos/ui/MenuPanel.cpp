@@ -7,6 +7,7 @@
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/ChipRow.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/ProductTile.h"
 #include "shell/ui/TextStyle.h"
@@ -66,6 +67,8 @@ MenuPanel::MenuPanel(std::function<void(const Product&, bool)> onTap, QWidget* p
     m_gridScroll = new QScrollArea(this);
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid's range changes with every category and search: the flat handle repaints cheaply.
+    m_gridScroll->setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, m_gridScroll));
     auto* gridPage = new QWidget(m_gridScroll);
     auto* gridColumn = new QVBoxLayout(gridPage);
     gridColumn->setContentsMargins(0, 0, 0, 0);

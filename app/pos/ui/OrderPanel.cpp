@@ -3,6 +3,7 @@
 #include "pos/ui/OrderLineList.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
@@ -59,6 +60,7 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, scroll));
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderPanel::showView);
     scroll->viewport()->installEventFilter(this);
     auto* list = new QWidget(scroll);
