@@ -6,10 +6,10 @@
 #include "data/Connection.h"
 #include "pos/TicketPricing.h"
 #include "pos/TicketSnapshotLoader.h"
-#include "reports/PagedQuery.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <vector>
@@ -215,16 +215,29 @@ private:
 
     void readTickets(SalesSummaryBuilder& builder)
     {
-        QList<ResultRow> slice;
-        forEachPage(m_connection, summaryRangeReads(m_range).closedTickets, {m_range.from, m_range.to},
-                    snapshotSliceSize, [&](const ResultRow& row) {
-                        slice.append(row);
-                        if (slice.size() == snapshotSliceSize) {
-                            addTickets(builder, slice, false);
-                            slice.clear();
-                        }
-                    });
-        addTickets(builder, slice, false);
+        // The range's tickets are found through their index by time, then read in slices in
+        // storage order. Walking the index page after page would go through the whole range again
+        // for every page: a year's summary read its range some sixty times over.
+        std::vector<qint64> rowids;
+        for (const ResultRow& row :
+             m_connection.query(summaryRangeReads(m_range).closedTickets, {m_range.from, m_range.to}))
+            rowids.push_back(row.at(0).toInteger());
+        std::sort(rowids.begin(), rowids.end());
+        const QString sliceRead =
+            QStringLiteral("SELECT rowid, ") + ticketColumns +
+            QStringLiteral(" FROM tickets WHERE rowid IN (SELECT value FROM json_each(?)) "
+                           "ORDER BY rowid");
+        for (std::size_t start = 0; start < rowids.size(); start += snapshotSliceSize) {
+            const std::size_t end = std::min(rowids.size(), start + std::size_t(snapshotSliceSize));
+            QByteArray list = "[";
+            for (std::size_t i = start; i < end; ++i) {
+                if (i > start)
+                    list += ',';
+                list += QByteArray::number(rowids[i]);
+            }
+            list += ']';
+            addTickets(builder, m_connection.query(sliceRead, {QString::fromLatin1(list)}), false);
+        }
 
         // Tickets closed in an earlier day whose payments arrived after that day was closed.
         if (m_lateTicketIds.isEmpty())
@@ -446,19 +459,17 @@ SummaryRangeReads summaryRangeReads(const SummaryRange& range)
 {
     const QString late = lateExpression(u"created_at");
     const QString counted = countedCondition(range, u"created_at");
-    return {
-        QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
-                       "AND status = 'OK' AND %2 ORDER BY rowid")
-            .arg(late, counted),
-        QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE deleted_at IS NULL "
-                       "AND type = 'CREDIT' AND %2 ORDER BY rowid")
-            .arg(late, counted),
-        // Named: left to itself the planner walks every closed ticket by status and rowid to
-        // spare the page its sort, reading the whole year for one day.
-        QStringLiteral("SELECT rowid, ") + ticketColumns +
-            QStringLiteral(" FROM tickets INDEXED BY idx_tickets_status_closed WHERE deleted_at IS NULL AND "
-                           "status = 'CLOSED' AND "
-                           "closed_at >= ?1 AND closed_at < ?2 AND rowid > ?3 ORDER BY rowid")};
+    return {QStringLiteral("SELECT method_id, amount, %1, ticket_id FROM payments WHERE deleted_at IS NULL "
+                           "AND status = 'OK' AND %2 ORDER BY rowid")
+                .arg(late, counted),
+            QStringLiteral("SELECT method_id, amount, %1 FROM account_transactions WHERE deleted_at IS NULL "
+                           "AND type = 'CREDIT' AND %2 ORDER BY rowid")
+                .arg(late, counted),
+            // Named: left to itself the planner walks every closed ticket by status and rowid to
+            // spare the page its sort, reading the whole year for one day.
+            QStringLiteral(
+                "SELECT rowid FROM tickets INDEXED BY idx_tickets_status_closed WHERE deleted_at IS NULL "
+                "AND status = 'CLOSED' AND closed_at >= ?1 AND closed_at < ?2")};
 }
 
 SalesChannel salesChannelOf(const Ticket& ticket)

@@ -28,8 +28,8 @@ inline constexpr qsizetype summaryPageSize = 2000;
 [[nodiscard]] NameLookup loadNameLookup(Connection& connection);
 
 // The reads of a summary that walk its range by time, as the loader runs them (parameters
-// rangeParams(range), and the tickets' page start as ?3 for `closedTickets`): on a year of rows
-// each must go through its index to the day, not read every row ever written.
+// rangeParams(range); `closedTickets` gives the rowids of the range's closed tickets): on a year
+// of rows each must go through its index to the day, not read every row ever written.
 struct SummaryRangeReads
 {
     QString payments;

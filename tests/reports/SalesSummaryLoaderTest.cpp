@@ -350,7 +350,7 @@ TEST_F(SalesSummaryLoaderTest, ADaysReadsByTimeGoThroughTheirIndexes)
         {reads.collections, range, QStringLiteral("account_transactions"),
          QStringLiteral("idx_account_txn_type_created")},
         {reads.closedTickets,
-         {from, to, qint64(0)},
+         {from, to},
          QStringLiteral("tickets"),
          QStringLiteral("idx_tickets_status_closed")},
     };
