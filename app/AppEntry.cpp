@@ -122,18 +122,18 @@ void closeDatabaseWithRoot(AppRoot* root, std::shared_ptr<AppDatabase> database)
 
 // Drives the start-up on the host's event loop and hands its result to the root. A free
 // coroutine: what it needs after a suspension lives in its frame, and the root is guarded.
-QCoro::Task<void> startApplication(StartupOptions options,
+QCoro::Task<void> startApplication(QCoro::Task<AppContext> sequence,
                                    AudioPlayback* audio,
                                    QPointer<AppRoot> root,
                                    QPointer<StartupCloseGuard> guard)
 {
-    // Begins once the host runs its event loop, with the root in the window.
+    // Its outcome is taken once the host runs its event loop, with the root in the window.
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);
     co_await qCoro(&turn, &QTimer::timeout);
     try {
-        AppContext context = co_await runStartupSequence(std::move(options));
+        AppContext context = co_await std::move(sequence);
         if (!root)
             co_return;
         context.audio = audio;
@@ -159,16 +159,19 @@ extern "C" Q_DECL_EXPORT QWidget* brevanoAppStart(const AppStartArguments& start
     if (start.interfaceVersion != appInterfaceVersion || !start.window || !start.plugins)
         return nullptr;
 
-    AppTheme::ensureInterFont();
     StartupOptions options;
     options.appDataFolder = AppPaths::appDataFolder();
     options.window = start.plugins->windowManagement;
     options.secureStore = start.plugins->secureStore;
+    // The start-up's first steps run now, up to the database, which the database worker opens
+    // while this thread loads the fonts and builds the first screen.
+    QCoro::Task<AppContext> sequence = runStartupSequence(std::move(options));
 
+    AppTheme::ensureInterFont();
     // The root is returned at once, showing the progress screen; the start-up goes on on the
     // host's event loop and shows the application when it is done.
     auto* root = new AppRoot();
     auto* guard = new StartupCloseGuard(start.window);
-    detachTask(startApplication(std::move(options), start.plugins->audioPlayback, root, guard));
+    detachTask(startApplication(std::move(sequence), start.plugins->audioPlayback, root, guard));
     return root;
 }

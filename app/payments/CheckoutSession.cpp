@@ -5,19 +5,67 @@
 #include "core/logging/FileLogger.h"
 #include "payments/PaymentErrors.h"
 #include "payments/PaymentService.h"
+#include "pos/TicketRefusal.h"
 #include "pos/TicketService.h"
 #include "pos/TicketTransaction.h"
 
-namespace {
-
-// A recorded tender with the ticket as its transaction left it: the checkout learns whether the
-// ticket is settled without reading it again behind the queries the payment woke.
-struct RecordedTender
+// What a recording job read before it wrote: the count of the ticket's payments and what was
+// due. Filled on the worker; read after the job, when a failure leaves its outcome unsure.
+struct CheckoutTrail
 {
-    TenderSplit split;
-    std::optional<TicketSnapshot> after;
+    std::optional<int> paymentsBefore;
+    Money due;
 };
 
+namespace {
+
+Money checkoutDueOf(const TicketSnapshot& snapshot, const std::optional<Money>& cap)
+{
+    const Money remaining = snapshot.remainingDue();
+    return cap && *cap < remaining ? *cap : remaining;
+}
+
+// A tender as the cashier typed it, to be planned on the ticket as the job reads it.
+struct TypedTender
+{
+    PaymentMethod method;
+    TenderEntry entry;
+    std::optional<CurrencySettings> settings;
+    QString ticketId;
+    std::optional<QString> userId;
+    PaymentOptions options;
+};
+
+// Reads the ticket, plans the tender on it and records it, in one transaction.
+QCoro::Task<Result<RecordedTender>> planAndRecordTender(TicketService& tickets,
+                                                        TypedTender typed,
+                                                        std::shared_ptr<CheckoutTrail> trail)
+{
+    return tickets.perform<RecordedTender>(
+        [typed = std::move(typed), trail = std::move(trail)](TicketTransaction& transaction) {
+            RecordedTender recorded;
+            const std::optional<TicketSnapshot> snapshot = transaction.loadSnapshot(typed.ticketId);
+            if (!snapshot)
+                return recorded;
+            const bool isCash = isCashMethod(typed.method);
+            const Money due = checkoutDueOf(*snapshot, typed.options.cap);
+            trail->paymentsBefore = int(snapshot->payments.size());
+            trail->due = due;
+            const PaymentPlan planned = planPayment(typed.entry, due, typed.settings, isCash);
+            // A currency chosen whose rate has gone since: take nothing rather than the wrong amount.
+            if (typed.entry.foreignCode && !planned.currency && isCash)
+                refuse(paymentErrors::invalidForeignTender());
+            PaymentOptions options = typed.options;
+            if (planned.currency && planned.rate)
+                options.foreignTender = ForeignTender{planned.tendered, *planned.currency, *planned.rate};
+            recorded.split =
+                recordPayment(transaction, *snapshot, typed.method, planned.amount, typed.userId, options);
+            recorded.after = transaction.loadSnapshot(typed.ticketId);
+            return recorded;
+        });
+}
+
+// Records a tender planned and approved already.
 QCoro::Task<Result<RecordedTender>> recordTender(TicketService& tickets,
                                                  PaymentMethod method,
                                                  Money amount,
@@ -63,8 +111,7 @@ std::optional<PaymentMethod> CheckoutSession::selectedMethod(const QList<Payment
 
 Money CheckoutSession::dueOf(const TicketSnapshot& snapshot) const
 {
-    const Money remaining = snapshot.remainingDue();
-    return m_request.cap && *m_request.cap < remaining ? *m_request.cap : remaining;
+    return checkoutDueOf(snapshot, m_request.cap);
 }
 
 PaymentPlan CheckoutSession::plan(const TicketSnapshot& snapshot,
@@ -85,36 +132,34 @@ QCoro::Task<CheckoutStep> CheckoutSession::takePayment(QList<PaymentMethod> meth
     if (!chosen)
         co_return CheckoutStep{};
     const PaymentMethod method = *chosen;
+    if (!isAccountMethod(method)) {
+        QCoro::Task<CheckoutStep> recording = planAndRecord(method, std::move(settings), std::move(userId));
+        const CheckoutStep recorded = co_await std::move(recording);
+        co_return recorded;
+    }
+    // On account the approval comes between the read and the write: it is asked for the amount
+    // planned on a fresh read of the ticket.
     QCoro::Task<std::optional<TicketSnapshot>> loading = m_tickets->loadTicketSnapshot(m_request.ticketId);
     const std::optional<TicketSnapshot> snapshot = co_await std::move(loading);
     if (!snapshot)
         co_return CheckoutStep{};
     const Money due = dueOf(*snapshot);
-    const PaymentPlan planned = planPayment(m_state.entry, due, settings, isCashMethod(method));
-    // A currency chosen whose rate has gone since: take nothing rather than the wrong amount.
-    if (m_state.entry.foreignCode && !planned.currency && isCashMethod(method))
-        co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::invalidForeignTender(), {}};
-    if (isAccountMethod(method)) {
-        if (planned.amount > due)
-            co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::aboveRemaining(), {}};
-        QCoro::Task<bool> approving = approveAccount(planned.amount);
-        const bool approved = co_await std::move(approving);
-        if (!approved)
-            co_return CheckoutStep{};
-        if (!m_state.accountCustomer)
-            co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::customerRequired(), {}};
-    }
+    const PaymentPlan planned = planPayment(m_state.entry, due, settings, false);
+    if (planned.amount > due)
+        co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::aboveRemaining(), {}, {}};
+    QCoro::Task<bool> approving = approveAccount(planned.amount);
+    const bool approved = co_await std::move(approving);
+    if (!approved)
+        co_return CheckoutStep{};
+    if (!m_state.accountCustomer)
+        co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::customerRequired(), {}, {}};
     QCoro::Task<CheckoutStep> recording =
         recordAndFollow(method, planned, due, int(snapshot->payments.size()), std::move(userId));
     const CheckoutStep step = co_await std::move(recording);
     co_return step;
 }
 
-QCoro::Task<CheckoutStep> CheckoutSession::recordAndFollow(PaymentMethod method,
-                                                           PaymentPlan plan,
-                                                           Money due,
-                                                           int paymentsBefore,
-                                                           std::optional<QString> userId)
+PaymentOptions CheckoutSession::paymentOptions(const PaymentMethod& method) const
 {
     PaymentOptions options;
     options.itemQuantities = m_request.itemQuantities;
@@ -124,15 +169,49 @@ QCoro::Task<CheckoutStep> CheckoutSession::recordAndFollow(PaymentMethod method,
         options.customerId = m_state.accountCustomer->id;
         options.note = m_state.note;
     }
+    return options;
+}
+
+QCoro::Task<CheckoutStep> CheckoutSession::planAndRecord(PaymentMethod method,
+                                                         std::optional<CurrencySettings> settings,
+                                                         std::optional<QString> userId)
+{
+    auto trail = std::make_shared<CheckoutTrail>();
+    PaymentOptions options = paymentOptions(method);
+    TypedTender typed{std::move(method),  m_state.entry,     std::move(settings),
+                      m_request.ticketId, std::move(userId), std::move(options)};
+    m_state.busy = true;
+    QCoro::Task<Result<RecordedTender>> recording = planAndRecordTender(*m_tickets, std::move(typed), trail);
+    QCoro::Task<CheckoutStep> following = recordFollowing(std::move(recording), std::move(trail));
+    const CheckoutStep step = co_await std::move(following);
+    co_return step;
+}
+
+QCoro::Task<CheckoutStep> CheckoutSession::recordAndFollow(PaymentMethod method,
+                                                           PaymentPlan plan,
+                                                           Money due,
+                                                           int paymentsBefore,
+                                                           std::optional<QString> userId)
+{
+    PaymentOptions options = paymentOptions(method);
     if (plan.currency && plan.rate)
         options.foreignTender = ForeignTender{plan.tendered, *plan.currency, *plan.rate};
-
+    auto trail = std::make_shared<CheckoutTrail>(CheckoutTrail{paymentsBefore, due});
     m_state.busy = true;
+    QCoro::Task<Result<RecordedTender>> recording =
+        recordTender(*m_tickets, std::move(method), plan.amount, m_request.ticketId, std::move(userId),
+                     std::move(options));
+    QCoro::Task<CheckoutStep> following = recordFollowing(std::move(recording), std::move(trail));
+    const CheckoutStep step = co_await std::move(following);
+    co_return step;
+}
+
+QCoro::Task<CheckoutStep> CheckoutSession::recordFollowing(QCoro::Task<Result<RecordedTender>> recording,
+                                                           std::shared_ptr<const CheckoutTrail> trail)
+{
     std::optional<Result<RecordedTender>> recorded;
     bool failed = false;
     try {
-        QCoro::Task<Result<RecordedTender>> recording =
-            recordTender(*m_tickets, method, plan.amount, m_request.ticketId, userId, options);
         recorded = co_await std::move(recording);
     } catch (...) {
         failed = true;
@@ -140,20 +219,24 @@ QCoro::Task<CheckoutStep> CheckoutSession::recordAndFollow(PaymentMethod method,
     }
     m_state.busy = false;
     if (failed) {
-        // The write may have committed before the failure reached us: the ticket's payments say.
-        QCoro::Task<std::optional<TicketSnapshot>> reloading =
-            m_tickets->loadTicketSnapshot(m_request.ticketId);
-        const std::optional<TicketSnapshot> after = co_await std::move(reloading);
-        if (after && after->payments.size() > paymentsBefore) {
-            const Payment& last = after->payments.constLast();
-            co_return settle(Money(last.amount), Money(last.change.value_or(0)), due, after);
+        // Nothing read, nothing written; else the ticket's payments say whether the write committed.
+        if (trail->paymentsBefore) {
+            QCoro::Task<std::optional<TicketSnapshot>> reloading =
+                m_tickets->loadTicketSnapshot(m_request.ticketId);
+            const std::optional<TicketSnapshot> after = co_await std::move(reloading);
+            if (after && after->payments.size() > *trail->paymentsBefore) {
+                const Payment& last = after->payments.constLast();
+                co_return settle(Money(last.amount), Money(last.change.value_or(0)), trail->due, after);
+            }
         }
-        co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::paymentFailed(), {}};
+        co_return CheckoutStep{CheckoutStep::Kind::refused, paymentErrors::paymentFailed(), {}, {}};
     }
     if (!recorded->ok())
-        co_return CheckoutStep{CheckoutStep::Kind::refused, recorded->error(), {}};
+        co_return CheckoutStep{CheckoutStep::Kind::refused, recorded->error(), {}, {}};
     const RecordedTender tender = recorded->value();
-    co_return settle(tender.split.applied, tender.split.change, due, tender.after);
+    if (!tender.split)
+        co_return CheckoutStep{};
+    co_return settle(tender.split->applied, tender.split->change, trail->due, tender.after);
 }
 
 CheckoutStep CheckoutSession::settle(Money applied,
@@ -168,7 +251,7 @@ CheckoutStep CheckoutSession::settle(Money applied,
     if (m_state.fullyPaid || (m_request.cap && applied >= due)) {
         m_state.completed = true;
         m_state.change = change;
-        return CheckoutStep{CheckoutStep::Kind::completed, std::nullopt, {}};
+        return CheckoutStep{CheckoutStep::Kind::completed, std::nullopt, {}, after};
     }
-    return CheckoutStep{CheckoutStep::Kind::partial, std::nullopt, after->remainingDue()};
+    return CheckoutStep{CheckoutStep::Kind::partial, std::nullopt, after->remainingDue(), after};
 }

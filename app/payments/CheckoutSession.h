@@ -11,6 +11,7 @@
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/CheckoutResult.h"
 #include "payments/TenderEntry.h"
+#include "pos/TenderSplit.h"
 #include "pos/TicketPricing.h"
 #include "pos/TicketSnapshot.h"
 
@@ -23,6 +24,8 @@
 #include <optional>
 
 class TicketService;
+struct CheckoutTrail;
+struct PaymentOptions;
 
 // What the opener asks for: the whole ticket, or one part of it (a cap, a split group and, for
 // items, the lines it pays for).
@@ -63,6 +66,17 @@ struct CheckoutStep
     Kind kind = Kind::skipped;
     std::optional<UserError> refusal;
     Money remaining;
+    // After a recorded tender: the ticket as the payment left it.
+    std::optional<TicketSnapshot> after;
+};
+
+// One recording job's outcome: what the tender covered and the ticket as the job's transaction
+// left it, so the checkout learns whether the ticket is settled without reading it again behind
+// the queries the payment woke. No split: the ticket was gone and nothing was written.
+struct RecordedTender
+{
+    std::optional<TenderSplit> split;
+    std::optional<TicketSnapshot> after;
 };
 
 class CheckoutSession
@@ -94,11 +108,20 @@ public:
                                           AccountApproval approveAccount);
 
 private:
+    // A tender needing no approval: read, planned and recorded in one job on the worker.
+    QCoro::Task<CheckoutStep> planAndRecord(PaymentMethod method,
+                                            std::optional<CurrencySettings> settings,
+                                            std::optional<QString> userId);
     QCoro::Task<CheckoutStep> recordAndFollow(PaymentMethod method,
                                               PaymentPlan plan,
                                               Money due,
                                               int paymentsBefore,
                                               std::optional<QString> userId);
+    // Runs a recording job; a failure is followed by a fresh read, since the write may have
+    // committed before it: the ticket's payments beyond the trail's count say so.
+    QCoro::Task<CheckoutStep> recordFollowing(QCoro::Task<Result<RecordedTender>> recording,
+                                              std::shared_ptr<const CheckoutTrail> trail);
+    [[nodiscard]] PaymentOptions paymentOptions(const PaymentMethod& method) const;
     // After a recorded tender: `after` is the ticket as the payment left it.
     CheckoutStep settle(Money applied, Money change, Money due, const std::optional<TicketSnapshot>& after);
 

@@ -6,18 +6,22 @@
 
 #include <QSet>
 
-namespace {
+bool isDebit(const AccountTransaction& transaction) { return transaction.type == QLatin1String("DEBIT"); }
 
-std::optional<Money> limitOf(const Customer& customer)
+std::optional<Money> creditLimitOf(const Customer& customer)
 {
     return customer.creditLimit ? std::optional<Money>(Money(*customer.creditLimit)) : std::nullopt;
 }
 
-} // namespace
+std::optional<Money> availableCreditOf(std::optional<Money> limit, Money balance)
+{
+    if (!limit)
+        return std::nullopt;
+    const Money left = limit->minus(balance);
+    return left.amountMinor() < 0 ? Money::zero : left;
+}
 
-bool isDebit(const AccountTransaction& transaction) { return transaction.type == QLatin1String("DEBIT"); }
-
-std::optional<Money> CustomerWithBalance::creditLimit() const { return limitOf(customer); }
+std::optional<Money> CustomerWithBalance::creditLimit() const { return creditLimitOf(customer); }
 
 Money CustomerAccount::totalDebits() const
 {
@@ -39,15 +43,11 @@ Money CustomerAccount::totalCredits() const
     return sum;
 }
 
-std::optional<Money> CustomerAccount::creditLimit() const { return limitOf(customer); }
+std::optional<Money> CustomerAccount::creditLimit() const { return creditLimitOf(customer); }
 
 std::optional<Money> CustomerAccount::availableCredit() const
 {
-    const std::optional<Money> limit = creditLimit();
-    if (!limit)
-        return std::nullopt;
-    const Money left = limit->minus(balance());
-    return left.amountMinor() < 0 ? Money::zero : left;
+    return availableCreditOf(creditLimit(), balance());
 }
 
 QHash<QString, Money> CustomerAccount::runningBalances() const

@@ -44,6 +44,11 @@ struct CustomerAccount
 
 [[nodiscard]] bool isDebit(const AccountTransaction& transaction);
 
+// The customer's credit limit; none when it has none.
+[[nodiscard]] std::optional<Money> creditLimitOf(const Customer& customer);
+// The limit minus the balance, never below 0; none without a limit.
+[[nodiscard]] std::optional<Money> availableCreditOf(std::optional<Money> limit, Money balance);
+
 // The live customer's account (at most four reads); none for an unknown or deleted customer.
 [[nodiscard]] std::optional<CustomerAccount> loadCustomerAccount(Connection& connection,
                                                                  const AppDatabase& database,

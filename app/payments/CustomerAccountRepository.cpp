@@ -295,19 +295,19 @@ LiveQuery* CustomerAccountRepository::watchCustomersWithBalances(
         std::move(onList));
 }
 
-LiveQuery* CustomerAccountRepository::watchCustomerAccount(
+LiveQuery* CustomerAccountRepository::watchCustomerAccountPage(
     QString customerId,
     QObject* receiver,
-    std::function<void(const std::shared_ptr<const CustomerAccount>&)> onAccount)
+    std::function<void(const std::shared_ptr<const CustomerAccountPage>&)> onPage)
 {
     const AppDatabase& db = m_database;
     return m_database.watch(
         {db.customers(), db.accountTransactions(), db.accountPaymentAllocations()},
-        [&db, customerId](Connection& connection) -> std::shared_ptr<const CustomerAccount> {
-            std::optional<CustomerAccount> account = ::loadCustomerAccount(connection, db, customerId);
-            if (!account)
+        [&db, customerId](Connection& connection) -> std::shared_ptr<const CustomerAccountPage> {
+            std::optional<CustomerAccountPage> page = loadCustomerAccountPage(connection, db, customerId);
+            if (!page)
                 return nullptr;
-            return std::make_shared<const CustomerAccount>(std::move(*account));
+            return std::make_shared<const CustomerAccountPage>(std::move(*page));
         },
-        receiver, std::move(onAccount));
+        receiver, std::move(onPage));
 }

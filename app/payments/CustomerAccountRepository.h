@@ -9,6 +9,7 @@
 #include "data/tables/CustomersTable.h"
 #include "data/tables/PaymentMethodsTable.h"
 #include "payments/CustomerAccount.h"
+#include "payments/CustomerAccountPage.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -67,12 +68,13 @@ public:
 
     LiveQuery* watchCustomersWithBalances(QObject* receiver,
                                           std::function<void(const QList<CustomerWithBalance>&)> onList);
-    // Re-read whenever customers, transactions or allocations change; null while the customer
-    // does not exist. Handed over shared: a ledger of thousands of rows is not copied on its way.
-    LiveQuery* watchCustomerAccount(
+    // The account page's read, again whenever customers, transactions or allocations change;
+    // null while the customer does not exist. Handed over shared: a ledger of thousands of rows
+    // is not copied on its way.
+    LiveQuery* watchCustomerAccountPage(
         QString customerId,
         QObject* receiver,
-        std::function<void(const std::shared_ptr<const CustomerAccount>&)> onAccount);
+        std::function<void(const std::shared_ptr<const CustomerAccountPage>&)> onPage);
 
 private:
     AppDatabase& m_database;

@@ -61,6 +61,24 @@ void requireUniqueLines(const ItemQuantities& quantities)
     }
 }
 
+// A tender that passed the checks made before the ticket is read: the method as stored now.
+struct CheckedTender
+{
+    PaymentMethod method;
+    PaymentKind kind;
+};
+
+CheckedTender checkTender(TicketTransaction& transaction,
+                          const PaymentMethod& method,
+                          Money amount,
+                          const PaymentOptions& options);
+TenderSplit writePayment(TicketTransaction& transaction,
+                         const CheckedTender& tender,
+                         const TicketSnapshot& snapshot,
+                         Money amount,
+                         const std::optional<QString>& userId,
+                         const PaymentOptions& options);
+
 } // namespace
 
 PaymentService::PaymentService(TicketService& tickets)
@@ -88,18 +106,56 @@ TenderSplit recordPayment(TicketTransaction& transaction,
                           const std::optional<QString>& userId,
                           const PaymentOptions& options)
 {
+    const CheckedTender tender = checkTender(transaction, method, amount, options);
+    return writePayment(transaction, tender, transaction.requireActiveSnapshot(ticketId), amount, userId,
+                        options);
+}
+
+TenderSplit recordPayment(TicketTransaction& transaction,
+                          const TicketSnapshot& snapshot,
+                          const PaymentMethod& method,
+                          Money amount,
+                          const std::optional<QString>& userId,
+                          const PaymentOptions& options)
+{
+    const CheckedTender tender = checkTender(transaction, method, amount, options);
+    if (snapshot.ticket.branchId != transaction.writer().branchId())
+        refuse(ticketErrors::ticketNotFound());
+    if (!snapshot.isActive())
+        refuse(ticketErrors::ticketNotActive());
+    return writePayment(transaction, tender, snapshot, amount, userId, options);
+}
+
+namespace {
+
+CheckedTender checkTender(TicketTransaction& transaction,
+                          const PaymentMethod& method,
+                          Money amount,
+                          const PaymentOptions& options)
+{
     if (!isTenderAmount(amount))
         refuse(paymentErrors::invalidAmount());
     if (options.foreignTender)
         requireForeignTender(*options.foreignTender);
     requireUniqueLines(options.itemQuantities);
-    const auto [stored, kind] = requireMethod(transaction, method.id);
+    auto [stored, kind] = requireMethod(transaction, method.id);
+    if (options.foreignTender && kind != PaymentKind::cash)
+        refuse(paymentErrors::invalidForeignTender());
+    return {std::move(stored), kind};
+}
+
+TenderSplit writePayment(TicketTransaction& transaction,
+                         const CheckedTender& tender,
+                         const TicketSnapshot& snapshot,
+                         Money amount,
+                         const std::optional<QString>& userId,
+                         const PaymentOptions& options)
+{
+    const PaymentMethod& stored = tender.method;
+    const PaymentKind kind = tender.kind;
     const bool isCash = kind == PaymentKind::cash;
     const bool onAccount = kind == PaymentKind::account;
-    if (options.foreignTender && !isCash)
-        refuse(paymentErrors::invalidForeignTender());
-
-    const TicketSnapshot snapshot = transaction.requireActiveSnapshot(ticketId);
+    const QString& ticketId = snapshot.ticket.id;
     const QString note = options.note.value_or(QString()).trimmed();
     if (note.size() > maxNoteLength)
         refuse(paymentErrors::noteTooLong());
@@ -194,3 +250,5 @@ TenderSplit recordPayment(TicketTransaction& transaction,
         transaction.closeIfSettled(*after, userId);
     return *split;
 }
+
+} // namespace

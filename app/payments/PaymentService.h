@@ -17,6 +17,7 @@
 
 class TicketService;
 class TicketTransaction;
+struct TicketSnapshot;
 
 // Cash handed over in a foreign currency; the tender amount is then its store-currency value.
 struct ForeignTender
@@ -60,5 +61,13 @@ TenderSplit recordPayment(TicketTransaction& transaction,
                           const PaymentMethod& method,
                           Money amount,
                           const QString& ticketId,
+                          const std::optional<QString>& userId,
+                          const PaymentOptions& options);
+// The same on the ticket as the caller has just read it in that transaction (to plan the tender
+// on it), so it is not read twice; the ticket must still be of this branch and active.
+TenderSplit recordPayment(TicketTransaction& transaction,
+                          const TicketSnapshot& snapshot,
+                          const PaymentMethod& method,
+                          Money amount,
                           const std::optional<QString>& userId,
                           const PaymentOptions& options);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 class TicketNumbers
 {
 public:
@@ -20,6 +22,31 @@ public:
     [[nodiscard]] static QString next(Connection& connection, const QString& prefix);
     // `next` for the prefix of the device.
     [[nodiscard]] static QString nextForDevice(Connection& connection, const QString& deviceId);
+    // The highest sequence number of `prefix` over every ticket; 0 when there is none. Reads
+    // every ticket (the numbers have no index).
+    [[nodiscard]] static qint64 highestSequence(Connection& connection, const QString& prefix);
 
     [[nodiscard]] static QString format(const QString& prefix, qint64 sequence);
+};
+
+// What a ticket service remembers of the last number it drew: the highest sequence number of the
+// prefix and the ticket row that took it. While that row is still the newest ticket row, no ticket
+// has been added since (SQLite gives a new row a rowid above every other, whoever writes it: the
+// sync applier, a restore, another service) and no stored ticket ever changes its number, so the
+// next number follows from it without reading every ticket again. Otherwise, and after a
+// transaction that rolled the row back, the numbers are read afresh. Used on the database worker.
+class TicketNumberHint
+{
+public:
+    // The next number of `prefix`, as TicketNumbers::next gives it.
+    [[nodiscard]] QString next(Connection& connection, const QString& prefix);
+    // The ticket row `ticketId` was inserted with the number `next` gave last.
+    void taken(const QString& ticketId);
+
+private:
+    std::mutex m_mutex; // the worker is the only user; the lock only keeps that honest
+    QString m_prefix;
+    qint64 m_highest = 0;
+    QString m_drawnFor; // the row that took the number; empty until it is inserted
+    bool m_pending = false;
 };

@@ -10,6 +10,7 @@
 #include "data/tables/TicketItemModifiersTable.h"
 #include "data/tables/TicketItemsTable.h"
 #include "data/tables/TicketsTable.h"
+#include "pos/TicketNumbers.h"
 #include "pos/TicketSnapshotCache.h"
 #include "pos/TicketSnapshotLoader.h"
 #include "pos/detail/TicketSteps.h"
@@ -19,6 +20,7 @@ TicketService::TicketService(AppDatabase& database, SyncWriteContext& writer)
     : m_database(database)
     , m_writer(writer)
     , m_snapshots(std::make_shared<TicketSnapshotCache>())
+    , m_numbers(std::make_shared<TicketNumberHint>())
 {
 }
 

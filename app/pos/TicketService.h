@@ -30,6 +30,7 @@ class LiveQuery;
 class PrintQueueRunner;
 class QObject;
 class SyncWriteContext;
+class TicketNumberHint;
 class TicketSnapshotCache;
 
 class TicketService
@@ -151,6 +152,7 @@ private:
     AppDatabase& m_database;
     SyncWriteContext& m_writer;
     std::shared_ptr<TicketSnapshotCache> m_snapshots; // used on the database worker only
+    std::shared_ptr<TicketNumberHint> m_numbers;      // used on the database worker only
     QPointer<PrintQueueRunner> m_printer;
 };
 

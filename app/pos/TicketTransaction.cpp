@@ -192,7 +192,9 @@ void TicketTransaction::requireTable(const QString& tableId)
 
 QString TicketTransaction::nextTicketNo()
 {
-    return TicketNumbers::nextForDevice(m_connection, m_writer.deviceId());
+    if (!m_numbers)
+        return TicketNumbers::nextForDevice(m_connection, m_writer.deviceId());
+    return m_numbers->next(m_connection, TicketNumbers::devicePrefix(m_connection, m_writer.deviceId()));
 }
 
 std::optional<TicketSnapshot> TicketTransaction::refreshTotals(const QString& ticketId)
@@ -314,6 +316,8 @@ QString TicketTransaction::openTicket(TicketType type,
     ticket.status = enumCode(TicketStatus::open);
     ticket.openedAt = openedAt;
     const QString id = m_writer.recordUpsert(m_connection, m_database.tickets(), ticket);
+    if (m_numbers)
+        m_numbers->taken(id);
     addEvent(id, TicketEventType::opened, userId,
              ValueMap{{QStringLiteral("table"), textOrNull(tableName(tableId))},
                       {QStringLiteral("guests"), guests}});

@@ -22,6 +22,7 @@
 class AppDatabase;
 class Connection;
 class SyncWriteContext;
+class TicketNumberHint;
 class TicketSnapshotCache;
 
 // A modifier chosen for a new line: the `modifiers` row and the name shown for it.
@@ -85,6 +86,9 @@ public:
 
     // --- Numbers and totals ---
 
+    // Ticket numbers are drawn with the ticket service's hint, so that opening a ticket need not
+    // read every ticket (see TicketNumberHint).
+    void drawTicketNumbersWith(TicketNumberHint* hint) { m_numbers = hint; }
     [[nodiscard]] QString nextTicketNo();
     // Writes subtotal, discount total, total and paid total when one differs from the priced
     // figures; returns the snapshot with those figures (none for a missing ticket). The ticket
@@ -145,6 +149,7 @@ private:
     const AppDatabase& m_database;
     SyncWriteContext& m_writer;
     TicketSnapshotCache* m_snapshots;
+    TicketNumberHint* m_numbers = nullptr;
     std::optional<TicketSnapshot> m_kept;
     bool m_handsKitchenJobs = false;
     QList<PrintJob> m_kitchenJobs;

@@ -5,8 +5,55 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
+#include <optional>
 
 namespace {
+
+// libcups, with what it brings along (TLS, service discovery, Kerberos), is loaded at the first
+// spooler call rather than with the program: loading it costs every start-up several
+// milliseconds, and most starts never reach an installed printer. The calls keep libcups' own
+// declared types.
+struct CupsCalls
+{
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsGetDests2) getDests = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsCreateJob) createJob = nullptr;
+    decltype(&cupsCancelJob2) cancelJob = nullptr;
+    decltype(&cupsStartDocument) startDocument = nullptr;
+    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&cupsFinishDocument) finishDocument = nullptr;
+};
+
+template <typename Call> bool resolveCupsCall(void* library, const char* name, Call& call)
+{
+    call = reinterpret_cast<Call>(dlsym(library, name));
+    return call != nullptr;
+}
+
+// Loaded once, on the spooler's thread; none when the library or one of its calls is missing.
+const std::optional<CupsCalls>& loadedCups()
+{
+    static const std::optional<CupsCalls> calls = []() -> std::optional<CupsCalls> {
+        void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return std::nullopt;
+        CupsCalls c;
+        const bool all = resolveCupsCall(library, "cupsLastErrorString", c.lastErrorString) &&
+                         resolveCupsCall(library, "cupsGetNamedDest", c.getNamedDest) &&
+                         resolveCupsCall(library, "cupsGetDests2", c.getDests) &&
+                         resolveCupsCall(library, "cupsFreeDests", c.freeDests) &&
+                         resolveCupsCall(library, "cupsCreateJob", c.createJob) &&
+                         resolveCupsCall(library, "cupsCancelJob2", c.cancelJob) &&
+                         resolveCupsCall(library, "cupsStartDocument", c.startDocument) &&
+                         resolveCupsCall(library, "cupsWriteRequestData", c.writeRequestData) &&
+                         resolveCupsCall(library, "cupsFinishDocument", c.finishDocument);
+        return all ? std::optional<CupsCalls>(c) : std::nullopt;
+    }();
+    return calls;
+}
 
 // One thread for every spooler call: libcups keeps its default connection per thread.
 QThreadPool& spoolerThread()
@@ -22,7 +69,7 @@ QThreadPool& spoolerThread()
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
-QString lastCupsError() { return QString::fromUtf8(cupsLastErrorString()); }
+QString lastCupsError(const CupsCalls& cups) { return QString::fromUtf8(cups.lastErrorString()); }
 
 } // namespace
 
@@ -48,44 +95,53 @@ void sendToSpooler(const QString& printerName, const QString& documentName, cons
     const QByteArray name = printerName.toUtf8();
     const QByteArray title = documentName.toUtf8();
 
-    cups_dest_t* destination = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    const std::optional<CupsCalls>& loaded = loadedCups();
+    if (!loaded)
+        throw PrinterTransportException(quoted(printerName) + QStringLiteral(" yazıcısı açılamadı"),
+                                        QStringLiteral("CUPS kitaplığı yüklenemedi"));
+    const CupsCalls& cups = *loaded;
+
+    cups_dest_t* destination = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!destination)
         throw PrinterTransportException(quoted(printerName) + QStringLiteral(" yazıcısı açılamadı"),
-                                        lastCupsError());
-    cupsFreeDests(1, destination);
+                                        lastCupsError(cups));
+    cups.freeDests(1, destination);
 
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
+    const int job = cups.createJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
     if (job == 0)
         throw PrinterTransportException(quoted(printerName) + QStringLiteral(" için belge başlatılamadı"),
-                                        lastCupsError());
+                                        lastCupsError(cups));
     const auto abandon = [&](const QString& message) {
-        const QString cause = lastCupsError();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        const QString cause = lastCupsError(cups);
+        cups.cancelJob(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         return PrinterTransportException(quoted(printerName) + message, cause);
     };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
+    if (cups.startDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE)
         throw abandon(QStringLiteral(" için belge başlatılamadı"));
-    if (!bytes.isEmpty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(),
-                                                 size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+    if (!bytes.isEmpty() && cups.writeRequestData(CUPS_HTTP_DEFAULT, bytes.constData(),
+                                                  size_t(bytes.size())) != HTTP_STATUS_CONTINUE) {
+        cups.finishDocument(CUPS_HTTP_DEFAULT, name.constData());
         throw abandon(QStringLiteral(" yazıcısına veri yazılamadı"));
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
+    if (cups.finishDocument(CUPS_HTTP_DEFAULT, name.constData()) != IPP_STATUS_OK)
         throw abandon(QStringLiteral(" yazıcısına veri yazılamadı"));
 }
 
 QStringList listInstalledPrinters()
 {
     QStringList names;
+    const std::optional<CupsCalls>& cups = loadedCups();
+    if (!cups)
+        return {};
     try {
         cups_dest_t* destinations = nullptr;
-        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &destinations);
+        const int count = cups->getDests(CUPS_HTTP_DEFAULT, &destinations);
         for (int i = 0; i < count; ++i) {
             if (destinations[i].name && !destinations[i].instance)
                 names.append(QString::fromUtf8(destinations[i].name));
         }
-        cupsFreeDests(count, destinations);
+        cups->freeDests(count, destinations);
     } catch (...) {
         return {};
     }

@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QRegularExpression>
 #include <QVariant>
 
+#include <algorithm>
 #include <stdexcept>
 
 AppLocalizations::AppLocalizations(AppLanguage language)
@@ -51,10 +51,11 @@ AppLanguage parseAppLanguage(const std::optional<QString>& tag)
 {
     if (!tag)
         return AppLanguage::tr;
+    // Called on every paint that reads the widget's language: no pattern to compile.
     QString code = *tag;
-    const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    if (cut >= 0)
-        code.truncate(cut);
+    const auto separator =
+        std::find_if(code.cbegin(), code.cend(), [](QChar c) { return c == u'-' || c == u'_'; });
+    code.truncate(separator - code.cbegin());
     code = code.toLower();
     for (const EnumEntry<AppLanguage>& entry : enumEntries<AppLanguage>()) {
         if (code == QLatin1String(entry.code))

@@ -16,8 +16,10 @@
 #include "shell/setup/SeedPins.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QDir>
 #include <QDirIterator>
+#include <QTimer>
 
 namespace {
 
@@ -99,6 +101,15 @@ QCoro::Task<std::shared_ptr<AppDatabase>> openDb(QString appDataFolder, std::sha
     co_return std::make_shared<AppDatabase>(databaseFile);
 }
 
+namespace {
+
+void noDatabaseWork(Connection&) {}
+
+// A plain function, so that no lambda is made inside the sequence's coroutine.
+QCoro::Task<void> openDatabaseFileOnWorker(AppDatabase& database) { return database.run(&noDatabaseWork); }
+
+} // namespace
+
 QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
 {
     // Owner-only from the first file on, whatever the umask of the session.
@@ -126,15 +137,29 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     logInfo(startLogMessage());
     protectDataFolder(options.appDataFolder);
 
-    if (options.window)
-        prepareMainWindow(*options.window);
-
     const QString prefsFile = Preferences::filePathIn(options.appDataFolder);
     const QString setAside = Preferences::setAsideIfDamaged(prefsFile);
     if (!setAside.isEmpty())
         logWarning(QStringLiteral("Tercih dosyası okunamadı; kenara alındı, yenisiyle başlanıyor"),
                    QDir::toNativeSeparators(setAside));
     auto prefs = std::make_shared<Preferences>(prefsFile);
+    context.prefs = prefs;
+    context.window = options.window;
+    const QString folder = options.appDataFolder;
+    context.openDb = [folder, prefs]() { return openDb(folder, prefs); };
+    QCoro::Task<std::shared_ptr<AppDatabase>> opening = context.openDb();
+    context.database = co_await std::move(opening);
+    // The database worker opens and checks the file at its first job: this one, so that it does
+    // so while the window is prepared and the token store is read.
+    QCoro::Task<void> fileOpening = openDatabaseFileOnWorker(*context.database);
+
+    // The window once the host runs its event loop, with the application's root in it.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await qCoro(&turn, &QTimer::timeout);
+    if (options.window)
+        prepareMainWindow(*options.window);
     if (options.window && prefs->boolValue(QStringLiteral("device.kiosk")).value_or(false))
         applyKioskMode(*options.window, true);
 
@@ -150,15 +175,11 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
         tokens = FileTokenStore::load(tokenFile, *prefs);
     }
 
-    context.prefs = prefs;
-    context.window = options.window;
     context.tokenStore = tokens;
-    const QString folder = options.appDataFolder;
-    context.openDb = [folder, prefs]() { return openDb(folder, prefs); };
     context.bootstrapIdentity = [prefs, tokens, folder](AppDatabase& database) {
         return bootstrapDeviceIdentity(database, *prefs, *tokens, folder);
     };
-    context.database = co_await context.openDb();
+    co_await std::move(fileOpening);
     context.identity = co_await context.bootstrapIdentity(*context.database);
     co_return context;
 }

@@ -23,7 +23,8 @@ enum WriteStatement
     Update,
     Upsert,
     LoadClock,
-    StoreClock
+    StoreClock,
+    ReadWritten
 };
 
 const char writeScope = 0; // the address keys this file's statements
@@ -111,14 +112,20 @@ ValueMap envelopedRow(const TableLayout& layout,
 constexpr quint64 keptOnUpdate =
     bitOf(EnvelopeColumn::id) | bitOf(EnvelopeColumn::branchId) | bitOf(EnvelopeColumn::createdAt);
 
-// Upsert or UPDATE of the masked columns, returning the whole row in declared order.
+// Upsert or UPDATE of the masked columns.
 QString writeSql(const TableLayout& layout, quint64 mask, WriteStatement kind)
 {
-    const QString sql =
-        kind == Upsert
-            ? upsertSql(layout, mask, keptOnUpdate)
-            : updateSql(layout, mask, layout.quotedNames[EnvelopeColumn::id] + QStringLiteral(" = ?"));
-    return sql + QStringLiteral(" RETURNING ") + columnListSql(layout);
+    return kind == Upsert
+               ? upsertSql(layout, mask, keptOnUpdate)
+               : updateSql(layout, mask, layout.quotedNames[EnvelopeColumn::id] + QStringLiteral(" = ?"));
+}
+
+// The whole row by its id, in declared order: what the outbox carries. Read back after the write
+// rather than with RETURNING, which makes SQLite build a temporary table for every write.
+QString readWrittenSql(const TableLayout& layout)
+{
+    return layout.selectAllPrefix + QStringLiteral(" WHERE ") + layout.quotedNames[EnvelopeColumn::id] +
+           QStringLiteral(" = ?");
 }
 
 } // namespace
@@ -146,12 +153,12 @@ struct SyncWriteContext::State
     std::shared_ptr<StoredClock> storedClock = std::make_shared<StoredClock>();
     QByteArray payload; // the payload being written, kept for its capacity
 
-    // Runs the write and keeps the payload of the row it returns; returns the number of rows.
+    // Runs the write and keeps the payload of the row as stored; returns the number of rows written.
     int runWrite(Connection& connection,
                  const TableDefinition& table,
                  const PresentValues& present,
                  WriteStatement kind,
-                 const QString* whereId)
+                 const QString& rowId)
     {
         payload.resize(0);
         const TableLayout& layout = table.layout();
@@ -159,12 +166,19 @@ struct SyncWriteContext::State
             connection.cachedStatement(StatementKey{&writeScope, &layout, present.mask, kind},
                                        [&] { return writeSql(layout, present.mask, kind); });
         statement.bindAll(present.values.constData(), present.values.size());
-        if (whereId)
-            statement.bindText(int(present.values.size()) + 1, *whereId);
-        return connection.forEachRow(statement, [&](const RowCursor& cursor) {
+        if (kind == Update)
+            statement.bindText(int(present.values.size()) + 1, rowId);
+        const int written = connection.run(statement);
+        if (written != 1)
+            return written;
+        Statement& read = connection.cachedStatement(StatementKey{&writeScope, &layout, 0, ReadWritten},
+                                                     [&layout] { return readWrittenSql(layout); });
+        read.bindText(1, rowId);
+        connection.forEachRow(read, [&](const RowCursor& cursor) {
             if (payload.isEmpty())
                 appendRowPayloadJson(payload, table, cursor);
         });
+        return payload.isEmpty() ? 0 : written;
     }
 
     QString writeChange(Connection& connection,
@@ -356,7 +370,7 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
     VerificationResult check = table.validatePresent(inserted, true);
     int written = 0;
     if (check.isValid() && op == ChangeOp::upsert) {
-        written = runWrite(connection, table, inserted, Upsert, nullptr);
+        written = runWrite(connection, table, inserted, Upsert, rowId);
     } else {
         RowValues update = row;
         update.set(EnvelopeColumn::id, nullptr);
@@ -369,7 +383,7 @@ QString SyncWriteContext::State::writeChange(Connection& connection,
                              {EnvelopeColumn::branchId, EnvelopeColumn::createdAt, EnvelopeColumn::id});
             throw InvalidDataError(map.toString(), std::move(updateCheck));
         }
-        written = runWrite(connection, table, updated, Update, &rowId);
+        written = runWrite(connection, table, updated, Update, rowId);
         if (written == 0) {
             if (op == ChangeOp::delete_)
                 throw StateError(QStringLiteral("Silinecek satır yok: ") + table.actualTableName() +

@@ -1,8 +1,10 @@
 // Prints how fast the typed layer writes compared with raw prepared sqlite3 statements on the
 // same file and rows, and how long a new file's schema takes.
 //   data_bench [rows]
+#include "../support/BareThread.h"
 #include "../support/BenchGoals.h"
 #include "../support/ProcessHeap.h"
+#include "../support/RawLogCheckpoints.h"
 #include "../support/RawPragmas.h"
 #include "data/AppDatabase.h"
 #include "data/tables/ProductsTable.h"
@@ -16,14 +18,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <condition_variable>
 #include <coroutine>
 #include <cstdio>
-#include <deque>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <sqlite3.h>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -156,80 +154,6 @@ double rawInserts(RawInserter& raw, const std::vector<ProductData>& rows, int pe
     return rows.size() / (timer.nsecsElapsed() / 1e9);
 }
 
-// A thread with a queue of jobs and nothing else: the plainest form of handing work over.
-class BareThread
-{
-public:
-    BareThread()
-        : m_thread([this] { serve(); })
-    {
-    }
-    ~BareThread()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-    BareThread(const BareThread&) = delete;
-    BareThread& operator=(const BareThread&) = delete;
-
-    void post(std::function<void()> job)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-                if (m_jobs.empty())
-                    return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::thread m_thread; // last: it starts serving once everything above is there
-};
-
-// One raw one-row transaction on the bare thread, its end awaited on the UI thread's event loop.
-struct BareCommit
-{
-    BareThread* thread;
-    RawInserter* raw;
-    const ProductData* row;
-
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
-        thread->post([raw = raw, row = row, waiter] {
-            raw->begin();
-            raw->insert(*row);
-            raw->commit();
-            QMetaObject::invokeMethod(
-                qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        });
-    }
-    void await_resume() const noexcept {}
-};
-
 // The floor of the awaited form: raw commits, each handed to a thread and awaited from this one.
 QCoro::Task<double> bareAwaitedInserts(BareThread& thread,
                                        RawInserter& raw,
@@ -237,8 +161,14 @@ QCoro::Task<double> bareAwaitedInserts(BareThread& thread,
 {
     QElapsedTimer timer;
     timer.start();
-    for (const ProductData& row : rows)
-        co_await BareCommit{&thread, &raw, &row};
+    for (const ProductData& row : rows) {
+        BareThreadHop hop{&thread, [&raw, &row] {
+                              raw.begin();
+                              raw.insert(row);
+                              raw.commit();
+                          }};
+        co_await hop;
+    }
     co_return rows.size() / (timer.nsecsElapsed() / 1e9);
 }
 
@@ -309,6 +239,8 @@ int main(int argc, char** argv)
     sqlite3* raw = nullptr;
     sqlite3_open_v2(rawPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     check(setRawPragmasAsTheAppDoes(raw), raw);
+    // The raw side syncs its log as often as the application's does.
+    auto rawCheckpoints = std::make_unique<RawLogCheckpoints>(raw);
     RawInserter rawStatements(raw);
     BareThread bareThread;
 
@@ -357,6 +289,7 @@ int main(int argc, char** argv)
     reportResult(benchGoals::dataTypedSingle, best[4], best[3], "rows/s");
     reportResult(benchGoals::dataAwaitedBatch, best[2], best[0], "rows/s");
     reportResult(benchGoals::dataBareHopSingle, best[6], best[3], "rows/s");
+    rawCheckpoints.reset();
     // Closes once the statements above are finalized, as main returns.
     sqlite3_close_v2(raw);
     return 0;

@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QStackedWidget>
 
 #include <cstdio>
 #include <stdexcept>
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     std::vector<double> alone;
     std::vector<double> paid;
     std::vector<double> repainted;
+    std::vector<double> contentRepainted;
     for (int round = 0; round < rounds; ++round) {
         {
             const QString ticketId = openTicket();
@@ -139,6 +141,12 @@ int main(int argc, char** argv)
             paint.start();
             dialog->findChild<QWidget*>(QStringLiteral("payment-completed"))->repaint();
             repainted.push_back(elapsedMs(paint));
+            // And every pixel a completed payment changes: the header's figures and the page.
+            QWidget* content = dialog->findChild<QStackedWidget*>()->parentWidget();
+            QElapsedTimer contentPaint;
+            contentPaint.start();
+            content->repaint();
+            contentRepainted.push_back(elapsedMs(contentPaint));
             dialog->finish();
             settle();
         }
@@ -154,7 +162,11 @@ int main(int argc, char** argv)
     const double repaintMs = median(repainted);
     std::printf("  floor: recordPayment + the completion repainted %8.2f ms  (%.2fx)\n", aloneMs + repaintMs,
                 (aloneMs + repaintMs) / aloneMs);
+    const double contentMs = median(contentRepainted);
+    std::printf("  floor: recordPayment + the checkout's content repainted %8.2f ms  (%.2fx)\n",
+                aloneMs + contentMs, (aloneMs + contentMs) / aloneMs);
     reportResult(benchGoals::checkoutPayment, paidMs, aloneMs, "ms");
     reportResult(benchGoals::checkoutFloor, aloneMs + repaintMs, aloneMs, "ms");
+    reportResult(benchGoals::checkoutContentFloor, aloneMs + contentMs, aloneMs, "ms");
     return 0;
 }

@@ -2,10 +2,10 @@
 // one regular among them with 5 000 movements. Opening "/customers" until its first rows are
 // painted, against one raw sqlite3 aggregate of every balance; opening that regular's account
 // page until its activity is painted, against one raw sqlite3 read of its movements with the
-// numbers of their tickets. Offscreen,
-// 1280 x 800, the heap, style and fonts as the program sets them; the raw reads are prepared once
-// and warmed, as the data layer keeps its statements and its page cache, and each round takes
-// its turn beside the screen it is compared with.
+// numbers of their tickets; the page's floor is that raw read plus the finished page drawn once
+// more. Offscreen, 1280 x 800, the heap, style and fonts as the program sets them; the raw reads
+// are prepared once and warmed, as the data layer keeps its statements and its page cache, and
+// each round takes its turn beside the screen it is compared with.
 //   build/bench/payments/customer_screens_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
@@ -22,6 +22,7 @@
 #include "support/AwaitTask.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -212,6 +213,9 @@ int main(int argc, char** argv)
     std::vector<double> list;
     std::vector<double> query;
     std::vector<double> account;
+    std::vector<double> repainted;
+    QImage canvas(pageSize * window.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(window.devicePixelRatioF());
     for (int round = 0; round < rounds; ++round) {
         aggregate.push_back(balances.timeOne());
         {
@@ -240,6 +244,11 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents();
             window.repaint();
             account.push_back(elapsedMs(timer));
+            // The floor's paint: the page as it stands drawn once more, no work before it.
+            QElapsedTimer paint;
+            paint.start();
+            screen->render(&canvas);
+            repainted.push_back(elapsedMs(paint));
             delete screen;
             settle();
         }
@@ -256,7 +265,11 @@ int main(int argc, char** argv)
     std::printf("  raw query of %d movements            %8.2f ms\n", regularRows, queryMs);
     std::printf("  account page opened and painted        %8.2f ms  (%.2fx)\n", accountMs,
                 accountMs / queryMs);
+    const double repaintMs = median(repainted);
+    std::printf("  floor: raw query + the page drawn      %8.2f ms  (%.2fx)\n", queryMs + repaintMs,
+                (queryMs + repaintMs) / queryMs);
     reportResult(benchGoals::customersList, listMs, aggregateMs, "ms");
     reportResult(benchGoals::customerAccount, accountMs, queryMs, "ms");
+    reportResult(benchGoals::customerAccountFloor, queryMs + repaintMs, queryMs, "ms");
     return 0;
 }

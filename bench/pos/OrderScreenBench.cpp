@@ -233,9 +233,9 @@ public:
         };
         for (ProductTile* tile : screen.findChildren<ProductTile*>())
             add(tile, {tile->name(), tile->priceText()});
-        for (QFrame* frame : screen.findChildren<QFrame*>()) {
-            // The line tile has no meta-object of its own: findChildren would match every frame.
-            if (auto* tile = dynamic_cast<OrderLineTile*>(frame)) {
+        for (QWidget* widget : screen.findChildren<QWidget*>()) {
+            // The line tile has no meta-object of its own: findChildren would match every widget.
+            if (auto* tile = dynamic_cast<OrderLineTile*>(widget)) {
                 const OrderLineLook& look = tile->look();
                 add(tile, {look.title, look.unitPrice, look.amount, QStringLiteral("Sent"), look.quantity});
             }
@@ -267,6 +267,23 @@ protected:
 
 private:
     std::vector<Card> m_cards;
+};
+
+// A window of the screen's size holding only the bare cards of what `screen` shows now.
+struct BareWindow
+{
+    explicit BareWindow(QWidget& screen)
+        : cards(new BareCards(&window))
+    {
+        window.resize(windowSize);
+        cards->resize(windowSize);
+        cards->copyFrom(screen);
+        window.show();
+        settle();
+    }
+
+    QWidget window;
+    BareCards* cards;
 };
 
 // Paints `area` of a window holding only `cards`, as the window's next frame does.
@@ -423,7 +440,18 @@ int main(int argc, char** argv)
     // The floor: the same visible cards and texts painted bare, in a window of the same size, at
     // the three sizes the rows repaint (the whole window; the grid after a switch or keystroke; a
     // new line's tile with the sums under it), and the ticket's lines read raw after a tap.
+    // The grid's floor for a switch and a keystroke paints the cards and texts each one shows: the
+    // category, and the two searches in turn ("Ürün 123" shows fewer products than a full view).
+    BareWindow longerSearch(*screen);
+    search->setText(QStringLiteral("Ürün 12"));
+    settle();
+    BareWindow shorterSearch(*screen);
     search->clear();
+    settle();
+    QTest::mouseClick(screen->findChild<QWidget*>(chipKey), Qt::LeftButton);
+    settle();
+    BareWindow ofCategory(*screen);
+    QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("category-all")), Qt::LeftButton);
     settle();
     QWidget bareWindow;
     bareWindow.resize(windowSize);
@@ -446,9 +474,14 @@ int main(int argc, char** argv)
     std::vector<double> bareGrids;
     std::vector<double> bareLines;
     std::vector<double> rawLines;
+    std::vector<double> bareCategoryGrids;
+    std::vector<double> bareSearchGrids;
     for (int round = 0; round < rounds; ++round) {
         barePaints.push_back(timeBarePaint(bareWindow, *bare, QRect(QPoint(0, 0), windowSize)));
         bareGrids.push_back(timeBarePaint(bareWindow, *bare, gridArea));
+        bareCategoryGrids.push_back(timeBarePaint(ofCategory.window, *ofCategory.cards, gridArea));
+        BareWindow& searched = round % 2 == 0 ? longerSearch : shorterSearch;
+        bareSearchGrids.push_back(timeBarePaint(searched.window, *searched.cards, gridArea));
         bareLines.push_back(timeBarePaint(bareWindow, *bare, lineArea));
         rawLines.push_back(raw.timeLines(ticketId));
     }
@@ -482,11 +515,17 @@ int main(int argc, char** argv)
     const double bareGridMs = median(bareGrids);
     const double bareLineMs = median(bareLines);
     const double rawLinesMs = median(rawLines);
+    const double bareCategoryGridMs = median(bareCategoryGrids);
+    const double bareSearchGridMs = median(bareSearchGrids);
     std::printf("floor: %lld visible cards and their texts painted bare in a window of the same size:\n",
                 static_cast<long long>(bareCards));
     std::printf("  whole window                           %8.2f ms\n", barePaintMs);
     std::printf("  the grid's cards                       %8.2f ms\n", bareGridMs);
     std::printf("  the panel's last line and sums         %8.2f ms\n", bareLineMs);
+    std::printf("  the grid's cards of one category       %8.2f ms\n", bareCategoryGridMs);
+    std::printf("  the grid's cards of the searches       %8.2f ms  (%lld / %lld cards)\n", bareSearchGridMs,
+                static_cast<long long>(longerSearch.cards->cardCount()),
+                static_cast<long long>(shorterSearch.cards->cardCount()));
     std::printf("  raw sqlite3 read of the ticket's lines %8.2f ms\n", rawLinesMs);
     reportResult(benchGoals::orderScreenOpen, openMs, rawOpenMs, "ms");
     reportResult(benchGoals::orderScreenTap, tapMs, addMs, "ms");
@@ -495,7 +534,8 @@ int main(int argc, char** argv)
     // Each row's floor against the row's own baseline: the ratio no screen can go below here.
     reportResult(benchGoals::orderScreenOpenFloor, rawOpenMs + barePaintMs, rawOpenMs, "ms");
     reportResult(benchGoals::orderScreenTapFloor, addMs + rawLinesMs + bareLineMs, addMs, "ms");
-    reportResult(benchGoals::orderScreenCategoryFloor, rawCategoryMs + bareGridMs, rawCategoryMs, "ms");
-    reportResult(benchGoals::orderScreenSearchFloor, rawSearchMs + bareGridMs, rawSearchMs, "ms");
+    reportResult(benchGoals::orderScreenCategoryFloor, rawCategoryMs + bareCategoryGridMs, rawCategoryMs,
+                 "ms");
+    reportResult(benchGoals::orderScreenSearchFloor, rawSearchMs + bareSearchGridMs, rawSearchMs, "ms");
     return 0;
 }

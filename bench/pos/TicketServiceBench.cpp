@@ -2,7 +2,9 @@
 // added one by one, sent to the kitchen and discounted; every second ticket then has its lines
 // voided and is cancelled. Each operation is one transaction. Against it, raw sqlite3 writes the
 // same rows, outbox entries, clock row and kitchen jobs with prepared statements, one
-// transaction per operation, knowing every figure beforehand (no reads). Then the snapshot and
+// transaction per operation, knowing every figure beforehand (no reads), its log checkpointed on a
+// thread of its own as the application's is; and, for comparison without a goal, the same raw
+// statements on a file whose log is never checkpointed (nor synced). Then the snapshot and
 // pricing of a ticket of 200 lines against reading the same rows with raw SQL.
 #include "../support/BenchGoals.h"
 #include "../support/RawPragmas.h"
@@ -14,6 +16,8 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/LockWait.h"
+#include "data/WalCheckpointer.h"
 #include "data/tables/AllTables.h"
 #include "pos/TicketOperations.h"
 #include "pos/TicketService.h"
@@ -32,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <vector>
@@ -223,17 +228,39 @@ private:
 class RawTill
 {
 public:
-    RawTill(const QString& file, Menu menu)
+    // Durability as the application's file has it (`checkpointed`): the log copied into the
+    // database file, with the syncs that takes, on a thread of its own as the application's
+    // writer does, and the connection waiting for the lock that thread takes to restart the log.
+    // Without it the log only grows and is never synced: the raw statements alone.
+    enum class Log
+    {
+        checkpointed,
+        neverCheckpointed
+    };
+
+    RawTill(const QString& file, Menu menu, Log log)
         : m_menu(std::move(menu))
     {
         check(sqlite3_open(file.toUtf8().constData(), &m_db), m_db);
         check(setRawPragmasAsTheAppDoes(m_db), m_db);
+        if (log == Log::neverCheckpointed)
+            return;
+        m_checkpoints = WalCheckpointer::attach(m_db);
+        if (!m_checkpoints)
+            throw std::runtime_error("no checkpointer for the raw file");
+        waitForLocksInShortSteps(m_db, std::chrono::milliseconds(5000));
     }
     ~RawTill()
     {
         for (sqlite3_stmt* statement : std::as_const(m_statements))
             sqlite3_finalize(statement);
+        m_checkpoints.reset();
         sqlite3_close(m_db);
+    }
+
+    [[nodiscard]] WalCheckpointer::Counts checkpoints() const
+    {
+        return m_checkpoints ? m_checkpoints->counts() : WalCheckpointer::Counts{};
     }
 
     // Tickets [from, to); returns the milliseconds taken.
@@ -522,6 +549,7 @@ private:
 
     Menu m_menu;
     sqlite3* m_db = nullptr;
+    std::unique_ptr<WalCheckpointer> m_checkpoints;
     QHash<QString, sqlite3_stmt*> m_statements;
     QHash<QString, sqlite3_stmt*> m_inserts; // by table
     QHash<QString, sqlite3_stmt*> m_updates; // by table and columns
@@ -714,16 +742,21 @@ int main(int argc, char** argv)
     ServiceDinner service(folder(dir, "service"));
     WorkerDinner worker(folder(dir, "worker"));
     const QString rawPath = folder(dir, "raw");
-    RawTill raw(AppDatabase::resolveFilePath(rawPath), preparedRawFile(rawPath));
+    RawTill raw(AppDatabase::resolveFilePath(rawPath), preparedRawFile(rawPath), RawTill::Log::checkpointed);
+    const QString bareRawPath = folder(dir, "raw-never-checkpointed");
+    RawTill bareRaw(AppDatabase::resolveFilePath(bareRawPath), preparedRawFile(bareRawPath),
+                    RawTill::Log::neverCheckpointed);
     double serviceMs = 0;
     double workerMs = 0;
     double rawMs = 0;
+    double bareRawMs = 0;
     std::vector<double> ratios;
     std::vector<double> workerRatios;
     for (int from = 0; from < ticketCount; from += 100) {
         const double ours = service.serve(from, from + 100);
         const double bodies = worker.serve(from, from + 100);
         const double theirs = raw.serve(from, from + 100);
+        bareRawMs += bareRaw.serve(from, from + 100);
         serviceMs += ours;
         workerMs += bodies;
         rawMs += theirs;
@@ -736,10 +769,21 @@ int main(int argc, char** argv)
     std::printf("  through the ticket service %8.0f ms   raw sqlite3 %8.0f ms   %5.1f %%, median of 20 turns "
                 "%5.1f %%\n",
                 serviceMs, rawMs, 100.0 * rawMs / serviceMs, 100.0 * median(ratios));
+    const WalCheckpointer::Counts rawCheckpoints = raw.checkpoints();
+    std::printf("  raw side's log: %lld checkpoints, %lld truncations, last error %d\n",
+                static_cast<long long>(rawCheckpoints.checkpoints),
+                static_cast<long long>(rawCheckpoints.truncations), rawCheckpoints.lastError);
     std::printf("  its transaction bodies on the worker %8.0f ms   %5.1f %%, median of 20 turns %5.1f %%\n",
                 workerMs, 100.0 * rawMs / workerMs, 100.0 * median(workerRatios));
+    std::printf("  raw sqlite3 whose log is never checkpointed %8.0f ms   %5.1f %%\n", bareRawMs,
+                100.0 * bareRawMs / serviceMs);
     // A rate: tickets a second, so that a share of raw reads as the goal does.
     reportResult(benchGoals::ticketDinner, ticketCount / (serviceMs / 1e3), ticketCount / (rawMs / 1e3),
+                 "tickets/s");
+    constexpr BenchGoal neverCheckpointedRow{"ticket_service_bench",
+                                             "dinner service vs raw whose log is never checkpointed",
+                                             BenchGoal::none, 0, true};
+    reportResult(neverCheckpointedRow, ticketCount / (serviceMs / 1e3), ticketCount / (bareRawMs / 1e3),
                  "tickets/s");
     snapshots(dir);
     return 0;

@@ -5,6 +5,7 @@
 //   build/bench/shell/startup_bench
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
+#include "../support/ProcessHeap.h"
 #include "plugins/HostPluginSet.h"
 #include "plugins/api/HostPlugins.h"
 
@@ -16,6 +17,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -50,6 +52,7 @@ private:
 
 int runAsHost(int argc, char** argv)
 {
+    tuneProcessHeapAsTheHostDoes();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevano"));
     QApplication::setOrganizationName(QStringLiteral("Brevano"));
@@ -72,7 +75,11 @@ int runAsHost(int argc, char** argv)
     if (!root)
         return 3;
     layout->addWidget(root);
-    window.show();
+    // As the host program does: shown once the application's first state is laid out.
+    QTimer::singleShot(0, &window, [&window] {
+        window.ensurePolished();
+        window.show();
+    });
     return QApplication::exec();
 }
 

@@ -26,6 +26,11 @@ inline constexpr G writePathSingle{"write_path_bench", "replicated writes, 1 a t
                                    G::atLeast, 0.90, true};
 inline constexpr G writePathBatch{"write_path_bench", "replicated writes, 200 a transaction vs raw",
                                   G::atLeast, 0.90, true};
+// Each row's floor: the same raw transactions handed to a bare thread and awaited from the UI thread.
+inline constexpr G writePathSingleFloor{
+    "write_path_bench", "floor: raw 1 a transaction handed to a bare thread vs raw", G::none, 0, true};
+inline constexpr G writePathBatchFloor{
+    "write_path_bench", "floor: raw 200 a transaction handed to a bare thread vs raw", G::none, 0, true};
 inline constexpr G writePathApplier{"write_path_bench", "applier vs raw INSERT OR REPLACE", G::none, 0, true};
 inline constexpr G hubPushLean{"hub_push_bench", "POST /sync/push, lean client vs applier", G::atLeast, 0.70,
                                true};
@@ -111,10 +116,15 @@ inline constexpr G customersList{"customer_screens_bench",
                                  false};
 inline constexpr G customerAccount{
     "customer_screens_bench", "account page of 5 000 movements painted vs raw query", G::atMost, 2.0, false};
+inline constexpr G customerAccountFloor{
+    "customer_screens_bench", "floor: raw query + account page drawn vs raw query", G::none, 0, false};
 inline constexpr G checkoutPayment{
     "checkout_bench", "keypad confirm to the closed ticket painted vs recordPayment", G::atMost, 1.5, false};
 inline constexpr G checkoutFloor{
     "checkout_bench", "floor: recordPayment + completion repainted vs recordPayment", G::none, 0, false};
+inline constexpr G checkoutContentFloor{"checkout_bench",
+                                        "floor: recordPayment + checkout content repainted vs recordPayment",
+                                        G::none, 0, false};
 inline constexpr G dashboardOpen{"dashboard_bench", "dashboard opened and painted vs the sales summary alone",
                                  G::atMost, 1.5, false};
 inline constexpr G dashboardFloor{"dashboard_bench", "floor: two days' summaries + page repainted vs summary",

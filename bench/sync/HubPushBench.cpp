@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds + warmUpRounds; ++round) {
         const QList<ChangeRecord> batch = productChanges(batchSize, hub.terminalId, branch);
         const QByteArray body = PushRequest{hub.terminalId, batch}.toJson();
+        if (round == 0)
+            std::printf("one push: %lld bytes of JSON\n", static_cast<long long>(body.size()));
         // The same kind of batch again for the library's turn: the hub takes each change once.
         const QByteArray otherBody =
             PushRequest{hub.terminalId, productChanges(batchSize, hub.terminalId, branch)}.toJson();

@@ -1,8 +1,11 @@
 // Prints replicated writes per second through the write path (one write per transaction, and
 // 200 per transaction) next to raw sqlite3 running the same statements (row upsert, outbox
-// insert, clock upsert) in the same transactions; and changes applied per second from batches of
-// 200 next to raw INSERT OR REPLACE of the same rows.
+// insert, the clock row) in the same transactions, with its log synced as often; the same raw
+// transactions handed to a bare thread and awaited (the floor of any awaited form); and changes
+// applied per second from batches of 200 next to raw INSERT OR REPLACE of the same rows.
+#include "../support/BareThread.h"
 #include "../support/BenchGoals.h"
+#include "../support/RawLogCheckpoints.h"
 #include "../support/RawPragmas.h"
 #include "../support/ServiceBenchProcess.h"
 #include "ProductChanges.h"
@@ -11,7 +14,9 @@
 #include "core/time/UuidV7Generator.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/WalCheckpointer.h"
 #include "data/tables/ProductsTable.h"
+#include "support/AwaitTask.h"
 #include "sync/ChangeRecord.h"
 #include "sync/RemoteChangeApplier.h"
 #include "sync/SyncWriteContext.h"
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -119,58 +125,91 @@ ProductsCompanion product(int i)
     return changes;
 }
 
+// The write path as the application calls it: each transaction awaited from the UI thread.
+QCoro::Task<void> replicatedWrites(AppDatabase& database, SyncWriteContext& context, int perTransaction)
+{
+    const TableDefinition& products = database.products();
+    for (int done = 0; done < totalWrites; done += perTransaction) {
+        std::function<void(Connection&)> body = [&context, &products, done, perTransaction](Connection& c) {
+            for (int i = done; i < done + perTransaction; ++i)
+                context.recordUpsert(c, products, product(i));
+        };
+        co_await database.transaction(std::move(body));
+    }
+}
+
 double writePath(const QTemporaryDir& dir, const char* name, int perTransaction)
 {
     AppDatabase database(folder(dir, name));
     SyncWriteContext context(database, DeviceIdentity{newId(), newId()}, OutboxTarget::cloud);
     run(database.queryValue(QStringLiteral("SELECT 1")));
-    const TableDefinition& products = database.products();
     QElapsedTimer timer;
     timer.start();
-    for (int done = 0; done < totalWrites; done += perTransaction) {
-        std::function<void(Connection&)> body = [&, done](Connection& connection) {
-            for (int i = done; i < done + perTransaction; ++i)
-                context.recordUpsert(connection, products, product(i));
-        };
-        run(database.transaction(std::move(body)));
-    }
-    return totalWrites * 1e9 / double(timer.nsecsElapsed());
+    run(replicatedWrites(database, context, perTransaction));
+    const double rate = totalWrites * 1e9 / double(timer.nsecsElapsed());
+    std::function<WalCheckpointer::Counts(Connection&)> counting = [](Connection& c) {
+        return c.walCheckpointer() ? c.walCheckpointer()->counts() : WalCheckpointer::Counts{};
+    };
+    const WalCheckpointer::Counts counts = awaitTask(database.run(std::move(counting)));
+    std::printf("      write path: %lld checkpoints, %lld restarts of the log with truncation\n",
+                static_cast<long long>(counts.checkpoints), static_cast<long long>(counts.truncations));
+    return rate;
 }
 
-double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
+// How the raw side syncs its log (see RawLogCheckpoints.h): as the application does, on a thread
+// of its own every 1000 pages; inside its commits (SQLite's default); or never (less durable than
+// the application, shown for comparison only).
+enum class RawLog
 {
-    RawDb raw(preparedFile(dir, name));
-    sqlite3_stmt* upsert = raw.prepare(
-        R"(INSERT INTO "products" ("id", "branch_id", "created_at", "updated_at", "hlc", "origin_device_id", )"
-        R"("category_id", "name", "base_price") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT ("id") DO UPDATE SET )"
-        R"("updated_at" = excluded."updated_at", "hlc" = excluded."hlc", "origin_device_id" = excluded."origin_device_id", )"
-        R"("category_id" = excluded."category_id", "name" = excluded."name", "base_price" = excluded."base_price")");
-    sqlite3_stmt* outbox = raw.prepare(
-        R"(INSERT INTO "outbox" ("change_id", "table_name", "row_id", "op", "hlc", "payload_json", "target", "created_at") )"
-        R"(VALUES (?, 'products', ?, 'UPSERT', ?, ?, 'CLOUD', ?))");
-    sqlite3_stmt* clock = raw.prepare(R"(INSERT INTO "hlc_state" ("id", "last_hlc") VALUES (1, ?) )"
-                                      R"(ON CONFLICT ("id") DO UPDATE SET "last_hlc" = excluded."last_hlc")");
-    const QString device = newId();
-    const QString branch = newId();
-    QElapsedTimer timer;
-    timer.start();
-    for (int done = 0; done < totalWrites; done += perTransaction) {
-        raw.exec("BEGIN");
-        for (int i = done; i < done + perTransaction; ++i) {
+    checkpointedOnThread,
+    checkpointedInCommits,
+    neverSynced
+};
+
+// The same rows through raw prepared statements: the row's upsert, its outbox row with the same
+// whole-row payload text, and the clock row once per transaction with its last stamp (only the
+// last one survives the transaction, in either form).
+class RawWritePath
+{
+public:
+    RawWritePath(const QString& file, RawLog log)
+        : m_raw(file)
+    {
+        if (log == RawLog::checkpointedInCommits)
+            m_raw.exec("PRAGMA wal_autocheckpoint = 1000");
+        if (log == RawLog::checkpointedOnThread)
+            m_checkpoints = std::make_unique<RawLogCheckpoints>(m_raw.db);
+        m_upsert = m_raw.prepare(
+            R"(INSERT INTO "products" ("id", "branch_id", "created_at", "updated_at", "hlc", "origin_device_id", )"
+            R"("category_id", "name", "base_price") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT ("id") DO UPDATE SET )"
+            R"("updated_at" = excluded."updated_at", "hlc" = excluded."hlc", "origin_device_id" = excluded."origin_device_id", )"
+            R"("category_id" = excluded."category_id", "name" = excluded."name", "base_price" = excluded."base_price")");
+        m_outbox = m_raw.prepare(
+            R"(INSERT INTO "outbox" ("change_id", "table_name", "row_id", "op", "hlc", "payload_json", "target", "created_at") )"
+            R"(VALUES (?, 'products', ?, 'UPSERT', ?, ?, 'CLOUD', ?))");
+        m_clock = m_raw.prepare(R"(INSERT INTO "hlc_state" ("id", "last_hlc") VALUES (1, ?) )"
+                                R"(ON CONFLICT ("id") DO UPDATE SET "last_hlc" = excluded."last_hlc")");
+    }
+
+    void transaction(int first, int count)
+    {
+        m_raw.step(m_begin);
+        QString hlc;
+        for (int i = first; i < first + count; ++i) {
             const QString id = newId();
             const qint64 now = SystemClock().nowMs();
-            const QString hlc = HlcTimestamp(now, i % 1000, device).toString();
+            hlc = HlcTimestamp(now, i % 1000, m_device).toString();
             const QString label = QStringLiteral("Ürün %1").arg(i);
-            bindText(upsert, 1, id);
-            bindText(upsert, 2, branch);
-            sqlite3_bind_int64(upsert, 3, now);
-            sqlite3_bind_int64(upsert, 4, now);
-            bindText(upsert, 5, hlc);
-            bindText(upsert, 6, device);
-            bindText(upsert, 7, QStringLiteral("cat-1"));
-            bindText(upsert, 8, label);
-            sqlite3_bind_int64(upsert, 9, 100 + i);
-            raw.step(upsert);
+            bindText(m_upsert, 1, id);
+            bindText(m_upsert, 2, m_branch);
+            sqlite3_bind_int64(m_upsert, 3, now);
+            sqlite3_bind_int64(m_upsert, 4, now);
+            bindText(m_upsert, 5, hlc);
+            bindText(m_upsert, 6, m_device);
+            bindText(m_upsert, 7, QStringLiteral("cat-1"));
+            bindText(m_upsert, 8, label);
+            sqlite3_bind_int64(m_upsert, 9, 100 + i);
+            m_raw.step(m_upsert);
             // The same whole-row payload text that the write path stores: every column, in order.
             const QString payload =
                 QStringLiteral(
@@ -178,18 +217,66 @@ double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
                     R"("origin_device_id":"%5","deleted_at":null,"category_id":"cat-1","name":"%6",)"
                     R"("barcode":null,"image_path":null,"base_price":%7,"kdv_rate_bp":null,)"
                     R"("is_active":true,"sort_order":0})")
-                    .arg(id, branch, QString::number(now), hlc, device, label, QString::number(100 + i));
-            bindText(outbox, 1, newId());
-            bindText(outbox, 2, id);
-            bindText(outbox, 3, hlc);
-            bindText(outbox, 4, payload);
-            sqlite3_bind_int64(outbox, 5, now);
-            raw.step(outbox);
-            bindText(clock, 1, hlc);
-            raw.step(clock);
+                    .arg(id, m_branch, QString::number(now), hlc, m_device, label, QString::number(100 + i));
+            bindText(m_outbox, 1, newId());
+            bindText(m_outbox, 2, id);
+            bindText(m_outbox, 3, hlc);
+            bindText(m_outbox, 4, payload);
+            sqlite3_bind_int64(m_outbox, 5, now);
+            m_raw.step(m_outbox);
         }
-        raw.exec("COMMIT");
+        bindText(m_clock, 1, hlc);
+        m_raw.step(m_clock);
+        m_raw.step(m_commit);
     }
+
+    [[nodiscard]] std::int64_t checkpoints() const
+    {
+        return m_checkpoints ? m_checkpoints->checkpoints() : 0;
+    }
+
+private:
+    RawDb m_raw;
+    std::unique_ptr<RawLogCheckpoints> m_checkpoints; // goes before the connection closes
+    sqlite3_stmt* m_begin = m_raw.prepare("BEGIN");
+    sqlite3_stmt* m_commit = m_raw.prepare("COMMIT");
+    sqlite3_stmt* m_upsert = nullptr;
+    sqlite3_stmt* m_outbox = nullptr;
+    sqlite3_stmt* m_clock = nullptr;
+    const QString m_device = newId();
+    const QString m_branch = newId();
+};
+
+double rawWrites(const QTemporaryDir& dir, const char* name, int perTransaction, RawLog log)
+{
+    RawWritePath raw(preparedFile(dir, name), log);
+    QElapsedTimer timer;
+    timer.start();
+    for (int done = 0; done < totalWrites; done += perTransaction)
+        raw.transaction(done, perTransaction);
+    const double rate = totalWrites * 1e9 / double(timer.nsecsElapsed());
+    if (log == RawLog::checkpointedOnThread)
+        std::printf("      raw: %lld checkpoints\n", static_cast<long long>(raw.checkpoints()));
+    return rate;
+}
+
+// The floor of the awaited form: the raw transactions, each handed to a bare thread and awaited
+// from the UI thread the way the database worker hands results back.
+QCoro::Task<void> bareHopWrites(BareThread& thread, RawWritePath& raw, int perTransaction)
+{
+    for (int done = 0; done < totalWrites; done += perTransaction) {
+        BareThreadHop hop{&thread, [&raw, done, perTransaction] { raw.transaction(done, perTransaction); }};
+        co_await hop;
+    }
+}
+
+double bareHopRawWrites(const QTemporaryDir& dir, const char* name, int perTransaction)
+{
+    RawWritePath raw(preparedFile(dir, name), RawLog::checkpointedOnThread);
+    BareThread thread;
+    QElapsedTimer timer;
+    timer.start();
+    run(bareHopWrites(thread, raw, perTransaction));
     return totalWrites * 1e9 / double(timer.nsecsElapsed());
 }
 
@@ -226,6 +313,7 @@ double applied(const QTemporaryDir& dir,
 double rawApplied(const QTemporaryDir& dir, const char* name, const QList<ChangeRecord>& changes)
 {
     RawDb raw(preparedFile(dir, name));
+    RawLogCheckpoints checkpoints(raw.db);
     const ValueMap& first = changes.front().data;
     QStringList columns;
     QStringList marks;
@@ -278,24 +366,50 @@ int main(int argc, char** argv)
     std::printf("%d replicated writes into products, WAL, synchronous NORMAL\n", totalWrites);
     // The machine may be shared: the two sides take turns on new files, round by round, and each
     // keeps its best round.
-    constexpr int rounds = 3;
+    constexpr int rounds = 5;
     for (int perTransaction : {1, batchSize}) {
         double ours = 0;
         double raw = 0;
+        double floor = 0;
+        double rawInCommits = 0;
+        double rawNeverSynced = 0;
         for (int round = 0; round < rounds; ++round) {
             const QByteArray tag = QByteArray::number(perTransaction) + '-' + QByteArray::number(round);
             const double oursNow = writePath(dir, ("w" + tag).constData(), perTransaction);
-            const double rawNow = rawWrites(dir, ("r" + tag).constData(), perTransaction);
+            const double rawNow =
+                rawWrites(dir, ("r" + tag).constData(), perTransaction, RawLog::checkpointedOnThread);
+            const double floorNow = bareHopRawWrites(dir, ("f" + tag).constData(), perTransaction);
+            const double inCommitsNow =
+                rawWrites(dir, ("c" + tag).constData(), perTransaction, RawLog::checkpointedInCommits);
+            const double neverSyncedNow =
+                rawWrites(dir, ("n" + tag).constData(), perTransaction, RawLog::neverSynced);
             std::printf(
-                "  %3d per transaction, round %d: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
-                perTransaction, round + 1, oursNow, rawNow, 100.0 * oursNow / rawNow);
+                "  %3d per transaction, round %d: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%   "
+                "raw handed to a bare thread %8.0f/s   %5.1f %%\n",
+                perTransaction, round + 1, oursNow, rawNow, 100.0 * oursNow / rawNow, floorNow,
+                100.0 * floorNow / rawNow);
+            std::printf(
+                "      raw checkpointing inside its commits %8.0f/s   raw never syncing its log %8.0f/s\n",
+                inCommitsNow, neverSyncedNow);
             ours = std::max(ours, oursNow);
             raw = std::max(raw, rawNow);
+            floor = std::max(floor, floorNow);
+            rawInCommits = std::max(rawInCommits, inCommitsNow);
+            rawNeverSynced = std::max(rawNeverSynced, neverSyncedNow);
         }
-        std::printf("  %3d per transaction, best: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%\n",
-                    perTransaction, ours, raw, 100.0 * ours / raw);
-        reportResult(perTransaction == 1 ? benchGoals::writePathSingle : benchGoals::writePathBatch, ours,
-                     raw, "writes/s");
+        std::printf(
+            "  %3d per transaction, best: write path %8.0f/s   raw sqlite3 %8.0f/s   %5.1f %%   raw handed "
+            "to a bare thread %8.0f/s   %5.1f %%\n",
+            perTransaction, ours, raw, 100.0 * ours / raw, floor, 100.0 * floor / raw);
+        std::printf(
+            "      raw checkpointing inside its commits %8.0f/s (%5.1f %%)   raw never syncing its log "
+            "%8.0f/s (%5.1f %%)\n",
+            rawInCommits, 100.0 * ours / rawInCommits, rawNeverSynced, 100.0 * ours / rawNeverSynced);
+        const bool single = perTransaction == 1;
+        reportResult(single ? benchGoals::writePathSingle : benchGoals::writePathBatch, ours, raw,
+                     "writes/s");
+        reportResult(single ? benchGoals::writePathSingleFloor : benchGoals::writePathBatchFloor, floor, raw,
+                     "writes/s");
     }
     const QString branch = newId();
     const QList<ChangeRecord> changes = incomingChanges(branch);

@@ -186,3 +186,69 @@ TEST_F(CustomerAccountRepositoryTest, TheAccountListFollowsItsTables)
     ASSERT_TRUE(pay(account, 900, ticket, options).ok());
     ASSERT_TRUE(waitUntil([&] { return !latest.isEmpty() && latest[0].balance == Money(900); }));
 }
+
+TEST_F(CustomerAccountRepositoryTest, TheAccountPageShowsWhatTheWholeLedgerHolds)
+{
+    const QString ticket = ticketOf({900});
+    PaymentOptions options;
+    options.customerId = customerId;
+    ASSERT_TRUE(pay(account, 900, ticket, options).ok());
+    const QString later = charge(customerId, 300);
+    const QString gone = charge(customerId, 50);
+    awaitTask(m_writer->softDeleteRow(m_database->accountTransactions(), gone));
+    const QString other = customer(QStringLiteral("Başka"));
+    charge(other, 70);
+    ASSERT_TRUE(collect(other, {{Money(70), cash.id}}).ok());
+    // 300 to the later charge, 200 to the ticket's; the later charge's allocation is withdrawn, so
+    // those 300 settle the oldest charge instead.
+    ASSERT_TRUE(collect(customerId, {{Money(500), cash.id}}, {later}).ok());
+    const QString withdrawn =
+        value(QStringLiteral("SELECT id FROM account_payment_allocations WHERE debit_txn_id = ?"), {later})
+            .toText();
+    awaitTask(m_writer->softDeleteRow(m_database->accountPaymentAllocations(), withdrawn));
+
+    QObject receiver;
+    std::shared_ptr<const CustomerAccountPage> page;
+    m_accounts->watchCustomerAccountPage(
+        customerId, &receiver,
+        [&](const std::shared_ptr<const CustomerAccountPage>& shown) { page = shown; });
+    ASSERT_TRUE(waitUntil([&] { return page != nullptr; }));
+    EXPECT_EQ(page->customer.id, customerId);
+    EXPECT_EQ(page->balance(), Money(700));
+    EXPECT_EQ(page->openChargeCount, 2);
+    ASSERT_EQ(page->movements.size(), 3U);
+    const AccountMovement& charged = page->movements[0];
+    EXPECT_EQ(charged.ticketId, ticket);
+    EXPECT_FALSE(charged.ticketNumber.isEmpty());
+    EXPECT_EQ(charged.open, Money(400));
+    EXPECT_EQ(page->movements[1].open, Money(300));
+    EXPECT_EQ(page->movements[2].open, std::nullopt);
+    EXPECT_EQ(page->movements[2].description, QStringLiteral("Havale"));
+
+    // Row by row the same as the ledger the statement and the collection read.
+    const CustomerAccount whole = accountOf(customerId);
+    const QHash<QString, Money> running = whole.runningBalances();
+    const QHash<QString, Money> open(whole.openCharges.begin(), whole.openCharges.end());
+    ASSERT_EQ(qsizetype(page->movements.size()), whole.transactions.size());
+    for (qsizetype i = 0; i < whole.transactions.size(); ++i) {
+        const AccountTransaction& kept = whole.transactions[i];
+        const AccountMovement& shown = page->movements[std::size_t(i)];
+        SCOPED_TRACE(kept.id.toStdString());
+        EXPECT_EQ(shown.id, kept.id);
+        EXPECT_EQ(shown.createdAt, kept.createdAt);
+        EXPECT_EQ(shown.debit, isDebit(kept));
+        EXPECT_EQ(shown.amount, Money(kept.amount));
+        EXPECT_EQ(shown.methodId, kept.methodId);
+        EXPECT_EQ(shown.balanceAfter, running.value(kept.id));
+        EXPECT_EQ(shown.open,
+                  open.contains(kept.id) ? std::optional<Money>(open.value(kept.id)) : std::nullopt);
+        EXPECT_EQ(shown.ticketNumber, kept.ticketId ? whole.ticketNumbers.value(*kept.ticketId) : QString());
+    }
+
+    // The page follows a collection; a deleted customer has none.
+    ASSERT_TRUE(collect(customerId, {{Money(700), card.id}}).ok());
+    ASSERT_TRUE(waitUntil([&] { return page && page->openChargeCount == 0; }));
+    EXPECT_EQ(page->balance(), Money::zero);
+    ASSERT_TRUE(awaitTask(m_accounts->deleteCustomer(customerId)));
+    EXPECT_TRUE(waitUntil([&] { return page == nullptr; }));
+}

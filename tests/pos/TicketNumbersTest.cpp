@@ -94,3 +94,41 @@ TEST(TicketNumbersTest, DeletedTicketsStillCountAndTheDevicePrefixComesFromItsOw
     EXPECT_EQ(unknownDevice, QStringLiteral("K1-000001")) << "without a devices row the prefix is K1";
     EXPECT_EQ(afterDeleted, QStringLiteral("K2-000043"));
 }
+
+// The service's hint hands out what a fresh read would: after its own tickets it goes on from
+// memory, and any ticket row it did not insert, or a draw whose row was never stored or was
+// rolled back, makes it read the numbers again.
+TEST(TicketNumbersTest, TheHintNeverHandsOutANumberAFreshReadWouldNot)
+{
+    QTemporaryDir dir;
+    AppDatabase db(dir.path());
+    TicketNumberHint hint;
+    const QString prefix = QStringLiteral("K1");
+    const auto drawAndStore = [&](Connection& c) {
+        const QString number = hint.next(c, prefix);
+        addTicket(c, db.tickets(), number);
+        hint.taken(QStringLiteral("id-") + number);
+        return number;
+    };
+    const QStringList drawn = awaitTask(db.transaction([&](Connection& c) {
+        QStringList numbers;
+        numbers << drawAndStore(c) << drawAndStore(c);
+        addTicket(c, db.tickets(), QStringLiteral("K1-000040")); // pulled from another device's copy
+        numbers << drawAndStore(c);
+        addTicket(c, db.tickets(), QStringLiteral("G1-000090")); // another prefix
+        numbers << drawAndStore(c);
+        numbers << hint.next(c, prefix); // its row never stored
+        numbers << drawAndStore(c);
+        return numbers;
+    }));
+    EXPECT_EQ(drawn,
+              (QStringList{"K1-000001", "K1-000002", "K1-000041", "K1-000042", "K1-000043", "K1-000043"}));
+
+    EXPECT_THROW(awaitTask(db.transaction([&](Connection& c) {
+                     drawAndStore(c);
+                     throw std::runtime_error("rolled back");
+                 })),
+                 std::runtime_error);
+    const QString afterRollback = awaitTask(db.transaction([&](Connection& c) { return drawAndStore(c); }));
+    EXPECT_EQ(afterRollback, QStringLiteral("K1-000044")) << "the rolled-back number is free again";
+}

@@ -107,6 +107,17 @@ TEST_F(SyncWriteContextTest, LaterUpsertKeepsCreationAndBranchAndStampsIncreasin
         EXPECT_NE(outbox[i - 1].value(u"change_id").text(), outbox[i].value(u"change_id").text());
     }
     EXPECT_EQ(rows[0].value(u"hlc").text(), outbox[2].value(u"hlc").text());
+
+    // A change of a few columns carries the whole row as stored after it, kept columns included.
+    const QJsonObject payload =
+        readJsonObject(query(QStringLiteral("SELECT payload_json FROM outbox ORDER BY seq DESC LIMIT 1"))[0]
+                           .value(u"payload_json")
+                           .text()
+                           .toUtf8());
+    EXPECT_EQ(payload.value(QStringLiteral("name")).toString(), QStringLiteral("Çay"));
+    EXPECT_EQ(payload.value(QStringLiteral("created_at")).toInteger(), created);
+    EXPECT_EQ(payload.value(QStringLiteral("base_price")).toInteger(), 1500);
+    EXPECT_EQ(payload.value(QStringLiteral("hlc")).toString(), rows[0].value(u"hlc").text());
 }
 
 TEST_F(SyncWriteContextTest, SoftDeleteQueuesADeleteAndAMissingRowLeavesNoTrace)

@@ -4,9 +4,13 @@
 
 OpenCharges computeOpenCharges(const QList<LedgerEntry>& entries, const QList<LedgerAllocation>& allocations)
 {
-    const QList<LedgerEntry> ordered = ledgerOrder(entries);
+    // A ledger read in its order (the usual case) is taken as it is.
+    const QList<LedgerEntry> ordered =
+        std::is_sorted(entries.begin(), entries.end(), ledgerBefore<LedgerEntry>) ? entries
+                                                                                  : ledgerOrder(entries);
     OpenCharges open;
     QHash<QString, qsizetype> openIndex;
+    openIndex.reserve(ordered.size());
     QList<const LedgerEntry*> credits;
     for (const LedgerEntry& entry : ordered) {
         if (entry.isDebit) {

@@ -11,14 +11,18 @@
 #include <algorithm>
 #include <utility>
 
+// Whether `a` comes before `b` in the ledger: by `createdAt`, then by `id` in text order.
+template <typename Entry> [[nodiscard]] bool ledgerBefore(const Entry& a, const Entry& b)
+{
+    if (a.createdAt != b.createdAt)
+        return a.createdAt < b.createdAt;
+    return a.id < b.id;
+}
+
 // Entries by `createdAt` ascending, then by `id` in text order.
 template <typename Entry> [[nodiscard]] QList<Entry> ledgerOrder(QList<Entry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.createdAt != b.createdAt)
-            return a.createdAt < b.createdAt;
-        return a.id < b.id;
-    });
+    std::stable_sort(entries.begin(), entries.end(), ledgerBefore<Entry>);
     return entries;
 }
 

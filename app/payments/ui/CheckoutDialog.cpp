@@ -4,6 +4,7 @@
 #include "backoffice/StaffSessionNotifier.h"
 #include "backoffice/TranslationRepository.h"
 #include "core/money/MoneyFormatter.h"
+#include "data/LiveQuery.h"
 #include "payments/CheckoutMethods.h"
 #include "pos/TicketService.h"
 #include "printing/ui/PrintActions.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -36,8 +38,17 @@ CheckoutDialog* CheckoutDialog::open(QWidget* context,
     // The keypad types amounts as the checkout shows its money.
     dialog->m_session->state().entry.decimalMark =
         MoneyFormatter::forLocale(AppLocalizations::of(host).locale()).decimalMark();
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 24);
+    auto* frame = new QVBoxLayout(dialog);
+    frame->setContentsMargins(24, 20, 24, 24);
+    // The content lies wholly inside the rounded surface. Painted opaque with it (by the dialog's
+    // filter: a palette set here would reach every child), whatever changes inside is repainted on
+    // its own, not through the dimmed backdrop and the window beneath.
+    auto* content = new QWidget(dialog);
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
+    content->installEventFilter(dialog);
+    frame->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     dialog->buildHeader(column);
     dialog->m_pages = new QStackedWidget(dialog);
@@ -97,6 +108,10 @@ void CheckoutDialog::finish()
 
 bool CheckoutDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && m_pages && watched == m_pages->parentWidget()) {
+        QPainter painter(static_cast<QWidget*>(watched));
+        painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), AppTheme::of(this).surface());
+    }
     if (event->type() == QEvent::Resize && watched == ModalOverlay::hostFor(this)) {
         const bool wide = static_cast<QWidget*>(watched)->width() >= wideWidth;
         if (wide != m_wide)
@@ -140,7 +155,7 @@ void CheckoutDialog::follow()
 {
     const CheckoutRequest& request = m_session->request();
     const TicketSnapshotWatch& watch = m_services.snapshots;
-    watch(request.ticketId, this, [this](const std::optional<TicketSnapshot>& snapshot) {
+    m_ticketWatch = watch(request.ticketId, this, [this](const std::optional<TicketSnapshot>& snapshot) {
         m_snapshot = snapshot;
         rebuildPaymentsTaken();
         refresh();
@@ -232,13 +247,22 @@ QCoro::Task<void> CheckoutDialog::takePayment()
     if (staff)
         userId = staff->user.id;
     m_taking = true;
-    refresh();
+    m_take->setEnabled(false);
     CheckoutSession::AccountApproval approval = accountApproval();
     QCoro::Task<CheckoutStep> taking = session->takePayment(m_methods, m_settings, userId, approval);
     const CheckoutStep step = co_await std::move(taking);
     if (!self)
         co_return;
     m_taking = false;
+    // The ticket as the payment left it, shown at once rather than after the live read it woke.
+    if (step.after)
+        m_snapshot = step.after;
+    if (step.kind == CheckoutStep::Kind::completed) {
+        // The completion is the checkout's last page: nothing on it follows the ticket any more.
+        delete m_ticketWatch.data();
+    } else if (step.after) {
+        rebuildPaymentsTaken();
+    }
     const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     switch (step.kind) {
     case CheckoutStep::Kind::skipped:

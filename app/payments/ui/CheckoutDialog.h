@@ -34,6 +34,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class FormDropDown;
+class LiveQuery;
 
 class CheckoutDialog final : public QFrame
 {
@@ -115,6 +116,7 @@ private:
     QPointer<ModalOverlay> m_overlay;
 
     std::optional<TicketSnapshot> m_snapshot;
+    QPointer<LiveQuery> m_ticketWatch;
     QList<PaymentMethod> m_methods;
     std::optional<CurrencySettings> m_settings;
     QHash<QString, QString> m_methodNames;

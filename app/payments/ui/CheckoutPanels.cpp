@@ -414,6 +414,23 @@ void CheckoutDialog::refresh()
         m_paidValue->setText(money.formatMoney(paid));
         m_paidPair->setVisible(paid > Money::zero);
     }
+    m_completedChange->setVisible(state.change > Money::zero);
+    m_completedChange->setText(l10n.pick(QStringLiteral("Para üstü: "), QStringLiteral("Change: ")) +
+                               money.formatMoney(state.change));
+    const Money owed = due();
+    const PaymentPlan planned = plan();
+    const QString code = planned.currency.value_or(baseCurrencyCode());
+    const MoneyFormatter paymentMoney = MoneyFormatter::forCurrency(l10n.locale(), code);
+    const Money remaining = remainingFor(state.entry, planned, owed);
+    QString remainingText = money.formatMoney(remaining);
+    if (planned.rate)
+        remainingText +=
+            QStringLiteral(" · ") + paymentMoney.formatMoney(foreignUnitsFor(remaining, *planned.rate));
+    m_remainingValue->setText(remainingText);
+    // The form stays behind the completion for good.
+    if (state.completed)
+        return;
+
     const std::optional<PaymentMethod> chosen = method();
     const bool cash = isCash();
     const bool account = chosen && isAccountMethod(*chosen);
@@ -421,11 +438,6 @@ void CheckoutDialog::refresh()
     refreshAccountCard();
     m_cashBox->setVisible(cash);
     m_currency->setVisible(cash && m_currency->property("offered").toBool());
-
-    const Money owed = due();
-    const PaymentPlan planned = plan();
-    const QString code = planned.currency.value_or(baseCurrencyCode());
-    const MoneyFormatter paymentMoney = MoneyFormatter::forCurrency(l10n.locale(), code);
     const std::optional<QString>& typed = state.entry.typed;
     m_amount->setText(!typed
                           ? paymentMoney.formatMoney(planned.dueInCurrency)
@@ -441,16 +453,7 @@ void CheckoutDialog::refresh()
                           ? l10n.pick(QStringLiteral("Para üstü: "), QStringLiteral("Change: ")) +
                                 money.formatMoney(change)
                           : QString());
-    const Money remaining = remainingFor(state.entry, planned, owed);
-    QString remainingText = money.formatMoney(remaining);
-    if (planned.rate)
-        remainingText +=
-            QStringLiteral(" · ") + paymentMoney.formatMoney(foreignUnitsFor(remaining, *planned.rate));
-    m_remainingValue->setText(remainingText);
     m_narrowRemaining->setText(l10n.pick(QStringLiteral("Kalan tutar"), QStringLiteral("Remaining")) +
                                QStringLiteral(": ") + remainingText);
     m_take->setEnabled(!m_taking && !state.busy && chosen && planned.tendered > Money::zero);
-    m_completedChange->setVisible(state.change > Money::zero);
-    m_completedChange->setText(l10n.pick(QStringLiteral("Para üstü: "), QStringLiteral("Change: ")) +
-                               money.formatMoney(state.change));
 }

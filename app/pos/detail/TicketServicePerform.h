@@ -16,9 +16,10 @@ template <typename R> QCoro::Task<Result<R>> TicketService::perform(std::functio
     std::shared_ptr<QList<PrintJob>> printJobs = claim ? std::make_shared<QList<PrintJob>>() : nullptr;
     QCoro::Task<Result<R>> work =
         refusableRun<R>(database,
-                        [&database, &writer, snapshots = m_snapshots, printJobs,
+                        [&database, &writer, snapshots = m_snapshots, numbers = m_numbers, printJobs,
                          body = std::move(body)](Connection& connection) -> R {
                             TicketTransaction transaction(connection, database, writer, snapshots.get());
+                            transaction.drawTicketNumbersWith(numbers.get());
                             if (printJobs)
                                 transaction.handKitchenJobsToPrinter();
                             const auto committed = [&] {

@@ -5,7 +5,9 @@
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/ChipButton.h"
+#include "shell/ui/ChipRow.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/ProductTile.h"
 #include "shell/ui/TextStyle.h"
@@ -55,7 +57,7 @@ MenuPanel::MenuPanel(std::function<void(const Product&, bool)> onTap, QWidget* p
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* chips = new QWidget(chipScroll);
+    auto* chips = new ChipRow(chipScroll);
     m_chips = new QHBoxLayout(chips);
     m_chips->setContentsMargins(0, 0, 0, 0);
     m_chips->setSpacing(8);
@@ -65,6 +67,8 @@ MenuPanel::MenuPanel(std::function<void(const Product&, bool)> onTap, QWidget* p
     m_gridScroll = new QScrollArea(this);
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The grid's range changes with every category and search: the flat handle repaints cheaply.
+    m_gridScroll->setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, m_gridScroll));
     auto* gridPage = new QWidget(m_gridScroll);
     auto* gridColumn = new QVBoxLayout(gridPage);
     gridColumn->setContentsMargins(0, 0, 0, 0);
@@ -154,13 +158,14 @@ void MenuPanel::rebuildChips()
     m_chipOf.clear();
     QWidget* host = m_chips->parentWidget();
     m_allChip = new ChipButton(l10n.pick(QStringLiteral("Tümü"), QStringLiteral("All")), !m_filter.categoryId,
-                               std::nullopt, host);
+                               std::nullopt, host, ChipButton::Shadow::byParent);
     m_allChip->setObjectName(QStringLiteral("category-all"));
     connect(m_allChip, &ChipButton::clicked, this, [this] { selectCategory(std::nullopt); });
     m_chips->addWidget(m_allChip);
     for (const MenuCategory& category : m_categories) {
         auto* chip = new ChipButton(m_categoryNames.value(category.id, category.name),
-                                    m_filter.categoryId == category.id, std::nullopt, host);
+                                    m_filter.categoryId == category.id, std::nullopt, host,
+                                    ChipButton::Shadow::byParent);
         chip->setObjectName(QStringLiteral("category-") + category.name);
         chip->setIconFile(categoryIconFile(category.icon));
         const QString id = category.id;

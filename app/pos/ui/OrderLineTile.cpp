@@ -30,51 +30,40 @@ QString correctionLabel(const QString& kind, const AppLocalizations& l10n)
     return l10n.pick(QStringLiteral("İptal"), QStringLiteral("Void"));
 }
 
-// A label on a pill of its own colour, painted: a style sheet of its own would make every line
-// tile polish and lay out under a style of its own.
-class LineStatusBadge final : public QLabel
+// The fonts of the tile's painted texts.
+struct LineTileFonts
 {
-public:
-    LineStatusBadge(const QString& text, const QColor& fill, QWidget* parent)
-        : QLabel(text, parent)
-        , m_fill(fill)
-    {
-        setContentsMargins(13, 2, 13, 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(m_fill);
-            const qreal radius = std::min(10.0, height() / 2.0);
-            painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor m_fill;
+    QFont title = textFont(TextStyle::titleSmall);
+    QFont unitPrice = textFont(TextStyle::bodySmall);
+    QFont amount = textFont(TextStyle::titleSmall, QFont::Bold);
+    QFont badge = textFont(TextStyle::labelSmall);
+    QFont quantity = textFont(TextStyle::titleSmall);
 };
 
-// "New" on the table colours of a bill request, "Sent" on those of a free table.
-QLabel* statusBadge(bool unsent, QWidget* parent)
+const LineTileFonts& lineTileFonts()
 {
-    const AppLocalizations l10n = AppLocalizations::of(parent);
-    const TableStatusColors colours =
-        AppColors::of(parent).forStatus(unsent ? TableStatus::billRequested : TableStatus::empty);
-    auto* badge =
-        new LineStatusBadge(unsent ? l10n.pick(QStringLiteral("Yeni"), QStringLiteral("New"))
-                                   : l10n.pick(QStringLiteral("Gönderildi"), QStringLiteral("Sent")),
-                            colours.fill, parent);
-    badge->setObjectName(QStringLiteral("line-status"));
-    applyTextStyle(badge, TextStyle::labelSmall);
-    setTextColor(badge, colours.foreground);
-    return badge;
+    static const LineTileFonts fonts;
+    return fonts;
 }
+
+// A place in the tile's layout that the tile paints: spaced by the layout as a label is (a plain
+// spacer counts as empty and gets no spacing).
+class PaintedPlace final : public QSpacerItem
+{
+public:
+    using QSpacerItem::QSpacerItem;
+    [[nodiscard]] bool isEmpty() const override { return false; }
+};
+
+// A place as large as a label of this text would ask for.
+QSpacerItem* textPlace(const QFont& font, const QString& text, QSizePolicy::Policy horizontal)
+{
+    const QSize size = QFontMetrics(font).size(0, text);
+    return new PaintedPlace(size.width(), size.height(), horizontal, QSizePolicy::Preferred);
+}
+
+// The badge's text inside its pill.
+constexpr QMargins badgePadding(13, 2, 13, 2);
 
 } // namespace
 
@@ -115,32 +104,77 @@ OrderLineLook OrderLineLook::of(const TicketSnapshot& snapshot,
     return look;
 }
 
+int OrderLineLook::shape() const
+{
+    return int(unsent) | int(!modifiers.isEmpty()) << 1 | int(!note.isEmpty()) << 2 |
+           int(corrections.size()) << 3;
+}
+
 OrderLineTile::OrderLineTile(OrderLineLook look,
                              std::function<void()> onTap,
                              std::function<void(int units)> onUnits,
                              QWidget* parent)
-    : QFrame(parent)
+    : QWidget(parent)
     , m_look(std::move(look))
     , m_onTap(std::move(onTap))
+    , m_onUnits(std::move(onUnits))
 {
     setCursor(Qt::PointingHandCursor);
+}
+
+void OrderLineTile::setPlaceHeight(int height)
+{
+    if (height == m_placeHeight)
+        return;
+    m_placeHeight = height;
+    if (!m_built)
+        updateGeometry();
+}
+
+QSize OrderLineTile::sizeHint() const { return m_built ? QWidget::sizeHint() : QSize(0, m_placeHeight); }
+
+QSize OrderLineTile::minimumSizeHint() const
+{
+    return m_built ? QWidget::minimumSizeHint() : QSize(0, m_placeHeight);
+}
+
+int OrderLineTile::heightAt(int width) const
+{
+    if (!m_built)
+        return m_placeHeight;
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+void OrderLineTile::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    // The texts are painted: read out from the tile (one not built yet is hidden).
+    m_status = statusText();
+    setAccessibleName(m_look.title);
+    setAccessibleDescription(QStringList{m_look.unitPrice, m_look.amount, m_status, m_look.quantity}
+                                 .join(QLatin1Char(' '))
+                                 .trimmed());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(4);
 
+    // The title, unit price, amount, badge and quantity are painted in places the layout keeps
+    // for them (labels of their own made every tile as dear to style and show as ten widgets).
+    const LineTileFonts& fonts = lineTileFonts();
     auto* top = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* titleLabel = new ElidedLabel(m_look.title, this);
-    applyTextStyle(titleLabel, TextStyle::titleSmall);
-    names->addWidget(titleLabel);
-    QLabel* unitLabel = makeLabel(m_look.unitPrice, TextStyle::bodySmall, this);
-    setMuted(unitLabel);
-    names->addWidget(unitLabel);
+    const int titleHeight = QFontMetrics(fonts.title).height();
+    m_title = new PaintedPlace(int(QFontMetricsF(fonts.title).horizontalAdvance(m_look.title)) + 2,
+                               titleHeight, QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addItem(m_title);
+    m_unitPrice = textPlace(fonts.unitPrice, m_look.unitPrice, QSizePolicy::Preferred);
+    names->addItem(m_unitPrice);
     top->addLayout(names, 1);
-    QLabel* amount = makeLabel(m_look.amount, TextStyle::titleSmall, this, QFont::Bold);
-    amount->setObjectName(QStringLiteral("line-amount"));
-    top->addWidget(amount, 0, Qt::AlignTop);
+    m_amount = textPlace(fonts.amount, m_look.amount, QSizePolicy::Preferred);
+    top->addItem(m_amount);
     column->addLayout(top);
 
     if (!m_look.modifiers.isEmpty()) {
@@ -164,16 +198,73 @@ OrderLineTile::OrderLineTile(OrderLineLook look,
     }
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(statusBadge(m_look.unsent, this));
+    const QSize statusSize = QFontMetrics(fonts.badge).size(0, m_status);
+    m_badge = new PaintedPlace(statusSize.width() + badgePadding.left() + badgePadding.right(),
+                               statusSize.height() + badgePadding.top() + badgePadding.bottom(),
+                               QSizePolicy::Preferred, QSizePolicy::Preferred);
+    bottom->addItem(m_badge);
     bottom->addStretch(1);
     if (m_look.unsent) {
-        bottom->addWidget(new QuantityStepper(m_look.units, 1, std::nullopt, std::move(onUnits), this));
+        bottom->addWidget(new QuantityStepper(m_look.units, 1, std::nullopt, m_onUnits, this));
     } else {
-        QLabel* quantity = makeLabel(m_look.quantity, TextStyle::titleSmall, this);
-        quantity->setObjectName(QStringLiteral("line-quantity"));
-        bottom->addWidget(quantity);
+        m_quantity = textPlace(fonts.quantity, m_look.quantity, QSizePolicy::Preferred);
+        bottom->addItem(m_quantity);
     }
     column->addLayout(bottom);
+    ensurePolished();
+    updateGeometry();
+    // Children made under a shown tile stay hidden until shown.
+    if (isVisible()) {
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
+    }
+}
+
+QString OrderLineTile::statusText() const
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    return m_look.unsent ? l10n.pick(QStringLiteral("Yeni"), QStringLiteral("New"))
+                         : l10n.pick(QStringLiteral("Gönderildi"), QStringLiteral("Sent"));
+}
+
+void OrderLineTile::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    if (!m_built)
+        return;
+    const LineTileFonts& fonts = lineTileFonts();
+    QPainter painter(this);
+    const QColor text = palette().color(QPalette::WindowText);
+    auto draw = [&painter](const QRect& place, const QFont& font, const QColor& colour,
+                           const QString& shown) {
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(place, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    };
+    const QRect title = m_title->geometry();
+    const QString shownTitle =
+        QFontMetricsF(fonts.title).horizontalAdvance(m_look.title) > title.width()
+            ? QFontMetrics(fonts.title).elidedText(m_look.title, Qt::ElideRight, title.width())
+            : m_look.title;
+    draw(title, fonts.title, text, shownTitle);
+    draw(m_unitPrice->geometry(), fonts.unitPrice, AppColors::of(this).muted, m_look.unitPrice);
+    // At the top of the row, as tall as its text (a layout gives a spacer the whole row).
+    draw(QRect(m_amount->geometry().topLeft(), m_amount->sizeHint()), fonts.amount, text, m_look.amount);
+    if (m_quantity)
+        draw(m_quantity->geometry(), fonts.quantity, text, m_look.quantity);
+
+    // "New" on the table colours of a bill request, "Sent" on those of a free table.
+    const TableStatusColors colours =
+        AppColors::of(this).forStatus(m_look.unsent ? TableStatus::billRequested : TableStatus::empty);
+    const QRect pill = m_badge->geometry();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colours.fill);
+    const qreal radius = std::min(10.0, pill.height() / 2.0);
+    painter.drawRoundedRect(QRectF(pill), radius, radius);
+    painter.setFont(fonts.badge);
+    painter.setPen(colours.foreground);
+    painter.drawText(pill.marginsRemoved(badgePadding), Qt::AlignLeft | Qt::AlignVCenter, m_status);
 }
 
 void OrderLineTile::mouseReleaseEvent(QMouseEvent* event)

@@ -1,14 +1,18 @@
 #include "pos/ui/OrderPanel.h"
 
+#include "pos/ui/OrderLineList.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ui/EmptyState.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -53,21 +57,28 @@ OrderPanel::OrderPanel(OrderPanelActions actions, QWidget* parent)
     column->addLayout(header);
 
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new FlatScrollBar(Qt::Vertical, scroll));
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OrderPanel::showView);
+    scroll->viewport()->installEventFilter(this);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("order-lines"));
-    m_lines = new QVBoxLayout(list);
-    m_lines->setContentsMargins(0, 0, 0, 0);
-    m_lines->setSpacing(0);
-    // The line rows (divider and tile each) come before the empty state.
+    // A line added below grows the list: only the new part is painted, not the lines in view.
+    list->setAttribute(Qt::WA_StaticContents);
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    m_lines = new OrderLineList(list);
+    listColumn->addWidget(m_lines);
     m_empty = new EmptyState(AppIcon::fastfood,
                              l10n.pick(QStringLiteral("Sepet boş"), QStringLiteral("Cart is empty")),
                              l10n.pick(QStringLiteral("Eklemek için bir ürüne dokunun."),
                                        QStringLiteral("Tap a product to add it.")),
                              nullptr, list);
-    m_lines->addWidget(m_empty);
-    m_lines->addStretch(1);
+    listColumn->addWidget(m_empty);
+    listColumn->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
@@ -192,7 +203,7 @@ OrderLineTile* OrderPanel::makeTile(const TicketItem& line, OrderLineLook look)
             if (const std::optional<TicketItem> live = liveLine(); live && m_actions.onQuantityChanged)
                 m_actions.onQuantityChanged(*live, units);
         },
-        m_lines->parentWidget());
+        m_lines);
     tile->setObjectName(QStringLiteral("line-") + line.productNameSnapshot);
     return tile;
 }
@@ -212,48 +223,48 @@ void OrderPanel::showLines()
     for (const TicketItem& line : lines)
         shown.insert(line.id);
 
-    // Rows of lines that went.
-    for (auto row = m_rows.begin(); row != m_rows.end();) {
-        if (shown.contains(row.key())) {
-            ++row;
+    // Tiles of lines that went.
+    for (auto tile = m_tiles.begin(); tile != m_tiles.end();) {
+        if (shown.contains(tile.key())) {
+            ++tile;
             continue;
         }
-        for (QWidget* widget : {row->divider, static_cast<QWidget*>(row->tile)}) {
-            m_lines->removeWidget(widget);
-            widget->hide();
-            widget->deleteLater(); // later: the tap that led here may still be running in it
-        }
-        row = m_rows.erase(row);
+        (*tile)->hide();
+        (*tile)->deleteLater(); // later: the tap that led here may still be running in it
+        tile = m_tiles.erase(tile);
     }
-    // New lines get a row, changed ones a new tile in place of the old, the others stay as they are.
+    // New lines get a tile, changed ones a new tile in place of the old, the others stay as they are.
+    QList<OrderLineTile*> ordered;
+    ordered.reserve(lines.size());
     for (const TicketItem& line : lines) {
         OrderLineLook look = OrderLineLook::of(*m_snapshot, line, corrections.value(line.id),
                                                displayName(line), m_money, l10n);
-        auto row = m_rows.find(line.id);
-        if (row == m_rows.end()) {
-            m_rows.insert(line.id, {makeDivider(m_lines->parentWidget()), makeTile(line, std::move(look))});
-        } else if (row->tile->look() != look) {
-            OrderLineTile* fresh = makeTile(line, std::move(look));
-            delete m_lines->replaceWidget(row->tile, fresh);
-            row->tile->hide();
-            row->tile->deleteLater();
-            row->tile = fresh;
+        auto tile = m_tiles.find(line.id);
+        if (tile == m_tiles.end()) {
+            tile = m_tiles.insert(line.id, makeTile(line, std::move(look)));
+        } else if ((*tile)->look() != look) {
+            (*tile)->hide();
+            (*tile)->deleteLater();
+            *tile = makeTile(line, std::move(look));
         }
+        ordered.append(*tile);
     }
-    // Each row at its place: a new one goes in, the kept ones move only when the order changed.
-    for (int i = 0; i < lines.size(); ++i) {
-        const LineRow& row = m_rows[lines[i].id];
-        const QLayoutItem* divider = m_lines->itemAt(2 * i);
-        const QLayoutItem* tile = m_lines->itemAt(2 * i + 1);
-        if (!divider || divider->widget() != row.divider || !tile || tile->widget() != row.tile) {
-            m_lines->removeWidget(row.divider);
-            m_lines->removeWidget(row.tile);
-            m_lines->insertWidget(2 * i, row.divider);
-            m_lines->insertWidget(2 * i + 1, row.tile);
-        }
-        row.divider->setVisible(i > 0);
-    }
+    m_lines->setTiles(std::move(ordered));
     m_empty->setVisible(lines.isEmpty());
+}
+
+// Tells the list which part of it is in view.
+void OrderPanel::showView()
+{
+    const QWidget* viewport = m_scroll->viewport();
+    m_lines->setView(QRect(m_lines->mapFrom(viewport, QPoint(0, 0)), viewport->size()));
+}
+
+bool OrderPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        showView();
+    return QFrame::eventFilter(watched, event);
 }
 
 void OrderPanel::showSums()
@@ -287,7 +298,7 @@ void OrderPanel::showButtons()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     const Money due = m_snapshot ? m_snapshot->remainingDue() : Money();
-    const bool hasLines = !m_rows.isEmpty();
+    const bool hasLines = !m_tiles.isEmpty();
     const bool hasUnsent = m_snapshot && !m_snapshot->unsentItems().isEmpty();
     const bool requested = m_snapshot && m_snapshot->status() == TicketStatus::billRequested;
     m_discount->setVisible(m_snapshot.has_value());

@@ -4,7 +4,8 @@
 // the buttons that send, bill, pay and print. It holds no state of its own: it shows the snapshot
 // it was given (none before the first product) and calls the order screen back. A new snapshot
 // changes only what changed: the tile of each line, keyed by its id, is added, made again or
-// removed on its own, so the list keeps its scroll position and the tiles that stayed.
+// removed on its own, so the list keeps its scroll position and the tiles that stayed. Only the
+// tiles near the list's view are built (see OrderLineList); the others keep their place.
 #include "core/money/MoneyFormatter.h"
 #include "pos/TicketSnapshot.h"
 #include "pos/ui/OrderLineTile.h"
@@ -15,9 +16,11 @@
 #include <functional>
 #include <optional>
 
+class OrderLineList;
 class OrderLineTile;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 struct OrderPanelActions
@@ -48,11 +51,6 @@ public:
     [[nodiscard]] QString displayName(const TicketItem& line) const;
 
 private:
-    struct LineRow
-    {
-        QWidget* divider;
-        OrderLineTile* tile;
-    };
     struct SumRow
     {
         QLabel* name;
@@ -63,6 +61,8 @@ private:
     void showLines();
     void showSums();
     void showButtons();
+    void showView();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     [[nodiscard]] OrderLineTile* makeTile(const TicketItem& line, OrderLineLook look);
     [[nodiscard]] SumRow addSum(QVBoxLayout* sums, bool large = false);
     static void showSum(const SumRow& row, const QString& label, const std::optional<QString>& value);
@@ -72,10 +72,10 @@ private:
     QHash<QString, QString> m_names;
     std::optional<TicketSnapshot> m_snapshot;
     QPushButton* m_discount;
-    QVBoxLayout* m_lines;
+    QScrollArea* m_scroll;
+    OrderLineList* m_lines;
     QWidget* m_empty;
-    QHash<QString, LineRow> m_rows; // line id → its divider and tile
-    QStringList m_order;            // the line ids as the list shows them
+    QHash<QString, OrderLineTile*> m_tiles; // line id → its tile
     SumRow m_subtotal;
     SumRow m_discountSum;
     SumRow m_vat;

@@ -4,6 +4,7 @@
 #include "shell/AppLocalizations.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
+#include "shell/ui/ShapedLine.h"
 #include "shell/ui/TextStyle.h"
 
 #include <QPainter>
@@ -22,7 +23,7 @@ TableStatusFilterChip::TableStatusFilterChip(TableStatus status, int count, bool
 
 QSize TableStatusFilterChip::sizeHint() const
 {
-    return {14 + 12 + 8 + fontMetrics().horizontalAdvance(text()) + 16, 36};
+    return {14 + 12 + 8 + m_label.advanceOf(text(), font()) + 16, 36};
 }
 
 void TableStatusFilterChip::paintEvent(QPaintEvent*)
@@ -41,5 +42,5 @@ void TableStatusFilterChip::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(14, (height() - 12) / 2.0, 12, 12));
     painter.setPen(m_selected ? colors.foreground : theme.onSurface());
     painter.setFont(font());
-    painter.drawText(QRect(34, 0, width() - 34, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    drawShapedLine(painter, m_label.of(text(), font()), QRect(34, 0, width() - 34, height()));
 }

@@ -4,6 +4,7 @@
 // ("Occupied (3)"). Selected it takes the status's fill and border; otherwise the surface with a
 // thin outline. Key: "status-filter-" + the status name.
 #include "core/enums/TableStatus.h"
+#include "shell/ui/ShapedLine.h"
 
 #include <QAbstractButton>
 
@@ -23,4 +24,6 @@ protected:
 private:
     TableStatus m_status;
     bool m_selected;
+    // Measured and drawn from the same shaping.
+    mutable ShapedLabel m_label;
 };

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QStaticText>
 
 #include <cmath>
@@ -44,6 +43,14 @@ void drawCard(QPainter& painter, const TableStatusColors& colors, QSize size, qr
     painter.drawRoundedRect(QRectF(0.75, 0.75, size.width() - 1.5, size.height() - 1.5), 16, 16);
 }
 
+constexpr int tilePadding = 14;
+
+void drawDivider(QPainter& painter, const TableStatusColors& colors, int width, int y)
+{
+    painter.setPen(QPen(colors.border, 1));
+    painter.drawLine(QPointF(tilePadding, y), QPointF(width - tilePadding, y));
+}
+
 QColor blend(const QColor& from, const QColor& to, qreal progress)
 {
     const auto mix = [progress](float a, float b) { return a + (b - a) * float(progress); };
@@ -51,29 +58,55 @@ QColor blend(const QColor& from, const QColor& to, qreal progress)
                             mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
 }
 
-// The card of a tile: its fill and border. Drawn once per look and size (a floor has a few)
-// and then copied: stroking a rounded border is the dearest part of a tile.
-QPixmap tileCard(const TableStatusColors& colors, QSize size, qreal borderWidth, qreal ratio)
+// The card of a tile: its fill, border and the line above its caption. Drawn once per look and
+// size (a floor has a few) and then copied: stroking a rounded border is the dearest part of a
+// tile. Bounded: cleared when full.
+class TileCards
 {
-    const QString key = QStringLiteral("tile-card:%1:%2:%3x%4:%5:%6")
-                            .arg(colors.fill.rgba())
-                            .arg(colors.border.rgba())
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(borderWidth)
-                            .arg(ratio);
-    QPixmap card;
-    if (QPixmapCache::find(key, &card))
-        return card;
-    card = QPixmap(size * ratio);
-    card.setDevicePixelRatio(ratio);
-    card.fill(Qt::transparent);
-    QPainter painter(&card);
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawCard(painter, colors, size, borderWidth);
-    painter.end();
-    QPixmapCache::insert(key, card);
-    return card;
+public:
+    QPixmap get(const TableStatusColors& colors, QSize size, qreal borderWidth, int dividerY, qreal ratio)
+    {
+        const Key key{colors.fill.rgba(), colors.border.rgba(), size, int(borderWidth * 4),
+                      dividerY,           int(ratio * 100)};
+        if (const auto found = m_cards.constFind(key); found != m_cards.cend())
+            return *found;
+        if (m_cards.size() >= limit)
+            m_cards.clear();
+        QPixmap card(size * ratio);
+        card.setDevicePixelRatio(ratio);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawCard(painter, colors, size, borderWidth);
+        drawDivider(painter, colors, size.width(), dividerY);
+        painter.end();
+        return *m_cards.insert(key, card);
+    }
+
+private:
+    static constexpr qsizetype limit = 64;
+    struct Key
+    {
+        QRgb fill;
+        QRgb border;
+        QSize size;
+        int borderQuarters;
+        int dividerY;
+        int ratioPercent;
+        friend bool operator==(const Key&, const Key&) = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.fill, key.border, key.size.width(), key.size.height(),
+                              key.borderQuarters, key.dividerY, key.ratioPercent);
+        }
+    };
+    QHash<Key, QPixmap> m_cards;
+};
+
+TileCards& tileCards()
+{
+    static TileCards cards;
+    return cards;
 }
 
 // A tile's texts laid out once, cut to their room: the same names, states and amounts come back
@@ -216,13 +249,18 @@ void TilePainter::paint(QPainter& painter,
     const int height = frame.height();
     painter.save();
     painter.translate(frame.topLeft());
+    const int pad = tilePadding;
+    const int bottom = height - pad;
+    const int dividerY = bottom - valueMetrics.height() - 8;
     const qreal borderWidth = focused ? 3 : 1.5;
-    if (change)
+    if (change) {
         drawCard(painter, colors, frame.size(), borderWidth);
-    else
-        painter.drawPixmap(0, 0, tileCard(colors, frame.size(), borderWidth, devicePixelRatio));
+        drawDivider(painter, colors, width, dividerY);
+    } else {
+        painter.drawPixmap(0, 0,
+                           tileCards().get(colors, frame.size(), borderWidth, dividerY, devicePixelRatio));
+    }
 
-    const int pad = 14;
     const int inner = width - 2 * pad;
     ShapedTexts& shaped = shapedTexts();
     painter.setFont(nameFont);
@@ -250,10 +288,6 @@ void TilePainter::paint(QPainter& painter,
         painter.drawText(pill, Qt::AlignCenter, text);
     }
 
-    const int bottom = height - pad;
-    const int dividerY = bottom - valueMetrics.height() - 8;
-    painter.setPen(QPen(colors.border, 1));
-    painter.drawLine(QPointF(pad, dividerY), QPointF(width - pad, dividerY));
     painter.setPen(colors.foreground);
     // The value keeps its width (up to 60 %); the caption takes what is left.
     const int valueTop = bottom - valueMetrics.height();

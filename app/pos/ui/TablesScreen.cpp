@@ -126,7 +126,10 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
         m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
         scheduleRebuild();
     });
-    rebuild();
+    // Tabs, chips and tiles are first built when the inputs have answered (or the wait is over):
+    // built empty now they would be thrown away moments later.
+    if (!isLoaded() && !m_rebuildPending)
+        m_loadingTimeout.start();
 }
 
 void TablesScreen::buildHeader(QVBoxLayout* page)
@@ -147,7 +150,34 @@ void TablesScreen::buildHeader(QVBoxLayout* page)
     m_searchButton->setAutoRaise(true);
     connect(m_searchButton, &QToolButton::clicked, this, &TablesScreen::openSearch);
     row->addWidget(m_searchButton);
+    // The search field is made when it is first opened (most visits never search).
+    m_headerRow = row;
+    row->addStretch();
 
+    m_reservationsButton =
+        new QPushButton(appIcon(AppIcon::hourglass, theme.primary(), 20),
+                        l10n.pick(QStringLiteral("Rezervasyonlar"), QStringLiteral("Reservations")), this);
+    m_reservationsButton->setObjectName(QStringLiteral("open-reservations"));
+    m_reservationsButton->setProperty("variant", QStringLiteral("outlined"));
+    connect(m_reservationsButton, &QPushButton::clicked, this,
+            [this] { go(QStringLiteral("/tables/reservations")); });
+    row->addWidget(m_reservationsButton);
+    m_takeawayButton =
+        new QPushButton(appIcon(AppIcon::add, theme.onPrimary(), 20),
+                        l10n.pick(QStringLiteral("Yeni Paket"), QStringLiteral("New Takeaway")), this);
+    m_takeawayButton->setObjectName(QStringLiteral("new-takeaway"));
+    m_takeawayButton->setProperty("variant", QStringLiteral("filled"));
+    connect(m_takeawayButton, &QPushButton::clicked, this, [this] { go(QStringLiteral("/sales")); });
+    row->addWidget(m_takeawayButton);
+    page->addLayout(row);
+    refreshHeader();
+}
+
+void TablesScreen::buildSearchBox()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const AppTheme theme = AppTheme::of(this);
+    const QString searchText = l10n.pick(QStringLiteral("Masa ara"), QStringLiteral("Search tables"));
     m_searchBox = new QWidget(this);
     auto* searchRow = new QHBoxLayout(m_searchBox);
     searchRow->setContentsMargins(0, 0, 0, 0);
@@ -170,34 +200,16 @@ void TablesScreen::buildHeader(QVBoxLayout* page)
     connect(close, &QToolButton::clicked, this, &TablesScreen::closeSearch);
     searchRow->addWidget(close);
     m_searchBox->setMaximumWidth(420);
-    m_searchBox->hide();
-    row->addWidget(m_searchBox, 1);
-    row->addStretch();
-
-    m_reservationsButton =
-        new QPushButton(appIcon(AppIcon::hourglass, theme.primary(), 20),
-                        l10n.pick(QStringLiteral("Rezervasyonlar"), QStringLiteral("Reservations")), this);
-    m_reservationsButton->setObjectName(QStringLiteral("open-reservations"));
-    m_reservationsButton->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_reservationsButton, &QPushButton::clicked, this,
-            [this] { go(QStringLiteral("/tables/reservations")); });
-    row->addWidget(m_reservationsButton);
-    m_takeawayButton =
-        new QPushButton(appIcon(AppIcon::add, theme.onPrimary(), 20),
-                        l10n.pick(QStringLiteral("Yeni Paket"), QStringLiteral("New Takeaway")), this);
-    m_takeawayButton->setObjectName(QStringLiteral("new-takeaway"));
-    m_takeawayButton->setProperty("variant", QStringLiteral("filled"));
-    connect(m_takeawayButton, &QPushButton::clicked, this, [this] { go(QStringLiteral("/sales")); });
-    row->addWidget(m_takeawayButton);
-    page->addLayout(row);
-    refreshHeader();
+    // After the title and the search button, before the stretch.
+    m_headerRow->insertWidget(2, m_searchBox, 1);
 }
 
 void TablesScreen::refreshHeader()
 {
     m_title->setVisible(!m_searchOpen);
     m_searchButton->setVisible(!m_searchOpen);
-    m_searchBox->setVisible(m_searchOpen);
+    if (m_searchBox)
+        m_searchBox->setVisible(m_searchOpen);
     const bool actions = !m_waiter && !m_searchOpen;
     m_reservationsButton->setVisible(actions);
     m_takeawayButton->setVisible(actions);
@@ -332,13 +344,20 @@ void TablesScreen::buildChips()
 
 void TablesScreen::buildBodyFrame()
 {
-    const AppLocalizations l10n = AppLocalizations::of(this);
     auto* body = new QWidget;
     m_bodyColumn = new QVBoxLayout(body);
     m_bodyColumn->setContentsMargins(0, 4, 0, 24);
     m_grid = new FloorGrid(m_clock, body);
     connect(m_grid, &FloorGrid::tileTapped, this, &TablesScreen::onTableTap);
     m_bodyColumn->addWidget(m_grid);
+    // "No matching tables" is made the first time a filter matches nothing.
+    m_bodyColumn->addStretch(1);
+    m_bodyScroll->setWidget(body);
+}
+
+void TablesScreen::buildNoMatch()
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
     auto* clear =
         new QPushButton(l10n.pick(QStringLiteral("Filtreyi temizle"), QStringLiteral("Clear filter")));
     clear->setObjectName(QStringLiteral("tables-clear-filter"));
@@ -346,12 +365,10 @@ void TablesScreen::buildBodyFrame()
     connect(clear, &QPushButton::clicked, this, &TablesScreen::clearFilter);
     m_noMatch = new EmptyState(
         AppIcon::search, l10n.pick(QStringLiteral("Eşleşen masa yok"), QStringLiteral("No matching tables")),
-        std::nullopt, clear, body);
+        std::nullopt, clear);
     m_noMatch->setObjectName(QStringLiteral("tables-no-match"));
-    m_noMatch->hide();
-    m_bodyColumn->addWidget(m_noMatch);
-    m_bodyColumn->addStretch(1);
-    m_bodyScroll->setWidget(body);
+    // Below the grid, above the stretch.
+    m_bodyColumn->insertWidget(m_bodyColumn->indexOf(m_grid) + 1, m_noMatch);
 }
 
 void TablesScreen::buildBody()
@@ -368,7 +385,11 @@ void TablesScreen::buildBody()
     // The same tables again (the minute tick, a ticket's new line): only changed tiles repaint.
     m_grid->setTiles(std::move(faces));
     m_grid->setVisible(tables);
-    m_noMatch->setVisible(!m_plan.takeawaySelected && m_plan.noMatch);
+    const bool noMatch = !m_plan.takeawaySelected && m_plan.noMatch;
+    if (noMatch && !m_noMatch)
+        buildNoMatch();
+    if (m_noMatch)
+        m_noMatch->setVisible(noMatch);
     delete m_takeaway;
     if (m_plan.takeawaySelected) {
         m_takeaway = buildTakeaway();
@@ -421,6 +442,8 @@ void TablesScreen::selectStatus(TableStatus status)
 
 void TablesScreen::openSearch()
 {
+    if (!m_searchBox)
+        buildSearchBox();
     m_searchOpen = true;
     refreshHeader();
     m_search->setFocus();
@@ -429,7 +452,8 @@ void TablesScreen::openSearch()
 void TablesScreen::closeSearch()
 {
     m_searchOpen = false;
-    m_search->clear();
+    if (m_search)
+        m_search->clear();
     refreshHeader();
 }
 

@@ -74,12 +74,14 @@ private:
     void arrived(Input input);
     void scheduleRebuild();
     void rebuild();
+    void buildSearchBox();
     void refreshHeader();
     void buildTabs();
     void fitTabs();
     void buildChips();
     void buildBodyFrame();
     void buildBody();
+    void buildNoMatch();
     [[nodiscard]] QWidget* buildTakeaway();
     void selectSection(std::optional<QString> section);
     void selectStatus(TableStatus status);
@@ -118,6 +120,7 @@ private:
 
     // The floor's column (stretching) and, at its right, room for a side panel.
     QHBoxLayout* m_sideBySide = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
     QLabel* m_title = nullptr;
     QToolButton* m_searchButton = nullptr;
     QWidget* m_searchBox = nullptr;

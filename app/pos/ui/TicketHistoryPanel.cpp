@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -99,18 +100,18 @@ struct TimelineRow
 struct TimelineLines
 {
     int width = -1;
-    std::vector<std::unique_ptr<QTextLayout>> texts;
+    std::vector<std::shared_ptr<QTextLayout>> texts;
     std::vector<int> heights;
 };
 
 // Lays `text` out in lines `width` wide as word-wrapped text is drawn (lines apart by the
 // font's leading).
-std::unique_ptr<QTextLayout> wrappedTimelineText(const QString& text,
+std::shared_ptr<QTextLayout> wrappedTimelineText(const QString& text,
                                                  const QFont& font,
                                                  int width,
                                                  int* height)
 {
-    auto layout = std::make_unique<QTextLayout>(text, font);
+    auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
     layout->setTextOption(option);
@@ -128,6 +129,21 @@ std::unique_ptr<QTextLayout> wrappedTimelineText(const QString& text,
     layout->endLayout();
     *height = int(std::ceil(y));
     return layout;
+}
+
+// An entry's mark: the icon on a filled circle.
+QPixmap timelineMark(AppIcon icon, const AppTheme& theme, qreal ratio)
+{
+    QPixmap mark(QSize(28, 28) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.primaryContainer());
+    painter.drawEllipse(QRectF(0, 0, 28, 28));
+    painter.drawPixmap(6, 6, iconPixmap(icon, theme.primary(), 16, ratio));
+    return mark;
 }
 
 // The entries painted in one widget: a history can be long, and a row of widgets per entry costs
@@ -178,17 +194,18 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QFont metaFace = textFont(TextStyle::bodySmall);
         const QRect dirty = event->rect();
+        QHash<int, QPixmap> marks;
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             const TimelineRow& row = m_rows[i];
             if (row.top > dirty.bottom() || row.top + row.height < dirty.top())
                 continue;
             if (i + 1 < m_rows.size())
                 painter.fillRect(QRectF(15, row.top + 28, 2, row.height - 28), theme.outlineVariant());
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(theme.primaryContainer());
-            painter.drawEllipse(QRectF(2, row.top, 28, 28));
-            painter.drawPixmap(8, row.top + 6,
-                               iconPixmap(row.icon, theme.primary(), 16, devicePixelRatioF()));
+            // Entries share a few marks: each is drawn once per paint and copied.
+            auto mark = marks.constFind(int(row.icon));
+            if (mark == marks.cend())
+                mark = marks.insert(int(row.icon), timelineMark(row.icon, theme, devicePixelRatioF()));
+            painter.drawPixmap(2, row.top, *mark);
             painter.setPen(theme.onSurface());
             lines.texts[std::size_t(i)]->draw(&painter, row.textRect.topLeft());
             painter.setPen(muted);
@@ -209,13 +226,24 @@ private:
         });
         if (laid == m_lines.end()) {
             laid = m_lines[0].width < 0 || m_linesNewest == 1 ? m_lines.begin() : m_lines.begin() + 1;
+            // A sentence on one line that fits the new width too is not shaped again.
+            const TimelineLines& other = laid == m_lines.begin() ? m_lines[1] : m_lines[0];
+            const bool otherFits = other.width >= 0 && other.texts.size() == std::size_t(m_rows.size());
             laid->width = textWidth;
             laid->texts.clear();
             laid->heights.clear();
             const QFont textFace = textFont(TextStyle::bodyMedium);
-            for (const TimelineRow& row : std::as_const(m_rows)) {
+            for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                if (otherFits) {
+                    const std::shared_ptr<QTextLayout>& known = other.texts[std::size_t(i)];
+                    if (known->lineCount() == 1 && known->lineAt(0).naturalTextWidth() <= textWidth) {
+                        laid->texts.push_back(known);
+                        laid->heights.push_back(other.heights[std::size_t(i)]);
+                        continue;
+                    }
+                }
                 int height = 0;
-                laid->texts.push_back(wrappedTimelineText(row.text, textFace, textWidth, &height));
+                laid->texts.push_back(wrappedTimelineText(m_rows[i].text, textFace, textWidth, &height));
                 laid->heights.push_back(height);
             }
         }

@@ -4,10 +4,17 @@
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/HexColor.h"
+#include "shell/ui/PillShadowEffect.h"
 #include "shell/ui/TextStyle.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
+#include <QMoveEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 namespace {
@@ -19,41 +26,150 @@ QColor blend(const QColor& a, const QColor& b, qreal t)
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
+constexpr qreal chipShadowBlur = 12;
+constexpr QPointF chipShadowOffset(0, 2);
+constexpr qreal chipShadowOpacity = 0.4;
+constexpr int chipShadowMargin = 16; // beyond the blur's reach
+
+QGraphicsEffect* makeChipShadowEffect(const QColor& primary)
+{
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setBlurRadius(chipShadowBlur);
+    shadow->setOffset(chipShadowOffset);
+    shadow->setColor(withOpacity(primary, chipShadowOpacity));
+    return shadow;
+}
+
+// The shadow a selected chip of `size` casts, drawn by the same effect the chip carries on its
+// own, `chipShadowMargin` wider on each side; made once per size and colour.
+QPixmap chipShadowPixmap(QSize size, const QColor& primary)
+{
+    const QString key =
+        QStringLiteral("chipShadow-%1x%2-%3").arg(size.width()).arg(size.height()).arg(primary.rgba());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    // The effect draws the chip over its shadow: the shadow is moved below the chip, clear of
+    // it, and only the shadow is kept.
+    const QSize area = size + QSize(2 * chipShadowMargin, 2 * chipShadowMargin);
+    const int apart = area.height();
+    const QRectF sceneArea(-chipShadowMargin, -chipShadowMargin, area.width(), apart + area.height());
+    QGraphicsScene scene(sceneArea);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(QPointF(), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
+    auto* chip = scene.addPath(pill, Qt::NoPen, Qt::black);
+    QGraphicsEffect* shadow = makeChipShadowEffect(primary);
+    static_cast<QGraphicsDropShadowEffect*>(shadow)->setOffset(chipShadowOffset + QPointF(0, apart));
+    chip->setGraphicsEffect(shadow);
+    QImage drawing(sceneArea.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    {
+        QPainter painter(&drawing);
+        scene.render(&painter, QRectF(QPointF(), sceneArea.size()), sceneArea);
+    }
+    const QPixmap pixmap = QPixmap::fromImage(drawing.copy(QRect(QPoint(0, apart), area)));
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 } // namespace
 
-ChipButton::ChipButton(const QString& label, bool selected, std::optional<AppIcon> icon, QWidget* parent)
+ChipButton::ChipButton(const QString& label,
+                       bool selected,
+                       std::optional<AppIcon> icon,
+                       QWidget* parent,
+                       Shadow shadow)
     : QAbstractButton(parent)
+    , m_shadow(shadow)
     , m_selected(selected)
     , m_icon(icon)
     , m_selection(selected ? 1 : 0)
-    , m_ease(new QVariantAnimation(this))
 {
     setText(label);
     setFont(textFont(TextStyle::labelLarge));
     setCursor(Qt::PointingHandCursor);
-    m_ease->setDuration(200);
-    connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_selection = value.toDouble();
-        update();
-    });
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 2);
-    shadow->setColor(withOpacity(AppTheme::of(parent).primary(), 0.4));
-    shadow->setEnabled(selected);
-    setGraphicsEffect(shadow);
+    // A row holds many chips and one is selected: the shadow and the easing are made when needed.
+    if (selected)
+        showOwnShadow(true);
+}
+
+void ChipButton::showOwnShadow(bool shown)
+{
+    if (m_shadow != Shadow::own || (!graphicsEffect() && !shown))
+        return;
+    if (!graphicsEffect())
+        setGraphicsEffect(new PillShadowEffect(int(chipShadowBlur), chipShadowOffset,
+                                               withOpacity(AppTheme::of(this).primary(), chipShadowOpacity),
+                                               this));
+    graphicsEffect()->setEnabled(shown);
+}
+
+QRect ChipButton::shadowArea(const QRect& geometry)
+{
+    return geometry.adjusted(-chipShadowMargin, -chipShadowMargin, chipShadowMargin, chipShadowMargin);
+}
+
+void ChipButton::paintShadow(QPainter& painter) const
+{
+    if (m_shadow != Shadow::byParent || !m_selected)
+        return;
+    painter.drawPixmap(shadowArea(geometry()).topLeft(),
+                       chipShadowPixmap(size(), AppTheme::of(this).primary()));
+}
+
+void ChipButton::updateParentShadow(const QRect& geometry) const
+{
+    if (m_shadow == Shadow::byParent && m_selected && parentWidget())
+        parentWidget()->update(shadowArea(geometry));
+}
+
+void ChipButton::moveEvent(QMoveEvent* event)
+{
+    QAbstractButton::moveEvent(event);
+    updateParentShadow(QRect(event->oldPos(), size()));
+    updateParentShadow(geometry());
+}
+
+void ChipButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateParentShadow(QRect(pos(), event->oldSize()));
+    updateParentShadow(geometry());
+}
+
+void ChipButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    updateParentShadow(geometry());
+}
+
+void ChipButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    updateParentShadow(geometry());
 }
 
 void ChipButton::setSelected(bool selected)
 {
     if (selected == m_selected)
         return;
+    if (m_selected)
+        updateParentShadow(geometry());
     m_selected = selected;
-    graphicsEffect()->setEnabled(selected);
+    showOwnShadow(selected);
+    updateParentShadow(geometry());
     if (!animationsEnabled(this)) {
         m_selection = selected ? 1 : 0;
         update();
         return;
+    }
+    if (!m_ease) {
+        m_ease = new QVariantAnimation(this);
+        m_ease->setDuration(200);
+        connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_selection = value.toDouble();
+            update();
+        });
     }
     m_ease->stop();
     m_ease->setStartValue(m_selection);
@@ -72,7 +188,7 @@ QSize ChipButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int iconWidth = m_icon || !m_iconFile.isEmpty() ? 20 + 8 : 0;
-    return QSize(22 + iconWidth + metrics.horizontalAdvance(text()) + 22,
+    return QSize(22 + iconWidth + m_label.advanceOf(text(), font()) + 22,
                  14 + std::max(20, metrics.height()) + 14);
 }
 
@@ -97,5 +213,5 @@ void ChipButton::paintEvent(QPaintEvent*)
     }
     painter.setPen(foreground);
     painter.setFont(font());
-    painter.drawText(QRect(x, 0, width() - x - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    drawShapedLine(painter, shapedLabel(), QRect(x, 0, width() - x - 22, height()));
 }

@@ -42,6 +42,11 @@ PageHeader::PageHeader(const QString& title,
     }
 }
 
+void PageHeader::setTitle(const QString& title)
+{
+    findChild<ElidedLabel*>(QStringLiteral("pageTitle"))->setFullText(title);
+}
+
 void PageHeader::setSubtitle(const QString& subtitle)
 {
     auto* sub = findChild<QLabel*>(QStringLiteral("pageSubtitle"));

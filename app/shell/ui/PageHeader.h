@@ -23,6 +23,7 @@ public:
                const QList<QWidget*>& actions,
                QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     [[nodiscard]] bool actionsBesideTitle() const { return m_beside; }
 

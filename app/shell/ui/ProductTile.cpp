@@ -20,25 +20,20 @@
 
 namespace {
 
-// The text in at most `maxLines` lines of `width`, the last one cut with an ellipsis.
-QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines)
+// A text laid out once, in lines of one width: its glyphs are kept, so a repaint draws them
+// without shaping the text again.
+void layOutText(QTextLayout& layout, const QString& text, const QFont& font)
 {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    layout.setText(text);
+    layout.setFont(font);
+    layout.setCacheEnabled(true);
+}
+
+// Draws `line` as `QPainter::drawText` draws one line left-aligned and centred in `box`.
+void drawLineIn(QPainter& painter, const QTextLine& line, const QRect& box)
+{
+    const qreal height = line.y() + line.ascent() + line.descent();
+    line.draw(&painter, QPointF(box.left(), box.top() + (box.height() - height) / 2));
 }
 
 constexpr qreal shadowBlur = 10;
@@ -127,6 +122,21 @@ QPixmap cardPixmap(QSize size,
 
 } // namespace
 
+// The name in at most two lines of the tile's inner width (the last one cut with an ellipsis when
+// it needs more) and the price, shaped once for each product and width.
+struct ProductTile::Texts
+{
+    int width = -1;
+    QTextLayout name;
+    int wholeLines = 0; // the lines of `name` shown as laid out
+    QString cutLine;    // then the rest with an ellipsis, when the name needs more lines
+    QTextLayout price;
+
+    [[nodiscard]] int lineCount() const { return wholeLines + (cutLine.isEmpty() ? 0 : 1); }
+};
+
+ProductTile::~ProductTile() = default;
+
 ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
     : QFrame(parent)
     , m_options(std::move(options))
@@ -153,15 +163,37 @@ ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
 
 void ProductTile::paintShadow(QPainter& painter, const QRect& geometry)
 {
-    painter.drawPixmap(geometry.topLeft() - QPoint(shadowMargin, shadowMargin),
-                       shadowPixmap(geometry.size()));
+    const QPoint origin = geometry.topLeft() - QPoint(shadowMargin, shadowMargin);
+    const QPixmap shadow = shadowPixmap(geometry.size());
+    // The card is opaque but for its rounded corners and its outline: it hides the middle of its
+    // shadow, which is left out (most of the drawing's pixels).
+    constexpr int corner = 16;
+    constexpr int edge = 2;
+    const int w = geometry.width();
+    const int h = geometry.height();
+    if (w < 2 * corner || h < 2 * corner) {
+        painter.drawPixmap(origin, shadow);
+        return;
+    }
+    constexpr int m = shadowMargin;
+    const QRect parts[] = {
+        {0, 0, w + 2 * m, m + edge},                        // above
+        {0, m + h - edge, w + 2 * m, m + edge},             // below
+        {0, m + edge, m + edge, h - 2 * edge},              // left
+        {m + w - edge, m + edge, m + edge, h - 2 * edge},   // right
+        {m + edge, m + edge, corner - edge, corner - edge}, // the corners inside
+        {m + w - corner, m + edge, corner - edge, corner - edge},
+        {m + edge, m + h - corner, corner - edge, corner - edge},
+        {m + w - corner, m + h - corner, corner - edge, corner - edge},
+    };
+    for (const QRect& part : parts)
+        painter.drawPixmap(origin + part.topLeft(), shadow, part);
 }
 
 void ProductTile::setOptions(Options options)
 {
     m_options = std::move(options);
-    m_wrapWidth = -1;
-    m_priceText.clear();
+    m_texts.reset();
     m_longPress->stop();
     m_pressed = false;
     m_longPressed = false;
@@ -183,14 +215,11 @@ void ProductTile::paintEvent(QPaintEvent*)
     const QFont nameFont = textFont(TextStyle::titleMedium);
     const QFont priceFont = textFont(TextStyle::titleMedium, 700);
     const int inner = width() - 24;
-    if (m_wrapWidth != inner) {
-        m_nameLines = wrapLines(m_options.name, nameFont, inner, 2);
-        m_wrapWidth = inner;
-    }
-    const QStringList& nameLines = m_nameLines;
+    if (!m_texts || m_texts->width != inner)
+        layOutTexts(nameFont, priceFont, inner);
     const int lineHeight = QFontMetrics(nameFont).lineSpacing();
     const int priceHeight = QFontMetrics(priceFont).height();
-    const int textHeight = 12 + int(nameLines.size()) * lineHeight + 4 + priceHeight;
+    const int textHeight = 12 + m_texts->lineCount() * lineHeight + 4 + priceHeight;
     const QRectF picture(12, 12, inner, std::max(0, height() - 24 - textHeight));
 
     painter.drawPixmap(
@@ -218,18 +247,50 @@ void ProductTile::paintEvent(QPaintEvent*)
     }
 
     int y = int(picture.bottom()) + 12;
-    painter.setFont(nameFont);
     painter.setPen(theme.onSurface());
-    for (const QString& line : nameLines) {
-        painter.drawText(QRect(12, y, inner, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+    for (int i = 0; i < m_texts->wholeLines; ++i, y += lineHeight)
+        drawLineIn(painter, m_texts->name.lineAt(i), QRect(12, y, inner, lineHeight));
+    if (!m_texts->cutLine.isEmpty()) {
+        painter.setFont(nameFont);
+        painter.drawText(QRect(12, y, inner, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, m_texts->cutLine);
         y += lineHeight;
     }
     y += 4;
-    painter.setFont(priceFont);
     painter.setPen(theme.primary());
-    if (m_priceText.isEmpty())
-        m_priceText = priceText();
-    painter.drawText(QRect(12, y, inner, priceHeight), Qt::AlignLeft | Qt::AlignVCenter, m_priceText);
+    drawLineIn(painter, m_texts->price.lineAt(0), QRect(12, y, inner, priceHeight));
+}
+
+void ProductTile::layOutTexts(const QFont& nameFont, const QFont& priceFont, int width)
+{
+    constexpr int maxLines = 2;
+    m_texts = std::make_unique<Texts>();
+    m_texts->width = width;
+    // Each line where QPainter::drawText puts a line: below the font's leading, on a whole pixel.
+    const qreal leadingTop = std::ceil(QFontMetricsF(nameFont).leading());
+    QTextLayout& name = m_texts->name;
+    layOutText(name, m_options.name, nameFont);
+    name.beginLayout();
+    for (;;) {
+        QTextLine line = name.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, leadingTop));
+        if (name.lineCount() == maxLines && line.textStart() + line.textLength() < m_options.name.size()) {
+            // More than fits: the last line shows the rest cut with an ellipsis.
+            m_texts->cutLine = QFontMetrics(nameFont).elidedText(m_options.name.mid(line.textStart()),
+                                                                 Qt::ElideRight, width);
+            break;
+        }
+    }
+    name.endLayout();
+    m_texts->wholeLines = name.lineCount() - (m_texts->cutLine.isEmpty() ? 0 : 1);
+    QTextLayout& price = m_texts->price;
+    layOutText(price, priceText(), priceFont);
+    price.beginLayout();
+    QTextLine priceLine = price.createLine();
+    priceLine.setPosition(QPointF(0, std::ceil(QFontMetricsF(priceFont).leading())));
+    price.endLayout();
 }
 
 void ProductTile::mousePressEvent(QMouseEvent* event)

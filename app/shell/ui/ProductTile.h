@@ -7,8 +7,10 @@
 #include <QFrame>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFont;
 class QPainter;
 class QTimer;
 
@@ -44,6 +46,7 @@ public:
     };
 
     explicit ProductTile(Options options, QWidget* parent = nullptr, Shadow shadow = Shadow::own);
+    ~ProductTile() override;
 
     // The shadow a tile at `geometry` casts, as its own effect draws it.
     static void paintShadow(QPainter& painter, const QRect& geometry);
@@ -62,11 +65,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Texts;
+    // Lays out the name and the price for `width`, once per product and width.
+    void layOutTexts(const QFont& nameFont, const QFont& priceFont, int width);
+
     Options m_options;
-    // The name's lines at the width they were wrapped for, and the price, made at the first paint.
-    QStringList m_nameLines;
-    int m_wrapWidth = -1;
-    QString m_priceText;
+    std::unique_ptr<Texts> m_texts; // made at the first paint of each product
     QTimer* m_longPress;
     bool m_pressed = false;
     bool m_longPressed = false;

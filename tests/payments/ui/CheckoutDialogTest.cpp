@@ -16,6 +16,9 @@ TEST_F(CheckoutDialogTest, CashAboveTheDueGivesChangeAndCompletesTheTicket)
     click(QStringLiteral("payment-take"));
     ASSERT_TRUE(shows(QStringLiteral("payment-completed")));
     EXPECT_EQ(text(QStringLiteral("payment-completed-change")), QStringLiteral("Change: ₺17.60"));
+    // The figures beside the completion are the ticket as the payment left it.
+    UiTestWindow::settle();
+    EXPECT_EQ(text(QStringLiteral("payment-remaining")), QStringLiteral("₺0.00"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM payments WHERE amount = 3240 AND tendered = 5000 "
                                    "AND change = 1760 AND ticket_id = '%1'")
                         .arg(ticketId)),
@@ -109,6 +112,26 @@ TEST_F(CheckoutDialogTest, EurosAreTakenAtTheStoredRateWithChangeInTheStoreCurre
                                    "json_extract(payload_json, '$.foreignAmount') = 300 AND "
                                    "json_extract(payload_json, '$.currency') = 'EUR'")),
               1);
+}
+
+TEST_F(CheckoutDialogTest, ACurrencyWhoseRateWentAwayTakesNothing)
+{
+    CurrencyService& currency = container().read(currencyServiceProvider);
+    ExchangeRates rates;
+    rates.insert(QStringLiteral("EUR"), 35.5);
+    awaitTask(currency.saveRates(rates));
+    awaitTask(currency.setAcceptedCurrencies({QStringLiteral("EUR")}));
+    checkout({openTicket({10000}), {}, {}, {}, {}});
+    click(QStringLiteral("method-CASH"));
+    ASSERT_TRUE(shows(QStringLiteral("payment-currency")));
+    chooseCurrency(QStringLiteral("EUR"));
+    keys(QStringLiteral("3"));
+    awaitTask(currency.saveRates({}));
+    ASSERT_TRUE(waitUntil([&] { return !findVisible(&m_window, QStringLiteral("payment-currency")); }));
+    click(QStringLiteral("payment-take"));
+    EXPECT_EQ(notice(), QStringLiteral("The foreign amount, currency or rate is not valid"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM payments")), 0);
+    EXPECT_TRUE(findVisible<QPushButton>(&m_window, QStringLiteral("payment-take"))->isEnabled());
 }
 
 TEST_F(CheckoutDialogTest, ATapOutsideAfterAPartialPaymentReportsWhatWasPaid)

@@ -28,8 +28,9 @@ protected:
     }
     void stepper(const QString& rowKey, const QString& button)
     {
+        // The dialog shows its buttons at once and its rows once the ticket is read.
+        ASSERT_TRUE(shows(rowKey)) << rowKey.toStdString();
         QWidget* row = findVisible(&m_window, rowKey);
-        ASSERT_TRUE(row) << rowKey.toStdString();
         QWidget* press = findVisible(row, button);
         ASSERT_TRUE(press);
         QTest::mouseClick(press, Qt::LeftButton, {}, press->rect().center());

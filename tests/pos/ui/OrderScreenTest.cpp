@@ -23,6 +23,8 @@
 #include <QCoroTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QVBoxLayout>
 
@@ -242,6 +244,56 @@ TEST_F(OrderScreenTest, ChangesReuseTheMenuTilesAndRemakeOnlyTheChangedLine)
     EXPECT_EQ(findVisible(&m_window, QStringLiteral("line-Ayran")), ayran.data());
     EXPECT_EQ(visibleText(findVisible(&m_window, QStringLiteral("line-Su")), QStringLiteral("qty-value")),
               QStringLiteral("2"));
+}
+
+// A long ticket builds the line tiles near the list's view only; the others keep the height of a
+// built one and are built as they scroll into view, with a stepper that acts on their own line.
+TEST_F(OrderScreenTest, ALongTicketBuildsItsLinesAsTheyScrollIntoView)
+{
+    open({});
+    const std::optional<QString> ticketId = awaitTask(m_screen->ensureTicket());
+    ASSERT_TRUE(ticketId);
+    const Product ayran = *awaitTask(m_scope.database().selectOne(
+        m_scope.database().products(), QStringLiteral("WHERE name = 'Ayran' AND deleted_at IS NULL")));
+    TicketService& tickets = m_scope.container().read(ticketServiceProvider);
+    const QString userId = m_scope.user(QStringLiteral("Yönetici")).id;
+    constexpr int lineCount = 40;
+    for (int i = 0; i < lineCount; ++i) {
+        ASSERT_TRUE(
+            awaitTask(tickets.addCartItem(std::nullopt, ayran, *ticketId, userId, QString::number(i))).ok());
+    }
+    ASSERT_TRUE(linesShown(lineCount));
+    UiTestWindow::settle();
+    QList<QWidget*> tiles = m_window.findChildren<QWidget*>(QStringLiteral("line-Ayran"));
+    ASSERT_EQ(tiles.size(), lineCount);
+    std::sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QWidget* first = tiles.first();
+    QPointer<QWidget> last = tiles.last();
+    ASSERT_TRUE(first->findChild<QWidget*>(QStringLiteral("qty-plus")));
+    EXPECT_FALSE(last->findChild<QWidget*>(QStringLiteral("qty-plus")));
+    EXPECT_EQ(last->height(), first->height());
+    EXPECT_GT(last->y(), (lineCount - 1) * first->height());
+
+    auto* list = findVisible(&m_window, QStringLiteral("order-lines"));
+    auto* scroll = qobject_cast<QScrollArea*>(list->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitUntil([&] { return last->findChild<QWidget*>(QStringLiteral("qty-plus")); }));
+    EXPECT_EQ(last->height(), first->height());
+    EXPECT_FALSE(last->visibleRegion().isEmpty());
+    const QString lastNote = QString::number(lineCount - 1);
+    clickKey(last, QStringLiteral("qty-plus"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<TicketItem> lines = m_screen->snapshot()->normalItems();
+        return std::any_of(lines.begin(), lines.end(), [&](const TicketItem& line) {
+            return line.note == lastNote && line.quantity == 2000;
+        });
+    }));
+    for (const TicketItem& line : m_screen->snapshot()->normalItems()) {
+        if (line.note != lastNote) {
+            EXPECT_EQ(line.quantity, 1000) << line.note.value_or(QString()).toStdString();
+        }
+    }
 }
 
 TEST_F(OrderScreenTest, AScannedBarcodeAddsItsProductAndAnUnknownOneSaysSo)

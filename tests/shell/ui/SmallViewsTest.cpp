@@ -4,6 +4,7 @@
 #include "shell/ui/AppAnimationView.h"
 #include "shell/ui/BrandLogo.h"
 #include "shell/ui/ChipButton.h"
+#include "shell/ui/ChipRow.h"
 #include "shell/ui/ColorSwatchPicker.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/InitialsAvatar.h"
@@ -15,6 +16,8 @@
 #include "support/UiTestWindow.h"
 
 #include <QGraphicsEffect>
+#include <QHBoxLayout>
+#include <QScreen>
 
 TEST(SmallViewsTest, AvatarInitialsAndColours)
 {
@@ -162,4 +165,39 @@ TEST(SmallViewsTest, ChipsAndProductTilesReportPresses)
     EXPECT_EQ(tile->priceText(), QStringLiteral("₺289.00"));
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(90, 110));
     EXPECT_EQ(presses, 1);
+}
+
+TEST(SmallViewsTest, AChipRowPaintsTheShadowOfItsSelectedChipOnly)
+{
+    UiTestWindow window(AppLanguage::en);
+    auto* row = new ChipRow(&window);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* first =
+        new ChipButton(QStringLiteral("All"), true, std::nullopt, row, ChipButton::Shadow::byParent);
+    auto* second =
+        new ChipButton(QStringLiteral("Soups"), false, std::nullopt, row, ChipButton::Shadow::byParent);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    row->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first->graphicsEffect());
+    // Just under each chip's middle, where only a shadow paints, as the window shows it (a
+    // shadow left behind shows there, not in a fresh drawing).
+    auto under = [row](const ChipButton* chip) {
+        const QPoint place =
+            row->mapTo(row->window(), QPoint(chip->geometry().center().x(), chip->geometry().bottom() + 4));
+        return row->screen()
+            ->grabWindow(row->window()->winId(), place.x(), place.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    };
+    const QColor bare = under(second);
+    EXPECT_NE(under(first), bare);
+
+    first->setSelected(false);
+    second->setSelected(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(under(first), bare);
+    EXPECT_NE(under(second), bare);
 }

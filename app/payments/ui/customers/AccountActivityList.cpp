@@ -43,8 +43,8 @@ public:
         , m_colors(AppColors::of(list))
     {
         const qreal ratio = list->devicePixelRatioF();
-        m_debitIcon = namedIconPixmap(QStringLiteral("credit_card"), m_theme.error(), iconSize, ratio);
-        m_creditIcon = namedIconPixmap(QStringLiteral("payments"), m_colors.success, iconSize, ratio);
+        m_debitAvatar = avatar(QStringLiteral("credit_card"), m_theme.error(), ratio);
+        m_creditAvatar = avatar(QStringLiteral("payments"), m_colors.success, ratio);
         const int texts =
             QFontMetrics(m_titleFont).height() + lineGap + QFontMetrics(m_subtitleFont).height();
         const int trailing =
@@ -74,14 +74,7 @@ public:
         const int middle = row.top() + (row.height() - 1) / 2;
 
         const QRect avatar(row.left() + marginLeft, middle - avatarSize / 2, avatarSize, avatarSize);
-        QColor wash = colour;
-        wash.setAlphaF(0.12F);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(wash);
-        painter->drawEllipse(avatar);
-        const QPixmap& icon = line.debit ? m_debitIcon : m_creditIcon;
-        painter->drawPixmap(avatar.center().x() - iconSize / 2 + 1, avatar.center().y() - iconSize / 2 + 1,
-                            icon);
+        painter->drawPixmap(avatar.topLeft(), line.debit ? m_debitAvatar : m_creditAvatar);
 
         const QFontMetrics amountMetrics(m_amountFont);
         const QFontMetrics balanceMetrics(m_balanceFont);
@@ -122,6 +115,26 @@ public:
     }
 
 private:
+    // The round avatar of a side: its colour washed in a circle, its icon in the middle. Drawn once
+    // for the list: a row only places it.
+    static QPixmap avatar(const QString& icon, const QColor& colour, qreal ratio)
+    {
+        QPixmap face(QSize(avatarSize, avatarSize) * ratio);
+        face.setDevicePixelRatio(ratio);
+        face.fill(Qt::transparent);
+        QPainter painter(&face);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor wash = colour;
+        wash.setAlphaF(0.12F);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        const QRect circle(0, 0, avatarSize, avatarSize);
+        painter.drawEllipse(circle);
+        painter.drawPixmap(circle.center().x() - iconSize / 2 + 1, circle.center().y() - iconSize / 2 + 1,
+                           namedIconPixmap(icon, colour, iconSize, ratio));
+        return face;
+    }
+
     AccountActivityList* m_list;
     QFont m_titleFont;
     QFont m_subtitleFont;
@@ -129,8 +142,8 @@ private:
     QFont m_balanceFont;
     AppTheme m_theme;
     AppColors m_colors;
-    QPixmap m_debitIcon;
-    QPixmap m_creditIcon;
+    QPixmap m_debitAvatar;
+    QPixmap m_creditAvatar;
     int m_rowHeight = 0;
 };
 
@@ -143,23 +156,12 @@ AccountActivityModel::AccountActivityModel(QLocale locale, bool turkish, QObject
 {
 }
 
-void AccountActivityModel::setAccount(std::shared_ptr<const CustomerAccount> account)
+void AccountActivityModel::setPage(std::shared_ptr<const CustomerAccountPage> page)
 {
     beginResetModel();
-    m_account = std::move(account);
-    m_open.clear();
-    m_running.clear();
-    if (m_account) {
-        for (const auto& [id, amount] : m_account->openCharges)
-            m_open.insert(id, amount);
-        m_running.reserve(std::size_t(m_account->transactions.size()));
-        Money running;
-        for (const AccountTransaction& each : m_account->transactions) {
-            running = isDebit(each) ? running.plus(Money(each.amount)) : running.minus(Money(each.amount));
-            m_running.push_back(running);
-        }
-    }
-    m_lines.assign(m_running.size(), std::nullopt);
+    m_page = std::move(page);
+    m_lines.clear();
+    m_lines.resize(m_page ? m_page->movements.size() : 0);
     endResetModel();
 }
 
@@ -168,7 +170,8 @@ void AccountActivityModel::setMethodNames(QHash<QString, QString> names)
     if (names == m_methodNames)
         return;
     m_methodNames = std::move(names);
-    std::fill(m_lines.begin(), m_lines.end(), std::nullopt);
+    for (std::unique_ptr<AccountActivityLine>& each : m_lines)
+        each.reset();
     if (!m_lines.empty())
         emit dataChanged(index(0), index(int(m_lines.size()) - 1));
 }
@@ -200,48 +203,45 @@ QVariant AccountActivityModel::data(const QModelIndex& index, int role) const
 
 const AccountActivityLine& AccountActivityModel::line(int row) const
 {
-    std::optional<AccountActivityLine>& cached = m_lines[std::size_t(row)];
+    std::unique_ptr<AccountActivityLine>& cached = m_lines[std::size_t(row)];
     if (!cached)
-        cached = makeLine(row);
+        cached = std::make_unique<AccountActivityLine>(makeLine(row));
     return *cached;
 }
 
 AccountActivityLine AccountActivityModel::makeLine(int row) const
 {
     // Newest first: the last of the ledger is the first row.
-    const int position = int(m_running.size()) - 1 - row;
-    const AccountTransaction& txn = m_account->transactions[position];
+    const AccountMovement& movement = m_page->movements[m_lines.size() - 1 - std::size_t(row)];
     const MoneyFormatter money = MoneyFormatter::forLocale(m_locale);
     AccountActivityLine shown;
-    shown.transactionId = txn.id;
-    shown.ticketId = txn.ticketId;
-    shown.debit = isDebit(txn);
-    const QString number = txn.ticketId ? m_account->ticketNumbers.value(*txn.ticketId) : QString();
-    const bool described = txn.description && !txn.description->isEmpty();
-    QStringList subtitle{formatDateTime(txn.createdAt, m_locale)};
+    shown.transactionId = movement.id;
+    shown.ticketId = movement.ticketId;
+    shown.debit = movement.debit;
+    const QString& number = movement.ticketNumber;
+    const bool described = movement.description && !movement.description->isEmpty();
+    QStringList subtitle{formatDateTime(movement.createdAt, m_locale)};
     if (shown.debit) {
         shown.title = !number.isEmpty() ? pick(m_turkish, "Adisyon ", "Ticket ") + number
-                      : described       ? *txn.description
+                      : described       ? *movement.description
                                         : QStringLiteral("—");
-        if (!number.isEmpty() && described && *txn.description != number)
-            subtitle.append(*txn.description);
-        const auto open = m_open.constFind(txn.id);
-        subtitle.append(open != m_open.constEnd()
-                            ? pick(m_turkish, "Açık: ", "Open: ") + money.formatMoney(*open)
+        if (!number.isEmpty() && described && *movement.description != number)
+            subtitle.append(*movement.description);
+        subtitle.append(movement.open
+                            ? pick(m_turkish, "Açık: ", "Open: ") + money.formatMoney(*movement.open)
                             : pick(m_turkish, "Kapandı", "Settled"));
     } else {
         QStringList parts{pick(m_turkish, "Tahsilat", "Payment")};
-        if (txn.methodId && m_methodNames.contains(*txn.methodId))
-            parts.append(m_methodNames.value(*txn.methodId));
+        if (movement.methodId && m_methodNames.contains(*movement.methodId))
+            parts.append(m_methodNames.value(*movement.methodId));
         if (described)
-            parts.append(*txn.description);
+            parts.append(*movement.description);
         shown.title = parts.join(QStringLiteral(" · "));
     }
     shown.subtitle = subtitle.join(QStringLiteral(" · "));
-    shown.amount = (shown.debit ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) +
-                   money.formatMoney(Money(txn.amount));
-    shown.balance =
-        pick(m_turkish, "Bakiye ", "Balance ") + money.formatMoney(m_running[std::size_t(position)]);
+    shown.amount =
+        (shown.debit ? QStringLiteral("+ ") : QStringLiteral("\u2212 ")) + money.formatMoney(movement.amount);
+    shown.balance = pick(m_turkish, "Bakiye ", "Balance ") + money.formatMoney(movement.balanceAfter);
     return shown;
 }
 
@@ -261,6 +261,8 @@ AccountActivityList::AccountActivityList(AccountActivityModel* model, QWidget* p
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setItemDelegate(new ActivityRowDelegate(this));
     setModel(model);
+    // A new ledger changes how many rows the list asks room for.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         const QVariant ticket = index.data(AccountActivityModel::TicketIdRole);
         if (ticket.isValid())

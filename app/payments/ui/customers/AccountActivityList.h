@@ -7,7 +7,7 @@
 // "Settled"; collections "Payment · <method> · <note>"; each row carries "+ amount" or "− amount"
 // in its colour and "Balance <running balance>" below it. A tap on a row with a ticket reports the
 // ticket. Key: "accountActivity"; its model answers the transaction id of a row (TransactionIdRole).
-#include "payments/CustomerAccount.h"
+#include "payments/CustomerAccountPage.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -44,7 +44,7 @@ public:
     AccountActivityModel(QLocale locale, bool turkish, QObject* parent = nullptr);
 
     // A new ledger: the rows are reset and their texts made again as they show.
-    void setAccount(std::shared_ptr<const CustomerAccount> account);
+    void setPage(std::shared_ptr<const CustomerAccountPage> page);
     // Payment method names by id, for the collections' titles.
     void setMethodNames(QHash<QString, QString> names);
 
@@ -58,11 +58,10 @@ private:
 
     QLocale m_locale;
     bool m_turkish;
-    std::shared_ptr<const CustomerAccount> m_account;
+    std::shared_ptr<const CustomerAccountPage> m_page;
     QHash<QString, QString> m_methodNames;
-    QHash<QString, Money> m_open;
-    std::vector<Money> m_running; // in ledger order, oldest first
-    mutable std::vector<std::optional<AccountActivityLine>> m_lines;
+    // One slot per row, filled the first time the row shows.
+    mutable std::vector<std::unique_ptr<AccountActivityLine>> m_lines;
 };
 
 class AccountActivityList final : public QListView

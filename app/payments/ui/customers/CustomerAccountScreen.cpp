@@ -23,11 +23,13 @@
 #include "shell/ui/ConfirmDelete.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/FlowLayout.h"
+#include "shell/ui/PageHeader.h"
 #include "shell/ui/PageLayout.h"
 #include "shell/ui/SettingsListRow.h"
 #include "shell/ui/SnackBar.h"
 #include "shell/ui/Widgets.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,13 +45,7 @@ CustomerAccountScreen::CustomerAccountScreen(CustomerServices services, QString 
     m_activity = new AccountActivityModel(l10n.locale(), l10n.isTurkish(), this);
     setObjectName(QStringLiteral("customer-") + m_customerId);
     m_column->setContentsMargins(0, 0, 0, 0);
-    CustomerAccountRepository& customers = *m_services.accounts;
-    customers.watchCustomerAccount(m_customerId, this,
-                                   [this](const std::shared_ptr<const CustomerAccount>& account) {
-                                       m_account = account;
-                                       m_loaded = true;
-                                       rebuild();
-                                   });
+    // The short lists of methods first: the page then shows in one pass when the ledger is in.
     AppDatabase& database = m_services.database;
     watchPaymentMethods(database, AccountMethods::included, this,
                         [this](const QList<PaymentMethod>& methods) {
@@ -63,7 +59,21 @@ CustomerAccountScreen::CustomerAccountScreen(CustomerServices services, QString 
                             m_collectionMethodsLoaded = true;
                             enableCollecting();
                         });
-    rebuild();
+    CustomerAccountRepository& customers = *m_services.accounts;
+    customers.watchCustomerAccountPage(m_customerId, this,
+                                       [this](const std::shared_ptr<const CustomerAccountPage>& account) {
+                                           m_account = account;
+                                           m_loaded = true;
+                                           showAccount();
+                                       });
+    // Built while the account is read: only its texts wait for it, on lines that keep their height.
+    PageLayout::Options options;
+    options.title = QStringLiteral("…");
+    options.subtitle = QStringLiteral(" ");
+    options.headerActions = buildActions();
+    options.sections = {buildSummary(), buildActivity()};
+    m_page = new PageLayout(std::move(options), this);
+    m_column->addWidget(m_page);
 }
 
 void CustomerAccountScreen::showMethodNames()
@@ -76,28 +86,29 @@ void CustomerAccountScreen::showMethodNames()
 
 void CustomerAccountScreen::enableCollecting()
 {
-    if (m_collect)
-        m_collect->setEnabled(m_collectionMethodsLoaded && !m_collectionMethods.isEmpty());
+    m_collect->setEnabled(m_account && m_collectionMethodsLoaded && !m_collectionMethods.isEmpty());
 }
 
-void CustomerAccountScreen::rebuild()
+void CustomerAccountScreen::showAccount()
 {
-    clearLayout(m_column);
-    m_activity->setAccount(m_account);
+    m_activity->setPage(m_account);
+    enableCollecting();
     const AppLocalizations l10n = AppLocalizations::of(this);
-    if (!m_loaded) {
-        QLabel* wait = makeLabel(QStringLiteral("…"), TextStyle::headlineSmall, this);
-        wait->setAlignment(Qt::AlignCenter);
-        m_column->addWidget(wait);
-        return;
-    }
     if (!m_account) {
-        m_column->addWidget(
-            new EmptyState(AppIcon::search,
-                           l10n.pick(QStringLiteral("Kayıt bulunamadı"), QStringLiteral("No records found")),
-                           std::nullopt, nullptr, this));
+        m_page->hide();
+        if (!m_missing) {
+            m_missing = new EmptyState(
+                AppIcon::search,
+                l10n.pick(QStringLiteral("Kayıt bulunamadı"), QStringLiteral("No records found")),
+                std::nullopt, nullptr, this);
+            m_column->addWidget(m_missing);
+        }
+        m_missing->show();
         return;
     }
+    if (m_missing)
+        m_missing->hide();
+    m_page->show();
     const Customer& customer = m_account->customer;
     QStringList subtitle{customer.type == QStringLiteral("COMPANY")
                              ? l10n.pick(QStringLiteral("Firma"), QStringLiteral("Company"))
@@ -106,18 +117,19 @@ void CustomerAccountScreen::rebuild()
         subtitle.append(*customer.phone);
     if (customer.taxNo && !customer.taxNo->isEmpty())
         subtitle.append((customer.taxOffice.value_or(QString()) + u' ' + *customer.taxNo).trimmed());
-    PageLayout::Options options;
-    options.title = customer.name;
-    options.subtitle = subtitle.join(QStringLiteral(" · "));
-    options.headerActions = buildActions(*m_account);
-    options.sections = {buildSummary(*m_account), buildActivity(*m_account)};
-    m_column->addWidget(new PageLayout(std::move(options), this));
+    m_page->header()->setTitle(customer.name);
+    m_page->header()->setSubtitle(subtitle.join(QStringLiteral(" · ")));
+    QPointer<CustomerAccountScreen> self = this;
+    m_delete->setItem(customer.name, [self] { return deleteCustomerFlow(self); });
+    showSummary(*m_account);
+    const bool empty = m_account->movements.empty();
+    m_list->setVisible(!empty);
+    m_noActivity->setVisible(empty);
 }
 
-QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& account)
+QList<QWidget*> CustomerAccountScreen::buildActions()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const Customer customer = account.customer;
     QPointer<CustomerAccountScreen> self = this;
     QList<QWidget*> actions;
     auto* back = new QToolButton(this);
@@ -133,79 +145,90 @@ QList<QWidget*> CustomerAccountScreen::buildActions(const CustomerAccount& accou
     auto* edit = new QPushButton(l10n.pick(QStringLiteral("Düzenle"), QStringLiteral("Edit")), this);
     edit->setObjectName(QStringLiteral("customer-edit"));
     edit->setProperty("variant", "outlined");
-    connect(edit, &QPushButton::clicked, this, [self, customer] {
-        if (self)
-            detachTask(editCustomerFlow(self, self->m_services, customer));
+    connect(edit, &QPushButton::clicked, this, [self] {
+        if (self && self->m_account)
+            detachTask(editCustomerFlow(self, self->m_services, self->m_account->customer));
     });
     actions.append(edit);
-    auto* remove = new DeleteButton(
-        customer.name, [self, customer] { return deleteCustomerFlow(self, customer); }, this);
-    remove->setObjectName(QStringLiteral("customer-delete"));
-    actions.append(remove);
+    // Named once the customer is read; until then it deletes nothing.
+    m_delete = new DeleteButton(
+        QStringLiteral("…"), [self] { return deleteCustomerFlow(self); }, this);
+    m_delete->setObjectName(QStringLiteral("customer-delete"));
+    actions.append(m_delete);
     auto* statement =
         new QPushButton(l10n.pick(QStringLiteral("Cari Ekstre"), QStringLiteral("Account Statement")), this);
     statement->setObjectName(QStringLiteral("customer-statement"));
     statement->setProperty("variant", "outlined");
-    connect(statement, &QPushButton::clicked, this, [self, customer] {
-        if (self)
-            detachTask(printAccountStatement(self, self->m_services.printing(), customer.id));
+    connect(statement, &QPushButton::clicked, this, [self] {
+        if (self && self->m_account)
+            detachTask(printAccountStatement(self, self->m_services.printing(), self->m_customerId));
     });
     actions.append(statement);
-    auto* collect =
+    m_collect =
         new QPushButton(l10n.pick(QStringLiteral("Tahsilat Al"), QStringLiteral("Collect Payment")), this);
-    collect->setObjectName(QStringLiteral("customer-collect"));
-    collect->setProperty("variant", "filled");
-    collect->setIcon(QIcon(namedIconPixmap(QStringLiteral("payments"), AppTheme::of(this).onPrimary(), 18,
-                                           devicePixelRatioF())));
-    m_collect = collect;
+    m_collect->setObjectName(QStringLiteral("customer-collect"));
+    m_collect->setProperty("variant", "filled");
+    m_collect->setIcon(QIcon(namedIconPixmap(QStringLiteral("payments"), AppTheme::of(this).onPrimary(), 18,
+                                             devicePixelRatioF())));
     enableCollecting();
-    connect(collect, &QPushButton::clicked, this, [self] {
+    connect(m_collect, &QPushButton::clicked, this, [self] {
         if (self)
             detachTask(self->collect());
     });
-    actions.append(collect);
+    actions.append(m_collect);
     return actions;
 }
 
-QWidget* CustomerAccountScreen::buildSummary(const CustomerAccount& account)
+QWidget* CustomerAccountScreen::buildSummary()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
-    const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
     auto* card = new QFrame(this);
     card->setProperty("card", true);
     auto* flow = new FlowLayout(card, 32, 16);
     flow->setContentsMargins(20, 16, 20, 16);
-    const std::optional<Money> limit = account.creditLimit();
-    auto* balance =
-        new SummaryTile(l10n.pick(QStringLiteral("Bakiye"), QStringLiteral("Balance")), QString(), card);
-    auto* badge = new BalanceBadge(account.balance(), limit && *limit < account.balance(),
-                                   TextStyle::headlineSmall, card);
-    badge->setObjectName(QStringLiteral("customer-balance"));
-    balance->setValueView(badge);
-    flow->addWidget(balance);
-    auto tile = [&](const QString& turkish, const QString& english, const QString& key,
-                    const QString& value) {
+    auto tile = [&](const QString& turkish, const QString& english, const QString& key) {
         auto* each = new SummaryTile(l10n.pick(turkish, english), key, card);
-        each->setValue(value);
+        each->setValue(QStringLiteral(" "));
         flow->addWidget(each);
+        return each;
     };
-    tile(QStringLiteral("Kredi Limiti"), QStringLiteral("Credit Limit"), QStringLiteral("account-limit"),
-         limit ? money.formatMoney(*limit)
-               : l10n.pick(QStringLiteral("Limitsiz"), QStringLiteral("No limit")));
-    if (limit)
-        tile(QStringLiteral("Kullanılabilir"), QStringLiteral("Available"),
-             QStringLiteral("account-available"),
-             money.formatMoney(account.availableCredit().value_or(Money::zero)));
-    tile(QStringLiteral("Toplam Borç"), QStringLiteral("Total Charged"), QStringLiteral("account-charged"),
-         money.formatMoney(account.totalDebits()));
-    tile(QStringLiteral("Toplam Tahsilat"), QStringLiteral("Total Collected"),
-         QStringLiteral("account-collected"), money.formatMoney(account.totalCredits()));
-    tile(QStringLiteral("Açık Borçlar"), QStringLiteral("Open Charges"), QStringLiteral("account-open-count"),
-         QString::number(account.openCharges.size()));
+    m_balance = tile(QStringLiteral("Bakiye"), QStringLiteral("Balance"), QString());
+    m_limit =
+        tile(QStringLiteral("Kredi Limiti"), QStringLiteral("Credit Limit"), QStringLiteral("account-limit"));
+    m_available = tile(QStringLiteral("Kullanılabilir"), QStringLiteral("Available"),
+                       QStringLiteral("account-available"));
+    m_charged = tile(QStringLiteral("Toplam Borç"), QStringLiteral("Total Charged"),
+                     QStringLiteral("account-charged"));
+    m_collected = tile(QStringLiteral("Toplam Tahsilat"), QStringLiteral("Total Collected"),
+                       QStringLiteral("account-collected"));
+    m_openCount = tile(QStringLiteral("Açık Borçlar"), QStringLiteral("Open Charges"),
+                       QStringLiteral("account-open-count"));
+    m_available->hide();
     return card;
 }
 
-QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
+void CustomerAccountScreen::showSummary(const CustomerAccountPage& account)
+{
+    const AppLocalizations l10n = AppLocalizations::of(this);
+    const MoneyFormatter money = MoneyFormatter::forLocale(l10n.locale());
+    const std::optional<Money> limit = account.creditLimit();
+    delete m_balanceBadge;
+    auto* badge = new BalanceBadge(account.balance(), limit && *limit < account.balance(),
+                                   TextStyle::headlineSmall, m_balance);
+    badge->setObjectName(QStringLiteral("customer-balance"));
+    m_balance->setValueView(badge);
+    m_balanceBadge = badge;
+    m_limit->setValue(limit ? money.formatMoney(*limit)
+                            : l10n.pick(QStringLiteral("Limitsiz"), QStringLiteral("No limit")));
+    m_available->setVisible(limit.has_value());
+    if (limit)
+        m_available->setValue(money.formatMoney(account.availableCredit().value_or(Money::zero)));
+    m_charged->setValue(money.formatMoney(account.totalDebits));
+    m_collected->setValue(money.formatMoney(account.totalCredits));
+    m_openCount->setValue(QString::number(account.openChargeCount));
+}
+
+QWidget* CustomerAccountScreen::buildActivity()
 {
     const AppLocalizations l10n = AppLocalizations::of(this);
     auto* panel = new QFrame(this);
@@ -216,12 +239,11 @@ QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
     column->addWidget(
         makeLabel(l10n.pick(QStringLiteral("Hesap Hareketleri"), QStringLiteral("Account Activity")),
                   TextStyle::titleMedium, panel, QFont::Bold));
-    if (account.transactions.isEmpty()) {
-        column->addWidget(new EmptyState(
-            AppIcon::inbox, l10n.pick(QStringLiteral("Henüz hareket yok"), QStringLiteral("No activity yet")),
-            std::nullopt, nullptr, panel));
-        return panel;
-    }
+    m_noActivity = new EmptyState(
+        AppIcon::inbox, l10n.pick(QStringLiteral("Henüz hareket yok"), QStringLiteral("No activity yet")),
+        std::nullopt, nullptr, panel);
+    m_noActivity->hide();
+    column->addWidget(m_noActivity);
     auto* list = new AccountActivityList(m_activity, panel);
     QPointer<CustomerAccountScreen> self = this;
     connect(list, &AccountActivityList::ticketChosen, this, [self](const QString& ticketId) {
@@ -230,14 +252,15 @@ QWidget* CustomerAccountScreen::buildActivity(const CustomerAccount& account)
     });
     column->addSpacing(8);
     column->addWidget(list, 1);
+    m_list = list;
     return panel;
 }
 
-QCoro::Task<void> CustomerAccountScreen::deleteCustomerFlow(QPointer<CustomerAccountScreen> self,
-                                                            Customer customer)
+QCoro::Task<void> CustomerAccountScreen::deleteCustomerFlow(QPointer<CustomerAccountScreen> self)
 {
-    if (!self)
+    if (!self || !self->m_account)
         co_return;
+    const Customer customer = self->m_account->customer;
     QCoro::Task<void> deleting = self->deleteCustomer(customer);
     co_await std::move(deleting);
 }
@@ -275,6 +298,13 @@ QCoro::Task<void> CustomerAccountScreen::collect()
 {
     if (!m_account)
         co_return;
-    QCoro::Task<bool> collecting = collectPayment(this, m_services, *m_account, m_collectionMethods);
+    // The dialog settles charges, so it starts from the whole ledger as it stands now.
+    QPointer<CustomerAccountScreen> self = this;
+    std::shared_ptr<CustomerAccountRepository> customers = m_services.accounts;
+    QCoro::Task<std::optional<CustomerAccount>> loading = customers->loadCustomerAccount(m_customerId);
+    const std::optional<CustomerAccount> account = co_await std::move(loading);
+    if (!self || !account)
+        co_return;
+    QCoro::Task<bool> collecting = collectPayment(this, m_services, *account, m_collectionMethods);
     co_await std::move(collecting);
 }

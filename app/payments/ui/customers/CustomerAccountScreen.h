@@ -4,27 +4,30 @@
 // available, totals, open charges) and its activity newest first with the running balance; the
 // page edits, deletes (only at a zero balance), prints the statement and collects. A charge opens
 // the details of its ticket.
-// The activity is one list view however long the ledger (AccountActivityList); a new ledger
-// rebuilds the page, a change of the payment methods only renames the collections and enables
-// collecting.
+// The page's frame is built and laid out while the account is read (the title reads "…" until
+// then); each account read fills it in place. The activity is one list view however long the
+// ledger (AccountActivityList); a change of the payment methods only renames the collections and
+// enables collecting.
 // Keys: "customer-back", "customer-edit", "customer-delete", "customer-statement",
-// "customer-collect", "customer-balance", "account-available", "account-open-count",
-// "accountActivity", "ticketDetails".
+// "customer-collect", "customer-balance", "account-limit", "account-available", "account-charged",
+// "account-collected", "account-open-count", "accountActivity", "ticketDetails".
 #include "data/tables/PaymentMethodsTable.h"
-#include "payments/CustomerAccount.h"
+#include "payments/CustomerAccountPage.h"
 #include "payments/ui/customers/CustomerServices.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 class AccountActivityModel;
+class DeleteButton;
+class EmptyState;
+class PageLayout;
 class QPushButton;
 class QVBoxLayout;
+class SummaryTile;
 
 class CustomerAccountScreen final : public QWidget
 {
@@ -38,25 +41,38 @@ public:
     [[nodiscard]] bool isComplete() const { return m_loaded && m_methodsLoaded && m_collectionMethodsLoaded; }
 
 private:
-    void rebuild();
+    void showAccount();
+    void showSummary(const CustomerAccountPage& account);
     void showMethodNames();
     void enableCollecting();
-    QWidget* buildSummary(const CustomerAccount& account);
-    QWidget* buildActivity(const CustomerAccount& account);
-    QList<QWidget*> buildActions(const CustomerAccount& account);
+    QWidget* buildSummary();
+    QWidget* buildActivity();
+    QList<QWidget*> buildActions();
     QCoro::Task<void> deleteCustomer(Customer customer);
-    static QCoro::Task<void> deleteCustomerFlow(QPointer<CustomerAccountScreen> self, Customer customer);
+    static QCoro::Task<void> deleteCustomerFlow(QPointer<CustomerAccountScreen> self);
     QCoro::Task<void> collect();
 
     CustomerServices m_services;
     QString m_customerId;
     bool m_loaded = false;
-    std::shared_ptr<const CustomerAccount> m_account;
+    std::shared_ptr<const CustomerAccountPage> m_account;
     QList<PaymentMethod> m_methods;
     bool m_methodsLoaded = false;
     QList<PaymentMethod> m_collectionMethods;
     bool m_collectionMethodsLoaded = false;
     QVBoxLayout* m_column = nullptr;
     AccountActivityModel* m_activity = nullptr;
-    QPointer<QPushButton> m_collect;
+    PageLayout* m_page = nullptr;
+    QPointer<EmptyState> m_missing;
+    DeleteButton* m_delete = nullptr;
+    QPushButton* m_collect = nullptr;
+    SummaryTile* m_balance = nullptr;
+    QPointer<QWidget> m_balanceBadge;
+    SummaryTile* m_limit = nullptr;
+    SummaryTile* m_available = nullptr;
+    SummaryTile* m_charged = nullptr;
+    SummaryTile* m_collected = nullptr;
+    SummaryTile* m_openCount = nullptr;
+    QWidget* m_list = nullptr;
+    EmptyState* m_noActivity = nullptr;
 };
