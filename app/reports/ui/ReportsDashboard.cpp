@@ -11,6 +11,7 @@
 #include "reports/ReportRange.h"
 #include "reports/ui/DashboardDayCloseCard.h"
 #include "reports/ui/ResponsiveRow.h"
+#include "reports/ui/TopSellerRow.h"
 #include "shell/AppLocalizations.h"
 #include "shell/ProviderContainer.h"
 #include "shell/RootProviders.h"
@@ -20,6 +21,7 @@
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/BusyIndicator.h"
+#include "shell/ui/ColourDot.h"
 #include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
@@ -240,10 +242,9 @@ QWidget* ReportsDashboard::buildTiles(QWidget* parent)
         QVBoxLayout* column = nullptr;
         QFrame* card = makeCard(tile.key, holder, &column);
         auto* top = new QHBoxLayout;
-        auto* dot = new QLabel(card);
-        dot->setFixedSize(28, 28);
-        dot->setStyleSheet(tinted(tile.accent));
-        top->addWidget(dot);
+        QColor tint = tile.accent;
+        tint.setAlphaF(0.12);
+        top->addWidget(new ColourDot(QSize(28, 28), 10, tint, card));
         top->addStretch();
         if (tile.change) {
             const QColor colour = *tile.change >= 0 ? theme.colors().success : theme.error();
@@ -376,10 +377,7 @@ QWidget* ReportsDashboard::buildHourly(QWidget* parent)
     for (const auto& [colour, text] :
          {std::pair{blue, l10n.pick(QStringLiteral("Bugün"), QStringLiteral("Today"))},
           std::pair{theme.outlineVariant(), l10n.pick(QStringLiteral("Dün"), QStringLiteral("Yesterday"))}}) {
-        auto* dot = new QLabel(card);
-        dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(colour.name()));
-        header->addWidget(dot);
+        header->addWidget(new ColourDot(QSize(8, 8), 4, colour, card));
         QLabel* label = makeLabel(text, TextStyle::labelSmall, card);
         setMuted(label);
         header->addWidget(label);
@@ -481,11 +479,7 @@ QWidget* ReportsDashboard::buildPayments(QWidget* parent)
     column->addWidget(view, 1);
     for (qsizetype i = 0; i < methods.size() && i < 8; ++i) {
         auto* line = new QHBoxLayout;
-        auto* dot = new QLabel(card);
-        dot->setFixedSize(8, 8);
-        dot->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 4px;").arg(chartPalette[i % 7].name()));
-        line->addWidget(dot);
+        line->addWidget(new ColourDot(QSize(8, 8), 4, chartPalette[i % 7], card));
         line->addWidget(
             makeLabel(NameLookup::nameOr(m_names->methodNames, methods[i].first), TextStyle::bodySmall, card),
             1);
@@ -513,26 +507,11 @@ QWidget* ReportsDashboard::buildTopSellers(QWidget* parent)
     }
     for (qsizetype i = 0; i < m_today->products.size() && i < 10; ++i) {
         const ItemSales& item = m_today->products[i];
-        auto* row = new QWidget(card);
+        auto* row = new TopSellerRow(int(i + 1), item.name,
+                                     item.quantity.toString() +
+                                         l10n.pick(QStringLiteral(" adet"), QStringLiteral(" sold")),
+                                     money.formatMoney(item.amount), theme.colors().subtleSurface, card);
         row->setObjectName(QStringLiteral("top-") + item.name);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        QLabel* badge = makeLabel(QString::number(i + 1), TextStyle::labelMedium, row, 700);
-        badge->setFixedSize(28, 28);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 14px;").arg(theme.colors().subtleSurface.name()));
-        line->addWidget(badge);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(makeLabel(item.name, TextStyle::bodyMedium, row));
-        QLabel* sold =
-            makeLabel(item.quantity.toString() + l10n.pick(QStringLiteral(" adet"), QStringLiteral(" sold")),
-                      TextStyle::bodySmall, row);
-        setMuted(sold);
-        texts->addWidget(sold);
-        line->addLayout(texts, 1);
-        line->addWidget(makeLabel(money.formatMoney(item.amount), TextStyle::bodyMedium, row, 600));
         column->addWidget(row);
     }
     return card;
