@@ -62,12 +62,18 @@ QHash<QString, Money> CustomerAccount::runningBalances() const
     return balances;
 }
 
+std::optional<Customer> loadLiveCustomer(Connection& connection,
+                                         const AppDatabase& database,
+                                         const QString& customerId)
+{
+    return connection.selectOne(database.customers(), u"WHERE id = ? AND deleted_at IS NULL", {customerId});
+}
+
 std::optional<CustomerAccount> loadCustomerAccount(Connection& connection,
                                                    const AppDatabase& database,
                                                    const QString& customerId)
 {
-    std::optional<Customer> customer =
-        connection.selectOne(database.customers(), u"WHERE id = ? AND deleted_at IS NULL", {customerId});
+    std::optional<Customer> customer = loadLiveCustomer(connection, database, customerId);
     if (!customer)
         return std::nullopt;
     CustomerAccount account;

@@ -49,6 +49,11 @@ struct CustomerAccount
 // The limit minus the balance, never below 0; none without a limit.
 [[nodiscard]] std::optional<Money> availableCreditOf(std::optional<Money> limit, Money balance);
 
+// The customer by id unless deleted.
+[[nodiscard]] std::optional<Customer> loadLiveCustomer(Connection& connection,
+                                                       const AppDatabase& database,
+                                                       const QString& customerId);
+
 // The live customer's account (at most four reads); none for an unknown or deleted customer.
 [[nodiscard]] std::optional<CustomerAccount> loadCustomerAccount(Connection& connection,
                                                                  const AppDatabase& database,

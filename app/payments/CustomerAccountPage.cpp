@@ -58,8 +58,7 @@ std::optional<CustomerAccountPage> loadCustomerAccountPage(Connection& connectio
                                                            const AppDatabase& database,
                                                            const QString& customerId)
 {
-    std::optional<Customer> customer =
-        connection.selectOne(database.customers(), u"WHERE id = ? AND deleted_at IS NULL", {customerId});
+    std::optional<Customer> customer = loadLiveCustomer(connection, database, customerId);
     if (!customer)
         return std::nullopt;
     CustomerAccountPage page;
