@@ -37,6 +37,7 @@
 #include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -169,32 +170,23 @@ public:
         return elapsedMs(timer);
     }
     // The ticket's lines alone: what the screen reads again after a tap, at the least.
-    double timeLines(const QString& ticketId)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        if (m_lines->run(ticketId) == 0)
-            throw std::runtime_error("the raw lines read found nothing");
-        return elapsedMs(timer);
-    }
+    double timeLines(const QString& ticketId) { return timeRead(*m_lines, ticketId, "the raw lines read"); }
     double timeCategory(const QString& categoryId)
     {
-        QElapsedTimer timer;
-        timer.start();
-        if (m_ofCategory->run(categoryId) == 0)
-            throw std::runtime_error("the raw category read found nothing");
-        return elapsedMs(timer);
+        return timeRead(*m_ofCategory, categoryId, "the raw category read");
     }
-    double timeSearch(const QString& text)
+    double timeSearch(const QString& text) { return timeRead(*m_search, text, "the raw search"); }
+
+private:
+    static double timeRead(RawQuery& query, const QString& parameter, const char* what)
     {
         QElapsedTimer timer;
         timer.start();
-        if (m_search->run(text) == 0)
-            throw std::runtime_error("the raw search found nothing");
+        if (query.run(parameter) == 0)
+            throw std::runtime_error(std::string(what) + " found nothing");
         return elapsedMs(timer);
     }
 
-private:
     RawReadOnlyFile m_file;
     std::unique_ptr<RawQuery> m_products;
     std::unique_ptr<RawQuery> m_categories;

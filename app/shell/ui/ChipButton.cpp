@@ -7,13 +7,8 @@
 #include "shell/ui/PillShadowEffect.h"
 #include "shell/ui/TextStyle.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsPathItem>
-#include <QGraphicsScene>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
@@ -26,51 +21,10 @@ QColor blend(const QColor& a, const QColor& b, qreal t)
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-constexpr qreal chipShadowBlur = 12;
+constexpr int chipShadowBlur = 12;
 constexpr QPointF chipShadowOffset(0, 2);
 constexpr qreal chipShadowOpacity = 0.4;
 constexpr int chipShadowMargin = 16; // beyond the blur's reach
-
-QGraphicsEffect* makeChipShadowEffect(const QColor& primary)
-{
-    auto* shadow = new QGraphicsDropShadowEffect;
-    shadow->setBlurRadius(chipShadowBlur);
-    shadow->setOffset(chipShadowOffset);
-    shadow->setColor(withOpacity(primary, chipShadowOpacity));
-    return shadow;
-}
-
-// The shadow a selected chip of `size` casts, drawn by the same effect the chip carries on its
-// own, `chipShadowMargin` wider on each side; made once per size and colour.
-QPixmap chipShadowPixmap(QSize size, const QColor& primary)
-{
-    const QString key =
-        QStringLiteral("chipShadow-%1x%2-%3").arg(size.width()).arg(size.height()).arg(primary.rgba());
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
-    // The effect draws the chip over its shadow: the shadow is moved below the chip, clear of
-    // it, and only the shadow is kept.
-    const QSize area = size + QSize(2 * chipShadowMargin, 2 * chipShadowMargin);
-    const int apart = area.height();
-    const QRectF sceneArea(-chipShadowMargin, -chipShadowMargin, area.width(), apart + area.height());
-    QGraphicsScene scene(sceneArea);
-    QPainterPath pill;
-    pill.addRoundedRect(QRectF(QPointF(), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
-    auto* chip = scene.addPath(pill, Qt::NoPen, Qt::black);
-    QGraphicsEffect* shadow = makeChipShadowEffect(primary);
-    static_cast<QGraphicsDropShadowEffect*>(shadow)->setOffset(chipShadowOffset + QPointF(0, apart));
-    chip->setGraphicsEffect(shadow);
-    QImage drawing(sceneArea.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    drawing.fill(Qt::transparent);
-    {
-        QPainter painter(&drawing);
-        scene.render(&painter, QRectF(QPointF(), sceneArea.size()), sceneArea);
-    }
-    const QPixmap pixmap = QPixmap::fromImage(drawing.copy(QRect(QPoint(0, apart), area)));
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
-}
 
 } // namespace
 
@@ -98,7 +52,7 @@ void ChipButton::showOwnShadow(bool shown)
     if (m_shadow != Shadow::own || (!graphicsEffect() && !shown))
         return;
     if (!graphicsEffect())
-        setGraphicsEffect(new PillShadowEffect(int(chipShadowBlur), chipShadowOffset,
+        setGraphicsEffect(new PillShadowEffect(chipShadowBlur, chipShadowOffset,
                                                withOpacity(AppTheme::of(this).primary(), chipShadowOpacity),
                                                this));
     graphicsEffect()->setEnabled(shown);
@@ -113,8 +67,11 @@ void ChipButton::paintShadow(QPainter& painter) const
 {
     if (m_shadow != Shadow::byParent || !m_selected)
         return;
-    painter.drawPixmap(shadowArea(geometry()).topLeft(),
-                       chipShadowPixmap(size(), AppTheme::of(this).primary()));
+    // Where the chip's own effect would put it: the same cached pill, moved by the offset.
+    const int blur = chipShadowBlur;
+    painter.drawPixmap(QPointF(geometry().topLeft()) + chipShadowOffset - QPointF(blur, blur),
+                       pillShadow(size(), blur, withOpacity(AppTheme::of(this).primary(), chipShadowOpacity),
+                                  painter.device()->devicePixelRatioF()));
 }
 
 void ChipButton::updateParentShadow(const QRect& geometry) const
