@@ -3,6 +3,7 @@
 #include "AppLibrary.h"
 #include "CommandLine.h"
 #include "DisplayCheck.h"
+#include "FontDatabaseWarmUp.h"
 #include "HostPlatform.h"
 #include "HostWindow.h"
 #include "plugins/HostPluginSet.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Brevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     HostPlatform::quitOnTerminationRequest();
+    // The fonts are listed while the application library loads.
+    const FontDatabaseWarmUp fonts;
 
     const QString dataFolder = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     AppLibrary library(dataFolder);

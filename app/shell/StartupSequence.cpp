@@ -68,7 +68,7 @@ QString startLogMessage()
     return QStringLiteral("Brevano %1 başlatıldı (%2)").arg(version, platformName());
 }
 
-void prepareMainWindow(WindowManagement& window)
+void placeMainWindow(WindowManagement& window)
 {
     if (window.isFullScreen() || window.isMaximized() || window.isMinimized())
         window.restore();
@@ -76,6 +76,11 @@ void prepareMainWindow(WindowManagement& window)
     window.center();
     window.setMinimumSize(QSize(1024, 680));
     window.setTitle(QStringLiteral("Brevano"));
+}
+
+void prepareMainWindow(WindowManagement& window)
+{
+    placeMainWindow(window);
     window.show();
     window.focus();
 }
@@ -152,8 +157,11 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     // The database worker opens and checks the file at its first job: this one, so that it does
     // so while the window is prepared and the token store is read.
     QCoro::Task<void> fileOpening = openDatabaseFileOnWorker(*context.database);
+    // Placed before the host first shows it, so its first picture is drawn once, at its size.
+    if (options.window)
+        placeMainWindow(*options.window);
 
-    // The window once the host runs its event loop, with the application's root in it.
+    // The window shown once the host runs its event loop, with the application's root in it.
     QTimer turn;
     turn.setSingleShot(true);
     turn.start(0);

@@ -38,7 +38,9 @@ void protectDataFolder(const QString& appDataFolder);
 // "Brevano 1.0.0 başlatıldı (linux)".
 [[nodiscard]] QString startLogMessage();
 // Leaves full-screen, maximised and minimised state; 1366 x 820, centred, at least
-// 1024 x 680, titled "Brevano"; then shows and focuses the window.
+// 1024 x 680, titled "Brevano".
+void placeMainWindow(WindowManagement& window);
+// Places the window as placeMainWindow does, then shows and focuses it.
 void prepareMainWindow(WindowManagement& window);
 // Full screen, closing prevented, taskbar button kept; a failure is logged, never raised.
 void applyKioskMode(WindowManagement& window, bool enabled);

@@ -6,6 +6,7 @@
 #include "../support/BenchGoals.h"
 #include "../support/Median.h"
 #include "../support/ProcessHeap.h"
+#include "FontDatabaseWarmUp.h"
 #include "plugins/HostPluginSet.h"
 #include "plugins/api/HostPlugins.h"
 
@@ -57,6 +58,7 @@ int runAsHost(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Brevano"));
     QApplication::setOrganizationName(QStringLiteral("Brevano"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    const FontDatabaseWarmUp fonts;                 // as the host program does
     PaintWatcher watcher(QStringLiteral("staff-")); // a staff tile of the login page
     application.installEventFilter(&watcher);
     QLibrary library(QStringLiteral(BREVANO_DATA_DIR "/app.so"));
