@@ -1,11 +1,12 @@
 #include "printing/SpoolerPrinterTransport.h"
 
+#include "core/libraries/LazyLibrary.h"
+
 #include <QCoroFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 #include <optional>
 
 namespace {
@@ -27,29 +28,23 @@ struct CupsCalls
     decltype(&cupsFinishDocument) finishDocument = nullptr;
 };
 
-template <typename Call> bool resolveCupsCall(void* library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(dlsym(library, name));
-    return call != nullptr;
-}
-
 // Loaded once, on the spooler's thread; none when the library or one of its calls is missing.
 const std::optional<CupsCalls>& loadedCups()
 {
     static const std::optional<CupsCalls> calls = []() -> std::optional<CupsCalls> {
-        void* library = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+        void* library = LazyLibrary::open("libcups.so.2");
         if (!library)
             return std::nullopt;
         CupsCalls c;
-        const bool all = resolveCupsCall(library, "cupsLastErrorString", c.lastErrorString) &&
-                         resolveCupsCall(library, "cupsGetNamedDest", c.getNamedDest) &&
-                         resolveCupsCall(library, "cupsGetDests2", c.getDests) &&
-                         resolveCupsCall(library, "cupsFreeDests", c.freeDests) &&
-                         resolveCupsCall(library, "cupsCreateJob", c.createJob) &&
-                         resolveCupsCall(library, "cupsCancelJob2", c.cancelJob) &&
-                         resolveCupsCall(library, "cupsStartDocument", c.startDocument) &&
-                         resolveCupsCall(library, "cupsWriteRequestData", c.writeRequestData) &&
-                         resolveCupsCall(library, "cupsFinishDocument", c.finishDocument);
+        const bool all = LazyLibrary::resolve(library, "cupsLastErrorString", c.lastErrorString) &&
+                         LazyLibrary::resolve(library, "cupsGetNamedDest", c.getNamedDest) &&
+                         LazyLibrary::resolve(library, "cupsGetDests2", c.getDests) &&
+                         LazyLibrary::resolve(library, "cupsFreeDests", c.freeDests) &&
+                         LazyLibrary::resolve(library, "cupsCreateJob", c.createJob) &&
+                         LazyLibrary::resolve(library, "cupsCancelJob2", c.cancelJob) &&
+                         LazyLibrary::resolve(library, "cupsStartDocument", c.startDocument) &&
+                         LazyLibrary::resolve(library, "cupsWriteRequestData", c.writeRequestData) &&
+                         LazyLibrary::resolve(library, "cupsFinishDocument", c.finishDocument);
         return all ? std::optional<CupsCalls>(c) : std::nullopt;
     }();
     return calls;

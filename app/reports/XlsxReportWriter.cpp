@@ -1,4 +1,5 @@
 // The Excel form of the report files (ReportFiles.h).
+#include "core/libraries/LazyLibrary.h"
 #include "reports/ReportFiles.h"
 
 #include <QDir>
@@ -7,9 +8,45 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace {
+
+// libxlsxwriter is loaded at the first Excel export rather than with the program: every start
+// would pay for loading it, and few ever export. The calls keep its own declared types.
+struct XlsxCalls
+{
+    decltype(&workbook_new) workbookNew = nullptr;
+    decltype(&workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&workbook_close) workbookClose = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+    decltype(&worksheet_write_number) writeNumber = nullptr;
+    decltype(&worksheet_set_column) setColumn = nullptr;
+    decltype(&lxw_strerror) errorText = nullptr;
+};
+
+const char* const xlsxLibraryName = "libxlsxwriter.so." LXW_SOVERSION;
+
+// Loaded once; none when the library or one of its calls is missing.
+const std::optional<XlsxCalls>& loadedXlsx()
+{
+    static const std::optional<XlsxCalls> calls = []() -> std::optional<XlsxCalls> {
+        void* library = LazyLibrary::open(xlsxLibraryName);
+        if (!library)
+            return std::nullopt;
+        XlsxCalls c;
+        const bool all = LazyLibrary::resolve(library, "workbook_new", c.workbookNew) &&
+                         LazyLibrary::resolve(library, "workbook_add_worksheet", c.addWorksheet) &&
+                         LazyLibrary::resolve(library, "workbook_close", c.workbookClose) &&
+                         LazyLibrary::resolve(library, "worksheet_write_string", c.writeString) &&
+                         LazyLibrary::resolve(library, "worksheet_write_number", c.writeNumber) &&
+                         LazyLibrary::resolve(library, "worksheet_set_column", c.setColumn) &&
+                         LazyLibrary::resolve(library, "lxw_strerror", c.errorText);
+        return all ? std::optional<XlsxCalls>(c) : std::nullopt;
+    }();
+    return calls;
+}
 
 struct Sheet
 {
@@ -30,6 +67,16 @@ Result<QString> writeReportXlsx(const QString& folder,
                                 const SummaryRange& range,
                                 const QList<ExportTable>& tables)
 {
+    const std::optional<XlsxCalls>& loaded = loadedXlsx();
+    if (!loaded) {
+        const QString library = QString::fromLatin1(xlsxLibraryName);
+        return UserError{
+            QStringLiteral("EXPORT_WRITE"),
+            QStringLiteral("Excel kitaplığı yüklenemedi (%1); Excel dosyası yazılamıyor").arg(library),
+            QStringLiteral("The Excel library (%1) could not be loaded; no Excel file can be written")
+                .arg(library)};
+    }
+    const XlsxCalls& xlsx = *loaded;
     if (Result<void> ready = prepareReportsFolder(folder); !ready)
         return ready.error();
     const QString path = reportFilePath(folder, range, QStringLiteral("xlsx"));
@@ -42,7 +89,7 @@ Result<QString> writeReportXlsx(const QString& folder,
     part.close();
     const QByteArray partName = QFile::encodeName(partPath);
 
-    lxw_workbook* workbook = workbook_new(partName.constData());
+    lxw_workbook* workbook = xlsx.workbookNew(partName.constData());
     if (!workbook) {
         QFile::remove(partPath);
         return writeFailure(path, QStringLiteral("workbook"));
@@ -52,43 +99,43 @@ Result<QString> writeReportXlsx(const QString& folder,
         const QString name = sheetNameOf(table.title);
         Sheet& sheet = sheets[name.toLower()];
         if (!sheet.worksheet) {
-            sheet.worksheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
+            sheet.worksheet = xlsx.addWorksheet(workbook, name.toUtf8().constData());
             if (!sheet.worksheet) {
-                workbook_close(workbook);
+                xlsx.workbookClose(workbook);
                 QFile::remove(partPath);
                 return writeFailure(path, QStringLiteral("sheet ") + name);
             }
         }
         for (qsizetype column = 0; column < table.headers.size(); ++column)
-            worksheet_write_string(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
-                                   table.headers[column].toUtf8().constData(), nullptr);
+            xlsx.writeString(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
+                             table.headers[column].toUtf8().constData(), nullptr);
         ++sheet.nextRow;
         for (const QList<ExportCell>& row : table.rows) {
             for (qsizetype column = 0; column < row.size(); ++column) {
                 const ExportCell& cell = row[column];
                 switch (cell.kind) {
                 case ExportCell::Kind::text:
-                    worksheet_write_string(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
-                                           cell.text.toUtf8().constData(), nullptr);
+                    xlsx.writeString(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
+                                     cell.text.toUtf8().constData(), nullptr);
                     break;
                 case ExportCell::Kind::money:
-                    worksheet_write_number(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
-                                           double(cell.number) / 100.0, nullptr);
+                    xlsx.writeNumber(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
+                                     double(cell.number) / 100.0, nullptr);
                     break;
                 case ExportCell::Kind::integer:
-                    worksheet_write_number(sheet.worksheet, sheet.nextRow, lxw_col_t(column),
-                                           double(cell.number), nullptr);
+                    xlsx.writeNumber(sheet.worksheet, sheet.nextRow, lxw_col_t(column), double(cell.number),
+                                     nullptr);
                     break;
                 }
             }
             ++sheet.nextRow;
         }
-        worksheet_set_column(sheet.worksheet, 0, 0, 28, nullptr);
+        xlsx.setColumn(sheet.worksheet, 0, 0, 28, nullptr);
     }
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = xlsx.workbookClose(workbook);
     if (closed != LXW_NO_ERROR) {
         QFile::remove(partPath);
-        return writeFailure(path, QString::fromUtf8(lxw_strerror(closed)));
+        return writeFailure(path, QString::fromUtf8(xlsx.errorText(closed)));
     }
     // rename() replaces an earlier export of the same range in one step.
     if (std::rename(partName.constData(), QFile::encodeName(path).constData()) != 0) {
