@@ -16,6 +16,7 @@
 #include "sync/SyncWriteContext.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -57,6 +58,13 @@ QCoro::Task<QStringList> emptyTables(AppDatabase& database, QList<const TableDef
     co_return empty;
 }
 
+// A device whose setup was completed before its database was made (a restore onto a new file)
+// gets the sample restaurant along with the base data.
+bool seedsDemoData(const Preferences& prefs)
+{
+    return prefs.boolValue(QStringLiteral("device.setupCompleted")).value_or(false);
+}
+
 [[noreturn]] void refuseDamaged(const AppDatabase& database, const QString& problem)
 {
     throw DbError(SQLITE_CORRUPT, SQLITE_CORRUPT,
@@ -69,7 +77,8 @@ QCoro::Task<QStringList> emptyTables(AppDatabase& database, QList<const TableDef
 QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
                                                     Preferences& prefs,
                                                     const TokenStore& tokens,
-                                                    QString appDataFolder)
+                                                    QString appDataFolder,
+                                                    std::optional<EarlySeedPinHashing> earlyHashing)
 {
     QString deviceId = prefs.stringValue(deviceIdKey).value_or(QString());
     if (deviceId.isEmpty()) {
@@ -121,14 +130,32 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
                            .arg(*storedBranch));
         branchId = newId();
         // Read before anything is written, so a missing seed file leaves the database empty.
-        SeedPins pins = SeedPins::load(appDataFolder);
+        SeedPins pins = earlyHashing ? earlyHashing->pins : SeedPins::load(appDataFolder);
         SyncWriteContext writer(database, DeviceIdentity{deviceId, branchId}, OutboxTarget::cloud);
         DatabaseSeeder seeder(database, writer, deviceId, branchId, std::move(pins));
-        if (prefs.boolValue(QStringLiteral("device.setupCompleted")).value_or(false))
+        if (earlyHashing)
+            seeder.takeEarlyHashing(std::move(*earlyHashing));
+        if (seedsDemoData(prefs))
             co_await seeder.seedAllData();
         else
             co_await seeder.seedBaseData();
     }
     prefs.setString(branchIdKey, branchId);
     co_return DeviceIdentity{deviceId, branchId};
+}
+
+std::optional<EarlySeedPinHashing> hashSeedPinsForNewFile(const AppDatabase& database,
+                                                          const Preferences& prefs,
+                                                          const QString& appDataFolder)
+{
+    if (QFileInfo::exists(database.filePath()))
+        return std::nullopt;
+    try {
+        SeedPins pins = SeedPins::load(appDataFolder);
+        const bool demo = seedsDemoData(prefs);
+        QFuture<SeedPinHashes> hashes = hashSeedPins(PinHasher(), pins, true, demo);
+        return EarlySeedPinHashing{std::move(pins), true, demo, std::move(hashes)};
+    } catch (const SeedPinsError&) {
+        return std::nullopt;
+    }
 }

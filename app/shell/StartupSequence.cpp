@@ -21,6 +21,10 @@
 #include <QDirIterator>
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 namespace {
 
 QString platformName()
@@ -110,6 +114,20 @@ namespace {
 
 void noDatabaseWork(Connection&) {}
 
+// The identity's bootstrap; the first call takes the seed PINs' early hashing, if any.
+std::function<QCoro::Task<DeviceIdentity>(AppDatabase&)> identityBootstrap(
+    std::shared_ptr<Preferences> prefs,
+    std::shared_ptr<TokenStore> tokens,
+    QString folder,
+    std::optional<EarlySeedPinHashing> earlyHashing)
+{
+    auto early = std::make_shared<std::optional<EarlySeedPinHashing>>(std::move(earlyHashing));
+    return [prefs, tokens, folder, early](AppDatabase& database) {
+        return bootstrapDeviceIdentity(database, *prefs, *tokens, folder,
+                                       std::exchange(*early, std::nullopt));
+    };
+}
+
 // A plain function, so that no lambda is made inside the sequence's coroutine.
 QCoro::Task<void> openDatabaseFileOnWorker(AppDatabase& database) { return database.run(&noDatabaseWork); }
 
@@ -154,6 +172,9 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     context.openDb = [folder, prefs]() { return openDb(folder, prefs); };
     QCoro::Task<std::shared_ptr<AppDatabase>> opening = context.openDb();
     context.database = co_await std::move(opening);
+    // A new file is seeded once the identity finds it empty; the seed PINs are hashed meanwhile.
+    std::optional<EarlySeedPinHashing> earlyHashing =
+        hashSeedPinsForNewFile(*context.database, *prefs, folder);
     // The database worker opens and checks the file at its first job: this one, so that it does
     // so while the window is prepared and the token store is read.
     QCoro::Task<void> fileOpening = openDatabaseFileOnWorker(*context.database);
@@ -184,9 +205,7 @@ QCoro::Task<AppContext> runStartupSequence(StartupOptions options)
     }
 
     context.tokenStore = tokens;
-    context.bootstrapIdentity = [prefs, tokens, folder](AppDatabase& database) {
-        return bootstrapDeviceIdentity(database, *prefs, *tokens, folder);
-    };
+    context.bootstrapIdentity = identityBootstrap(prefs, tokens, folder, std::move(earlyHashing));
     co_await std::move(fileOpening);
     context.identity = co_await context.bootstrapIdentity(*context.database);
     co_return context;

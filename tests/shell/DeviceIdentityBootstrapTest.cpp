@@ -1,12 +1,15 @@
 // The identity bootstrap on databases and preferences that lost something: a lost database file,
-// lost preferences, and a database whose rows were deleted behind the program's back.
+// lost preferences, a database whose rows were deleted behind the program's back, and a new
+// file whose seed PINs were hashed while it was made.
 #include "shell/DeviceIdentityBootstrap.h"
 
+#include "backoffice/PinHasher.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "data/DbError.h"
+#include "shell/setup/SeedPins.h"
 #include "support/AwaitTask.h"
 
 #include <QDir>
@@ -132,4 +135,58 @@ TEST_F(DeviceIdentityBootstrapTest, ADatabaseThatLostItsBranchOrSeedRowsIsRefuse
         EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM languages"))).toInteger(), 2);
         awaitTask(db.close());
     }
+}
+
+// A new file's seed PINs are hashed while the file is made; the seeding takes those PINs and,
+// when they were hashed for the parts it seeds, those hashes; otherwise it hashes them afresh.
+TEST_F(DeviceIdentityBootstrapTest, ANewFilesSeedingUsesThePinsHashedWhileTheFileWasMade)
+{
+    m_prefs.setBool(QStringLiteral("device.setupCompleted"), true);
+    const QString pinFile = SeedPins::filePath(m_dir.path());
+    const QString setAside = pinFile + QStringLiteral(".aside");
+    const char* filePins[] = {"5860", "9517", "7485", "4629"};
+    const char* otherPins[] = {"1111", "2222", "3333", "4444"};
+    const SeedPins other(QStringLiteral("1111"), QStringLiteral("2222"), QStringLiteral("3333"),
+                         QStringLiteral("4444"));
+    const struct
+    {
+        const char* what;
+        bool demo;
+        const char** stored;
+    } cases[] = {{"hashed for the parts it seeds: those hashes are stored", true, otherPins},
+                 {"hashed for the base part only: the PINs are hashed afresh", false, filePins}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(databaseFile() + QString::fromLatin1(suffix));
+        AppDatabase db(databaseFile());
+        std::optional<EarlySeedPinHashing> early = hashSeedPinsForNewFile(db, m_prefs, m_dir.path());
+        ASSERT_TRUE(early.has_value());
+        EXPECT_TRUE(early->demo);
+        // Hashes of other PINs show whether the seeding took the early hashes or hashed again.
+        early->demo = c.demo;
+        early->hashes = hashSeedPins(PinHasher(), other, true, c.demo);
+        // Nor does it read the file again: the PINs taken early are the ones it hashes.
+        ASSERT_TRUE(QFile::rename(pinFile, setAside));
+        auto tokens = FileTokenStore::load(FileTokenStore::filePathIn(m_dir.path()), m_prefs);
+        awaitTask(bootstrapDeviceIdentity(db, m_prefs, *tokens, m_dir.path(), std::move(early)));
+        ASSERT_TRUE(QFile::rename(setAside, pinFile));
+
+        const auto staff =
+            awaitTask(db.query(QStringLiteral("SELECT pin_hash FROM users ORDER BY sort_order")));
+        ASSERT_EQ(staff.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(verifyPin(QLatin1String(c.stored[i]), staff[i].at(0).toText())) << i;
+
+        // Once the file exists nothing is hashed ahead.
+        EXPECT_FALSE(hashSeedPinsForNewFile(db, m_prefs, m_dir.path()).has_value());
+        awaitTask(db.close());
+    }
+    // Nor without readable seed PINs: the seeding reports that when it needs them.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(databaseFile() + QString::fromLatin1(suffix));
+    ASSERT_TRUE(QFile::rename(pinFile, setAside));
+    AppDatabase db(databaseFile());
+    EXPECT_FALSE(hashSeedPinsForNewFile(db, m_prefs, m_dir.path()).has_value());
+    awaitTask(db.close());
 }

@@ -30,21 +30,11 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
-#include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 #include <utility>
 
 namespace {
-
-struct SeedPinHashes
-{
-    QString manager;
-    QString cashier;
-    QString firstWaiter;
-    QString secondWaiter;
-};
 
 struct SeedPlan
 {
@@ -454,25 +444,6 @@ void writeDemoPart(SeedWriter& out, const SeedPlan& plan)
     out.upsert(db.customers(), company);
 }
 
-// PBKDF2 for the seeded users on pool threads, one PIN to a thread so that together they take
-// about as long as one: never on the UI thread, and not inside the transaction, which would hold
-// the database worker meanwhile.
-QFuture<SeedPinHashes> hashSeedPins(const PinHasher& hasher, const SeedPins& pins, bool base, bool demo)
-{
-    const QList<std::optional<QString>> plain{base ? std::optional(pins.manager()) : std::nullopt,
-                                              demo ? std::optional(pins.cashier()) : std::nullopt,
-                                              demo ? std::optional(pins.firstWaiter()) : std::nullopt,
-                                              demo ? std::optional(pins.secondWaiter()) : std::nullopt};
-    return QtConcurrent::mapped(plain,
-                                [hasher](const std::optional<QString>& pin) {
-                                    return pin ? hashPin(hasher, *pin) : QString();
-                                })
-        .then([](QFuture<QString> hashed) {
-            const QList<QString> all = hashed.results(); // in the order of `plain`
-            return SeedPinHashes{all.at(0), all.at(1), all.at(2), all.at(3)};
-        });
-}
-
 // A plain function, so the worker lambda is not built inside a coroutine body.
 QCoro::Task<void> runSeedTransaction(AppDatabase& database, SyncWriteContext& writer, const SeedPlan& plan)
 {
@@ -504,6 +475,12 @@ DatabaseSeeder::DatabaseSeeder(AppDatabase& database,
     Q_ASSERT(m_branchId == m_writer.branchId());
 }
 
+void DatabaseSeeder::takeEarlyHashing(EarlySeedPinHashing early)
+{
+    m_seedPins = early.pins;
+    m_earlyHashing = std::move(early);
+}
+
 QCoro::Task<void> DatabaseSeeder::seedBaseData() { return seed(true, false); }
 
 QCoro::Task<void> DatabaseSeeder::seedAllData() { return seed(true, true); }
@@ -522,7 +499,12 @@ QCoro::Task<void> DatabaseSeeder::seed(bool base, bool demo)
     // seeder itself is read after it.
     AppDatabase& database = m_database;
     SyncWriteContext& writer = m_writer;
-    QFuture<SeedPinHashes> hashing = hashSeedPins(m_pinHasher, m_seedPins, base, demo);
+    QFuture<SeedPinHashes> hashing;
+    if (m_earlyHashing && m_earlyHashing->base == base && m_earlyHashing->demo == demo)
+        hashing = m_earlyHashing->hashes;
+    else
+        hashing = hashSeedPins(m_pinHasher, m_seedPins, base, demo);
+    m_earlyHashing.reset();
     SeedPlan plan;
     plan.deviceId = m_deviceId;
     plan.branchId = m_branchId;

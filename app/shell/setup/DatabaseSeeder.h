@@ -1,11 +1,14 @@
 #pragma once
 
 #include "backoffice/PinHasher.h"
+#include "shell/setup/SeedPinHashing.h"
 #include "shell/setup/SeedPins.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class AppDatabase;
 class SyncWriteContext;
@@ -32,6 +35,10 @@ public:
     // removes their rows, so a branch without them has been damaged.
     [[nodiscard]] static QList<const TableDefinition*> baseTables(const AppDatabase& database);
 
+    // Seeds with the PINs of a hashing started earlier (they replace the constructor's); the
+    // next seeding takes its hashes when it seeds the parts they were made for.
+    void takeEarlyHashing(EarlySeedPinHashing early);
+
     // What every branch needs before anyone can sign in.
     QCoro::Task<void> seedBaseData();
     // The base part, then the sample restaurant, in one transaction.
@@ -48,4 +55,5 @@ private:
     QString m_branchId;
     SeedPins m_seedPins;
     PinHasher m_pinHasher;
+    std::optional<EarlySeedPinHashing> m_earlyHashing;
 };
