@@ -94,8 +94,11 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
         prefs.setString(deviceIdKey, deviceId);
     }
 
+    // Both reads are handed to the worker at once, so it answers them in one go.
     auto reading = database.select(database.branches(), QStringLiteral("WHERE deleted_at IS NULL"));
+    auto checking = emptyTables(database, DatabaseSeeder::baseTables(database));
     const QList<Branch> branches = co_await std::move(reading);
+    const QStringList unseeded = co_await std::move(checking);
     const std::optional<QString> storedBranch = prefs.stringValue(branchIdKey);
     const bool hasStoredBranch = storedBranch && !storedBranch->isEmpty();
 
@@ -109,8 +112,6 @@ QCoro::Task<DeviceIdentity> bootstrapDeviceIdentity(AppDatabase& database,
     // Every branch of its own holds the base seed, and the program never removes those rows; a
     // database without them was damaged outside the program, and seeding it again would mix
     // two branches.
-    auto checking = emptyTables(database, DatabaseSeeder::baseTables(database));
-    const QStringList unseeded = co_await std::move(checking);
     QString branchId;
     if (!branches.isEmpty()) {
         if (!unseeded.isEmpty())
