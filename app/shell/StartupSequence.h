@@ -23,8 +23,10 @@ struct StartupOptions
 // old files beside the rest), the error hooks, the start line, the lock of the data folder
 // (InstanceLockError when another copy holds it), the folder's files made private, the
 // preferences (a damaged file set aside) and the database, whose file the database worker opens
-// and checks meanwhile; then, once the host runs its event loop with the application in its
-// window, the main window, kiosk mode, the token store and the device identity. The token store
+// and checks meanwhile (a new file's seed PINs are hashed meanwhile too), and the main window
+// placed before the host first shows it; then, once the host runs its event loop with the
+// application in its window, the main window shown, kiosk mode, the token store and the device
+// identity. The token store
 // comes before the identity, which asks it whether this device is paired. Any failure ends the
 // sequence with that error. Files and folders the process creates from here on are owner-only
 // (umask 077). Called when the application library starts, so the first steps run before the
