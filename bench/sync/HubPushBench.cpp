@@ -1,9 +1,11 @@
 // Prints changes per second that the hub takes from pushes of 200 changes over loopback HTTP next
 // to its change applier taking the same batches directly, in the same run (goal: HTTP at least
-// 70 % of the applier alone). The hub is called by a lean client, which shows the hub's own share,
-// and by the general client library a device uses. They take turns batch by batch, and the
-// medians are compared, so that a moment of load on a shared machine does not decide the figure.
+// 70 % of the applier alone). The hub serves from a thread of its own, as it runs on a machine of
+// its own; it is called by a lean client, which shows the hub's own share, and by the general
+// client library a device uses. They take turns batch by batch, and the medians are compared, so
+// that a moment of load on a shared machine does not decide the figure.
 #include "../support/BenchGoals.h"
+#include "../support/OnItsOwnThread.h"
 #include "../support/ServiceBenchProcess.h"
 #include "HubBench.h"
 #include "ProductChanges.h"
@@ -41,9 +43,11 @@ int main(int argc, char** argv)
 {
     ServiceBenchProcess process(argc, argv);
     QTemporaryDir& dir = process.dir;
-    hubbench::LoopbackHub hub(hubbench::folder(dir, QStringLiteral("hub")));
+    OnItsOwnThread<hubbench::LoopbackHub> hubThread(hubbench::folder(dir, QStringLiteral("hub")));
+    const hubbench::LoopbackHub& hub = hubThread.object();
     // The same branch as the hub's, whose rows the applier takes.
     const QString branch = hub.context.branchId();
+    QNetworkAccessManager network;
     hubbench::HubDatabase alone(hubbench::folder(dir, QStringLiteral("alone")), branch);
     RemoteChangeApplier applier(alone.database, alone.context, true, SystemClock::shared());
     hubbench::LeanClient lean(hub.port);
@@ -71,7 +75,7 @@ int main(int argc, char** argv)
 
         timer.start();
         const hubbench::Answer byLibrary =
-            hubbench::call(hub.network, "POST", hub.url(QStringLiteral("/sync/push")), otherBody, hub.token);
+            hubbench::call(network, "POST", hub.url(QStringLiteral("/sync/push")), otherBody, hub.token);
         const qint64 overLibraryNs = timer.nsecsElapsed();
 
         if (direct.accepted.size() != batchSize || !takenWhole(byLean) || !takenWhole(byLibrary)) {
