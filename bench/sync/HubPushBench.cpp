@@ -1,9 +1,9 @@
 // Prints changes per second that the hub takes from pushes of 200 changes over loopback HTTP next
 // to its change applier taking the same batches directly, in the same run (goal: HTTP at least
 // 70 % of the applier alone). The hub serves from a thread of its own, as it runs on a machine of
-// its own; it is called by a lean client, which shows the hub's own share, and by the general
-// client library a device uses. They take turns batch by batch, and the medians are compared, so
-// that a moment of load on a shared machine does not decide the figure.
+// its own; it is called by a lean client, which shows the hub's own share, by the client a device
+// pushes with (HubClient), and by QNetworkAccessManager alone. They take turns batch by batch, and
+// the medians are compared, so that a moment of load on a shared machine does not decide the figure.
 #include "../support/BenchGoals.h"
 #include "../support/OnItsOwnThread.h"
 #include "../support/ServiceBenchProcess.h"
@@ -11,6 +11,7 @@
 #include "ProductChanges.h"
 #include "sync/PushRequest.h"
 #include "sync/RemoteChangeApplier.h"
+#include "sync/client/HubClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,11 @@ bool takenWhole(const hubbench::Answer& answer)
            PushResponse::fromJson(QJsonDocument::fromJson(answer.body).object()).accepted.size() == batchSize;
 }
 
+QByteArray pushBody(const QString& terminalId, const QString& branch)
+{
+    return PushRequest{terminalId, productChanges(batchSize, terminalId, branch)}.toJson();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,12 +54,14 @@ int main(int argc, char** argv)
     // The same branch as the hub's, whose rows the applier takes.
     const QString branch = hub.context.branchId();
     QNetworkAccessManager network;
+    HubClient client(QStringLiteral("127.0.0.1"), hub.port, hub.token);
     hubbench::HubDatabase alone(hubbench::folder(dir, QStringLiteral("alone")), branch);
     RemoteChangeApplier applier(alone.database, alone.context, true, SystemClock::shared());
     hubbench::LeanClient lean(hub.port);
 
     std::vector<qint64> aloneNs;
     std::vector<qint64> leanNs;
+    std::vector<qint64> clientNs;
     std::vector<qint64> libraryNs;
     QElapsedTimer timer;
     for (int round = 0; round < rounds + warmUpRounds; ++round) {
@@ -61,9 +69,9 @@ int main(int argc, char** argv)
         const QByteArray body = PushRequest{hub.terminalId, batch}.toJson();
         if (round == 0)
             std::printf("one push: %lld bytes of JSON\n", static_cast<long long>(body.size()));
-        // The same kind of batch again for the library's turn: the hub takes each change once.
-        const QByteArray otherBody =
-            PushRequest{hub.terminalId, productChanges(batchSize, hub.terminalId, branch)}.toJson();
+        // The same kind of batch again for each other turn: the hub takes each change once.
+        const QByteArray clientBody = pushBody(hub.terminalId, branch);
+        const QByteArray libraryBody = pushBody(hub.terminalId, branch);
 
         timer.start();
         const PushResponse direct = awaitTask(applier.applyIncomingChanges(batch, DeviceMode::terminal));
@@ -73,12 +81,19 @@ int main(int argc, char** argv)
         const hubbench::Answer byLean = lean.send("POST", QStringLiteral("/sync/push"), body, hub.token);
         const qint64 overLeanNs = timer.nsecsElapsed();
 
+        // The body as a device's push sends it (HubClient::push writes it from its request).
+        timer.start();
+        const QJsonObject byClient =
+            awaitTask(client.request(QByteArrayLiteral("POST"), QStringLiteral("/sync/push"), clientBody));
+        const qint64 overClientNs = timer.nsecsElapsed();
+
         timer.start();
         const hubbench::Answer byLibrary =
-            hubbench::call(network, "POST", hub.url(QStringLiteral("/sync/push")), otherBody, hub.token);
+            hubbench::call(network, "POST", hub.url(QStringLiteral("/sync/push")), libraryBody, hub.token);
         const qint64 overLibraryNs = timer.nsecsElapsed();
 
-        if (direct.accepted.size() != batchSize || !takenWhole(byLean) || !takenWhole(byLibrary)) {
+        if (direct.accepted.size() != batchSize || !takenWhole(byLean) || !takenWhole(byLibrary) ||
+            PushResponse::fromJson(byClient).accepted.size() != batchSize) {
             std::fprintf(stderr, "a push was not taken whole (status %d, %d)\n", byLean.status,
                          byLibrary.status);
             return 1;
@@ -86,19 +101,24 @@ int main(int argc, char** argv)
         if (round >= warmUpRounds) {
             aloneNs.push_back(directNs);
             leanNs.push_back(overLeanNs);
+            clientNs.push_back(overClientNs);
             libraryNs.push_back(overLibraryNs);
         }
     }
     const double aloneRate = medianRate(aloneNs);
     const double leanRate = medianRate(leanNs);
+    const double clientRate = medianRate(clientNs);
     const double libraryRate = medianRate(libraryNs);
     std::printf("%d pushes of %d changes (products, whole rows), hub mode; medians\n", rounds, batchSize);
     std::printf("  change applier alone:                  %9.0f changes/s\n", aloneRate);
     std::printf("  POST /sync/push, lean client:          %9.0f changes/s  %5.1f %%\n", leanRate,
                 100.0 * leanRate / aloneRate);
+    std::printf("  POST /sync/push, HubClient:             %9.0f changes/s  %5.1f %%\n", clientRate,
+                100.0 * clientRate / aloneRate);
     std::printf("  POST /sync/push, QNetworkAccessManager: %8.0f changes/s  %5.1f %%\n", libraryRate,
                 100.0 * libraryRate / aloneRate);
     reportResult(benchGoals::hubPushLean, leanRate, aloneRate, "changes/s");
+    reportResult(benchGoals::hubPushClient, clientRate, aloneRate, "changes/s");
     reportResult(benchGoals::hubPushLibrary, libraryRate, aloneRate, "changes/s");
     return 0;
 }
