@@ -214,6 +214,7 @@ struct AwaitAnswer
 };
 
 const QString pushPath = QStringLiteral("/sync/push");
+const QString pullPath = QStringLiteral("/sync/pull");
 
 // Step 6 and 7 of a call: the body as a JSON object, an error answer as HubException.
 // An error answer whose body is no JSON object (the server library's own 500 page) still is the
@@ -314,9 +315,11 @@ void HubClient::close()
     }
     // Replies still finishing belong to the answers, which delete them later.
     m_network.release()->deleteLater();
-    if (m_pushConnection) {
-        m_pushConnection->abort();
-        m_pushConnection.release()->deleteLater();
+    for (std::unique_ptr<KeptAliveHttpConnection>* kept : {&m_pushConnection, &m_pullConnection}) {
+        if (*kept) {
+            (*kept)->abort();
+            kept->release()->deleteLater();
+        }
     }
 }
 
@@ -329,21 +332,31 @@ std::unique_ptr<QObject> HubClient::startExchange(const QByteArray& method,
     const QUrl url = uri(path, query);
     if (!url.isValid() || m_host.isEmpty())
         return nullptr;
-    // Pushes, the calls a busy till makes most, go on a connection of their own kept open
-    // between them; a push is safe to send again (the main register takes each change once).
-    if (hasBody && method == "POST" && path == pushPath && query.isEmpty()) {
-        if (!m_pushConnection) {
-            m_pushConnection = std::make_unique<KeptAliveHttpConnection>(m_host, m_port, *m_scheduler,
-                                                                         m_timeoutMs, maxJsonDocumentBytes);
+    // Pushes and pulls, the calls a busy till makes most, each go on a connection of their own
+    // kept open between them; both are safe to send again (the main register takes each change
+    // once; a pull only reads).
+    std::unique_ptr<KeptAliveHttpConnection>* kept = nullptr;
+    if (hasBody && method == "POST" && path == pushPath && query.isEmpty())
+        kept = &m_pushConnection;
+    else if (!hasBody && method == "GET" && path == pullPath)
+        kept = &m_pullConnection;
+    if (kept) {
+        if (!*kept) {
+            *kept = std::make_unique<KeptAliveHttpConnection>(m_host, m_port, *m_scheduler, m_timeoutMs,
+                                                              maxJsonDocumentBytes);
         }
-        if (!m_pushConnection->isBusy()) {
-            QByteArray request = method + ' ' + url.path(QUrl::FullyEncoded).toUtf8() +
-                                 " HTTP/1.1\r\nhost: " + url.authority(QUrl::FullyEncoded).toUtf8() + "\r\n";
+        if (!(*kept)->isBusy()) {
+            QByteArray request = method + ' ' + url.path(QUrl::FullyEncoded).toUtf8();
+            if (url.hasQuery())
+                request += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+            request += " HTTP/1.1\r\nhost: " + url.authority(QUrl::FullyEncoded).toUtf8() + "\r\n";
             for (const auto& [name, value] : authHeaders())
                 request += name + ": " + value + "\r\n";
-            request += "content-type: application/json; charset=utf-8\r\ncontent-length: " +
-                       QByteArray::number(body.size()) + "\r\n\r\n" + body;
-            return std::make_unique<KeptAliveAnswer>(*m_pushConnection, std::move(request));
+            request += "content-type: application/json; charset=utf-8\r\n";
+            if (hasBody)
+                request += "content-length: " + QByteArray::number(body.size()) + "\r\n";
+            request += "\r\n" + body;
+            return std::make_unique<KeptAliveAnswer>(**kept, std::move(request));
         }
     }
     QNetworkRequest request(url);

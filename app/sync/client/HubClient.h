@@ -10,8 +10,9 @@
 //   no JSON object), with the status;
 // - any other answer that is no JSON object, of the wrong shape, or too large: FormatError.
 // Redirects are not followed (the token goes to the main register only) and no proxy is used.
-// Pushes go on a connection of their own, kept open between them (KeptAliveHttpConnection), with
-// the same headers, limits and failures; an answer to a push sent in chunks is a FormatError.
+// Pushes and pulls each go on a connection of their own, kept open between calls
+// (KeptAliveHttpConnection), with the same headers, limits and failures; an answer to either sent
+// in chunks is a FormatError.
 #include "core/time/QtScheduler.h"
 #include "sync/HubApi.h"
 #include "sync/PullResponse.h"
@@ -116,8 +117,9 @@ private:
     qint64 m_timeoutMs;
     std::shared_ptr<Scheduler> m_scheduler;
     std::unique_ptr<QNetworkAccessManager> m_network;
-    // Pushes' own connection, opened with the first.
+    // Pushes' and pulls' own connections, each opened with its first call.
     std::unique_ptr<KeptAliveHttpConnection> m_pushConnection;
+    std::unique_ptr<KeptAliveHttpConnection> m_pullConnection;
     bool m_closed = false;
     // The calls in flight, so that close() can end them.
     QList<QPointer<QObject>> m_inFlight;

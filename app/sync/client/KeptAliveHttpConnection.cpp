@@ -173,6 +173,8 @@ bool KeptAliveHttpConnection::readHead()
                 m_closeAfter = true;
             }
         }
+        if (!lengthSeen && (status == 204 || status == 304))
+            m_contentLength = 0; // no body, whatever follows
         if (!lines.first().startsWith("HTTP/1.1"))
             m_closeAfter = true;
         if (m_contentLength > m_maxBodyBytes) {

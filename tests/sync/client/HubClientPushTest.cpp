@@ -108,11 +108,32 @@ TEST_F(HubClientPushToHubTest, TheHubTakesPushesAndItsRefusalsKeepTheirCodes)
     EXPECT_EQ(awaitTask(terminal->push(PushRequest{terminalId, {third}})).accepted,
               QStringList{third.changeId});
 
+    // Pulls on their own kept connection read the hub's feed.
+    EXPECT_GT(awaitTask(terminal->pull(0)).lastSeq, 0);
+    EXPECT_EQ(awaitTask(terminal->pull(0)).lastSeq, awaitTask(terminal->pull(0)).lastSeq);
+
     // The hub gone: the kept connection ends and no new one opens.
     m_server.reset();
     const PushFailure gone = pushFailureOf(terminal->push(PushRequest{terminalId, {third}}));
     EXPECT_EQ(gone.code, QStringLiteral("UNREACHABLE"));
     EXPECT_FALSE(gone.status);
+    EXPECT_EQ(pushFailureOf(terminal->pull(0)).code, QStringLiteral("UNREACHABLE"));
+}
+
+TEST_F(HubClientPushTest, PullsKeepAConnectionOfTheirOwnBesidePushes)
+{
+    m_hub.script =
+        ScriptedHub::keptAnswer(200, R"({"changes":[],"lastSeq":5,"hasMore":false,"serverTime":1})");
+    const std::unique_ptr<HubClient> terminal = client();
+    EXPECT_EQ(awaitTask(terminal->pull(5)).lastSeq, 5);
+    awaitTask(pushText(*terminal, "{}"));
+    EXPECT_EQ(awaitTask(terminal->pull(5)).lastSeq, 5);
+    ASSERT_EQ(m_hub.requests.size(), 3);
+    EXPECT_EQ(m_hub.connections(), 2);
+    EXPECT_TRUE(m_hub.requests[0].startsWith("GET /sync/pull?since=5&limit=500 HTTP/1.1\r\n"))
+        << m_hub.requests[0].constData();
+    EXPECT_TRUE(m_hub.requests[0].contains("\r\nauthorization: Device tok-1\r\n"));
+    EXPECT_FALSE(m_hub.requests[0].toLower().contains("content-length"));
 }
 
 TEST_F(HubClientPushTest, PushesShareOneConnectionAndANewOneOpensWhenTheHubClosedIt)
@@ -191,6 +212,10 @@ TEST_F(HubClientPushTest, AnswersThatAreBrokenTooLargeOrChunkedFailThePush)
         {"after an interim answer",
          ScriptedHub::rawAnswer(
              "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}"),
+         QStringLiteral("none"),
+         {}},
+        {"no content, the connection kept",
+         [](QTcpSocket& socket, const QByteArray&) { socket.write("HTTP/1.1 204 No Content\r\n\r\n"); },
          QStringLiteral("none"),
          {}},
         {"an error with its code", ScriptedHub::keptAnswer(409, R"({"error":"LOCKED"})"),
