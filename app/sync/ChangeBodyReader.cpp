@@ -3,6 +3,7 @@
 #include "core/errors/FormatError.h"
 #include "core/json/JsonDocumentReader.h"
 
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -237,12 +238,24 @@ private:
         }
         ValueMap values;
         bool valid = true;
+        // While every name so far was a remembered one, seen once, a remembered name not seen yet
+        // is new to this object: it is appended without looking for it.
+        std::bitset<maxRememberedNames> seen;
+        bool allRemembered = true;
         object(3, [&](const QString& name) {
+            const qsizetype remembered = m_lastNameIndex;
             std::optional<SqlValue> value = scalar(4);
-            if (value)
-                values.insert(name, std::move(*value));
-            else
+            if (!value) {
                 valid = false;
+                return;
+            }
+            if (allRemembered && remembered >= 0 && !seen.test(size_t(remembered))) {
+                seen.set(size_t(remembered));
+                values.append(name, std::move(*value));
+                return;
+            }
+            allRemembered = false;
+            values.insert(name, std::move(*value));
         });
         return valid ? std::optional(std::move(values)) : std::nullopt;
     }
@@ -344,6 +357,7 @@ private:
     // taken from those already read instead of being decoded again.
     QString memberName()
     {
+        m_lastNameIndex = -1;
         const qsizetype start = m_at + 1;
         qsizetype end = start;
         while (end < m_text.size() && m_text[end] != '"' && m_text[end] != '\\' &&
@@ -352,15 +366,25 @@ private:
         if (end >= m_text.size() || m_text[end] != '"')
             return string();
         const QByteArrayView raw = m_text.sliced(start, end - start);
-        for (const auto& [bytes, name] : m_names) {
-            if (bytes == raw) {
+        // The names come in the same order in every change: the search starts after the last
+        // one found, where the next usually is.
+        const qsizetype count = m_names.size();
+        for (qsizetype step = 0, index = m_nextName; step < count; ++step, ++index) {
+            if (index >= count)
+                index = 0;
+            if (m_names[index].first == raw) {
+                m_nextName = index + 1;
+                m_lastNameIndex = index;
                 m_at = end + 1;
-                return name;
+                return m_names[index].second;
             }
         }
         QString name = string();
-        if (m_names.size() < maxRememberedNames)
+        if (count < maxRememberedNames) {
             m_names.append({raw.toByteArray(), name});
+            m_nextName = count + 1;
+            m_lastNameIndex = count;
+        }
         return name;
     }
 
@@ -369,8 +393,13 @@ private:
         ++m_at; // the opening quote
         QString out;
         qsizetype runStart = m_at;
+        unsigned char runBits = 0; // the run's bytes or-ed: below 0x80, the run is plain ASCII
         const auto flushRun = [&] {
             const QByteArrayView run = m_text.sliced(runStart, m_at - runStart);
+            if (runBits < 0x80) {
+                out += QString::fromLatin1(run);
+                return;
+            }
             if (!run.isValidUtf8())
                 fail(QStringLiteral("Geçersiz UTF-8"));
             out += QString::fromUtf8(run);
@@ -387,10 +416,12 @@ private:
             if (c < 0x20)
                 fail(QStringLiteral("Geçersiz JSON"));
             if (c != '\\') {
+                runBits |= c;
                 ++m_at;
                 continue;
             }
             flushRun();
+            runBits = 0;
             ++m_at;
             if (m_at >= m_text.size())
                 fail(QStringLiteral("Geçersiz JSON"));
@@ -492,6 +523,8 @@ private:
     QByteArrayView m_text;
     qsizetype m_at = 0;
     QList<std::pair<QByteArray, QString>> m_names;
+    qsizetype m_nextName = 0;       // where the search for the next member name starts
+    qsizetype m_lastNameIndex = -1; // the last member name's place in m_names; -1: not there
 };
 
 } // namespace

@@ -34,8 +34,17 @@ inline constexpr G writePathBatchFloor{
 inline constexpr G writePathApplier{"write_path_bench", "applier vs raw INSERT OR REPLACE", G::none, 0, true};
 inline constexpr G hubPushLean{"hub_push_bench", "POST /sync/push, lean client vs applier", G::atLeast, 0.70,
                                true};
+// The client a device pushes with.
+inline constexpr G hubPushClient{"hub_push_bench", "POST /sync/push, the device's HubClient vs applier",
+                                 G::atLeast, 0.70, true};
+// What no push over HTTP can go below: the applier alone, the hub's reading of the body, and one
+// bare HTTP exchange of the same sizes on loopback, each timed in the same round.
+inline constexpr G hubPushFloor{"hub_push_bench",
+                                "floor: applier + reading the body + a bare loopback exchange vs applier",
+                                G::none, 0, true};
+// The same push through QNetworkAccessManager alone, for comparison.
 inline constexpr G hubPushLibrary{"hub_push_bench", "POST /sync/push, QNetworkAccessManager vs applier",
-                                  G::atLeast, 0.70, true};
+                                  G::none, 0, true};
 inline constexpr G hubPull{"hub_pull_bench", "GET /sync/pull page, lean client vs no HTTP", G::atMost, 2.0,
                            false};
 inline constexpr G firstSync{"first_sync_bench", "first sync of 100 000 changes vs applier alone", G::atLeast,

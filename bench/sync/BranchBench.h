@@ -4,6 +4,7 @@
 // devices paired with it through "/pair", each with its own database and, when asked, its running
 // sync engine on the real clock, timers and hub socket. The main register runs on the main thread
 // beside the devices, or in a thread of its own (HubThread) as on a machine of its own.
+#include "../support/OnItsOwnThread.h"
 #include "core/config/FileTokenStore.h"
 #include "core/config/Preferences.h"
 #include "core/time/QtScheduler.h"
@@ -19,9 +20,7 @@
 #include "sync/hub/HubServer.h"
 
 #include <QDir>
-#include <QMetaObject>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -65,40 +64,25 @@ class HubThread
 {
 public:
     explicit HubThread(const QString& path)
+        : m_hub(path)
     {
-        m_thread.start();
-        m_anchor.moveToThread(&m_thread);
-        run([&] { m_hub = std::make_unique<Hub>(path); });
     }
-    ~HubThread()
-    {
-        run([&] { m_hub.reset(); });
-        m_thread.quit();
-        m_thread.wait();
-    }
-    HubThread(const HubThread&) = delete;
-    HubThread& operator=(const HubThread&) = delete;
 
-    template <typename Fn> void run(Fn work)
-    {
-        QMetaObject::invokeMethod(&m_anchor, std::move(work), Qt::BlockingQueuedConnection);
-    }
+    template <typename Fn> void run(Fn work) { m_hub.run(std::move(work)); }
     // Set once the thread has started it and not changed after: read from any thread.
-    [[nodiscard]] quint16 port() const { return m_hub->port; }
-    [[nodiscard]] QString branchId() const { return m_hub->context.branchId(); }
+    [[nodiscard]] quint16 port() const { return m_hub.object().port; }
+    [[nodiscard]] QString branchId() const { return m_hub.object().context.branchId(); }
     [[nodiscard]] QString pairingCode()
     {
         QString code;
-        run([&] { code = m_hub->server.currentPairingCode(); });
+        run([&] { code = m_hub.object().server.currentPairingCode(); });
         return code;
     }
     // Only inside `run`.
-    [[nodiscard]] Hub& hub() { return *m_hub; }
+    [[nodiscard]] Hub& hub() { return m_hub.object(); }
 
 private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<Hub> m_hub;
+    OnItsOwnThread<Hub> m_hub;
 };
 
 struct Device

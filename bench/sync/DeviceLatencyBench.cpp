@@ -63,50 +63,6 @@ struct ChainMarks
     qint64 bTold = -1;
 };
 
-// An HTTP/1.1 server that reads a request by its Content-Length and answers a POST with one body
-// and anything else with the other, on one kept-alive connection.
-class BareHttpServer
-{
-public:
-    BareHttpServer(QByteArray postAnswer, QByteArray getAnswer)
-        : m_post(std::move(postAnswer))
-        , m_get(std::move(getAnswer))
-    {
-        m_server.listen(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            QTcpSocket* peer = m_server.nextPendingConnection();
-            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            QObject::connect(peer, &QTcpSocket::readyRead, peer, [this, peer] { serve(peer); });
-        });
-    }
-    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
-
-private:
-    void serve(QTcpSocket* peer)
-    {
-        m_buffer += peer->readAll();
-        const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        qsizetype length = 0;
-        for (const QByteArray& line : m_buffer.first(headEnd).split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.sliced(15).trimmed().toLongLong();
-        }
-        if (m_buffer.size() < headEnd + 4 + length)
-            return;
-        const QByteArray& body = m_buffer.startsWith("POST") ? m_post : m_get;
-        m_buffer.remove(0, headEnd + 4 + length);
-        peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
-                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    }
-
-    QTcpServer m_server;
-    QByteArray m_buffer;
-    QByteArray m_post;
-    QByteArray m_get;
-};
-
 // A bare WebSocket connection on loopback: `deliver` sends one message from the server's side and
 // returns when the client has it.
 class BareSocket
@@ -198,7 +154,7 @@ int main(int argc, char** argv)
     const QByteArray pushBody = PushRequest{floorDevice, one}.toJson();
     const QByteArray pushAnswer = PushResponse{{one.first().changeId}, {}, 1}.toJson();
     const QByteArray pullAnswer = PullResponse{one, 1, false, 1}.toJson();
-    BareHttpServer http(pushAnswer, pullAnswer);
+    hubbench::BareHttpServer http(pushAnswer, pullAnswer);
     hubbench::LeanClient httpClient(http.port());
     BareSocket socket;
     HubDatabase scratch(branchbench::folder(dir, QStringLiteral("floor")));

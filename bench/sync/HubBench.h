@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -103,6 +104,50 @@ public:
 
 private:
     QTcpSocket m_socket;
+};
+
+// An HTTP/1.1 server that reads a request by its Content-Length and answers a POST with one body
+// and anything else with the other, on one kept-alive connection.
+class BareHttpServer
+{
+public:
+    BareHttpServer(QByteArray postAnswer, QByteArray getAnswer)
+        : m_post(std::move(postAnswer))
+        , m_get(std::move(getAnswer))
+    {
+        m_server.listen(QHostAddress(QHostAddress::LocalHost), 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* peer = m_server.nextPendingConnection();
+            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            QObject::connect(peer, &QTcpSocket::readyRead, peer, [this, peer] { serve(peer); });
+        });
+    }
+    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void serve(QTcpSocket* peer)
+    {
+        m_buffer += peer->readAll();
+        const qsizetype headEnd = m_buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray& line : m_buffer.first(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.sliced(15).trimmed().toLongLong();
+        }
+        if (m_buffer.size() < headEnd + 4 + length)
+            return;
+        const QByteArray& body = m_buffer.startsWith("POST") ? m_post : m_get;
+        m_buffer.remove(0, headEnd + 4 + length);
+        peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+    QTcpServer m_server;
+    QByteArray m_buffer;
+    QByteArray m_post;
+    QByteArray m_get;
 };
 
 inline QString folder(const QTemporaryDir& dir, const QString& name)

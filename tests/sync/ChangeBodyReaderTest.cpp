@@ -155,6 +155,20 @@ TEST(ChangeBodyReaderTest, RefusesWhatIsNoJsonThoughTheGeneralPathToleratesIt)
     }
 }
 
+// A change with more distinct column names than the reader keeps, each of them given twice.
+QByteArray manyNamesTwice()
+{
+    QByteArray data;
+    for (int round = 0; round < 2; ++round) {
+        for (int column = 0; column < 120; ++column)
+            data +=
+                "\"c" + QByteArray::number(column) + "\":" + QByteArray::number(column * 10 + round) + ',';
+    }
+    data.chop(1);
+    return R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{)" +
+           data + "}}]}";
+}
+
 TEST(ChangeBodyReaderTest, AgreesWithTheGeneralPathOnEdgeCases)
 {
     const QList<QByteArray> bodies{
@@ -178,6 +192,11 @@ TEST(ChangeBodyReaderTest, AgreesWithTheGeneralPathOnEdgeCases)
         R"({"deviceId":"e","changes":[],"deviceId":1})",
         R"({"deviceId":"d","changes":5,"changes":[]})",
         R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"a":1,"a":2}}]})",
+        R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"\u0061":1,"a":2}}]})",
+        R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"a":1,"\u0061":2}}]})",
+        R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"a":1,"b":2}},)"
+        R"({"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"b":3,"a":4,"b":5}}]})",
+        manyNamesTwice(),
         R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"a":[]},"data":{}}]})",
         R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{"a":{}}}]})",
         R"({"deviceId":"d","changes":[{"changeId":"c","table":"t","rowId":"r","op":"o","hlc":"h","data":{},"seq":null}]})",
@@ -195,6 +214,9 @@ TEST(ChangeBodyReaderTest, AgreesWithTheGeneralPathOnEdgeCases)
         "{\"deviceId\":\"a\tb\",\"changes\":[]}",
         "{\"deviceId\":\"a\x01\",\"changes\":[]}",
         "{\"deviceId\":\"\xc3\x28\",\"changes\":[]}",
+        "{\"deviceId\":\"a\\n\xc3\x28\",\"changes\":[]}",
+        "{\"deviceId\":\"\xc3\xa7\\n\xc3\x28\",\"changes\":[]}",
+        "{\"deviceId\":\"\xc3\xa7\\nx\",\"changes\":[]}",
         "{\"deviceId\":\"\xed\xa0\x80\",\"changes\":[]}",
         "{\"deviceId\":\"\xf4\x90\x80\x80\",\"changes\":[]}",
         "{\"deviceId\":\"\xc0\xaf\",\"changes\":[]}",

@@ -46,6 +46,16 @@ public:
     }
 
     [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    // How many connections clients have opened.
+    [[nodiscard]] qsizetype connections() const { return m_sockets.size(); }
+    // Closes every open connection from the main register's side.
+    void closeConnections()
+    {
+        for (const QPointer<QTcpSocket>& socket : m_sockets) {
+            if (socket)
+                socket->disconnectFromHost();
+        }
+    }
 
     // A whole answer with this status and body, and the connection closed after it.
     static Script answer(int status,
@@ -56,6 +66,23 @@ public:
             socket.write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: " + contentType +
                          "\r\nContent-Length: " + QByteArray::number(body.size()) +
                          "\r\nConnection: close\r\n\r\n" + body);
+            socket.disconnectFromHost();
+        };
+    }
+    // A whole answer with this status and body, the connection kept open for the next request.
+    static Script keptAnswer(int status, const QByteArray& body)
+    {
+        return [status, body](QTcpSocket& socket, const QByteArray&) {
+            socket.write("HTTP/1.1 " + QByteArray::number(status) +
+                         " X\r\nContent-Type: application/json\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        };
+    }
+    // Exactly these bytes as the answer, the connection closed after them.
+    static Script rawAnswer(const QByteArray& bytes)
+    {
+        return [bytes](QTcpSocket& socket, const QByteArray&) {
+            socket.write(bytes);
             socket.disconnectFromHost();
         };
     }

@@ -7,6 +7,7 @@
 #include "data/JsonText.h"
 #include "sync/ChangeBodyReader.h"
 #include "sync/HubException.h"
+#include "sync/client/KeptAliveHttpConnection.h"
 
 #include <QJsonDocument>
 #include <QMetaObject>
@@ -23,8 +24,53 @@ namespace {
 
 // The answer of one request, awaited by the call: resolves once the whole body is read or the
 // call failed. The waiting coroutine is resumed from the event loop, never from inside a signal
-// of the reply, so it may drop everything of the call at once.
-class PendingAnswer final : public QObject
+// of the connection, so it may drop everything of the call at once.
+class AwaitedAnswer : public QObject
+{
+public:
+    bool await_ready() const noexcept { return m_done; }
+    void await_suspend(std::coroutine_handle<> waiter) { m_waiter = waiter; }
+    HubClient::Answer await_resume()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return std::move(m_answer);
+    }
+
+    // The client closed: the call ends as one whose main register went away.
+    void abort() { fail(std::make_exception_ptr(HubException(QStringLiteral("UNREACHABLE")))); }
+
+protected:
+    void fail(std::exception_ptr error)
+    {
+        if (m_done)
+            return;
+        m_error = std::move(error);
+        finish();
+    }
+
+    virtual void finish()
+    {
+        m_done = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool m_done = false;
+    HubClient::Answer m_answer;
+    std::exception_ptr m_error;
+
+private:
+    std::coroutine_handle<> m_waiter;
+};
+
+// An answer through Qt's network access.
+class PendingAnswer final : public AwaitedAnswer
 {
 public:
     PendingAnswer(QNetworkReply* reply, Scheduler& scheduler, qint64 timeoutMs)
@@ -45,18 +91,6 @@ public:
             m_reply->deleteLater();
         }
     }
-
-    bool await_ready() const noexcept { return m_done; }
-    void await_suspend(std::coroutine_handle<> waiter) { m_waiter = waiter; }
-    HubClient::Answer await_resume()
-    {
-        if (m_error)
-            std::rethrow_exception(m_error);
-        return std::move(m_answer);
-    }
-
-    // The client closed: the call ends as one whose main register went away.
-    void abort() { fail(std::make_exception_ptr(HubException(QStringLiteral("UNREACHABLE")))); }
 
 private:
     void armDeadline()
@@ -110,17 +144,8 @@ private:
         finish();
     }
 
-    void fail(std::exception_ptr error)
+    void finish() override
     {
-        if (m_done)
-            return;
-        m_error = std::move(error);
-        finish();
-    }
-
-    void finish()
-    {
-        m_done = true;
         m_deadline.reset();
         if (m_reply) {
             QNetworkReply* reply = m_reply;
@@ -129,13 +154,7 @@ private:
             reply->abort(); // nothing when already finished
             reply->deleteLater();
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
-                    waiter.resume();
-            },
-            Qt::QueuedConnection);
+        AwaitedAnswer::finish();
     }
 
     QPointer<QNetworkReply> m_reply;
@@ -143,21 +162,59 @@ private:
     qint64 m_timeoutMs;
     std::unique_ptr<ScheduledTimer> m_deadline;
     bool m_headSeen = false;
-    bool m_done = false;
-    HubClient::Answer m_answer;
-    std::exception_ptr m_error;
-    std::coroutine_handle<> m_waiter;
 };
 
-// Awaits a PendingAnswer where it lives: the promise would otherwise take the awaitable by value.
+// An answer on the client's kept-alive connection (pushes).
+class KeptAliveAnswer final : public AwaitedAnswer
+{
+public:
+    KeptAliveAnswer(KeptAliveHttpConnection& connection, QByteArray request)
+        : m_connection(&connection)
+    {
+        const QPointer<KeptAliveAnswer> self(this);
+        connection.send(std::move(request), true,
+                        [self](std::exception_ptr error, int status, QByteArray body) {
+                            if (self)
+                                self->settle(std::move(error), status, std::move(body));
+                        });
+    }
+    ~KeptAliveAnswer() override
+    {
+        // A call dropped before its answer: the connection's request goes with it.
+        if (!m_done && m_connection) {
+            m_done = true;
+            m_connection->abort();
+        }
+    }
+
+private:
+    void settle(std::exception_ptr error, int status, QByteArray body)
+    {
+        if (error) {
+            fail(std::move(error));
+            return;
+        }
+        if (m_done)
+            return;
+        m_answer = {status, std::move(body)};
+        finish();
+    }
+
+    QPointer<KeptAliveHttpConnection> m_connection;
+};
+
+// Awaits an answer where it lives: the promise would otherwise take the awaitable by value.
 struct AwaitAnswer
 {
-    PendingAnswer& pending;
+    AwaitedAnswer& pending;
 
     bool await_ready() const noexcept { return pending.await_ready(); }
     void await_suspend(std::coroutine_handle<> waiter) { pending.await_suspend(waiter); }
     HubClient::Answer await_resume() { return pending.await_resume(); }
 };
+
+const QString pushPath = QStringLiteral("/sync/push");
+const QString pullPath = QStringLiteral("/sync/pull");
 
 // Step 6 and 7 of a call: the body as a JSON object, an error answer as HubException.
 // An error answer whose body is no JSON object (the server library's own 500 page) still is the
@@ -254,10 +311,62 @@ void HubClient::close()
     const QList<QPointer<QObject>> calls = std::exchange(m_inFlight, {});
     for (const QPointer<QObject>& call : calls) {
         if (call)
-            static_cast<PendingAnswer*>(call.data())->abort();
+            static_cast<AwaitedAnswer*>(call.data())->abort();
     }
     // Replies still finishing belong to the answers, which delete them later.
     m_network.release()->deleteLater();
+    for (std::unique_ptr<KeptAliveHttpConnection>* kept : {&m_pushConnection, &m_pullConnection}) {
+        if (*kept) {
+            (*kept)->abort();
+            kept->release()->deleteLater();
+        }
+    }
+}
+
+std::unique_ptr<QObject> HubClient::startExchange(const QByteArray& method,
+                                                  const QString& path,
+                                                  const QByteArray& body,
+                                                  bool hasBody,
+                                                  const Query& query)
+{
+    const QUrl url = uri(path, query);
+    if (!url.isValid() || m_host.isEmpty())
+        return nullptr;
+    // Pushes and pulls, the calls a busy till makes most, each go on a connection of their own
+    // kept open between them; both are safe to send again (the main register takes each change
+    // once; a pull only reads).
+    std::unique_ptr<KeptAliveHttpConnection>* kept = nullptr;
+    if (hasBody && method == "POST" && path == pushPath && query.isEmpty())
+        kept = &m_pushConnection;
+    else if (!hasBody && method == "GET" && path == pullPath)
+        kept = &m_pullConnection;
+    if (kept) {
+        if (!*kept) {
+            *kept = std::make_unique<KeptAliveHttpConnection>(m_host, m_port, *m_scheduler, m_timeoutMs,
+                                                              maxJsonDocumentBytes);
+        }
+        if (!(*kept)->isBusy()) {
+            QByteArray request = method + ' ' + url.path(QUrl::FullyEncoded).toUtf8();
+            if (url.hasQuery())
+                request += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+            request += " HTTP/1.1\r\nhost: " + url.authority(QUrl::FullyEncoded).toUtf8() + "\r\n";
+            for (const auto& [name, value] : authHeaders())
+                request += name + ": " + value + "\r\n";
+            request += "content-type: application/json; charset=utf-8\r\n";
+            if (hasBody)
+                request += "content-length: " + QByteArray::number(body.size()) + "\r\n";
+            request += "\r\n" + body;
+            return std::make_unique<KeptAliveAnswer>(**kept, std::move(request));
+        }
+    }
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : authHeaders())
+        request.setRawHeader(name, value);
+    request.setRawHeader(QByteArrayLiteral("content-type"),
+                         QByteArrayLiteral("application/json; charset=utf-8"));
+    QNetworkReply* reply = hasBody ? m_network->sendCustomRequest(request, method, body)
+                                   : m_network->sendCustomRequest(request, method);
+    return std::make_unique<PendingAnswer>(reply, *m_scheduler, m_timeoutMs);
 }
 
 QCoro::Task<HubClient::Answer> HubClient::exchange(QByteArray method,
@@ -268,21 +377,14 @@ QCoro::Task<HubClient::Answer> HubClient::exchange(QByteArray method,
 {
     if (m_closed)
         throw HubException(QStringLiteral("UNREACHABLE"));
-    const QUrl url = uri(path, query);
-    if (!url.isValid() || m_host.isEmpty())
+    const std::unique_ptr<QObject> started = startExchange(method, path, body, hasBody, query);
+    if (!started)
         throw HubException(QStringLiteral("UNREACHABLE"));
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : authHeaders())
-        request.setRawHeader(name, value);
-    request.setRawHeader(QByteArrayLiteral("content-type"),
-                         QByteArrayLiteral("application/json; charset=utf-8"));
-    QNetworkReply* reply = hasBody ? m_network->sendCustomRequest(request, method, body)
-                                   : m_network->sendCustomRequest(request, method);
-    PendingAnswer answer(reply, *m_scheduler, m_timeoutMs);
+    auto* answer = static_cast<AwaitedAnswer*>(started.get());
     m_inFlight.removeIf([](const QPointer<QObject>& call) { return call.isNull(); });
-    m_inFlight.append(&answer);
+    m_inFlight.append(answer);
     // Nothing of the client is touched after this wait: it may be gone by then.
-    co_return co_await AwaitAnswer{answer};
+    co_return co_await AwaitAnswer{*answer};
 }
 
 QCoro::Task<QJsonObject> HubClient::request(QByteArray method,

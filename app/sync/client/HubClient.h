@@ -10,6 +10,9 @@
 //   no JSON object), with the status;
 // - any other answer that is no JSON object, of the wrong shape, or too large: FormatError.
 // Redirects are not followed (the token goes to the main register only) and no proxy is used.
+// Pushes and pulls each go on a connection of their own, kept open between calls
+// (KeptAliveHttpConnection), with the same headers, limits and failures; an answer to either sent
+// in chunks is a FormatError.
 #include "core/time/QtScheduler.h"
 #include "sync/HubApi.h"
 #include "sync/PullResponse.h"
@@ -31,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class KeptAliveHttpConnection;
 class QNetworkAccessManager;
 class Scheduler;
 
@@ -99,6 +103,12 @@ public:
     };
 
 private:
+    // The awaited answer of a request now sent; none when it cannot be sent.
+    std::unique_ptr<QObject> startExchange(const QByteArray& method,
+                                           const QString& path,
+                                           const QByteArray& body,
+                                           bool hasBody,
+                                           const Query& query);
     QCoro::Task<Answer> exchange(QByteArray method, QString path, QByteArray body, bool hasBody, Query query);
 
     QString m_host;
@@ -107,6 +117,9 @@ private:
     qint64 m_timeoutMs;
     std::shared_ptr<Scheduler> m_scheduler;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    // Pushes' and pulls' own connections, each opened with its first call.
+    std::unique_ptr<KeptAliveHttpConnection> m_pushConnection;
+    std::unique_ptr<KeptAliveHttpConnection> m_pullConnection;
     bool m_closed = false;
     // The calls in flight, so that close() can end them.
     QList<QPointer<QObject>> m_inFlight;
