@@ -286,7 +286,8 @@ std::function<void(SeededScope&, AppRouter&)> integrationsShot(TestCloudServer& 
 
 } // namespace
 
-// The floor with a ticket on M-01 and a bill requested on M-02.
+// The floor with a served ticket on M-01 and a bill requested on M-02. M-01's line is sent, so
+// leaving its order screen in the shots after this one never cancels the ticket under them.
 void showFloor(SeededScope& scope, AppRouter& router)
 {
     TicketService& tickets = scope.container().read(ticketServiceProvider);
@@ -296,7 +297,15 @@ void showFloor(SeededScope& scope, AppRouter& router)
                                                {QString::fromLatin1(name)}))
             .toText();
     };
-    (void)awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 3, table("M-01")));
+    const Result<QString> served =
+        awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 3, table("M-01")));
+    ASSERT_TRUE(served.ok());
+    const std::optional<Product> ayran = awaitTask(scope.database().selectOne(
+        scope.database().products(), QStringLiteral("WHERE name = ? AND deleted_at IS NULL"),
+        {QStringLiteral("Ayran")}));
+    ASSERT_TRUE(ayran);
+    ASSERT_TRUE(awaitTask(tickets.addCartItem(std::nullopt, *ayran, served.value(), std::nullopt)).ok());
+    ASSERT_TRUE(awaitTask(tickets.sendToKitchen(served.value(), std::nullopt)).ok());
     const Result<QString> billed =
         awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 2, table("M-02")));
     ASSERT_TRUE(billed.ok());
