@@ -3,6 +3,9 @@
 #include "core/money/MoneyFormatter.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/RowCursor.h"
+#include "data/Statement.h"
+#include "data/StatementKey.h"
 #include "data/tables/TicketEventsTable.h"
 #include "data/tables/UsersTable.h"
 #include "pos/TicketEventText.h"
@@ -14,6 +17,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/KeyedRegions.h"
+#include "shell/ui/ShapedLine.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
@@ -78,6 +82,36 @@ AppIcon eventIcon(const QString& type)
         break;
     }
     return AppIcon::person;
+}
+
+// The ticket's live events in order with the names of the users who caused them: only the columns
+// the entries show (a history page reads every event of the ticket; its other columns are the
+// sync envelope's).
+const int historyReadScope = 0;
+
+QList<TicketHistoryList::Entry> readTicketHistory(Connection& connection, const QString& ticketId)
+{
+    Statement& statement = connection.cachedStatement(StatementKey{&historyReadScope, nullptr, 0, 0}, [] {
+        return QStringLiteral(
+            "SELECT e.type, e.user_id, e.payload_json, e.created_at, u.name FROM ticket_events e "
+            "LEFT JOIN users u ON u.id = e.user_id WHERE e.ticket_id = ? AND e.deleted_at IS NULL "
+            "ORDER BY e.created_at, e.id");
+    });
+    statement.bindText(1, ticketId);
+    QList<TicketHistoryList::Entry> entries;
+    connection.forEachRow(statement, [&entries](const RowCursor& row) {
+        TicketHistoryList::Entry entry;
+        entry.event.type = row.text(0);
+        if (!row.isNull(1))
+            entry.event.userId = row.text(1);
+        if (!row.isNull(2))
+            entry.event.payloadJson = row.text(2);
+        entry.event.createdAt = row.integer(3);
+        if (!row.isNull(4))
+            entry.userName = row.text(4);
+        entries.append(std::move(entry));
+    });
+    return entries;
 }
 
 constexpr int markWidth = 32;
@@ -195,6 +229,7 @@ protected:
         const QFont metaFace = textFont(TextStyle::bodySmall);
         const QRect dirty = event->rect();
         QHash<int, QPixmap> marks;
+        const std::vector<QStaticText>& metaLines = shapedMetaLines(metaFace);
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             const TimelineRow& row = m_rows[i];
             if (row.top > dirty.bottom() || row.top + row.height < dirty.top())
@@ -210,7 +245,7 @@ protected:
             lines.texts[std::size_t(i)]->draw(&painter, row.textRect.topLeft());
             painter.setPen(muted);
             painter.setFont(metaFace);
-            painter.drawText(row.metaRect, Qt::AlignLeft | Qt::AlignVCenter, row.meta);
+            drawShapedLine(painter, metaLines[std::size_t(i)], row.metaRect);
         }
     }
 
@@ -233,7 +268,17 @@ private:
             laid->texts.clear();
             laid->heights.clear();
             const QFont textFace = textFont(TextStyle::bodyMedium);
+            // Entries often say the same ("Bill requested"): one layout serves every row with
+            // that sentence.
+            QHash<QString, std::size_t> firstWithText;
             for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                const auto same = firstWithText.constFind(m_rows[i].text);
+                if (same != firstWithText.cend()) {
+                    laid->texts.push_back(laid->texts[*same]);
+                    laid->heights.push_back(laid->heights[*same]);
+                    continue;
+                }
+                firstWithText.insert(m_rows[i].text, laid->texts.size());
                 if (otherFits) {
                     const std::shared_ptr<QTextLayout>& known = other.texts[std::size_t(i)];
                     if (known->lineCount() == 1 && known->lineAt(0).naturalTextWidth() <= textWidth) {
@@ -264,7 +309,25 @@ private:
         return *laid;
     }
 
+    // Each entry's meta line shaped once (entries of the same minute and user share one).
+    const std::vector<QStaticText>& shapedMetaLines(const QFont& font) const
+    {
+        if (m_metaLines.size() != std::size_t(m_rows.size())) {
+            m_metaLines.clear();
+            m_metaLines.reserve(std::size_t(m_rows.size()));
+            QHash<QString, QStaticText> shaped;
+            for (const TimelineRow& row : m_rows) {
+                auto line = shaped.constFind(row.meta);
+                if (line == shaped.cend())
+                    line = shaped.insert(row.meta, shapedLine(row.meta, font));
+                m_metaLines.push_back(*line);
+            }
+        }
+        return m_metaLines;
+    }
+
     mutable QList<TimelineRow> m_rows;
+    mutable std::vector<QStaticText> m_metaLines;
     mutable std::array<TimelineLines, 2> m_lines;
     mutable int m_linesNewest = 0;
     mutable int m_rowsWidth = -1;
@@ -282,22 +345,8 @@ TicketHistoryList::TicketHistoryList(AppDatabase& database, QString ticketId, QW
     AppDatabase& db = database;
     db.watch(
         {db.ticketEvents(), db.users()},
-        [&db, ticketId](Connection& connection) {
-            QHash<QString, QString> names;
-            for (const User& user : connection.select(db.users(), u""))
-                names.insert(user.id, user.name);
-            QList<Entry> entries;
-            for (const TicketEvent& event : connection.select(
-                     db.ticketEvents(), u"WHERE ticket_id = ? AND deleted_at IS NULL ORDER BY created_at, id",
-                     {ticketId})) {
-                std::optional<QString> name;
-                if (event.userId && names.contains(*event.userId))
-                    name = names.value(*event.userId);
-                entries.append(Entry{event, name});
-            }
-            return entries;
-        },
-        this, [this](const QList<Entry>& entries) { show(entries); });
+        [ticketId](Connection& connection) { return readTicketHistory(connection, ticketId); }, this,
+        [this](const QList<Entry>& entries) { show(entries); });
 }
 
 void TicketHistoryList::show(const QList<Entry>& entries)

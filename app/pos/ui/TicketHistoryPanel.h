@@ -27,11 +27,13 @@ public:
     [[nodiscard]] QString entryText(qsizetype index) const;
     [[nodiscard]] QString entryMeta(qsizetype index) const;
 
+    // One event as read for the timeline.
+    struct Entry;
+
 signals:
     void shown(int entries);
 
 private:
-    struct Entry;
     void show(const QList<Entry>& entries);
 
     QVBoxLayout* m_column;
