@@ -180,29 +180,25 @@ QPixmap timelineMark(AppIcon icon, const AppTheme& theme, qreal ratio)
     return mark;
 }
 
-// The entries painted in one widget: a history can be long, and a row of widgets per entry costs
-// more in layout (every wrapped label asked its height many times) than the reads behind it.
-class TimelineView final : public QWidget, public KeyedRegions
+} // namespace
+
+// The entries, painted by the list itself: a history can be long, and a row of widgets per entry
+// costs more in layout (every wrapped label asked its height many times) than the reads behind it.
+class TicketHistoryList::Timeline
 {
 public:
-    TimelineView(QList<TimelineRow> rows, QWidget* parent)
-        : QWidget(parent)
-        , m_rows(std::move(rows))
+    explicit Timeline(QList<TimelineRow> rows)
+        : m_rows(std::move(rows))
     {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
     }
 
     [[nodiscard]] const QList<TimelineRow>& rows() const { return m_rows; }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
+    [[nodiscard]] int heightForWidth(int width) const
     {
         layRows(width);
         return m_rows.isEmpty() ? 0 : m_rows.constLast().top + m_rows.constLast().height;
     }
-    [[nodiscard]] QSize sizeHint() const override { return {320, heightForWidth(320)}; }
-    [[nodiscard]] std::optional<QRect> keyedRegion(const QString& key) const override
+    [[nodiscard]] std::optional<QRect> keyedRegion(const QString& key, int width) const
     {
         for (const auto& [prefix, text] : {std::pair{QStringLiteral("history-text-"), true},
                                            std::pair{QStringLiteral("history-meta-"), false}}) {
@@ -212,22 +208,21 @@ public:
             const qsizetype index = QStringView(key).mid(prefix.size()).toInt(&ok);
             if (!ok || index < 0 || index >= m_rows.size())
                 return std::nullopt;
-            layRows(width());
+            layRows(width);
             return text ? m_rows[index].textRect : m_rows[index].metaRect;
         }
         return std::nullopt;
     }
 
-protected:
-    void paintEvent(QPaintEvent* event) override
+    // Paints the entries in `dirty` at the list's width.
+    void paint(QWidget& list, const QRect& dirty) const
     {
-        const TimelineLines& lines = layRows(width());
-        const AppTheme theme = AppTheme::of(this);
-        const QColor muted = AppColors::of(this).muted;
-        QPainter painter(this);
+        const TimelineLines& lines = layRows(list.width());
+        const AppTheme theme = AppTheme::of(&list);
+        const QColor muted = AppColors::of(&list).muted;
+        QPainter painter(&list);
         painter.setRenderHint(QPainter::Antialiasing);
         const QFont metaFace = textFont(TextStyle::bodySmall);
-        const QRect dirty = event->rect();
         QHash<int, QPixmap> marks;
         const std::vector<QStaticText>& metaLines = shapedMetaLines(metaFace);
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
@@ -239,7 +234,7 @@ protected:
             // Entries share a few marks: each is drawn once per paint and copied.
             auto mark = marks.constFind(int(row.icon));
             if (mark == marks.cend())
-                mark = marks.insert(int(row.icon), timelineMark(row.icon, theme, devicePixelRatioF()));
+                mark = marks.insert(int(row.icon), timelineMark(row.icon, theme, list.devicePixelRatioF()));
             painter.drawPixmap(2, row.top, *mark);
             painter.setPen(theme.onSurface());
             lines.texts[std::size_t(i)]->draw(&painter, row.textRect.topLeft());
@@ -333,15 +328,10 @@ private:
     mutable int m_rowsWidth = -1;
 };
 
-} // namespace
-
 TicketHistoryList::TicketHistoryList(AppDatabase& database, QString ticketId, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ticket-history"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
     AppDatabase& db = database;
     db.watch(
         {db.ticketEvents(), db.users()},
@@ -349,14 +339,25 @@ TicketHistoryList::TicketHistoryList(AppDatabase& database, QString ticketId, QW
         [this](const QList<Entry>& entries) { show(entries); });
 }
 
+TicketHistoryList::~TicketHistoryList() = default;
+
 void TicketHistoryList::show(const QList<Entry>& entries)
 {
-    clearLayout(m_column);
+    if (m_column)
+        clearLayout(m_column);
+    m_timeline.reset();
     const AppLocalizations l10n = AppLocalizations::of(this);
     if (entries.isEmpty()) {
+        if (!m_column) {
+            m_column = new QVBoxLayout(this);
+            m_column->setContentsMargins(0, 0, 0, 0);
+            m_column->setSpacing(0);
+        }
         m_column->addWidget(new EmptyState(
             AppIcon::inbox, l10n.pick(QStringLiteral("Henüz kayıt yok"), QStringLiteral("No entries yet")),
             std::nullopt, nullptr, this));
+        updateGeometry();
+        update();
         emit shown(0);
         return;
     }
@@ -376,26 +377,45 @@ void TicketHistoryList::show(const QList<Entry>& entries)
             row.meta += QStringLiteral(" · ") + *entry.userName;
         rows.append(std::move(row));
     }
-    auto* timeline = new TimelineView(std::move(rows), this);
-    m_column->addWidget(timeline);
-    m_column->addStretch(1);
-    m_timeline = timeline;
+    m_timeline = std::make_unique<Timeline>(std::move(rows));
+    updateGeometry();
+    update();
     emit shown(int(entries.size()));
 }
 
-qsizetype TicketHistoryList::entryCount() const
+bool TicketHistoryList::hasHeightForWidth() const { return m_timeline || QWidget::hasHeightForWidth(); }
+
+int TicketHistoryList::heightForWidth(int width) const
 {
-    return m_timeline ? static_cast<TimelineView*>(m_timeline.data())->rows().size() : 0;
+    return m_timeline ? m_timeline->heightForWidth(width) : QWidget::heightForWidth(width);
 }
+
+QSize TicketHistoryList::sizeHint() const
+{
+    return m_timeline ? QSize(320, m_timeline->heightForWidth(320)) : QWidget::sizeHint();
+}
+
+std::optional<QRect> TicketHistoryList::keyedRegion(const QString& key) const
+{
+    return m_timeline ? m_timeline->keyedRegion(key, width()) : std::nullopt;
+}
+
+void TicketHistoryList::paintEvent(QPaintEvent* event)
+{
+    if (m_timeline)
+        m_timeline->paint(*this, event->rect());
+}
+
+qsizetype TicketHistoryList::entryCount() const { return m_timeline ? m_timeline->rows().size() : 0; }
 
 QString TicketHistoryList::entryText(qsizetype index) const
 {
-    return m_timeline ? static_cast<TimelineView*>(m_timeline.data())->rows().value(index).text : QString();
+    return m_timeline ? m_timeline->rows().value(index).text : QString();
 }
 
 QString TicketHistoryList::entryMeta(qsizetype index) const
 {
-    return m_timeline ? static_cast<TimelineView*>(m_timeline.data())->rows().value(index).meta : QString();
+    return m_timeline ? m_timeline->rows().value(index).meta : QString();
 }
 
 QCoro::Task<void> showTicketHistory(QWidget* context, AppDatabase& database, QString ticketId)
