@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -365,14 +366,23 @@ void TicketHistoryList::show(const QList<Entry>& entries)
     // One zone for every entry: converting through local time asks the C library to look at the
     // zone file again each time.
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QLocale locale = l10n.locale();
+    // Entries of one minute share its "HH:mm": a zone changes its offset only on a whole minute.
+    QHash<qint64, QString> clockOfMinute;
     QList<TimelineRow> rows;
     rows.reserve(entries.size());
     for (const Entry& entry : entries) {
         TimelineRow row;
         row.icon = eventIcon(entry.event.type);
         row.text = describeTicketEvent(entry.event, l10n.isTurkish(), money);
-        row.meta = l10n.locale().toString(QDateTime::fromMSecsSinceEpoch(entry.event.createdAt, zone).time(),
-                                          QStringLiteral("HH:mm"));
+        const qint64 at = entry.event.createdAt;
+        const qint64 minute = (at >= 0 ? at : at - 59999) / 60000;
+        auto clock = clockOfMinute.constFind(minute);
+        if (clock == clockOfMinute.cend())
+            clock =
+                clockOfMinute.insert(minute, locale.toString(QDateTime::fromMSecsSinceEpoch(at, zone).time(),
+                                                             QStringLiteral("HH:mm")));
+        row.meta = *clock;
         if (entry.userName)
             row.meta += QStringLiteral(" · ") + *entry.userName;
         rows.append(std::move(row));
