@@ -172,6 +172,9 @@ int main(int argc, char** argv)
         (void)awaitTask(tickets.requestBill(ticketId, false, std::nullopt));
     }
     copyHistories(*database, ticketId);
+    // The copies' log is folded into the file before the rounds, so that no round shares the
+    // machine with that checkpoint.
+    (void)awaitTask(database->queryValue(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const qint64 events =
         awaitTask(database->queryValue(QStringLiteral("SELECT count(*) FROM ticket_events"))).toInteger();
 
