@@ -18,7 +18,8 @@
 #include "support/AwaitTask.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -124,6 +125,38 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
+// A panel the size of the page that paints a picture of it: the plainest form of the same pixels.
+class PicturePanel final : public QWidget
+{
+public:
+    PicturePanel(const QPixmap& picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, m_picture); }
+
+private:
+    QPixmap m_picture;
+};
+
+// The time from making a panel to its first paint in `column`.
+template <typename Make> double timePanelPainted(QVBoxLayout& column, Make make)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QWidget* panel = make();
+    column.addWidget(panel);
+    paintPending();
+    const double ms = elapsedMs(timer);
+    delete panel;
+    paintPending();
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +172,9 @@ int main(int argc, char** argv)
         (void)awaitTask(tickets.requestBill(ticketId, false, std::nullopt));
     }
     copyHistories(*database, ticketId);
+    // The copies' log is folded into the file before the rounds, so that no round shares the
+    // machine with that checkpoint.
+    (void)awaitTask(database->queryValue(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const qint64 events =
         awaitTask(database->queryValue(QStringLiteral("SELECT count(*) FROM ticket_events"))).toInteger();
 
@@ -147,32 +183,47 @@ int main(int argc, char** argv)
     raw.timeOne(&page);
     QWidget& window = branch.showWindow({400, 800});
     auto* column = new QVBoxLayout(&window);
-    std::vector<double> raws, opens, bareTrips, barePaints;
+    // The history opened until its entries are painted, as each round opens it.
+    const auto openHistory = [&] {
+        auto* list = new TicketHistoryList(*database, ticketId, &window);
+        int shown = -1;
+        const QMetaObject::Connection answered = QObject::connect(list, &TicketHistoryList::shown, list,
+                                                                  [&shown](int entries) { shown = entries; });
+        column->addWidget(list);
+        waitClosely([&shown] { return shown >= 0; }, "the history did not show its entries");
+        QObject::disconnect(answered);
+        if (shown != page)
+            throw std::runtime_error("the history did not show its first page");
+        paintPending();
+        return list;
+    };
+    // The floor's plainest form of the same page: its pixels copied from a picture of it.
+    TicketHistoryList* sample = openHistory();
+    const QPixmap picture = sample->grab();
+    delete sample;
+    paintPending();
+
+    std::vector<double> raws, opens, bareTrips, barePaints, picturePaints;
     for (int round = 0; round < rounds; ++round) {
         raws.push_back(raw.timeOne());
         QElapsedTimer timer;
         timer.start();
-        auto* list = new TicketHistoryList(*database, ticketId, &window);
-        QSignalSpy shown(list, &TicketHistoryList::shown);
-        column->addWidget(list);
-        if (!shown.wait(20000) || shown[0][0].toInt() != page)
-            throw std::runtime_error("the history did not show its entries");
-        paintPending();
+        TicketHistoryList* list = openHistory();
         opens.push_back(elapsedMs(timer));
         delete list;
         paintPending();
 
         // The floor under the opening, for comparison: one answer of a live query that reads
-        // nothing, and a bare widget the size of the panel shown and painted once.
+        // nothing, a bare widget the size of the panel shown and painted once, and the page's
+        // pixels painted from a picture.
         bareTrips.push_back(timeEmptyLiveQuery(*database, database->ticketEvents()));
-        timer.restart();
-        auto* bare = new QWidget(&window);
-        bare->setAutoFillBackground(true);
-        column->addWidget(bare);
-        paintPending();
-        barePaints.push_back(elapsedMs(timer));
-        delete bare;
-        paintPending();
+        barePaints.push_back(timePanelPainted(*column, [&window] {
+            auto* bare = new QWidget(&window);
+            bare->setAutoFillBackground(true);
+            return bare;
+        }));
+        picturePaints.push_back(
+            timePanelPainted(*column, [&window, &picture] { return new PicturePanel(picture, &window); }));
     }
     const double rawMs = median(raws);
     std::printf("history: %d tickets, %lld events, a first page of %d entries, %d rounds (medians)\n",
@@ -182,8 +233,10 @@ int main(int argc, char** argv)
                 median(opens) / rawMs);
     std::printf("floor: empty live query answered  %8.3f ms\n", median(bareTrips));
     std::printf("floor: bare panel painted once    %8.3f ms\n", median(barePaints));
+    std::printf("floor: page painted from picture  %8.3f ms\n", median(picturePaints));
     reportResult(benchGoals::ticketHistoryPage, median(opens), rawMs, "ms");
     reportResult(benchGoals::ticketHistoryEmptyLiveQuery, median(bareTrips), rawMs, "ms");
     reportResult(benchGoals::ticketHistoryBarePaint, median(barePaints), rawMs, "ms");
+    reportResult(benchGoals::ticketHistoryPicturePaint, median(picturePaints), rawMs, "ms");
     return 0;
 }

@@ -110,6 +110,9 @@ inline constexpr G ticketHistoryEmptyLiveQuery{
     "ticket_history_bench", "history floor: an empty live query answered vs raw query", G::none, 0, false};
 inline constexpr G ticketHistoryBarePaint{
     "ticket_history_bench", "history floor: a bare panel painted once vs raw query", G::none, 0, false};
+inline constexpr G ticketHistoryPicturePaint{
+    "ticket_history_bench", "history floor: the page's pixels painted once from a picture vs raw query",
+    G::none, 0, false};
 inline constexpr G salesSummary{"sales_summary_bench", "sales summary vs SQL aggregate", G::atMost, 2.0,
                                 false};
 inline constexpr G reportPdf{"report_export_bench", "PDF export of a year vs direct QPdfWriter", G::atMost,

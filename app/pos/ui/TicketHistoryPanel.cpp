@@ -3,6 +3,9 @@
 #include "core/money/MoneyFormatter.h"
 #include "data/AppDatabase.h"
 #include "data/Connection.h"
+#include "data/RowCursor.h"
+#include "data/Statement.h"
+#include "data/StatementKey.h"
 #include "data/tables/TicketEventsTable.h"
 #include "data/tables/UsersTable.h"
 #include "pos/TicketEventText.h"
@@ -14,6 +17,7 @@
 #include "shell/ui/AppTheme.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/KeyedRegions.h"
+#include "shell/ui/ShapedLine.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
@@ -21,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -78,6 +83,36 @@ AppIcon eventIcon(const QString& type)
         break;
     }
     return AppIcon::person;
+}
+
+// The ticket's live events in order with the names of the users who caused them: only the columns
+// the entries show (a history page reads every event of the ticket; its other columns are the
+// sync envelope's).
+const int historyReadScope = 0;
+
+QList<TicketHistoryList::Entry> readTicketHistory(Connection& connection, const QString& ticketId)
+{
+    Statement& statement = connection.cachedStatement(StatementKey{&historyReadScope, nullptr, 0, 0}, [] {
+        return QStringLiteral(
+            "SELECT e.type, e.user_id, e.payload_json, e.created_at, u.name FROM ticket_events e "
+            "LEFT JOIN users u ON u.id = e.user_id WHERE e.ticket_id = ? AND e.deleted_at IS NULL "
+            "ORDER BY e.created_at, e.id");
+    });
+    statement.bindText(1, ticketId);
+    QList<TicketHistoryList::Entry> entries;
+    connection.forEachRow(statement, [&entries](const RowCursor& row) {
+        TicketHistoryList::Entry entry;
+        entry.event.type = row.text(0);
+        if (!row.isNull(1))
+            entry.event.userId = row.text(1);
+        if (!row.isNull(2))
+            entry.event.payloadJson = row.text(2);
+        entry.event.createdAt = row.integer(3);
+        if (!row.isNull(4))
+            entry.userName = row.text(4);
+        entries.append(std::move(entry));
+    });
+    return entries;
 }
 
 constexpr int markWidth = 32;
@@ -146,29 +181,25 @@ QPixmap timelineMark(AppIcon icon, const AppTheme& theme, qreal ratio)
     return mark;
 }
 
-// The entries painted in one widget: a history can be long, and a row of widgets per entry costs
-// more in layout (every wrapped label asked its height many times) than the reads behind it.
-class TimelineView final : public QWidget, public KeyedRegions
+} // namespace
+
+// The entries, painted by the list itself: a history can be long, and a row of widgets per entry
+// costs more in layout (every wrapped label asked its height many times) than the reads behind it.
+class TicketHistoryList::Timeline
 {
 public:
-    TimelineView(QList<TimelineRow> rows, QWidget* parent)
-        : QWidget(parent)
-        , m_rows(std::move(rows))
+    explicit Timeline(QList<TimelineRow> rows)
+        : m_rows(std::move(rows))
     {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
     }
 
     [[nodiscard]] const QList<TimelineRow>& rows() const { return m_rows; }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override
+    [[nodiscard]] int heightForWidth(int width) const
     {
         layRows(width);
         return m_rows.isEmpty() ? 0 : m_rows.constLast().top + m_rows.constLast().height;
     }
-    [[nodiscard]] QSize sizeHint() const override { return {320, heightForWidth(320)}; }
-    [[nodiscard]] std::optional<QRect> keyedRegion(const QString& key) const override
+    [[nodiscard]] std::optional<QRect> keyedRegion(const QString& key, int width) const
     {
         for (const auto& [prefix, text] : {std::pair{QStringLiteral("history-text-"), true},
                                            std::pair{QStringLiteral("history-meta-"), false}}) {
@@ -178,23 +209,23 @@ public:
             const qsizetype index = QStringView(key).mid(prefix.size()).toInt(&ok);
             if (!ok || index < 0 || index >= m_rows.size())
                 return std::nullopt;
-            layRows(width());
+            layRows(width);
             return text ? m_rows[index].textRect : m_rows[index].metaRect;
         }
         return std::nullopt;
     }
 
-protected:
-    void paintEvent(QPaintEvent* event) override
+    // Paints the entries in `dirty` at the list's width.
+    void paint(QWidget& list, const QRect& dirty) const
     {
-        const TimelineLines& lines = layRows(width());
-        const AppTheme theme = AppTheme::of(this);
-        const QColor muted = AppColors::of(this).muted;
-        QPainter painter(this);
+        const TimelineLines& lines = layRows(list.width());
+        const AppTheme theme = AppTheme::of(&list);
+        const QColor muted = AppColors::of(&list).muted;
+        QPainter painter(&list);
         painter.setRenderHint(QPainter::Antialiasing);
         const QFont metaFace = textFont(TextStyle::bodySmall);
-        const QRect dirty = event->rect();
         QHash<int, QPixmap> marks;
+        const std::vector<QStaticText>& metaLines = shapedMetaLines(metaFace);
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             const TimelineRow& row = m_rows[i];
             if (row.top > dirty.bottom() || row.top + row.height < dirty.top())
@@ -204,13 +235,13 @@ protected:
             // Entries share a few marks: each is drawn once per paint and copied.
             auto mark = marks.constFind(int(row.icon));
             if (mark == marks.cend())
-                mark = marks.insert(int(row.icon), timelineMark(row.icon, theme, devicePixelRatioF()));
+                mark = marks.insert(int(row.icon), timelineMark(row.icon, theme, list.devicePixelRatioF()));
             painter.drawPixmap(2, row.top, *mark);
             painter.setPen(theme.onSurface());
             lines.texts[std::size_t(i)]->draw(&painter, row.textRect.topLeft());
             painter.setPen(muted);
             painter.setFont(metaFace);
-            painter.drawText(row.metaRect, Qt::AlignLeft | Qt::AlignVCenter, row.meta);
+            drawShapedLine(painter, metaLines[std::size_t(i)], row.metaRect);
         }
     }
 
@@ -233,7 +264,17 @@ private:
             laid->texts.clear();
             laid->heights.clear();
             const QFont textFace = textFont(TextStyle::bodyMedium);
+            // Entries often say the same ("Bill requested"): one layout serves every row with
+            // that sentence.
+            QHash<QString, std::size_t> firstWithText;
             for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                const auto same = firstWithText.constFind(m_rows[i].text);
+                if (same != firstWithText.cend()) {
+                    laid->texts.push_back(laid->texts[*same]);
+                    laid->heights.push_back(laid->heights[*same]);
+                    continue;
+                }
+                firstWithText.insert(m_rows[i].text, laid->texts.size());
                 if (otherFits) {
                     const std::shared_ptr<QTextLayout>& known = other.texts[std::size_t(i)];
                     if (known->lineCount() == 1 && known->lineAt(0).naturalTextWidth() <= textWidth) {
@@ -264,50 +305,60 @@ private:
         return *laid;
     }
 
+    // Each entry's meta line shaped once (entries of the same minute and user share one).
+    const std::vector<QStaticText>& shapedMetaLines(const QFont& font) const
+    {
+        if (m_metaLines.size() != std::size_t(m_rows.size())) {
+            m_metaLines.clear();
+            m_metaLines.reserve(std::size_t(m_rows.size()));
+            QHash<QString, QStaticText> shaped;
+            for (const TimelineRow& row : m_rows) {
+                auto line = shaped.constFind(row.meta);
+                if (line == shaped.cend())
+                    line = shaped.insert(row.meta, shapedLine(row.meta, font));
+                m_metaLines.push_back(*line);
+            }
+        }
+        return m_metaLines;
+    }
+
     mutable QList<TimelineRow> m_rows;
+    mutable std::vector<QStaticText> m_metaLines;
     mutable std::array<TimelineLines, 2> m_lines;
     mutable int m_linesNewest = 0;
     mutable int m_rowsWidth = -1;
 };
 
-} // namespace
-
 TicketHistoryList::TicketHistoryList(AppDatabase& database, QString ticketId, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ticket-history"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
     AppDatabase& db = database;
     db.watch(
         {db.ticketEvents(), db.users()},
-        [&db, ticketId](Connection& connection) {
-            QHash<QString, QString> names;
-            for (const User& user : connection.select(db.users(), u""))
-                names.insert(user.id, user.name);
-            QList<Entry> entries;
-            for (const TicketEvent& event : connection.select(
-                     db.ticketEvents(), u"WHERE ticket_id = ? AND deleted_at IS NULL ORDER BY created_at, id",
-                     {ticketId})) {
-                std::optional<QString> name;
-                if (event.userId && names.contains(*event.userId))
-                    name = names.value(*event.userId);
-                entries.append(Entry{event, name});
-            }
-            return entries;
-        },
-        this, [this](const QList<Entry>& entries) { show(entries); });
+        [ticketId](Connection& connection) { return readTicketHistory(connection, ticketId); }, this,
+        [this](const QList<Entry>& entries) { show(entries); });
 }
+
+TicketHistoryList::~TicketHistoryList() = default;
 
 void TicketHistoryList::show(const QList<Entry>& entries)
 {
-    clearLayout(m_column);
+    if (m_column)
+        clearLayout(m_column);
+    m_timeline.reset();
     const AppLocalizations l10n = AppLocalizations::of(this);
     if (entries.isEmpty()) {
+        if (!m_column) {
+            m_column = new QVBoxLayout(this);
+            m_column->setContentsMargins(0, 0, 0, 0);
+            m_column->setSpacing(0);
+        }
         m_column->addWidget(new EmptyState(
             AppIcon::inbox, l10n.pick(QStringLiteral("Henüz kayıt yok"), QStringLiteral("No entries yet")),
             std::nullopt, nullptr, this));
+        updateGeometry();
+        update();
         emit shown(0);
         return;
     }
@@ -315,38 +366,66 @@ void TicketHistoryList::show(const QList<Entry>& entries)
     // One zone for every entry: converting through local time asks the C library to look at the
     // zone file again each time.
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QLocale locale = l10n.locale();
+    // Entries of one minute share its "HH:mm": a zone changes its offset only on a whole minute.
+    QHash<qint64, QString> clockOfMinute;
     QList<TimelineRow> rows;
     rows.reserve(entries.size());
     for (const Entry& entry : entries) {
         TimelineRow row;
         row.icon = eventIcon(entry.event.type);
         row.text = describeTicketEvent(entry.event, l10n.isTurkish(), money);
-        row.meta = l10n.locale().toString(QDateTime::fromMSecsSinceEpoch(entry.event.createdAt, zone).time(),
-                                          QStringLiteral("HH:mm"));
+        const qint64 at = entry.event.createdAt;
+        const qint64 minute = (at >= 0 ? at : at - 59999) / 60000;
+        auto clock = clockOfMinute.constFind(minute);
+        if (clock == clockOfMinute.cend())
+            clock =
+                clockOfMinute.insert(minute, locale.toString(QDateTime::fromMSecsSinceEpoch(at, zone).time(),
+                                                             QStringLiteral("HH:mm")));
+        row.meta = *clock;
         if (entry.userName)
             row.meta += QStringLiteral(" · ") + *entry.userName;
         rows.append(std::move(row));
     }
-    auto* timeline = new TimelineView(std::move(rows), this);
-    m_column->addWidget(timeline);
-    m_column->addStretch(1);
-    m_timeline = timeline;
+    m_timeline = std::make_unique<Timeline>(std::move(rows));
+    updateGeometry();
+    update();
     emit shown(int(entries.size()));
 }
 
-qsizetype TicketHistoryList::entryCount() const
+bool TicketHistoryList::hasHeightForWidth() const { return m_timeline || QWidget::hasHeightForWidth(); }
+
+int TicketHistoryList::heightForWidth(int width) const
 {
-    return m_timeline ? static_cast<TimelineView*>(m_timeline.data())->rows().size() : 0;
+    return m_timeline ? m_timeline->heightForWidth(width) : QWidget::heightForWidth(width);
 }
+
+QSize TicketHistoryList::sizeHint() const
+{
+    return m_timeline ? QSize(320, m_timeline->heightForWidth(320)) : QWidget::sizeHint();
+}
+
+std::optional<QRect> TicketHistoryList::keyedRegion(const QString& key) const
+{
+    return m_timeline ? m_timeline->keyedRegion(key, width()) : std::nullopt;
+}
+
+void TicketHistoryList::paintEvent(QPaintEvent* event)
+{
+    if (m_timeline)
+        m_timeline->paint(*this, event->rect());
+}
+
+qsizetype TicketHistoryList::entryCount() const { return m_timeline ? m_timeline->rows().size() : 0; }
 
 QString TicketHistoryList::entryText(qsizetype index) const
 {
-    return m_timeline ? static_cast<TimelineView*>(m_timeline.data())->rows().value(index).text : QString();
+    return m_timeline ? m_timeline->rows().value(index).text : QString();
 }
 
 QString TicketHistoryList::entryMeta(qsizetype index) const
 {
-    return m_timeline ? static_cast<TimelineView*>(m_timeline.data())->rows().value(index).meta : QString();
+    return m_timeline ? m_timeline->rows().value(index).meta : QString();
 }
 
 QCoro::Task<void> showTicketHistory(QWidget* context, AppDatabase& database, QString ticketId)
