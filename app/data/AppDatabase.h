@@ -22,7 +22,7 @@ class AppDatabase : public Database
 {
     Q_OBJECT
 public:
-    static constexpr int schemaVersion = 9;
+    static constexpr int schemaVersion = 10;
 
     // `location`: an existing folder (the file is "brevano.sqlite" in it) or the file's full
     // path; empty means the application-support folder.

@@ -1,5 +1,7 @@
 #include "pos/MenuFilter.h"
 
+#include <utility>
+
 MenuIndex::MenuIndex(QList<Product> products,
                      const QHash<QString, QString>& names,
                      const QSet<QString>& activeCategoryIds)
@@ -8,7 +10,9 @@ MenuIndex::MenuIndex(QList<Product> products,
     m_names.resize(m_products.size());
     m_barcodes.resize(m_products.size());
     for (qsizetype i = 0; i < m_products.size(); ++i) {
-        const Product& product = m_products[i];
+        // Read through a const list: the products are shared with the caller, and a write access
+        // would copy all of them.
+        const Product& product = std::as_const(m_products)[i];
         if (!activeCategoryIds.contains(product.categoryId))
             continue;
         m_active.append(i);

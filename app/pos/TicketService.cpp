@@ -101,7 +101,14 @@ LiveQuery* TicketService::watchTicketSnapshot(
     return db.watch(
         {db.tickets(), db.ticketItems(), db.ticketItemModifiers(), db.ticketDiscounts(), db.payments(),
          db.paymentItemAllocations()},
-        [&db, ticketId](Connection& connection) { return ::loadTicketSnapshot(connection, db, ticketId); },
+        [&db, snapshots = m_snapshots, ticketId](Connection& connection) {
+            // Right after an operation on this ticket, with nothing written since, the snapshot it
+            // kept is what a read would give (but for clock stamps): a line just added shows
+            // without reading the ticket and its lines again. Any other write reads afresh.
+            if (std::optional<TicketSnapshot> kept = snapshots->find(connection, ticketId))
+                return kept;
+            return ::loadTicketSnapshot(connection, db, ticketId);
+        },
         receiver, std::move(onSnapshot));
 }
 

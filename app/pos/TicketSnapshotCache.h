@@ -2,7 +2,8 @@
 
 // The snapshot of the ticket the ticket service's last operation changed, kept on the database
 // worker so that the next operation on the same ticket (a waiter adding lines one by one, then
-// sending them) starts from it instead of reading the ticket again. An operation keeps its
+// sending them) starts from it instead of reading the ticket again, and the ticket's live
+// snapshot, run again by the operation's commit, shows it without a read. An operation keeps its
 // snapshot only once it holds every change the operation made, and only after its commit. The
 // kept snapshot is used only while nothing at all has been written to the file since: SQLite
 // counts the rows changed through the connection (by the sync applier and every service alike),

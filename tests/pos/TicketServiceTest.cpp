@@ -677,6 +677,19 @@ TEST_F(TicketServiceTest, LiveSnapshotFollowsEveryTicketTable)
     ASSERT_TRUE(waitUntil([&] { return history.size() == 2; }));
     EXPECT_EQ(history.last().type, QStringLiteral("SENT_TO_KITCHEN"));
 
+    // An operation's own result shows as a read would show it; a write after it is read, never
+    // hidden behind the operation's result.
+    add(ticket, ayran);
+    ASSERT_TRUE(waitUntil([&] { return seen.last()->items.size() == 2; }));
+    EXPECT_TRUE(seen.last()->unsentItems().size() == 1 && seen.last()->paidTotal() == Money(25000));
+    write(m_database->payments(), {{QStringLiteral("ticket_id"), ticket},
+                                   {QStringLiteral("method_id"), QStringLiteral("cash")},
+                                   {QStringLiteral("amount"), 3000},
+                                   {QStringLiteral("user_id"), QStringLiteral("user-1")}});
+    ASSERT_TRUE(waitUntil([&] { return seen.last()->payments.size() == 2; }));
+    EXPECT_EQ(seen.last()->paidTotal(), Money(28000));
+    EXPECT_EQ(seen.last()->items.size(), 2);
+
     QList<std::optional<TicketSnapshot>> missing;
     m_service->watchTicketSnapshot(
         QStringLiteral("nope"), &receiver,

@@ -40,4 +40,5 @@
     I(idxTicketsStatusClosed, "idx_tickets_status_closed", Plain, TicketsTable, "status", "closed_at")       \
     I(idxPaymentsCreated, "idx_payments_created", Plain, PaymentsTable, "created_at")                        \
     I(idxAccountTxnTypeCreated, "idx_account_txn_type_created", Plain, AccountTransactionsTable, "type",     \
-      "created_at")
+      "created_at")                                                                                          \
+    I(idxProductsMenuOrder, "idx_products_menu_order", Plain, ProductsTable, "sort_order", "name")

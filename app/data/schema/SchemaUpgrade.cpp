@@ -65,4 +65,9 @@ void upgradeSchema(Connection& connection, const SchemaEntities& schema, int fro
         connection.createIndex(schema.idxPaymentsCreated());
         connection.createIndex(schema.idxAccountTxnTypeCreated());
     }
+    if (from < 10) {
+        // The till's menu is read whole, in list order, on every opening of the order screen:
+        // without this index each read sorted every product row it had read.
+        connection.createIndex(schema.idxProductsMenuOrder());
+    }
 }

@@ -2,7 +2,7 @@
 
 #include "data/DataFwd.h"
 
-// The upgrade steps of an older file (stored version `from`, 1 to 8) to the current schema.
+// The upgrade steps of an older file (stored version `from`, 1 to 9) to the current schema.
 // Runs on the database worker inside the open step's transaction, which also writes the new
 // version; a throwing step leaves the file as it was.
 

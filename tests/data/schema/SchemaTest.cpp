@@ -43,7 +43,7 @@ QString objectName(const QString& statement)
 TEST(SchemaTest, NewFileHoldsExactlyTheWrittenDownSchema)
 {
     const QStringList expected = expectedSchema();
-    ASSERT_EQ(expected.size(), 49 + 30);
+    ASSERT_EQ(expected.size(), 49 + 31);
 
     QTemporaryDir dir;
     AppDatabase db(dir.path());

@@ -97,9 +97,9 @@ TEST(SchemaUpgradeTest, EveryEarlierVersionOpensAsTheCurrentSchemaAndKeepsItsRow
 {
     const SchemaShape expected = newFileShape();
     ASSERT_EQ(expected.tables.size(), 49u);
-    ASSERT_EQ(expected.indexes.size(), 30u);
+    ASSERT_EQ(expected.indexes.size(), 31u);
 
-    for (int version = 1; version <= 8; ++version) {
+    for (int version = 1; version <= 9; ++version) {
         SCOPED_TRACE(version);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("brevano.sqlite"));
@@ -140,7 +140,7 @@ TEST(SchemaUpgradeTest, EveryEarlierVersionOpensAsTheCurrentSchemaAndKeepsItsRow
             return o;
         }));
 
-        EXPECT_EQ(outcome.userVersion, 9);
+        EXPECT_EQ(outcome.userVersion, AppDatabase::schemaVersion);
         EXPECT_TRUE(outcome.shape == expected) << describeDifference(outcome.shape, expected);
 
         const std::map<QString, qint64> expectedCounts = {{"branches", 1},
@@ -224,7 +224,8 @@ TEST(SchemaUpgradeTest, FailedUpgradeLeavesTheFileAtItsVersionAndTheNextOpenRetr
     }
 
     AppDatabase db(path);
-    EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("PRAGMA user_version"))).toInteger(), 9);
+    EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("PRAGMA user_version"))).toInteger(),
+              AppDatabase::schemaVersion);
     EXPECT_EQ(awaitTask(db.queryValue(QStringLiteral("SELECT COUNT(*) FROM tickets"))).toInteger(), 2);
     const SchemaShape shape = awaitTask(db.run([](Connection& c) { return shapeOf(c); }));
     const SchemaShape expected = newFileShape();
