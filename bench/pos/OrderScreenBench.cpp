@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -209,8 +210,18 @@ public:
         QStringList texts;
     };
 
-    explicit BareCards(QWidget* parent)
+    // How a card is drawn: its rounded shape filled and outlined, or copied from one picture of
+    // a card on the window's background made before the rounds (as a screen keeps the pictures
+    // it drew when it opened): the cheapest plain form of the same cards.
+    enum class CardForm
+    {
+        shaped,
+        picture,
+    };
+
+    explicit BareCards(QWidget* parent, CardForm form = CardForm::shaped)
         : QWidget(parent)
+        , m_form(form)
     {
         setAutoFillBackground(true);
     }
@@ -236,6 +247,20 @@ public:
             if (chip->objectName().startsWith(QStringLiteral("category-")))
                 add(chip, {chip->text()});
         }
+        if (m_form == CardForm::picture) {
+            m_pictures.clear();
+            for (const Card& card : m_cards) {
+                QPixmap& picture = m_pictures[{card.place.width(), card.place.height()}];
+                if (!picture.isNull())
+                    continue;
+                QImage image(card.place.size(), QImage::Format_RGB32);
+                image.fill(palette().color(backgroundRole()));
+                QPainter painter(&image);
+                paintShape(painter, QRectF(QPointF(), card.place.size()));
+                painter.end();
+                picture = QPixmap::fromImage(image);
+            }
+        }
     }
     [[nodiscard]] qsizetype cardCount() const { return qsizetype(m_cards.size()); }
 
@@ -248,8 +273,11 @@ protected:
         for (const Card& card : m_cards) {
             if (!event->rect().intersects(card.place))
                 continue;
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(QRectF(card.place).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+            if (m_form == CardForm::picture)
+                painter.drawPixmap(card.place.topLeft(),
+                                   m_pictures[{card.place.width(), card.place.height()}]);
+            else
+                paintShape(painter, card.place);
             const int line = card.place.height() / std::max<qsizetype>(1, card.texts.size());
             for (qsizetype i = 0; i < card.texts.size(); ++i)
                 painter.drawText(card.place.adjusted(12, int(i) * line, -12, 0).topLeft() + QPoint(0, 16),
@@ -258,14 +286,24 @@ protected:
     }
 
 private:
+    static void paintShape(QPainter& painter, const QRectF& place)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0xdd, 0xdd, 0xe3));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(place.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+
+    CardForm m_form;
     std::vector<Card> m_cards;
+    std::map<std::pair<int, int>, QPixmap> m_pictures; // by size
 };
 
 // A window of the screen's size holding only the bare cards of what `screen` shows now.
 struct BareWindow
 {
     explicit BareWindow(QWidget& screen)
-        : cards(new BareCards(&window))
+        : cards(new BareCards(&window, BareCards::CardForm::picture))
     {
         window.resize(windowSize);
         cards->resize(windowSize);
