@@ -35,13 +35,23 @@ int ProductGrid::heightForWidth(int width) const
     return rows == 0 ? 0 : rows * tileHeight + (rows - 1) * gap;
 }
 
+QBrush ProductGrid::background() const
+{
+    // What Qt fills behind the grid: the nearest ancestor that fills its background, or the window.
+    const QWidget* filled = this;
+    while (!filled->isWindow() && !filled->autoFillBackground())
+        filled = filled->parentWidget();
+    return filled->palette().brush(filled->backgroundRole());
+}
+
 void ProductGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const QBrush behind = background();
     const QRect area = event->rect().adjusted(-gap, -gap, gap, gap);
-    for (const ProductTile* tile : std::as_const(m_shown)) {
+    for (ProductTile* tile : std::as_const(m_shown)) {
         if (area.intersects(tile->geometry()))
-            ProductTile::paintShadow(painter, tile->geometry());
+            tile->paintCard(painter, behind, gap / 2);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QBrush;
 class QFont;
 class QPainter;
 class QTimer;
@@ -36,9 +37,10 @@ public:
         QString iconFile = {};
     };
 
-    // Who draws the tile's shadow: the tile itself (a graphics effect), or its parent, which
-    // paints the shadows of many tiles at once with `paintShadow` (far cheaper than an effect on
-    // each).
+    // Who draws the tile's card and shadow: the tile itself (the shadow a graphics effect), or
+    // its parent, which paints the cards of many tiles at once with `paintCard` (far cheaper
+    // than an effect and a card drawn by each); the tile then draws its icon, badge and texts on
+    // that card, and the card itself only while it is pressed.
     enum class Shadow
     {
         own,
@@ -48,8 +50,10 @@ public:
     explicit ProductTile(Options options, QWidget* parent = nullptr, Shadow shadow = Shadow::own);
     ~ProductTile() override;
 
-    // The shadow a tile at `geometry` casts, as its own effect draws it.
-    static void paintShadow(QPainter& painter, const QRect& geometry);
+    // Paints, in the parent's coordinates, the tile's card and its shadow with `margin` of the
+    // parent's `background` around it: one opaque picture per look and size, copied, when the
+    // background is one opaque colour; else the shadow and the card drawn over what is there.
+    void paintCard(QPainter& painter, const QBrush& background, int margin);
 
     // Shows another product in the same tile (a grid reuses its tiles); a press under way is
     // dropped.
@@ -66,10 +70,14 @@ protected:
 
 private:
     struct Texts;
+    // The picture area of the card, above the texts; lays the texts out first when the product
+    // or the width changed.
+    [[nodiscard]] QRectF pictureArea();
     // Lays out the name and the price for `width`, once per product and width.
     void layOutTexts(const QFont& nameFont, const QFont& priceFont, int width);
 
     Options m_options;
+    Shadow m_shadow;
     std::unique_ptr<Texts> m_texts; // made at the first paint of each product
     QTimer* m_longPress;
     bool m_pressed = false;
