@@ -12,6 +12,9 @@ ProductGrid::ProductGrid(Bind bind, QWidget* parent)
     : QWidget(parent)
     , m_bind(std::move(bind))
 {
+    // The grid paints every pixel of its own: its tiles' cards (with the background around them)
+    // and the background between them, so what is behind it is not filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ProductGrid::setCount(int count)
@@ -49,6 +52,15 @@ void ProductGrid::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QBrush behind = background();
     const QRect area = event->rect().adjusted(-gap, -gap, gap, gap);
+    // Each card's picture covers its tile and half the gap around it: the background is filled
+    // only where no card is.
+    QRegion bare = event->region();
+    for (ProductTile* tile : std::as_const(m_shown)) {
+        if (area.intersects(tile->geometry()))
+            bare -= tile->geometry().adjusted(-gap / 2, -gap / 2, gap / 2, gap / 2);
+    }
+    for (const QRect& part : bare)
+        painter.fillRect(part, behind);
     for (ProductTile* tile : std::as_const(m_shown)) {
         if (area.intersects(tile->geometry()))
             tile->paintCard(painter, behind, gap / 2);

@@ -203,6 +203,7 @@ void ProductTile::paintCard(QPainter& painter, const QBrush& background, int mar
         painter.drawPixmap(pos() - QPoint(margin, margin), cardPixmap(look));
         return;
     }
+    painter.fillRect(geometry().adjusted(-margin, -margin, margin, margin), background);
     painter.drawPixmap(pos() - QPoint(shadowMargin, shadowMargin), shadowPixmap(size()));
     painter.drawPixmap(pos(), cardPixmap(look));
 }

@@ -51,8 +51,9 @@ public:
     ~ProductTile() override;
 
     // Paints, in the parent's coordinates, the tile's card and its shadow with `margin` of the
-    // parent's `background` around it: one opaque picture per look and size, copied, when the
-    // background is one opaque colour; else the shadow and the card drawn over what is there.
+    // parent's `background` around it (every pixel of that area): one opaque picture per look
+    // and size, copied, when the background is one opaque colour; else the background, the
+    // shadow and the card drawn in turn.
     void paintCard(QPainter& painter, const QBrush& background, int margin);
 
     // Shows another product in the same tile (a grid reuses its tiles); a press under way is
