@@ -82,7 +82,9 @@ ProductTile* ProductGrid::takeTile()
 {
     if (!m_spare.isEmpty())
         return m_spare.takeLast();
-    return new ProductTile({}, this, ProductTile::Shadow::byParent);
+    auto* tile = new ProductTile({}, this, ProductTile::Shadow::byParent);
+    tile->setTextCache(&m_texts);
+    return tile;
 }
 
 void ProductGrid::place(bool rebind)

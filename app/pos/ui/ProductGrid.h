@@ -4,14 +4,14 @@
 // high, 12 apart. The grid is as high as all its tiles, but tiles exist only for the rows near
 // the view, and they are reused: a new filter or a scroll shows other products in the same tiles,
 // so a menu of thousands opens, filters and switches category at the cost of the tiles in view.
+#include "shell/ui/ProductTile.h"
+
 #include <QBrush>
 #include <QHash>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
-
-class ProductTile;
 
 class ProductGrid final : public QWidget
 {
@@ -49,6 +49,9 @@ private:
     [[nodiscard]] ProductTile* takeTile();
 
     Bind m_bind;
+    // The tiles' texts by product: a product shown again (another category, back to all, a
+    // search) is drawn without being shaped again.
+    ProductTile::TextCache m_texts;
     int m_count = 0;
     QHash<int, ProductTile*> m_shown; // product index → its tile
     QList<ProductTile*> m_spare;      // hidden, ready for reuse

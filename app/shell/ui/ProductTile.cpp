@@ -157,6 +157,9 @@ struct ProductTile::Texts
     [[nodiscard]] int lineCount() const { return wholeLines + (cutLine.isEmpty() ? 0 : 1); }
 };
 
+ProductTile::TextCache::TextCache() = default;
+ProductTile::TextCache::~TextCache() = default;
+
 ProductTile::~ProductTile() = default;
 
 ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
@@ -227,7 +230,7 @@ QRectF ProductTile::pictureArea()
 {
     const int inner = width() - 24;
     if (!m_texts || m_texts->width != inner)
-        layOutTexts(textFont(TextStyle::titleMedium), textFont(TextStyle::titleMedium, 700), inner);
+        layOutTexts(inner);
     const int textHeight = 12 + m_texts->lineCount() * m_texts->lineHeight + 4 + m_texts->priceHeight;
     return QRectF(12, 12, inner, std::max(0, height() - 24 - textHeight));
 }
@@ -283,16 +286,27 @@ void ProductTile::paintEvent(QPaintEvent*)
     drawLineIn(painter, m_texts->price.lineAt(0), QRect(12, y, inner, m_texts->priceHeight));
 }
 
-void ProductTile::layOutTexts(const QFont& nameFont, const QFont& priceFont, int width)
+void ProductTile::layOutTexts(int width)
 {
+    const QString priceLabel = priceText();
+    QString key;
+    if (m_textCache) {
+        key = m_options.name + QChar(0x1f) + priceLabel + QChar(0x1f) + QString::number(width);
+        if (const auto found = m_textCache->m_texts.constFind(key); found != m_textCache->m_texts.cend()) {
+            m_texts = *found;
+            return;
+        }
+    }
     constexpr int maxLines = 2;
-    m_texts = std::make_unique<Texts>();
-    m_texts->width = width;
-    m_texts->lineHeight = QFontMetrics(nameFont).lineSpacing();
-    m_texts->priceHeight = QFontMetrics(priceFont).height();
+    const QFont nameFont = textFont(TextStyle::titleMedium);
+    const QFont priceFont = textFont(TextStyle::titleMedium, 700);
+    auto texts = std::make_shared<Texts>();
+    texts->width = width;
+    texts->lineHeight = QFontMetrics(nameFont).lineSpacing();
+    texts->priceHeight = QFontMetrics(priceFont).height();
     // Each line where QPainter::drawText puts a line: below the font's leading, on a whole pixel.
     const qreal leadingTop = std::ceil(QFontMetricsF(nameFont).leading());
-    QTextLayout& name = m_texts->name;
+    QTextLayout& name = texts->name;
     layOutText(name, m_options.name, nameFont);
     name.beginLayout();
     for (;;) {
@@ -303,19 +317,26 @@ void ProductTile::layOutTexts(const QFont& nameFont, const QFont& priceFont, int
         line.setPosition(QPointF(0, leadingTop));
         if (name.lineCount() == maxLines && line.textStart() + line.textLength() < m_options.name.size()) {
             // More than fits: the last line shows the rest cut with an ellipsis.
-            m_texts->cutLine = QFontMetrics(nameFont).elidedText(m_options.name.mid(line.textStart()),
-                                                                 Qt::ElideRight, width);
+            texts->cutLine = QFontMetrics(nameFont).elidedText(m_options.name.mid(line.textStart()),
+                                                               Qt::ElideRight, width);
             break;
         }
     }
     name.endLayout();
-    m_texts->wholeLines = name.lineCount() - (m_texts->cutLine.isEmpty() ? 0 : 1);
-    QTextLayout& price = m_texts->price;
-    layOutText(price, priceText(), priceFont);
+    texts->wholeLines = name.lineCount() - (texts->cutLine.isEmpty() ? 0 : 1);
+    QTextLayout& price = texts->price;
+    layOutText(price, priceLabel, priceFont);
     price.beginLayout();
     QTextLine priceLine = price.createLine();
     priceLine.setPosition(QPointF(0, std::ceil(QFontMetricsF(priceFont).leading())));
     price.endLayout();
+    if (m_textCache) {
+        // Many more than a view shows: a long scroll or many categories start again.
+        if (m_textCache->m_texts.size() >= 1024)
+            m_textCache->m_texts.clear();
+        m_textCache->m_texts.insert(key, texts);
+    }
+    m_texts = std::move(texts);
 }
 
 void ProductTile::mousePressEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ class QTimer;
 class ProductTile final : public QFrame
 {
     Q_OBJECT
+
+    struct Texts;
 
 public:
     struct Options
@@ -50,6 +53,25 @@ public:
     explicit ProductTile(Options options, QWidget* parent = nullptr, Shadow shadow = Shadow::own);
     ~ProductTile() override;
 
+    // The texts of many tiles laid out once for a view that shows many products (a grid), so a
+    // product it shows again is not shaped again: a bounded number, dropped with the view.
+    class TextCache
+    {
+    public:
+        TextCache();
+        ~TextCache();
+        TextCache(const TextCache&) = delete;
+        TextCache& operator=(const TextCache&) = delete;
+
+    private:
+        friend class ProductTile;
+        QHash<QString, std::shared_ptr<const Texts>> m_texts; // by name, price and width
+    };
+
+    // From now on the tile takes its laid-out texts from `cache` and leaves them there; the
+    // cache outlives the tile's paints.
+    void setTextCache(TextCache* cache) { m_textCache = cache; }
+
     // Paints, in the parent's coordinates, the tile's card and its shadow with `margin` of the
     // parent's `background` around it (every pixel of that area): one opaque picture per look
     // and size, copied, when the background is one opaque colour; else the background, the
@@ -70,16 +92,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct Texts;
     // The picture area of the card, above the texts; lays the texts out first when the product
     // or the width changed.
     [[nodiscard]] QRectF pictureArea();
     // Lays out the name and the price for `width`, once per product and width.
-    void layOutTexts(const QFont& nameFont, const QFont& priceFont, int width);
+    void layOutTexts(int width);
 
     Options m_options;
     Shadow m_shadow;
-    std::unique_ptr<Texts> m_texts; // made at the first paint of each product
+    std::shared_ptr<const Texts> m_texts; // made at the first paint of each product
+    TextCache* m_textCache = nullptr;
     QTimer* m_longPress;
     bool m_pressed = false;
     bool m_longPressed = false;
