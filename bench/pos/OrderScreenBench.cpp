@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -209,8 +210,18 @@ public:
         QStringList texts;
     };
 
-    explicit BareCards(QWidget* parent)
+    // How a card is drawn: its rounded shape filled and outlined, or copied from one picture of
+    // a card on the window's background made before the rounds (as a screen keeps the pictures
+    // it drew when it opened): the cheapest plain form of the same cards.
+    enum class CardForm
+    {
+        shaped,
+        picture,
+    };
+
+    explicit BareCards(QWidget* parent, CardForm form = CardForm::shaped)
         : QWidget(parent)
+        , m_form(form)
     {
         setAutoFillBackground(true);
     }
@@ -236,6 +247,20 @@ public:
             if (chip->objectName().startsWith(QStringLiteral("category-")))
                 add(chip, {chip->text()});
         }
+        if (m_form == CardForm::picture) {
+            m_pictures.clear();
+            for (const Card& card : m_cards) {
+                QPixmap& picture = m_pictures[{card.place.width(), card.place.height()}];
+                if (!picture.isNull())
+                    continue;
+                QImage image(card.place.size(), QImage::Format_RGB32);
+                image.fill(palette().color(backgroundRole()));
+                QPainter painter(&image);
+                paintShape(painter, QRectF(QPointF(), card.place.size()));
+                painter.end();
+                picture = QPixmap::fromImage(image);
+            }
+        }
     }
     [[nodiscard]] qsizetype cardCount() const { return qsizetype(m_cards.size()); }
 
@@ -248,8 +273,11 @@ protected:
         for (const Card& card : m_cards) {
             if (!event->rect().intersects(card.place))
                 continue;
-            painter.setBrush(Qt::white);
-            painter.drawRoundedRect(QRectF(card.place).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+            if (m_form == CardForm::picture)
+                painter.drawPixmap(card.place.topLeft(),
+                                   m_pictures[{card.place.width(), card.place.height()}]);
+            else
+                paintShape(painter, card.place);
             const int line = card.place.height() / std::max<qsizetype>(1, card.texts.size());
             for (qsizetype i = 0; i < card.texts.size(); ++i)
                 painter.drawText(card.place.adjusted(12, int(i) * line, -12, 0).topLeft() + QPoint(0, 16),
@@ -258,14 +286,24 @@ protected:
     }
 
 private:
+    static void paintShape(QPainter& painter, const QRectF& place)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0xdd, 0xdd, 0xe3));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(place.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+
+    CardForm m_form;
     std::vector<Card> m_cards;
+    std::map<std::pair<int, int>, QPixmap> m_pictures; // by size
 };
 
 // A window of the screen's size holding only the bare cards of what `screen` shows now.
 struct BareWindow
 {
     explicit BareWindow(QWidget& screen)
-        : cards(new BareCards(&window))
+        : cards(new BareCards(&window, BareCards::CardForm::picture))
     {
         window.resize(windowSize);
         cards->resize(windowSize);
@@ -429,6 +467,62 @@ int main(int argc, char** argv)
         paintChanges(window);
         keystrokes.push_back(elapsedMs(timer));
     }
+    // The same two on products this screen has not shown yet: each round a category chip no
+    // earlier round clicked ("Kategori 01" to "Kategori 15"; product N is in category N mod 40),
+    // and a keystroke to a search no earlier round typed ("Ürün 3" + 1 to "Ürün 4" + 6: the
+    // products it shows start with the new digit, unlike those of the search before it).
+    search->clear();
+    settle();
+    // The raw reads are warmed as the repeated rows' are by their rounds: only the screen's side
+    // is a first time.
+    for (int round = 0; round < rounds; ++round) {
+        const QString productName = QStringLiteral("Ürün %1").arg(round + 1);
+        raw.timeCategory(std::find_if(products.cbegin(), products.cend(), [&productName](const Product& p) {
+                             return p.name == productName;
+                         })->categoryId);
+        raw.timeSearch(QStringLiteral("Ürün %1%2").arg(3 + round / 9).arg(1 + round % 9));
+    }
+    std::vector<double> rawFirstCategory;
+    std::vector<double> firstSwitches;
+    std::vector<double> rawFirstSearch;
+    std::vector<double> firstKeystrokes;
+    for (int round = 0; round < rounds; ++round) {
+        const QString category = QStringLiteral("Kategori %1").arg(round + 1, 2, 10, QLatin1Char('0'));
+        const QString productName = QStringLiteral("Ürün %1").arg(round + 1);
+        const auto product = std::find_if(products.cbegin(), products.cend(),
+                                          [&productName](const Product& p) { return p.name == productName; });
+        rawFirstCategory.push_back(raw.timeCategory(product->categoryId));
+        auto* chip = screen->findChild<QWidget*>(QStringLiteral("category-") + category);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        settle();
+        paintChanges(window);
+        firstSwitches.push_back(elapsedMs(timer));
+        if (menu->shownCount() != productCount / categoryCount)
+            throw std::runtime_error("the category shows other products");
+        auto* all = screen->findChild<QWidget*>(QStringLiteral("category-all"));
+        QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+        settle();
+    }
+    for (int round = 0; round < rounds; ++round) {
+        const QString start = QStringLiteral("Ürün %1").arg(3 + round / 9);
+        const int digit = 1 + round % 9;
+        search->setText(start);
+        settle();
+        rawFirstSearch.push_back(raw.timeSearch(start + QString::number(digit)));
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(search, Qt::Key(Qt::Key_0 + digit));
+        settle();
+        paintChanges(window);
+        firstKeystrokes.push_back(elapsedMs(timer));
+        if (search->text() != start + QString::number(digit))
+            throw std::runtime_error("the keystroke did not reach the search");
+    }
+    search->setText(QStringLiteral("Ürün 123"));
+    settle();
+
     // The floor: the same visible cards and texts painted bare, in a window of the same size, at
     // the three sizes the rows repaint (the whole window; the grid after a switch or keystroke; a
     // new line's tile with the sums under it), and the ticket's lines read raw after a tap.
@@ -503,6 +597,16 @@ int main(int argc, char** argv)
     std::printf("  raw sqlite3 search of the products     %8.2f ms\n", rawSearchMs);
     std::printf("  search keystroke painted               %8.2f ms  (%.2fx)\n", keystrokeMs,
                 keystrokeMs / rawSearchMs);
+    const double rawFirstCategoryMs = median(rawFirstCategory);
+    const double firstSwitchMs = median(firstSwitches);
+    const double rawFirstSearchMs = median(rawFirstSearch);
+    const double firstKeystrokeMs = median(firstKeystrokes);
+    std::printf("  raw read of a category not shown yet   %8.2f ms\n", rawFirstCategoryMs);
+    std::printf("  its first switch painted               %8.2f ms  (%.2fx)\n", firstSwitchMs,
+                firstSwitchMs / rawFirstCategoryMs);
+    std::printf("  raw search of products not shown yet   %8.2f ms\n", rawFirstSearchMs);
+    std::printf("  its keystroke painted                  %8.2f ms  (%.2fx)\n", firstKeystrokeMs,
+                firstKeystrokeMs / rawFirstSearchMs);
     const double barePaintMs = median(barePaints);
     const double bareGridMs = median(bareGrids);
     const double bareLineMs = median(bareLines);
@@ -523,6 +627,8 @@ int main(int argc, char** argv)
     reportResult(benchGoals::orderScreenTap, tapMs, addMs, "ms");
     reportResult(benchGoals::orderScreenCategory, switchMs, rawCategoryMs, "ms");
     reportResult(benchGoals::orderScreenSearch, keystrokeMs, rawSearchMs, "ms");
+    reportResult(benchGoals::orderScreenCategoryFirst, firstSwitchMs, rawFirstCategoryMs, "ms");
+    reportResult(benchGoals::orderScreenSearchFirst, firstKeystrokeMs, rawFirstSearchMs, "ms");
     // Each row's floor against the row's own baseline: the ratio no screen can go below here.
     reportResult(benchGoals::orderScreenOpenFloor, rawOpenMs + barePaintMs, rawOpenMs, "ms");
     reportResult(benchGoals::orderScreenTapFloor, addMs + rawLinesMs + bareLineMs, addMs, "ms");

@@ -81,6 +81,13 @@ inline constexpr G orderScreenCategory{"order_screen_bench", "category switch pa
                                        G::atMost, 2.0, false};
 inline constexpr G orderScreenSearch{"order_screen_bench", "search keystroke painted vs raw search",
                                      G::atMost, 2.0, false};
+// The same on products the screen has not shown before (a category chip and a search each round
+// that no earlier round showed): what a first visit costs, where nothing is laid out yet.
+inline constexpr G orderScreenCategoryFirst{"order_screen_bench",
+                                            "category switch, first visit, painted vs raw category read",
+                                            G::atMost, 2.0, false};
+inline constexpr G orderScreenSearchFirst{
+    "order_screen_bench", "search keystroke, first visit, painted vs raw search", G::atMost, 2.0, false};
 // Each order screen row's floor: its baseline plus the bare paint of the same visible cards and texts
 // (and, for the tap, the raw re-read of the ticket's lines), against the same baseline.
 inline constexpr G orderScreenOpenFloor{"order_screen_bench", "floor: raw reads + bare paint vs raw reads",

@@ -12,6 +12,9 @@ ProductGrid::ProductGrid(Bind bind, QWidget* parent)
     : QWidget(parent)
     , m_bind(std::move(bind))
 {
+    // The grid paints every pixel of its own: its tiles' cards (with the background around them)
+    // and the background between them, so what is behind it is not filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ProductGrid::setCount(int count)
@@ -35,13 +38,32 @@ int ProductGrid::heightForWidth(int width) const
     return rows == 0 ? 0 : rows * tileHeight + (rows - 1) * gap;
 }
 
+QBrush ProductGrid::background() const
+{
+    // What Qt fills behind the grid: the nearest ancestor that fills its background, or the window.
+    const QWidget* filled = this;
+    while (!filled->isWindow() && !filled->autoFillBackground())
+        filled = filled->parentWidget();
+    return filled->palette().brush(filled->backgroundRole());
+}
+
 void ProductGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const QBrush behind = background();
     const QRect area = event->rect().adjusted(-gap, -gap, gap, gap);
-    for (const ProductTile* tile : std::as_const(m_shown)) {
+    // Each card's picture covers its tile and half the gap around it: the background is filled
+    // only where no card is.
+    QRegion bare = event->region();
+    for (ProductTile* tile : std::as_const(m_shown)) {
         if (area.intersects(tile->geometry()))
-            ProductTile::paintShadow(painter, tile->geometry());
+            bare -= tile->geometry().adjusted(-gap / 2, -gap / 2, gap / 2, gap / 2);
+    }
+    for (const QRect& part : bare)
+        painter.fillRect(part, behind);
+    for (ProductTile* tile : std::as_const(m_shown)) {
+        if (area.intersects(tile->geometry()))
+            tile->paintCard(painter, behind, gap / 2);
     }
 }
 
@@ -60,7 +82,9 @@ ProductTile* ProductGrid::takeTile()
 {
     if (!m_spare.isEmpty())
         return m_spare.takeLast();
-    return new ProductTile({}, this, ProductTile::Shadow::byParent);
+    auto* tile = new ProductTile({}, this, ProductTile::Shadow::byParent);
+    tile->setTextCache(&m_texts);
+    return tile;
 }
 
 void ProductGrid::place(bool rebind)

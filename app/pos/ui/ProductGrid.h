@@ -4,13 +4,14 @@
 // high, 12 apart. The grid is as high as all its tiles, but tiles exist only for the rows near
 // the view, and they are reused: a new filter or a scroll shows other products in the same tiles,
 // so a menu of thousands opens, filters and switches category at the cost of the tiles in view.
+#include "shell/ui/ProductTile.h"
+
+#include <QBrush>
 #include <QHash>
 #include <QList>
 #include <QWidget>
 
 #include <functional>
-
-class ProductTile;
 
 class ProductGrid final : public QWidget
 {
@@ -34,18 +35,23 @@ public:
     [[nodiscard]] QSize sizeHint() const override { return QSize(maxTileWidth, heightForWidth(width())); }
 
 protected:
-    // The tiles' shadows, all at once, under the tiles.
+    // The tiles' cards and shadows, all at once, under the tiles' icons and texts.
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     [[nodiscard]] static int columns(int width);
+    // The brush the grid is painted on.
+    [[nodiscard]] QBrush background() const;
     // Has tiles (and only those) for the products near the view, each at its place; with
     // `rebind`, every kept tile shows its product again.
     void place(bool rebind);
     [[nodiscard]] ProductTile* takeTile();
 
     Bind m_bind;
+    // The tiles' texts by product: a product shown again (another category, back to all, a
+    // search) is drawn without being shaped again.
+    ProductTile::TextCache m_texts;
     int m_count = 0;
     QHash<int, ProductTile*> m_shown; // product index → its tile
     QList<ProductTile*> m_spare;      // hidden, ready for reuse

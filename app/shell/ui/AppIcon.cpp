@@ -2,8 +2,9 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QSvgRenderer>
+
+#include <unordered_map>
 
 namespace {
 
@@ -122,19 +123,37 @@ QPixmap iconPixmap(AppIcon icon, const QColor& colour, int size, qreal devicePix
 
 QPixmap namedIconPixmap(const QString& fileName, const QColor& colour, int size, qreal devicePixelRatio)
 {
-    // Every row of a long list draws the same few icons: each tinted size is drawn once.
-    const QString key =
-        QStringLiteral("icon:%1:%2:%3:%4").arg(fileName).arg(colour.rgba()).arg(size).arg(devicePixelRatio);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
+    // Every row of a long list draws the same few icons: each tinted size is drawn once, and found
+    // again without formatting a key (a grid looks its icons up on every repaint).
+    struct TintedIcon
+    {
+        QString fileName;
+        QRgb colour;
+        int size;
+        qreal ratio;
+        bool operator==(const TintedIcon&) const = default;
+    };
+    struct TintedIconHash
+    {
+        size_t operator()(const TintedIcon& icon) const
+        {
+            return qHashMulti(0, icon.fileName, icon.colour, icon.size, icon.ratio);
+        }
+    };
+    static std::unordered_map<TintedIcon, QPixmap, TintedIconHash> drawn;
+    TintedIcon key{fileName, colour.rgba(), size, devicePixelRatio};
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
+    // Far more than the screens show at once: colours of categories, sizes, themes.
+    if (drawn.size() >= 1024)
+        drawn.clear();
     QPixmap pixmap =
         svgPixmap(QStringLiteral(":/icons/%1.svg").arg(fileName), QSize(size, size), devicePixelRatio);
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(0, 0, size, size), colour);
     painter.end();
-    QPixmapCache::insert(key, pixmap);
+    drawn.emplace(std::move(key), pixmap);
     return pixmap;
 }
 

@@ -12,6 +12,8 @@
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
+#include <unordered_map>
+
 namespace {
 
 QColor blend(const QColor& a, const QColor& b, qreal t)
@@ -19,6 +21,44 @@ QColor blend(const QColor& a, const QColor& b, qreal t)
     return QColor::fromRgbF(
         float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+// The pill of one size and colour, drawn once and copied: a row of chips repaints on every press
+// and selection, and filling an antialiased rounded shape costs many times a copy.
+QPixmap chipPill(QSize size, const QColor& colour, qreal ratio)
+{
+    struct Look
+    {
+        QSize size;
+        QRgb colour;
+        qreal ratio;
+        bool operator==(const Look&) const = default;
+    };
+    struct LookHash
+    {
+        size_t operator()(const Look& look) const
+        {
+            return qHashMulti(0, look.size.width(), look.size.height(), look.colour, look.ratio);
+        }
+    };
+    static std::unordered_map<Look, QPixmap, LookHash> pills;
+    const Look look{size, colour.rgba(), ratio};
+    if (const auto found = pills.find(look); found != pills.end())
+        return found->second;
+    if (pills.size() >= 128)
+        pills.clear();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(QPointF(), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
+    }
+    pills.emplace(look, pixmap);
+    return pixmap;
 }
 
 constexpr int chipShadowBlur = 12;
@@ -156,9 +196,15 @@ void ChipButton::paintEvent(QPaintEvent*)
     const QColor foreground = blend(theme.onSurface(), theme.onPrimary(), m_selection);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(isDown() ? background.darker(108) : background);
-    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    const QColor fill = isDown() ? background.darker(108) : background;
+    if (m_selection == 0 || m_selection == 1) {
+        painter.drawPixmap(0, 0, chipPill(size(), fill, devicePixelRatioF()));
+    } else {
+        // Easing between two looks: each frame's colour is shown once.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    }
     int x = 22;
     if (!m_iconFile.isEmpty()) {
         painter.drawPixmap(x, (height() - 20) / 2,

@@ -80,43 +80,63 @@ QPixmap shadowPixmap(QSize size)
     return pixmap;
 }
 
-// The card with its outline and the picture area (all but the icon and the texts), drawn once
-// for each size, picture and colours and shared by the tiles: a grid repaints its tiles by
-// copying it rather than filling their shapes again.
-QPixmap cardPixmap(QSize size,
-                   const QRectF& picture,
-                   const QColor& surface,
-                   const QColor& outline,
-                   const QColor& pictureFill,
-                   qreal ratio)
+// How a card looks: its size, the height of its picture area and their colours; with a margin,
+// the card's shadow and the background around it are part of the picture.
+struct ProductCardLook
 {
-    const QString key = QStringLiteral("productTileCard-%1x%2-%3-%4-%5-%6-%7")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(picture.height())
-                            .arg(surface.rgba())
-                            .arg(outline.rgba())
-                            .arg(pictureFill.rgba())
-                            .arg(ratio);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QSize size;
+    qreal pictureHeight = 0;
+    QRgb surface = 0;
+    QRgb outline = 0;
+    QRgb pictureFill = 0;
+    QRgb background = 0;
+    int margin = 0;
+    qreal ratio = 1;
+
+    bool operator==(const ProductCardLook&) const = default;
+};
+
+size_t qHash(const ProductCardLook& look, size_t seed = 0)
+{
+    return qHashMulti(seed, look.size.width(), look.size.height(), look.pictureHeight, look.surface,
+                      look.outline, look.pictureFill, look.background, look.margin, look.ratio);
+}
+
+// The card with its outline and the picture area (all but the icon and the texts), drawn once
+// for each look and shared by the tiles: a grid repaints its tiles by copying it rather than
+// filling their shapes again. With a margin and an opaque background the picture is opaque, so
+// copying it is a plain copy of pixels.
+QPixmap cardPixmap(const ProductCardLook& look)
+{
+    // A few looks at a time: a size and width (one or two name lines), the categories' colours.
+    static QHash<ProductCardLook, QPixmap> cards;
+    if (const auto found = cards.constFind(look); found != cards.cend())
+        return *found;
+    if (cards.size() >= 128)
+        cards.clear();
+    const QSize whole = look.size + QSize(2 * look.margin, 2 * look.margin);
+    const bool opaque = look.margin > 0 && qAlpha(look.background) == 255;
+    QImage image(whole * look.ratio, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(look.ratio);
+    image.fill(opaque ? QColor::fromRgba(look.background) : QColor(Qt::transparent));
     {
-        QPainter painter(&pixmap);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (look.margin > 0)
+            painter.drawPixmap(look.margin - shadowMargin, look.margin - shadowMargin,
+                               shadowPixmap(look.size));
+        painter.translate(look.margin, look.margin);
         QPainterPath card;
-        card.addRoundedRect(QRectF(QPointF(), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        painter.fillPath(card, surface);
-        painter.setPen(QPen(outline, 1));
+        card.addRoundedRect(QRectF(QPointF(), QSizeF(look.size)).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        painter.fillPath(card, QColor::fromRgba(look.surface));
+        painter.setPen(QPen(QColor::fromRgba(look.outline), 1));
         painter.drawPath(card);
         QPainterPath pictureShape;
-        pictureShape.addRoundedRect(picture, 12, 12);
-        painter.fillPath(pictureShape, pictureFill);
+        pictureShape.addRoundedRect(QRectF(12, 12, look.size.width() - 24, look.pictureHeight), 12, 12);
+        painter.fillPath(pictureShape, QColor::fromRgba(look.pictureFill));
     }
-    QPixmapCache::insert(key, pixmap);
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    cards.insert(look, pixmap);
     return pixmap;
 }
 
@@ -127,6 +147,8 @@ QPixmap cardPixmap(QSize size,
 struct ProductTile::Texts
 {
     int width = -1;
+    int lineHeight = 0;
+    int priceHeight = 0;
     QTextLayout name;
     int wholeLines = 0; // the lines of `name` shown as laid out
     QString cutLine;    // then the rest with an ellipsis, when the name needs more lines
@@ -135,11 +157,15 @@ struct ProductTile::Texts
     [[nodiscard]] int lineCount() const { return wholeLines + (cutLine.isEmpty() ? 0 : 1); }
 };
 
+ProductTile::TextCache::TextCache() = default;
+ProductTile::TextCache::~TextCache() = default;
+
 ProductTile::~ProductTile() = default;
 
 ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
     : QFrame(parent)
     , m_options(std::move(options))
+    , m_shadow(shadow)
     , m_longPress(new QTimer(this))
 {
     setObjectName(QStringLiteral("productTile"));
@@ -161,33 +187,28 @@ ProductTile::ProductTile(Options options, QWidget* parent, Shadow shadow)
     });
 }
 
-void ProductTile::paintShadow(QPainter& painter, const QRect& geometry)
+void ProductTile::paintCard(QPainter& painter, const QBrush& background, int margin)
 {
-    const QPoint origin = geometry.topLeft() - QPoint(shadowMargin, shadowMargin);
-    const QPixmap shadow = shadowPixmap(geometry.size());
-    // The card is opaque but for its rounded corners and its outline: it hides the middle of its
-    // shadow, which is left out (most of the drawing's pixels).
-    constexpr int corner = 16;
-    constexpr int edge = 2;
-    const int w = geometry.width();
-    const int h = geometry.height();
-    if (w < 2 * corner || h < 2 * corner) {
-        painter.drawPixmap(origin, shadow);
+    const AppTheme theme = AppTheme::of(this);
+    const QRectF picture = pictureArea();
+    ProductCardLook look{
+        size(),
+        picture.height(),
+        theme.surface().rgba(),
+        theme.outlineVariant().rgba(),
+        (m_options.color ? withOpacity(*m_options.color, 0.12) : AppColors::of(this).subtleSurface).rgba(),
+        0,
+        0,
+        painter.device()->devicePixelRatioF()};
+    if (background.style() == Qt::SolidPattern && background.color().alpha() == 255) {
+        look.background = background.color().rgba();
+        look.margin = margin;
+        painter.drawPixmap(pos() - QPoint(margin, margin), cardPixmap(look));
         return;
     }
-    constexpr int m = shadowMargin;
-    const QRect parts[] = {
-        {0, 0, w + 2 * m, m + edge},                        // above
-        {0, m + h - edge, w + 2 * m, m + edge},             // below
-        {0, m + edge, m + edge, h - 2 * edge},              // left
-        {m + w - edge, m + edge, m + edge, h - 2 * edge},   // right
-        {m + edge, m + edge, corner - edge, corner - edge}, // the corners inside
-        {m + w - corner, m + edge, corner - edge, corner - edge},
-        {m + edge, m + h - corner, corner - edge, corner - edge},
-        {m + w - corner, m + h - corner, corner - edge, corner - edge},
-    };
-    for (const QRect& part : parts)
-        painter.drawPixmap(origin + part.topLeft(), shadow, part);
+    painter.fillRect(geometry().adjusted(-margin, -margin, margin, margin), background);
+    painter.drawPixmap(pos() - QPoint(shadowMargin, shadowMargin), shadowPixmap(size()));
+    painter.drawPixmap(pos(), cardPixmap(look));
 }
 
 void ProductTile::setOptions(Options options)
@@ -205,6 +226,15 @@ QString ProductTile::priceText() const
     return MoneyFormatter::forLocale(AppLocalizations::of(this).locale()).formatMoney(m_options.price);
 }
 
+QRectF ProductTile::pictureArea()
+{
+    const int inner = width() - 24;
+    if (!m_texts || m_texts->width != inner)
+        layOutTexts(inner);
+    const int textHeight = 12 + m_texts->lineCount() * m_texts->lineHeight + 4 + m_texts->priceHeight;
+    return QRectF(12, 12, inner, std::max(0, height() - 24 - textHeight));
+}
+
 void ProductTile::paintEvent(QPaintEvent*)
 {
     const AppTheme theme = AppTheme::of(this);
@@ -212,22 +242,17 @@ void ProductTile::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const QFont nameFont = textFont(TextStyle::titleMedium);
-    const QFont priceFont = textFont(TextStyle::titleMedium, 700);
-    const int inner = width() - 24;
-    if (!m_texts || m_texts->width != inner)
-        layOutTexts(nameFont, priceFont, inner);
-    const int lineHeight = QFontMetrics(nameFont).lineSpacing();
-    const int priceHeight = QFontMetrics(priceFont).height();
-    const int textHeight = 12 + m_texts->lineCount() * lineHeight + 4 + priceHeight;
-    const QRectF picture(12, 12, inner, std::max(0, height() - 24 - textHeight));
-
-    painter.drawPixmap(
-        0, 0,
-        cardPixmap(size(), picture, m_pressed ? theme.surface().darker(104) : theme.surface(),
-                   theme.outlineVariant(),
-                   m_options.color ? withOpacity(*m_options.color, 0.12) : colors.subtleSurface,
-                   devicePixelRatioF()));
+    const QRectF picture = pictureArea();
+    const int inner = m_texts->width;
+    if (m_shadow == Shadow::own || m_pressed) {
+        painter.drawPixmap(
+            0, 0,
+            cardPixmap({size(), picture.height(),
+                        (m_pressed ? theme.surface().darker(104) : theme.surface()).rgba(),
+                        theme.outlineVariant().rgba(),
+                        (m_options.color ? withOpacity(*m_options.color, 0.12) : colors.subtleSurface).rgba(),
+                        0, 0, devicePixelRatioF()}));
+    }
     const QColor iconColor = m_options.color.value_or(colors.muted);
     painter.drawPixmap(QPointF(picture.center().x() - 20, picture.center().y() - 20),
                        m_options.iconFile.isEmpty()
@@ -246,28 +271,42 @@ void ProductTile::paintEvent(QPaintEvent*)
         painter.drawText(pill, Qt::AlignCenter, *m_options.badge);
     }
 
+    const int lineHeight = m_texts->lineHeight;
     int y = int(picture.bottom()) + 12;
     painter.setPen(theme.onSurface());
     for (int i = 0; i < m_texts->wholeLines; ++i, y += lineHeight)
         drawLineIn(painter, m_texts->name.lineAt(i), QRect(12, y, inner, lineHeight));
     if (!m_texts->cutLine.isEmpty()) {
-        painter.setFont(nameFont);
+        painter.setFont(textFont(TextStyle::titleMedium));
         painter.drawText(QRect(12, y, inner, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, m_texts->cutLine);
         y += lineHeight;
     }
     y += 4;
     painter.setPen(theme.primary());
-    drawLineIn(painter, m_texts->price.lineAt(0), QRect(12, y, inner, priceHeight));
+    drawLineIn(painter, m_texts->price.lineAt(0), QRect(12, y, inner, m_texts->priceHeight));
 }
 
-void ProductTile::layOutTexts(const QFont& nameFont, const QFont& priceFont, int width)
+void ProductTile::layOutTexts(int width)
 {
+    const QString priceLabel = priceText();
+    QString key;
+    if (m_textCache) {
+        key = m_options.name + QChar(0x1f) + priceLabel + QChar(0x1f) + QString::number(width);
+        if (const auto found = m_textCache->m_texts.constFind(key); found != m_textCache->m_texts.cend()) {
+            m_texts = *found;
+            return;
+        }
+    }
     constexpr int maxLines = 2;
-    m_texts = std::make_unique<Texts>();
-    m_texts->width = width;
+    const QFont nameFont = textFont(TextStyle::titleMedium);
+    const QFont priceFont = textFont(TextStyle::titleMedium, 700);
+    auto texts = std::make_shared<Texts>();
+    texts->width = width;
+    texts->lineHeight = QFontMetrics(nameFont).lineSpacing();
+    texts->priceHeight = QFontMetrics(priceFont).height();
     // Each line where QPainter::drawText puts a line: below the font's leading, on a whole pixel.
     const qreal leadingTop = std::ceil(QFontMetricsF(nameFont).leading());
-    QTextLayout& name = m_texts->name;
+    QTextLayout& name = texts->name;
     layOutText(name, m_options.name, nameFont);
     name.beginLayout();
     for (;;) {
@@ -278,19 +317,26 @@ void ProductTile::layOutTexts(const QFont& nameFont, const QFont& priceFont, int
         line.setPosition(QPointF(0, leadingTop));
         if (name.lineCount() == maxLines && line.textStart() + line.textLength() < m_options.name.size()) {
             // More than fits: the last line shows the rest cut with an ellipsis.
-            m_texts->cutLine = QFontMetrics(nameFont).elidedText(m_options.name.mid(line.textStart()),
-                                                                 Qt::ElideRight, width);
+            texts->cutLine = QFontMetrics(nameFont).elidedText(m_options.name.mid(line.textStart()),
+                                                               Qt::ElideRight, width);
             break;
         }
     }
     name.endLayout();
-    m_texts->wholeLines = name.lineCount() - (m_texts->cutLine.isEmpty() ? 0 : 1);
-    QTextLayout& price = m_texts->price;
-    layOutText(price, priceText(), priceFont);
+    texts->wholeLines = name.lineCount() - (texts->cutLine.isEmpty() ? 0 : 1);
+    QTextLayout& price = texts->price;
+    layOutText(price, priceLabel, priceFont);
     price.beginLayout();
     QTextLine priceLine = price.createLine();
     priceLine.setPosition(QPointF(0, std::ceil(QFontMetricsF(priceFont).leading())));
     price.endLayout();
+    if (m_textCache) {
+        // Many more than a view shows: a long scroll or many categories start again.
+        if (m_textCache->m_texts.size() >= 1024)
+            m_textCache->m_texts.clear();
+        m_textCache->m_texts.insert(key, texts);
+    }
+    m_texts = std::move(texts);
 }
 
 void ProductTile::mousePressEvent(QMouseEvent* event)

@@ -5,11 +5,13 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QHash>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QBrush;
 class QFont;
 class QPainter;
 class QTimer;
@@ -21,6 +23,8 @@ class QTimer;
 class ProductTile final : public QFrame
 {
     Q_OBJECT
+
+    struct Texts;
 
 public:
     struct Options
@@ -36,9 +40,10 @@ public:
         QString iconFile = {};
     };
 
-    // Who draws the tile's shadow: the tile itself (a graphics effect), or its parent, which
-    // paints the shadows of many tiles at once with `paintShadow` (far cheaper than an effect on
-    // each).
+    // Who draws the tile's card and shadow: the tile itself (the shadow a graphics effect), or
+    // its parent, which paints the cards of many tiles at once with `paintCard` (far cheaper
+    // than an effect and a card drawn by each); the tile then draws its icon, badge and texts on
+    // that card, and the card itself only while it is pressed.
     enum class Shadow
     {
         own,
@@ -48,8 +53,30 @@ public:
     explicit ProductTile(Options options, QWidget* parent = nullptr, Shadow shadow = Shadow::own);
     ~ProductTile() override;
 
-    // The shadow a tile at `geometry` casts, as its own effect draws it.
-    static void paintShadow(QPainter& painter, const QRect& geometry);
+    // The texts of many tiles laid out once for a view that shows many products (a grid), so a
+    // product it shows again is not shaped again: a bounded number, dropped with the view.
+    class TextCache
+    {
+    public:
+        TextCache();
+        ~TextCache();
+        TextCache(const TextCache&) = delete;
+        TextCache& operator=(const TextCache&) = delete;
+
+    private:
+        friend class ProductTile;
+        QHash<QString, std::shared_ptr<const Texts>> m_texts; // by name, price and width
+    };
+
+    // From now on the tile takes its laid-out texts from `cache` and leaves them there; the
+    // cache outlives the tile's paints.
+    void setTextCache(TextCache* cache) { m_textCache = cache; }
+
+    // Paints, in the parent's coordinates, the tile's card and its shadow with `margin` of the
+    // parent's `background` around it (every pixel of that area): one opaque picture per look
+    // and size, copied, when the background is one opaque colour; else the background, the
+    // shadow and the card drawn in turn.
+    void paintCard(QPainter& painter, const QBrush& background, int margin);
 
     // Shows another product in the same tile (a grid reuses its tiles); a press under way is
     // dropped.
@@ -65,12 +92,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct Texts;
+    // The picture area of the card, above the texts; lays the texts out first when the product
+    // or the width changed.
+    [[nodiscard]] QRectF pictureArea();
     // Lays out the name and the price for `width`, once per product and width.
-    void layOutTexts(const QFont& nameFont, const QFont& priceFont, int width);
+    void layOutTexts(int width);
 
     Options m_options;
-    std::unique_ptr<Texts> m_texts; // made at the first paint of each product
+    Shadow m_shadow;
+    std::shared_ptr<const Texts> m_texts; // made at the first paint of each product
+    TextCache* m_textCache = nullptr;
     QTimer* m_longPress;
     bool m_pressed = false;
     bool m_longPressed = false;

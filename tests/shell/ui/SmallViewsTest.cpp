@@ -167,6 +167,38 @@ TEST(SmallViewsTest, ChipsAndProductTilesReportPresses)
     EXPECT_EQ(presses, 1);
 }
 
+TEST(SmallViewsTest, TilesSharingLaidOutTextsDrawWhatTheirOwnProductSays)
+{
+    UiTestWindow window(AppLanguage::en);
+    ProductTile::TextCache cache;
+    // Drawn alone, with no texts kept from another tile.
+    auto drawn = [&window](const QString& name, qint64 price, int width, ProductTile::TextCache* shared) {
+        ProductTile::Options options;
+        options.name = name;
+        options.price = Money(price);
+        ProductTile tile(options, &window);
+        tile.setTextCache(shared);
+        tile.resize(width, 220);
+        return tile.grab().toImage();
+    };
+    const QString name = QStringLiteral("Double Cheeseburger with extra pickles");
+    EXPECT_EQ(drawn(name, 28900, 180, &cache), drawn(name, 28900, 180, nullptr));
+    // The same name at another price or width, and the same price under another name, are laid out
+    // anew, not taken from the first.
+    const struct
+    {
+        QString name;
+        qint64 price;
+        int width;
+    } others[] = {
+        {name, 31900, 180}, {name, 28900, 150}, {QStringLiteral("Double Cheeseburger"), 28900, 180}};
+    for (const auto& other : others) {
+        EXPECT_EQ(drawn(other.name, other.price, other.width, &cache),
+                  drawn(other.name, other.price, other.width, nullptr))
+            << other.name.toStdString() << " " << other.price << " " << other.width;
+    }
+}
+
 TEST(SmallViewsTest, AChipRowPaintsTheShadowOfItsSelectedChipOnly)
 {
     UiTestWindow window(AppLanguage::en);
