@@ -40,16 +40,16 @@ bool noticeWhenSkipped(const QString& kind)
 
 } // namespace
 
-PrintQueueRunner::PrintQueueRunner(PrintingRepository& repository,
-                                   PrintJobRenderer& renderer,
+PrintQueueRunner::PrintQueueRunner(std::shared_ptr<PrintingRepository> repository,
+                                   std::shared_ptr<PrintJobRenderer> renderer,
                                    TransportFactory transportFor,
                                    PreviewSink addPreview,
                                    std::shared_ptr<const Clock> clock,
                                    int maxAttempts,
                                    QObject* parent)
     : QObject(parent)
-    , m_repository(repository)
-    , m_renderer(renderer)
+    , m_repository(std::move(repository))
+    , m_renderer(std::move(renderer))
     , m_transportFor(std::move(transportFor))
     , m_addPreview(std::move(addPreview))
     , m_clock(std::move(clock))
@@ -79,7 +79,8 @@ QCoro::Task<void> PrintQueueRunner::start()
     m_timer = std::make_unique<QTimer>();
     QTimer* timer = m_timer.get();
     const std::shared_ptr<bool> alive = m_alive;
-    co_await m_repository.requeuePrintingJobs(std::nullopt, busyJobs());
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
+    co_await repository->requeuePrintingJobs(std::nullopt, busyJobs());
     // Stopped (or gone) while the interrupted jobs were put back.
     if (!*alive || m_timer.get() != timer)
         co_return;
@@ -126,7 +127,8 @@ void PrintQueueRunner::printCommitted(QList<PrintJob> jobs, quint64 claim)
 QCoro::Task<void> PrintQueueRunner::requeueUnclaimed(QStringList ids)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    co_await m_repository.requeuePrintingJobs(std::move(ids), busyJobs());
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
+    co_await repository->requeuePrintingJobs(std::move(ids), busyJobs());
     if (*alive)
         kick();
 }
@@ -155,6 +157,7 @@ QCoro::Task<int> PrintQueueRunner::drain()
     }
     m_running = true;
     const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
     int processed = 0;
     try {
         do {
@@ -164,7 +167,7 @@ QCoro::Task<int> PrintQueueRunner::drain()
             if (!*alive)
                 co_return processed;
             const qint64 now = m_clock->nowMs();
-            const QList<PrintJob> pending = co_await m_repository.jobsWithStatus(PrintJobStatus::pending);
+            const QList<PrintJob> pending = co_await repository->jobsWithStatus(PrintJobStatus::pending);
             for (const PrintJob& job : pending) {
                 if (!*alive)
                     co_return processed;
@@ -222,10 +225,12 @@ QCoro::Task<void> PrintQueueRunner::idle()
 QCoro::Task<void> PrintQueueRunner::processJob(PrintJob job)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<PrintJobRenderer> renderer = m_renderer;
     std::optional<RenderOutcome> outcome;
     std::exception_ptr renderError;
     try {
-        outcome = co_await m_renderer.renderJob(job);
+        QCoro::Task<RenderOutcome> rendering = renderer->renderJob(job);
+        outcome = co_await std::move(rendering);
     } catch (...) {
         renderError = std::current_exception();
     }
@@ -317,7 +322,8 @@ QCoro::Task<void> PrintQueueRunner::flushWrites()
     if (m_statusChanges.isEmpty())
         co_return;
     QList<PrintingRepository::JobStatusChange> changes = std::exchange(m_statusChanges, {});
-    co_await m_repository.updateJobStatuses(std::move(changes));
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
+    co_await repository->updateJobStatuses(std::move(changes));
 }
 
 QCoro::Task<void> PrintQueueRunner::sendJob(PrintJob job, RenderedJob rendered)
