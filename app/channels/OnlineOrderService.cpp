@@ -1,13 +1,13 @@
 #include "channels/OnlineOrderService.h"
 
 #include "channels/OnlineOrderApi.h"
+#include "core/async/NextEmission.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudException.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 
 namespace {
@@ -65,7 +65,7 @@ QCoro::Task<void> OnlineOrderService::refresh()
         // The running pass may have read its page before what woke this request: one more
         // pass follows it.
         m_passAgain = true;
-        co_await qCoro(this, &OnlineOrderService::passFinished);
+        co_await nextEmission(this, &OnlineOrderService::passFinished);
         co_return;
     }
     co_await runPass();

@@ -1,5 +1,6 @@
 #include "printing/PrintQueueRunner.h"
 
+#include "core/async/NextEmission.h"
 #include "core/errors/StateError.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
@@ -9,8 +10,6 @@
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintingRepository.h"
 #include "printing/PrintoutLayout.h"
-
-#include <QCoroSignal>
 
 namespace {
 
@@ -207,7 +206,7 @@ QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
     const QString id = job.id;
     co_await processJob(std::move(job));
     while (*alive && m_onLanes.contains(id))
-        co_await qCoro(this, &PrintQueueRunner::settled);
+        co_await nextEmission(this, &PrintQueueRunner::settled);
     // Inside a pass the pass writes the changes; alone, the job's change is written now.
     if (*alive && !m_running)
         co_await flushWrites();
@@ -217,7 +216,7 @@ QCoro::Task<void> PrintQueueRunner::idle()
 {
     const std::shared_ptr<bool> alive = m_alive;
     while (*alive && (m_running || !m_handingOver.isEmpty() || !m_lanes.empty()))
-        co_await qCoro(this, &PrintQueueRunner::settled);
+        co_await nextEmission(this, &PrintQueueRunner::settled);
     if (*alive)
         co_await flushWrites();
 }
