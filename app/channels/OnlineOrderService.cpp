@@ -1,13 +1,13 @@
 #include "channels/OnlineOrderService.h"
 
 #include "channels/OnlineOrderApi.h"
+#include "core/async/NextEmission.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
 #include "data/AppDatabase.h"
 #include "sync/cloud/CloudClient.h"
 #include "sync/cloud/CloudException.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 
 namespace {
@@ -65,7 +65,7 @@ QCoro::Task<void> OnlineOrderService::refresh()
         // The running pass may have read its page before what woke this request: one more
         // pass follows it.
         m_passAgain = true;
-        co_await qCoro(this, &OnlineOrderService::passFinished);
+        co_await nextEmission(this, &OnlineOrderService::passFinished);
         co_return;
     }
     co_await runPass();
@@ -140,8 +140,14 @@ QCoro::Task<void> OnlineOrderService::runPass()
 
 QCoro::Task<void> OnlineOrderService::flushPendingActions()
 {
-    const QList<PendingOrderAction> actions = co_await m_parts.repository->pendingActions();
+    // The service may be dropped (the device mode or the cloud settings changed) while this
+    // waits for the database: nothing of it is touched then, and the actions stay owed.
+    const QPointer<OnlineOrderService> self(this);
+    OnlineOrderRepository* repository = m_parts.repository;
+    const QList<PendingOrderAction> actions = co_await repository->pendingActions();
     for (const PendingOrderAction& action : actions) {
+        if (!self)
+            co_return;
         const QJsonObject body = action.payloadJson
                                      ? QJsonDocument::fromJson(action.payloadJson->toUtf8()).object()
                                      : QJsonObject();
@@ -159,10 +165,10 @@ QCoro::Task<void> OnlineOrderService::flushPendingActions()
             logWarning(QStringLiteral("Online sipariş aksiyonu reddedildi (") + action.action +
                            QLatin1Char(' ') + action.onlineOrderId + QLatin1Char(')'),
                        *refused);
-            co_await m_parts.repository->markActionFailed(action.id);
+            co_await repository->markActionFailed(action.id);
             continue;
         }
-        co_await m_parts.repository->removeAction(action.id);
+        co_await repository->removeAction(action.id);
     }
 }
 
@@ -206,6 +212,8 @@ QCoro::Task<void> OnlineOrderService::pullOrders(QPointer<OnlineOrderService> se
         if (!self)
             co_return;
         co_await flushPendingActions(); // the acknowledgements of this page
+        if (!self)
+            co_return;
         since = fetched.lastSeq;
         // A wake-up while this page was stored (realtime telling of the next order) is answered
         // by the next page at once rather than by a pass of its own after the closing work.
@@ -216,9 +224,10 @@ QCoro::Task<void> OnlineOrderService::pullOrders(QPointer<OnlineOrderService> se
 
 QCoro::Task<void> OnlineOrderService::closeFinished()
 {
+    const QPointer<OnlineOrderService> self(this);
     try {
         const std::optional<QString> user = co_await actingUser();
-        if (!user)
+        if (!self || !user)
             co_return;
         co_await m_parts.repository->closeFinishedOrderTickets(m_parts.tillTexts(), user);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "printing/PrintQueueRunner.h"
 
+#include "core/async/NextEmission.h"
 #include "core/errors/StateError.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
@@ -9,8 +10,6 @@
 #include "printing/PrintJobCodes.h"
 #include "printing/PrintingRepository.h"
 #include "printing/PrintoutLayout.h"
-
-#include <QCoroSignal>
 
 namespace {
 
@@ -40,16 +39,16 @@ bool noticeWhenSkipped(const QString& kind)
 
 } // namespace
 
-PrintQueueRunner::PrintQueueRunner(PrintingRepository& repository,
-                                   PrintJobRenderer& renderer,
+PrintQueueRunner::PrintQueueRunner(std::shared_ptr<PrintingRepository> repository,
+                                   std::shared_ptr<PrintJobRenderer> renderer,
                                    TransportFactory transportFor,
                                    PreviewSink addPreview,
                                    std::shared_ptr<const Clock> clock,
                                    int maxAttempts,
                                    QObject* parent)
     : QObject(parent)
-    , m_repository(repository)
-    , m_renderer(renderer)
+    , m_repository(std::move(repository))
+    , m_renderer(std::move(renderer))
     , m_transportFor(std::move(transportFor))
     , m_addPreview(std::move(addPreview))
     , m_clock(std::move(clock))
@@ -79,7 +78,8 @@ QCoro::Task<void> PrintQueueRunner::start()
     m_timer = std::make_unique<QTimer>();
     QTimer* timer = m_timer.get();
     const std::shared_ptr<bool> alive = m_alive;
-    co_await m_repository.requeuePrintingJobs(std::nullopt, busyJobs());
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
+    co_await repository->requeuePrintingJobs(std::nullopt, busyJobs());
     // Stopped (or gone) while the interrupted jobs were put back.
     if (!*alive || m_timer.get() != timer)
         co_return;
@@ -126,7 +126,8 @@ void PrintQueueRunner::printCommitted(QList<PrintJob> jobs, quint64 claim)
 QCoro::Task<void> PrintQueueRunner::requeueUnclaimed(QStringList ids)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    co_await m_repository.requeuePrintingJobs(std::move(ids), busyJobs());
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
+    co_await repository->requeuePrintingJobs(std::move(ids), busyJobs());
     if (*alive)
         kick();
 }
@@ -155,6 +156,7 @@ QCoro::Task<int> PrintQueueRunner::drain()
     }
     m_running = true;
     const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
     int processed = 0;
     try {
         do {
@@ -164,7 +166,7 @@ QCoro::Task<int> PrintQueueRunner::drain()
             if (!*alive)
                 co_return processed;
             const qint64 now = m_clock->nowMs();
-            const QList<PrintJob> pending = co_await m_repository.jobsWithStatus(PrintJobStatus::pending);
+            const QList<PrintJob> pending = co_await repository->jobsWithStatus(PrintJobStatus::pending);
             for (const PrintJob& job : pending) {
                 if (!*alive)
                     co_return processed;
@@ -204,7 +206,7 @@ QCoro::Task<void> PrintQueueRunner::processPrintJob(PrintJob job)
     const QString id = job.id;
     co_await processJob(std::move(job));
     while (*alive && m_onLanes.contains(id))
-        co_await qCoro(this, &PrintQueueRunner::settled);
+        co_await nextEmission(this, &PrintQueueRunner::settled);
     // Inside a pass the pass writes the changes; alone, the job's change is written now.
     if (*alive && !m_running)
         co_await flushWrites();
@@ -214,7 +216,7 @@ QCoro::Task<void> PrintQueueRunner::idle()
 {
     const std::shared_ptr<bool> alive = m_alive;
     while (*alive && (m_running || !m_handingOver.isEmpty() || !m_lanes.empty()))
-        co_await qCoro(this, &PrintQueueRunner::settled);
+        co_await nextEmission(this, &PrintQueueRunner::settled);
     if (*alive)
         co_await flushWrites();
 }
@@ -222,10 +224,12 @@ QCoro::Task<void> PrintQueueRunner::idle()
 QCoro::Task<void> PrintQueueRunner::processJob(PrintJob job)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    const std::shared_ptr<PrintJobRenderer> renderer = m_renderer;
     std::optional<RenderOutcome> outcome;
     std::exception_ptr renderError;
     try {
-        outcome = co_await m_renderer.renderJob(job);
+        QCoro::Task<RenderOutcome> rendering = renderer->renderJob(job);
+        outcome = co_await std::move(rendering);
     } catch (...) {
         renderError = std::current_exception();
     }
@@ -317,7 +321,8 @@ QCoro::Task<void> PrintQueueRunner::flushWrites()
     if (m_statusChanges.isEmpty())
         co_return;
     QList<PrintingRepository::JobStatusChange> changes = std::exchange(m_statusChanges, {});
-    co_await m_repository.updateJobStatuses(std::move(changes));
+    const std::shared_ptr<PrintingRepository> repository = m_repository;
+    co_await repository->updateJobStatuses(std::move(changes));
 }
 
 QCoro::Task<void> PrintQueueRunner::sendJob(PrintJob job, RenderedJob rendered)

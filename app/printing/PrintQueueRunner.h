@@ -39,8 +39,10 @@ public:
     static constexpr int defaultMaxAttempts = 5;
     static constexpr std::chrono::milliseconds tickInterval{3000};
 
-    PrintQueueRunner(PrintingRepository& repository,
-                     PrintJobRenderer& renderer,
+    // The repository and the renderer are shared: a pass, a render or a status write still
+    // waiting for the database when the worker goes keeps them until it resumes and ends.
+    PrintQueueRunner(std::shared_ptr<PrintingRepository> repository,
+                     std::shared_ptr<PrintJobRenderer> renderer,
                      TransportFactory transportFor,
                      PreviewSink addPreview,
                      std::shared_ptr<const Clock> clock,
@@ -116,8 +118,8 @@ private:
     // Writes the recorded status changes.
     QCoro::Task<void> flushWrites();
 
-    PrintingRepository& m_repository;
-    PrintJobRenderer& m_renderer;
+    std::shared_ptr<PrintingRepository> m_repository;
+    std::shared_ptr<PrintJobRenderer> m_renderer;
     TransportFactory m_transportFor;
     PreviewSink m_addPreview;
     std::shared_ptr<const Clock> m_clock;

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -34,10 +35,10 @@ public:
                      PrintQueueRunner::TransportFactory transports = PrintQueueRunner::defaultTransports());
     ~PrintingServices();
 
-    [[nodiscard]] PrintingRepository& repository() { return m_repository; }
-    [[nodiscard]] SettingsStore& settings() { return m_settings; }
-    [[nodiscard]] PrintTemplateStore& templates() { return m_templates; }
-    [[nodiscard]] PrintDocumentRenderer& renderer() { return m_renderer; }
+    [[nodiscard]] PrintingRepository& repository() { return m_parts->repository; }
+    [[nodiscard]] SettingsStore& settings() { return m_parts->settings; }
+    [[nodiscard]] PrintTemplateStore& templates() { return m_parts->templates; }
+    [[nodiscard]] PrintDocumentRenderer& renderer() { return m_parts->renderer; }
     [[nodiscard]] PrintPreviewStore& previews() { return m_previews; }
     [[nodiscard]] PrintQueueRunner& runner() { return *m_runner; }
 
@@ -60,10 +61,28 @@ public:
                                               std::optional<QString> routeId = std::nullopt);
 
 private:
-    SettingsStore m_settings;
-    PrintingRepository m_repository;
-    PrintTemplateStore m_templates;
-    PrintDocumentRenderer m_renderer;
+    // What a render reads through, shared with the worker's passes and with the requests below:
+    // one still waiting for the database when this object goes keeps them until it ends.
+    struct Parts
+    {
+        Parts(AppDatabase& database, SyncWriteContext& writer, const std::shared_ptr<const Clock>& clock);
+
+        SettingsStore settings;
+        PrintingRepository repository;
+        PrintTemplateStore templates;
+        PrintDocumentRenderer renderer;
+    };
+
+    // Stores a job through `parts` and wakes `runner` if it is still there.
+    static QCoro::Task<QString> storeAndKick(std::shared_ptr<Parts> parts,
+                                             QPointer<PrintQueueRunner> runner,
+                                             QString kind,
+                                             QByteArray payloadJson,
+                                             std::optional<QString> printerId,
+                                             std::optional<QString> routeId,
+                                             std::optional<QString> jobId);
+
+    std::shared_ptr<Parts> m_parts;
     PrintPreviewStore m_previews;
     std::unique_ptr<PrintQueueRunner> m_runner;
 };

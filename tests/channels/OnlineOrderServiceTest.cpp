@@ -4,6 +4,8 @@
 #include "core/errors/FormatError.h"
 #include "payments/PaymentService.h"
 
+#include <future>
+
 namespace {
 
 using OnlineOrderServiceTest = OnlineOrderFixture;
@@ -78,6 +80,29 @@ TEST_F(OnlineOrderServiceTest, FailedAcknowledgementIsOwedNotLostAndTheOrderAnno
     EXPECT_TRUE(actionRows(QStringLiteral("PENDING")).isEmpty());
     EXPECT_TRUE(m_online->state().connected);
     EXPECT_FALSE(m_online->state().lastError);
+}
+
+TEST_F(OnlineOrderServiceTest, AServiceDroppedWhileItsPassWaitsForTheDatabaseLeavesItsActionsOwed)
+{
+    m_orders.inject(kebabOrder(QStringLiteral("o1")));
+    m_cloud.failNext(503, QStringLiteral("UNAVAILABLE"), 1, QStringLiteral("/online-orders/o1/ack"));
+    pass();
+    ASSERT_EQ(actionRows(QStringLiteral("PENDING")), QStringList{QStringLiteral("ack")});
+
+    // The worker is held, so the pass's read of the owed actions waits behind it while the
+    // service goes (the device mode or the cloud settings changed).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::function<void(Connection&)> hold = [released](Connection&) { released.wait(); };
+    QCoro::Task<void> held = m_database->run(std::move(hold));
+    m_online->requestRefresh();
+    m_online.reset();
+    release.set_value();
+    awaitTask(std::move(held));
+
+    // The pass resumed after its read (queued before this one) and touched nothing of the service.
+    EXPECT_EQ(actionRows(QStringLiteral("PENDING")), QStringList{QStringLiteral("ack")});
+    EXPECT_EQ(m_orders.actionCount(QStringLiteral("ack")), 0);
 }
 
 TEST_F(OnlineOrderServiceTest, AcceptMakesOneTicketAndOneKitchenJobEvenFromAStaleCard)

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <future>
+
 using namespace std::chrono_literals;
 
 class PrintQueueRunnerTest : public PrintingDbFixture
@@ -452,6 +454,34 @@ TEST_F(PrintQueueRunnerTest, AWorkerRestartedAroundAHandOverPrintsEachJobExactly
     EXPECT_EQ(job(third.front().id).status, PrintJobStatus::done);
     EXPECT_EQ(printer.connectionCount(), 3);
     runner().stop();
+}
+
+TEST_F(PrintQueueRunnerTest, AHandOverStillRenderingWhenTheServicesGoEndsQuietly)
+{
+    PrinterListener printer;
+    const KitchenItemPayload kofte = routedGrillItem(printer);
+    awaitTask(runner().start());
+    const quint64 claim = runner().handOverClaim().value();
+    const QList<PrintJob> sent = commitHandedOverJobs(kofte);
+    ASSERT_EQ(sent.size(), 1);
+
+    // The worker is held, so the render's first read waits behind it while the services go (the
+    // root drops its container on a restore or a pairing while the database finishes its work).
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::function<void(Connection&)> hold = [released](Connection&) { released.wait(); };
+    QCoro::Task<void> held = m_database->run(std::move(hold));
+    runner().printCommitted(sent, claim);
+    m_failures.reset();
+    m_services.reset();
+    release.set_value();
+    awaitTask(std::move(held));
+
+    // More round trips of the worker than the render has reads: it resumes after each and ends.
+    for (int trip = 0; trip < 12; ++trip)
+        EXPECT_EQ(job(sent.front().id).status, PrintJobStatus::printing);
+    // Left PRINTING for the next start to put back; nothing was sent by the worker that went.
+    EXPECT_EQ(printer.connectionCount(), 0);
 }
 
 TEST_F(PrintQueueRunnerTest, ADrainAskedForDuringAPassRunsOnceMoreAfterIt)

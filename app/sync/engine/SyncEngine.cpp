@@ -1,5 +1,6 @@
 #include "sync/engine/SyncEngine.h"
 
+#include "core/async/NextEmission.h"
 #include "core/json/JsonReader.h"
 #include "core/logging/ErrorHooks.h"
 #include "core/logging/FileLogger.h"
@@ -17,8 +18,6 @@
 #include "sync/engine/CloudRoute.h"
 #include "sync/engine/HubSocket.h"
 #include "sync/engine/LanRoute.h"
-
-#include <QCoroSignal>
 
 #include <cmath>
 #include <cstdlib>
@@ -120,7 +119,7 @@ QCoro::Task<void> SyncEngine::stop()
     closeWebSocket();
     if (m_busy) {
         const std::shared_ptr<SyncEngine> self = shared_from_this();
-        co_await qCoro(this, &SyncEngine::passFinished);
+        co_await nextEmission(this, &SyncEngine::passFinished);
     }
 }
 
