@@ -7,7 +7,7 @@
 #include "pos/ReservationRepository.h"
 #include "pos/ui/FloorDialogs.h"
 #include "pos/ui/FloorGrid.h"
-#include "pos/ui/TableStatusFilterChip.h"
+#include "pos/ui/TableStatusFilters.h"
 #include "pos/ui/TableTileFace.h"
 #include "pos/ui/TakeawayCard.h"
 #include "pos/ui/TileGrid.h"
@@ -17,11 +17,10 @@
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
-#include "shell/ui/ChipButton.h"
+#include "shell/ui/ChipStrip.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/FloorPanels.h"
-#include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
@@ -84,10 +83,16 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
     m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tabsScroll->setFixedHeight(56);
+    m_tabs = new ChipStrip(QMargins(0, 4, 0, 4), 8);
+    connect(m_tabs, &ChipStrip::clicked, this, [this](qsizetype index) {
+        if (index < m_tabSections.size())
+            selectSection(m_tabSections[index]);
+    });
+    m_tabsScroll->setWidget(m_tabs);
     page->addWidget(m_tabsScroll);
-    m_chips = new QWidget(floor);
-    m_chips->setObjectName(QStringLiteral("status-filters"));
-    new FlowLayout(m_chips, 8, 8);
+    m_chips = new TableStatusFilters(floor);
+    connect(m_chips, &TableStatusFilters::clicked, this,
+            [this](qsizetype index) { selectStatus(TableStatusFilters::statuses.at(std::size_t(index))); });
     page->addWidget(m_chips);
     m_bodyScroll = bareScroll(floor);
     m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -236,7 +241,7 @@ void TablesScreen::fitTabs()
     // Tabs wider than the floor scroll sideways: the row grows by the scroll bar so that the bar
     // sits below the tabs instead of over them.
     constexpr int rowHeight = 56;
-    const bool overflow = m_tabs && m_tabs->sizeHint().width() > m_tabsScroll->width();
+    const bool overflow = m_tabs->sizeHint().width() > m_tabsScroll->width();
     m_tabsScroll->setFixedHeight(rowHeight +
                                  (overflow ? m_tabsScroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
@@ -296,19 +301,15 @@ void TablesScreen::buildTabs()
     QStringList shape{selected.value_or(QString()), takeawayLabel};
     for (const Section& section : std::as_const(m_inputs.sections))
         shape << section.id << section.name;
-    if (m_tabs && shape == m_tabsShape)
+    if (!m_tabsShape.isEmpty() && shape == m_tabsShape)
         return;
     m_tabsShape = shape;
 
-    auto* tabs = new QWidget;
-    auto* row = new QHBoxLayout(tabs);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
+    QList<ChipStrip::Chip> chips;
+    m_tabSections.clear();
     auto add = [&](const QString& key, const QString& label, std::optional<QString> section) {
-        auto* tab = new ChipButton(label, selected == section, std::nullopt, tabs);
-        tab->setObjectName(key);
-        connect(tab, &ChipButton::clicked, this, [this, section] { selectSection(section); });
-        row->addWidget(tab);
+        chips.append({key, label});
+        m_tabSections.append(std::move(section));
     };
     add(QStringLiteral("section-tab-all"),
         l10n.pick(QStringLiteral("Tüm Masalar"), QStringLiteral("All Tables")), std::nullopt);
@@ -316,9 +317,7 @@ void TablesScreen::buildTabs()
         add(QStringLiteral("section-tab-") + section.id, section.name, section.id);
     if (!m_waiter)
         add(QStringLiteral("section-tab-takeaway"), takeawayLabel, takeaway);
-    row->addStretch();
-    m_tabsScroll->setWidget(tabs);
-    m_tabs = tabs;
+    m_tabs->setChips(std::move(chips), m_tabSections.indexOf(selected));
     fitTabs();
 }
 
@@ -328,18 +327,13 @@ void TablesScreen::buildChips()
     if (m_chipsShape && *m_chipsShape == shape)
         return;
     m_chipsShape = shape;
-    QLayout* flow = m_chips->layout();
-    clearLayout(flow);
     m_chips->setVisible(!m_plan.takeawaySelected);
     if (m_plan.takeawaySelected)
         return;
-    for (const TableStatus status :
-         {TableStatus::empty, TableStatus::occupied, TableStatus::billRequested, TableStatus::reserved}) {
-        auto* chip =
-            new TableStatusFilterChip(status, m_plan.count(status), m_filters.status == status, m_chips);
-        connect(chip, &TableStatusFilterChip::clicked, this, [this, status] { selectStatus(status); });
-        flow->addWidget(chip);
-    }
+    std::array<int, 4> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = m_plan.count(TableStatusFilters::statuses[i]);
+    m_chips->setCounts(counts, m_filters.status);
 }
 
 void TablesScreen::buildBodyFrame()
