@@ -89,6 +89,7 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
             selectSection(m_tabSections[index]);
     });
     m_tabsScroll->setWidget(m_tabs);
+    m_tabs->setAutoFillBackground(false); // the page shows through, as under the header
     page->addWidget(m_tabsScroll);
     m_chips = new TableStatusFilters(floor);
     connect(m_chips, &TableStatusFilters::clicked, this,
@@ -347,6 +348,7 @@ void TablesScreen::buildBodyFrame()
     // "No matching tables" is made the first time a filter matches nothing.
     m_bodyColumn->addStretch(1);
     m_bodyScroll->setWidget(body);
+    body->setAutoFillBackground(false); // the page shows through: one fill less per paint
 }
 
 void TablesScreen::buildNoMatch()
