@@ -24,6 +24,7 @@
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +283,11 @@ void TablesScreen::rebuild()
     buildTabs();
     buildChips();
     buildBody();
+    // What changed is laid out now, before the next paint: painted with a layout still pending
+    // (the body's scroll bar appears and narrows the grid) the floor would be drawn at one width
+    // and at once again at the next.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     emit rebuilt();
 }
 
