@@ -68,6 +68,40 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
     , m_waiter(services.device.deviceMode() == DeviceMode::waiter)
 {
     setObjectName(QStringLiteral("tables-screen"));
+    m_loadingTimeout.setSingleShot(true);
+    m_loadingTimeout.setInterval(300);
+    connect(&m_loadingTimeout, &QTimer::timeout, this, &TablesScreen::scheduleRebuild);
+    // A live query's first run goes to the database worker as it is made: made before the page
+    // is built, the floor's reads run while it is built.
+    m_floor->watchSections(this, [this](const QList<Section>& sections) {
+        m_inputs.sections = sections;
+        arrived(sectionsInput);
+    });
+    m_floor->watchTables(this, [this](const QList<DiningTable>& tables) {
+        m_inputs.tables = tables;
+        arrived(tablesInput);
+    });
+    m_floor->watchActiveTickets(this, [this](const QList<ActiveTicketView>& views) {
+        m_inputs.activeTickets.clear();
+        m_inputs.activeTickets.reserve(views.size());
+        for (const ActiveTicketView& view : views)
+            m_inputs.activeTickets.append(view.ticket);
+        arrived(ticketsInput);
+    });
+    m_reservations->watchBookedWithTable(this, [this](const QList<Reservation>& rows) {
+        m_booked = rows;
+        m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
+        arrived(reservationsInput);
+    });
+    m_floor->watchAskGuestCount(this, [this](bool ask) {
+        m_askGuests = ask;
+        arrived(settingInput);
+    });
+    // The minute tick redraws elapsed times and reserved marks from the rows already held.
+    connect(&services.minuteTick, &ClockTick::ticked, this, [this] {
+        m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
+        scheduleRebuild();
+    });
     // The floor takes the width a side panel (the online orders) leaves at its right.
     m_sideBySide = new QHBoxLayout(this);
     m_sideBySide->setContentsMargins(0, 0, 0, 0);
@@ -101,38 +135,6 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
     page->addWidget(withFloorSidePanel(services.panels, m_bodyScroll, floor), 1);
     buildBodyFrame();
 
-    m_loadingTimeout.setSingleShot(true);
-    m_loadingTimeout.setInterval(300);
-    connect(&m_loadingTimeout, &QTimer::timeout, this, &TablesScreen::scheduleRebuild);
-    m_floor->watchSections(this, [this](const QList<Section>& sections) {
-        m_inputs.sections = sections;
-        arrived(sectionsInput);
-    });
-    m_floor->watchTables(this, [this](const QList<DiningTable>& tables) {
-        m_inputs.tables = tables;
-        arrived(tablesInput);
-    });
-    m_floor->watchActiveTickets(this, [this](const QList<ActiveTicketView>& views) {
-        m_inputs.activeTickets.clear();
-        m_inputs.activeTickets.reserve(views.size());
-        for (const ActiveTicketView& view : views)
-            m_inputs.activeTickets.append(view.ticket);
-        arrived(ticketsInput);
-    });
-    m_reservations->watchBookedWithTable(this, [this](const QList<Reservation>& rows) {
-        m_booked = rows;
-        m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
-        arrived(reservationsInput);
-    });
-    m_floor->watchAskGuestCount(this, [this](bool ask) {
-        m_askGuests = ask;
-        arrived(settingInput);
-    });
-    // The minute tick redraws elapsed times and reserved marks from the rows already held.
-    connect(&services.minuteTick, &ClockTick::ticked, this, [this] {
-        m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
-        scheduleRebuild();
-    });
     // Tabs, chips and tiles are first built when the inputs have answered (or the wait is over):
     // built empty now they would be thrown away moments later.
     if (!isLoaded() && !m_rebuildPending)
