@@ -11,6 +11,7 @@
 #include "shell/ui/ModalOverlay.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -61,6 +62,18 @@ inline std::pair<QWidget*, QRect> findKeyedRegion(const QObject* root, const QSt
         }
     }
     return {nullptr, {}};
+}
+
+// The name assistive tools give the part a view draws under this key (a painted tab's label), or
+// empty when no visible view draws it.
+inline QString keyedPartName(const QObject* root, const QString& key)
+{
+    UiTestWindow::settle();
+    const auto [view, region] = findKeyedRegion(root, key);
+    QAccessibleInterface* parts = view ? QAccessible::queryAccessibleInterface(view) : nullptr;
+    const QPoint centre = view ? view->mapToGlobal(region.center()) : QPoint();
+    QAccessibleInterface* part = parts ? parts->childAt(centre.x(), centre.y()) : nullptr;
+    return part ? part->text(QAccessible::Name) : QString();
 }
 
 // The visible descendant of `root` with this key, or null. Asked for a plain widget, a part a

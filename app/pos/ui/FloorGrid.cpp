@@ -1,6 +1,7 @@
 #include "pos/ui/FloorGrid.h"
 
-#include "pos/ui/FloorGridAccessible.h"
+#include "pos/ui/TableStatusChip.h"
+#include "shell/AppLocalizations.h"
 #include "shell/ui/Animations.h"
 #include "shell/ui/AppColors.h"
 #include "shell/ui/AppTheme.h"
@@ -24,7 +25,7 @@ FloorGrid::FloorGrid(std::shared_ptr<Clock> clock, QWidget* parent)
     setSizePolicy(policy);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    installFloorGridAccessibility();
+    installPaintedButtonsAccessibility();
     // Frames only ask for a repaint: where a change stands comes from the clock.
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, &FloorGrid::stepChanges);
@@ -128,6 +129,21 @@ std::optional<QRect> FloorGrid::keyedRegion(const QString& key) const
 {
     const qsizetype index = indexOf(key);
     return index < 0 ? std::nullopt : std::optional(tileRect(index));
+}
+
+QString FloorGrid::buttonKey(qsizetype index) const
+{
+    return QStringLiteral("table-") + m_faces.at(index).name;
+}
+
+QString FloorGrid::buttonDescription(qsizetype index) const
+{
+    const TableTileFace& face = m_faces.at(index);
+    QStringList parts{TableStatusChip::label(face.status, AppLocalizations::of(this).isTurkish())};
+    parts << face.details << face.caption + QLatin1Char(' ') + face.value;
+    if (!face.ticketsNotice.isEmpty())
+        parts << face.ticketsNotice;
+    return parts.join(QStringLiteral(", "));
 }
 
 int FloorGrid::columnsFor(int width) const

@@ -10,7 +10,7 @@
 // Key: "tables-grid"; each tile is a keyed region "table-" + its name.
 #include "core/time/Clock.h"
 #include "pos/ui/TableTileFace.h"
-#include "shell/ui/KeyedRegions.h"
+#include "shell/ui/PaintedButtons.h"
 
 #include <QHash>
 #include <QTimer>
@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class FloorGrid final : public QWidget, public KeyedRegions
+class FloorGrid final : public QWidget, public PaintedButtons
 {
     Q_OBJECT
 
@@ -44,6 +44,17 @@ public:
     // The tile under this point, or -1 (between tiles, below the last).
     [[nodiscard]] qsizetype tileAt(QPoint point) const;
     [[nodiscard]] std::optional<QRect> keyedRegion(const QString& key) const override;
+
+    // To assistive tools each tile is a button named after its table; its description is the
+    // status, the details, the caption with its value and the tickets notice.
+    [[nodiscard]] qsizetype buttonCount() const override { return m_faces.size(); }
+    [[nodiscard]] QString buttonKey(qsizetype index) const override;
+    [[nodiscard]] QRect buttonRect(qsizetype index) const override { return tileRect(index); }
+    [[nodiscard]] QString buttonName(qsizetype index) const override { return m_faces.at(index).name; }
+    [[nodiscard]] QString buttonDescription(qsizetype index) const override;
+    [[nodiscard]] qsizetype focusedButton() const override { return m_focus; }
+    void pressButton(qsizetype index) override { activate(index); }
+    [[nodiscard]] qsizetype buttonAt(QPoint point) const override { return tileAt(point); }
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override;

@@ -7,7 +7,7 @@
 #include "pos/ReservationRepository.h"
 #include "pos/ui/FloorDialogs.h"
 #include "pos/ui/FloorGrid.h"
-#include "pos/ui/TableStatusFilterChip.h"
+#include "pos/ui/TableStatusFilters.h"
 #include "pos/ui/TableTileFace.h"
 #include "pos/ui/TakeawayCard.h"
 #include "pos/ui/TileGrid.h"
@@ -17,14 +17,14 @@
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/AppRouter.h"
 #include "shell/ui/AppTheme.h"
-#include "shell/ui/ChipButton.h"
+#include "shell/ui/ChipStrip.h"
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/FloorPanels.h"
-#include "shell/ui/FlowLayout.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,35 +68,11 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
     , m_waiter(services.device.deviceMode() == DeviceMode::waiter)
 {
     setObjectName(QStringLiteral("tables-screen"));
-    // The floor takes the width a side panel (the online orders) leaves at its right.
-    m_sideBySide = new QHBoxLayout(this);
-    m_sideBySide->setContentsMargins(0, 0, 0, 0);
-    m_sideBySide->setSpacing(0);
-    auto* floor = new QWidget(this);
-    m_sideBySide->addWidget(floor, 1);
-    auto* page = new QVBoxLayout(floor);
-    page->setContentsMargins(24, 20, 24, 0);
-    page->setSpacing(12);
-    buildHeader(page);
-
-    m_tabsScroll = bareScroll(floor);
-    m_tabsScroll->setObjectName(QStringLiteral("section-tabs"));
-    m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_tabsScroll->setFixedHeight(56);
-    page->addWidget(m_tabsScroll);
-    m_chips = new QWidget(floor);
-    m_chips->setObjectName(QStringLiteral("status-filters"));
-    new FlowLayout(m_chips, 8, 8);
-    page->addWidget(m_chips);
-    m_bodyScroll = bareScroll(floor);
-    m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->addWidget(withFloorSidePanel(services.panels, m_bodyScroll, floor), 1);
-    buildBodyFrame();
-
     m_loadingTimeout.setSingleShot(true);
     m_loadingTimeout.setInterval(300);
     connect(&m_loadingTimeout, &QTimer::timeout, this, &TablesScreen::scheduleRebuild);
+    // A live query's first run goes to the database worker as it is made: made before the page
+    // is built, the floor's reads run while it is built.
     m_floor->watchSections(this, [this](const QList<Section>& sections) {
         m_inputs.sections = sections;
         arrived(sectionsInput);
@@ -126,6 +102,39 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
         m_inputs.reservedTables = reservedTablesAt(m_booked, m_clock->nowMs());
         scheduleRebuild();
     });
+    // The floor takes the width a side panel (the online orders) leaves at its right.
+    m_sideBySide = new QHBoxLayout(this);
+    m_sideBySide->setContentsMargins(0, 0, 0, 0);
+    m_sideBySide->setSpacing(0);
+    auto* floor = new QWidget(this);
+    m_sideBySide->addWidget(floor, 1);
+    auto* page = new QVBoxLayout(floor);
+    page->setContentsMargins(24, 20, 24, 0);
+    page->setSpacing(12);
+    buildHeader(page);
+
+    m_tabsScroll = bareScroll(floor);
+    m_tabsScroll->setObjectName(QStringLiteral("section-tabs"));
+    m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tabsScroll->setFixedHeight(56);
+    m_tabs = new ChipStrip(QMargins(0, 4, 0, 4), 8);
+    connect(m_tabs, &ChipStrip::clicked, this, [this](qsizetype index) {
+        if (index < m_tabSections.size())
+            selectSection(m_tabSections[index]);
+    });
+    m_tabsScroll->setWidget(m_tabs);
+    m_tabs->setAutoFillBackground(false); // the page shows through, as under the header
+    page->addWidget(m_tabsScroll);
+    m_chips = new TableStatusFilters(floor);
+    connect(m_chips, &TableStatusFilters::clicked, this,
+            [this](qsizetype index) { selectStatus(TableStatusFilters::statuses.at(std::size_t(index))); });
+    page->addWidget(m_chips);
+    m_bodyScroll = bareScroll(floor);
+    m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->addWidget(withFloorSidePanel(services.panels, m_bodyScroll, floor), 1);
+    buildBodyFrame();
+
     // Tabs, chips and tiles are first built when the inputs have answered (or the wait is over):
     // built empty now they would be thrown away moments later.
     if (!isLoaded() && !m_rebuildPending)
@@ -236,7 +245,7 @@ void TablesScreen::fitTabs()
     // Tabs wider than the floor scroll sideways: the row grows by the scroll bar so that the bar
     // sits below the tabs instead of over them.
     constexpr int rowHeight = 56;
-    const bool overflow = m_tabs && m_tabs->sizeHint().width() > m_tabsScroll->width();
+    const bool overflow = m_tabs->sizeHint().width() > m_tabsScroll->width();
     m_tabsScroll->setFixedHeight(rowHeight +
                                  (overflow ? m_tabsScroll->horizontalScrollBar()->sizeHint().height() : 0));
 }
@@ -276,6 +285,11 @@ void TablesScreen::rebuild()
     buildTabs();
     buildChips();
     buildBody();
+    // What changed is laid out now, before the next paint: painted with a layout still pending
+    // (the body's scroll bar appears and narrows the grid) the floor would be drawn at one width
+    // and at once again at the next.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     emit rebuilt();
 }
 
@@ -296,19 +310,15 @@ void TablesScreen::buildTabs()
     QStringList shape{selected.value_or(QString()), takeawayLabel};
     for (const Section& section : std::as_const(m_inputs.sections))
         shape << section.id << section.name;
-    if (m_tabs && shape == m_tabsShape)
+    if (!m_tabsShape.isEmpty() && shape == m_tabsShape)
         return;
     m_tabsShape = shape;
 
-    auto* tabs = new QWidget;
-    auto* row = new QHBoxLayout(tabs);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(8);
+    QList<ChipStrip::Chip> chips;
+    m_tabSections.clear();
     auto add = [&](const QString& key, const QString& label, std::optional<QString> section) {
-        auto* tab = new ChipButton(label, selected == section, std::nullopt, tabs);
-        tab->setObjectName(key);
-        connect(tab, &ChipButton::clicked, this, [this, section] { selectSection(section); });
-        row->addWidget(tab);
+        chips.append({key, label});
+        m_tabSections.append(std::move(section));
     };
     add(QStringLiteral("section-tab-all"),
         l10n.pick(QStringLiteral("Tüm Masalar"), QStringLiteral("All Tables")), std::nullopt);
@@ -316,9 +326,7 @@ void TablesScreen::buildTabs()
         add(QStringLiteral("section-tab-") + section.id, section.name, section.id);
     if (!m_waiter)
         add(QStringLiteral("section-tab-takeaway"), takeawayLabel, takeaway);
-    row->addStretch();
-    m_tabsScroll->setWidget(tabs);
-    m_tabs = tabs;
+    m_tabs->setChips(std::move(chips), m_tabSections.indexOf(selected));
     fitTabs();
 }
 
@@ -328,18 +336,13 @@ void TablesScreen::buildChips()
     if (m_chipsShape && *m_chipsShape == shape)
         return;
     m_chipsShape = shape;
-    QLayout* flow = m_chips->layout();
-    clearLayout(flow);
     m_chips->setVisible(!m_plan.takeawaySelected);
     if (m_plan.takeawaySelected)
         return;
-    for (const TableStatus status :
-         {TableStatus::empty, TableStatus::occupied, TableStatus::billRequested, TableStatus::reserved}) {
-        auto* chip =
-            new TableStatusFilterChip(status, m_plan.count(status), m_filters.status == status, m_chips);
-        connect(chip, &TableStatusFilterChip::clicked, this, [this, status] { selectStatus(status); });
-        flow->addWidget(chip);
-    }
+    std::array<int, 4> counts{};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i] = m_plan.count(TableStatusFilters::statuses[i]);
+    m_chips->setCounts(counts, m_filters.status);
 }
 
 void TablesScreen::buildBodyFrame()
@@ -353,6 +356,7 @@ void TablesScreen::buildBodyFrame()
     // "No matching tables" is made the first time a filter matches nothing.
     m_bodyColumn->addStretch(1);
     m_bodyScroll->setWidget(body);
+    body->setAutoFillBackground(false); // the page shows through: one fill less per paint
 }
 
 void TablesScreen::buildNoMatch()

@@ -28,8 +28,10 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ReservationRepository;
+class ChipStrip;
 class EmptyState;
 class FloorGrid;
+class TableStatusFilters;
 
 class TablesScreen final : public QWidget
 {
@@ -116,6 +118,7 @@ private:
         friend bool operator==(const ChipsShape&, const ChipsShape&) = default;
     };
     QStringList m_tabsShape;
+    QList<std::optional<QString>> m_tabSections;
     std::optional<ChipsShape> m_chipsShape;
 
     // The floor's column (stretching) and, at its right, room for a side panel.
@@ -128,8 +131,8 @@ private:
     QPushButton* m_reservationsButton = nullptr;
     QPushButton* m_takeawayButton = nullptr;
     QScrollArea* m_tabsScroll = nullptr;
-    QWidget* m_tabs = nullptr;
-    QWidget* m_chips = nullptr;
+    ChipStrip* m_tabs = nullptr;
+    TableStatusFilters* m_chips = nullptr;
     QScrollArea* m_bodyScroll = nullptr;
     QVBoxLayout* m_bodyColumn = nullptr;
     FloorGrid* m_grid = nullptr;

@@ -105,12 +105,17 @@ QRect ChipButton::shadowArea(const QRect& geometry)
 
 void ChipButton::paintShadow(QPainter& painter) const
 {
-    if (m_shadow != Shadow::byParent || !m_selected)
-        return;
+    if (m_shadow == Shadow::byParent && m_selected)
+        paintChipShadow(painter, this, geometry());
+}
+
+void ChipButton::paintChipShadow(QPainter& painter, const QObject* context, const QRect& frame)
+{
     // Where the chip's own effect would put it: the same cached pill, moved by the offset.
     const int blur = chipShadowBlur;
-    painter.drawPixmap(QPointF(geometry().topLeft()) + chipShadowOffset - QPointF(blur, blur),
-                       pillShadow(size(), blur, withOpacity(AppTheme::of(this).primary(), chipShadowOpacity),
+    painter.drawPixmap(QPointF(frame.topLeft()) + chipShadowOffset - QPointF(blur, blur),
+                       pillShadow(frame.size(), blur,
+                                  withOpacity(AppTheme::of(context).primary(), chipShadowOpacity),
                                   painter.device()->devicePixelRatioF()));
 }
 
@@ -181,40 +186,59 @@ void ChipButton::setIconFile(const QString& fileName)
     update();
 }
 
-QSize ChipButton::sizeHint() const
+QFont ChipButton::labelFont() { return textFont(TextStyle::labelLarge); }
+
+QSize ChipButton::sizeFor(int labelAdvance, const QFont& font, bool withIcon)
 {
-    const QFontMetrics metrics(font());
-    const int iconWidth = m_icon || !m_iconFile.isEmpty() ? 20 + 8 : 0;
-    return QSize(22 + iconWidth + m_label.advanceOf(text(), font()) + 22,
-                 14 + std::max(20, metrics.height()) + 14);
+    const QFontMetrics metrics(font);
+    const int iconWidth = withIcon ? 20 + 8 : 0;
+    return QSize(22 + iconWidth + labelAdvance + 22, 14 + std::max(20, metrics.height()) + 14);
 }
 
-void ChipButton::paintEvent(QPaintEvent*)
+QSize ChipButton::sizeHint() const
 {
-    const AppTheme theme = AppTheme::of(this);
-    const QColor background = blend(AppColors::of(this).subtleSurface, theme.primary(), m_selection);
-    const QColor foreground = blend(theme.onSurface(), theme.onPrimary(), m_selection);
-    QPainter painter(this);
+    return sizeFor(m_label.advanceOf(text(), font()), font(), m_icon || !m_iconFile.isEmpty());
+}
+
+void ChipButton::paintChip(QPainter& painter,
+                           const QObject* context,
+                           const QRect& frame,
+                           qreal selection,
+                           bool down,
+                           const QStaticText& label,
+                           std::optional<AppIcon> icon,
+                           const QString& iconFile)
+{
+    const AppTheme theme = AppTheme::of(context);
+    const QColor background = blend(AppColors::of(context).subtleSurface, theme.primary(), selection);
+    const QColor foreground = blend(theme.onSurface(), theme.onPrimary(), selection);
+    const qreal ratio = painter.device()->devicePixelRatioF();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = isDown() ? background.darker(108) : background;
-    if (m_selection == 0 || m_selection == 1) {
-        painter.drawPixmap(0, 0, chipPill(size(), fill, devicePixelRatioF()));
+    const QColor fill = down ? background.darker(108) : background;
+    if (selection == 0 || selection == 1) {
+        painter.drawPixmap(frame.topLeft(), chipPill(frame.size(), fill, ratio));
     } else {
         // Easing between two looks: each frame's colour is shown once.
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+        painter.drawRoundedRect(frame, frame.height() / 2.0, frame.height() / 2.0);
     }
-    int x = 22;
-    if (!m_iconFile.isEmpty()) {
-        painter.drawPixmap(x, (height() - 20) / 2,
-                           namedIconPixmap(m_iconFile, foreground, 20, devicePixelRatioF()));
+    int x = frame.left() + 22;
+    const int iconTop = frame.top() + (frame.height() - 20) / 2;
+    if (!iconFile.isEmpty()) {
+        painter.drawPixmap(x, iconTop, namedIconPixmap(iconFile, foreground, 20, ratio));
         x += 20 + 8;
-    } else if (m_icon) {
-        painter.drawPixmap(x, (height() - 20) / 2, iconPixmap(*m_icon, foreground, 20, devicePixelRatioF()));
+    } else if (icon) {
+        painter.drawPixmap(x, iconTop, iconPixmap(*icon, foreground, 20, ratio));
         x += 20 + 8;
     }
     painter.setPen(foreground);
+    drawShapedLine(painter, label, QRect(x, frame.top(), frame.right() + 1 - x - 22, frame.height()));
+}
+
+void ChipButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
     painter.setFont(font());
-    drawShapedLine(painter, shapedLabel(), QRect(x, 0, width() - x - 22, height()));
+    paintChip(painter, this, rect(), m_selection, isDown(), shapedLabel(), m_icon, m_iconFile);
 }

@@ -39,6 +39,21 @@ public:
     // it, in the parent's coordinates.
     void paintShadow(QPainter& painter) const;
 
+    // A chip as a row that draws its chips itself draws it (`context` gives the theme): the
+    // label's font, the size for a label of this advance, the pill at `frame` (selection 0 ... 1)
+    // and, under a selected chip, its shadow.
+    [[nodiscard]] static QFont labelFont();
+    [[nodiscard]] static QSize sizeFor(int labelAdvance, const QFont& font, bool withIcon = false);
+    static void paintChip(QPainter& painter,
+                          const QObject* context,
+                          const QRect& frame,
+                          qreal selection,
+                          bool down,
+                          const QStaticText& label,
+                          std::optional<AppIcon> icon = std::nullopt,
+                          const QString& iconFile = {});
+    static void paintChipShadow(QPainter& painter, const QObject* context, const QRect& frame);
+
     void setSelected(bool selected);
     // A drawing of the icon folder by its file name (a category's icon), in place of the icon.
     void setIconFile(const QString& fileName);

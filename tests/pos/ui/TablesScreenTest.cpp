@@ -133,17 +133,15 @@ TEST_F(TablesScreenTest, FiltersBySectionStatusAndNameWithCountsThatIgnoreTheSta
 TEST_F(TablesScreenTest, TakeawayTabCountsOpenTicketsAndIsMissingOnWaiterDevices)
 {
     open();
-    auto* tab = findVisible<QAbstractButton>(&m_window, QStringLiteral("section-tab-takeaway"));
-    ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->text(), QStringLiteral("Takeaway"));
+    EXPECT_EQ(keyedPartName(&m_window, QStringLiteral("section-tab-takeaway")), QStringLiteral("Takeaway"));
     const QString ticketId = awaitTask(tickets().openTicket(TicketType::takeaway, std::nullopt)).value();
     ASSERT_TRUE(
         awaitTask(tickets().setDeliveryDetails(ticketId, QStringLiteral("Elm St 5"), QStringLiteral("Deniz"),
                                                QStringLiteral("0555"), false))
             .ok());
     ASSERT_TRUE(waitForFloor([&] {
-        auto* now = findVisible<QAbstractButton>(&m_window, QStringLiteral("section-tab-takeaway"));
-        return now && now->text() == QStringLiteral("Takeaway (1)");
+        return keyedPartName(&m_window, QStringLiteral("section-tab-takeaway")) ==
+               QStringLiteral("Takeaway (1)");
     }));
     clickKey(&m_window, QStringLiteral("section-tab-takeaway"));
     ASSERT_TRUE(waitForFloor(

@@ -5,6 +5,7 @@
 #include "shell/ui/BrandLogo.h"
 #include "shell/ui/ChipButton.h"
 #include "shell/ui/ChipRow.h"
+#include "shell/ui/ChipStrip.h"
 #include "shell/ui/ColorSwatchPicker.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/InitialsAvatar.h"
@@ -15,9 +16,13 @@
 #include "support/AwaitTask.h"
 #include "support/UiTestWindow.h"
 
+#include <QAccessible>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 
 TEST(SmallViewsTest, AvatarInitialsAndColours)
 {
@@ -232,4 +237,59 @@ TEST(SmallViewsTest, AChipRowPaintsTheShadowOfItsSelectedChipOnly)
     QCoreApplication::processEvents();
     EXPECT_EQ(under(first), bare);
     EXPECT_NE(under(second), bare);
+}
+
+TEST(SmallViewsTest, AChipStripIsReachedByKeyByTabAndByAssistiveToolsLikeARowOfButtons)
+{
+    UiTestWindow window(AppLanguage::en);
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* strip = new ChipStrip(QMargins(0, 4, 0, 4), 8, &window);
+    auto* after = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(strip);
+    layout->addWidget(after);
+    layout->addStretch();
+    strip->setChips({{QStringLiteral("tab-all"), QStringLiteral("All")},
+                     {QStringLiteral("tab-soups"), QStringLiteral("Soups")},
+                     {QStringLiteral("tab-grill"), QStringLiteral("Grill")}},
+                    1);
+    QSignalSpy clicked(strip, &ChipStrip::clicked);
+    UiTestWindow::settle();
+    EXPECT_EQ(strip->buttonRect(1).left(), strip->buttonRect(0).right() + 1 + 8);
+
+    clickKey(&window, QStringLiteral("tab-grill"));
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.takeFirst()[0].value<qsizetype>(), 2);
+    // Pressed on one chip and let go on another: nothing is clicked.
+    QTest::mousePress(strip, Qt::LeftButton, {}, strip->buttonRect(0).center());
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, strip->buttonRect(1).center());
+    EXPECT_TRUE(clicked.isEmpty());
+
+    // Tab walks the chips one by one and then leaves; Backtab comes back to the last one.
+    before->setFocus();
+    auto tab = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    tab(Qt::Key_Tab);
+    tab(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), strip);
+    tab(Qt::Key_Space);
+    tab(Qt::Key_Tab);
+    tab(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    tab(Qt::Key_Backtab);
+    tab(Qt::Key_Return);
+    ASSERT_EQ(clicked.size(), 2);
+    EXPECT_EQ(clicked[0][0].value<qsizetype>(), 1);
+    EXPECT_EQ(clicked[1][0].value<qsizetype>(), 2);
+
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(strip);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->childCount(), 3);
+    EXPECT_EQ(row->child(0)->text(QAccessible::Name), QStringLiteral("All"));
+    EXPECT_EQ(row->child(0)->role(), QAccessible::Button);
+    EXPECT_TRUE(row->child(1)->state().checked);
+    EXPECT_FALSE(row->child(2)->state().checked);
+    row->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(clicked.size(), 3);
+    EXPECT_EQ(clicked[2][0].value<qsizetype>(), 0);
 }
