@@ -99,11 +99,9 @@ bool MenuPanel::eventFilter(QObject* watched, QEvent* event)
 
 void MenuPanel::followView()
 {
-    // From one view above the visible part to one below it, never less than a tall screen and
-    // one more: the view is laid out after the first tiles.
+    // The grid makes the tiles near what is visible.
     const int top = m_gridScroll->verticalScrollBar()->value();
-    const int height = m_gridScroll->viewport()->height();
-    m_grid->setView(std::max(0, top - height), std::max(2160, top + 2 * height));
+    m_grid->setView(top, top + m_gridScroll->viewport()->height());
 }
 
 void MenuPanel::setCategories(const QList<MenuCategory>& categories)

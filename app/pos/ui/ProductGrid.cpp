@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -65,6 +66,17 @@ void ProductGrid::paintEvent(QPaintEvent* event)
         if (area.intersects(tile->geometry()))
             tile->paintCard(painter, behind, gap / 2);
     }
+    if (m_farMissing && !m_farAsked) {
+        m_farAsked = true;
+        QTimer::singleShot(0, this, &ProductGrid::makeFarTiles);
+    }
+}
+
+void ProductGrid::makeFarTiles()
+{
+    m_farAsked = false;
+    if (m_farMissing)
+        place(false, true);
 }
 
 void ProductGrid::resizeEvent(QResizeEvent* event)
@@ -87,12 +99,22 @@ ProductTile* ProductGrid::takeTile()
     return tile;
 }
 
-void ProductGrid::place(bool rebind)
+std::pair<int, int> ProductGrid::productsBetween(int top, int bottom, int columnCount) const
+{
+    const int first = std::min(m_count, std::max(0, top / (tileHeight + gap)) * columnCount);
+    const int last = std::min(m_count, (std::max(0, bottom) / (tileHeight + gap) + 1) * columnCount);
+    return {first, std::max(first, last)};
+}
+
+void ProductGrid::place(bool rebind, bool makeFar)
 {
     const int count = columns(width());
     const int tileWidth = std::max(0, std::min(maxTileWidth, (width() - (count - 1) * gap) / count));
-    const int first = std::min(m_count, std::max(0, m_viewTop / (tileHeight + gap)) * count);
-    const int last = std::min(m_count, (m_viewBottom / (tileHeight + gap) + 1) * count);
+    const int viewHeight = m_viewBottom - m_viewTop;
+    const auto [nearFirst, nearLast] =
+        productsBetween(m_viewTop - viewHeight / 4, m_viewBottom + viewHeight / 4, count);
+    const auto [first, last] =
+        productsBetween(m_viewTop - viewHeight, std::max(2160, m_viewBottom + viewHeight), count);
 
     // Tiles of products now outside the range wait hidden for reuse.
     for (auto it = m_shown.begin(); it != m_shown.end();) {
@@ -108,7 +130,14 @@ void ProductGrid::place(bool rebind)
         m_spare.append(tile);
         it = m_shown.erase(it);
     }
+    m_farMissing = false;
+    bool repaints = false;
     for (int index = first; index < last; ++index) {
+        const bool near = index >= nearFirst && index < nearLast;
+        if (!near && !makeFar && !m_shown.contains(index)) {
+            m_farMissing = true;
+            continue;
+        }
         ProductTile*& tile = m_shown[index];
         const bool made = tile == nullptr;
         if (made)
@@ -118,6 +147,7 @@ void ProductGrid::place(bool rebind)
         const QRect place((index % count) * (tileWidth + gap), (index / count) * (tileHeight + gap),
                           tileWidth, tileHeight);
         if (made || tile->geometry() != place) {
+            repaints = true;
             update(tile->geometry().adjusted(-gap, -gap, gap, gap));
             update(place.adjusted(-gap, -gap, gap, gap));
             tile->setGeometry(place);
@@ -125,5 +155,7 @@ void ProductGrid::place(bool rebind)
         if (made)
             tile->show();
     }
+    if (m_farMissing && !repaints)
+        update(); // the paint asks for the far tiles
     setMinimumHeight(heightForWidth(width()));
 }

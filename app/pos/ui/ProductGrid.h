@@ -4,6 +4,9 @@
 // high, 12 apart. The grid is as high as all its tiles, but tiles exist only for the rows near
 // the view, and they are reused: a new filter or a scroll shows other products in the same tiles,
 // so a menu of thousands opens, filters and switches category at the cost of the tiles in view.
+// The tiles in view and a quarter of a view around it are made at once; those up to a view
+// further (at least a tall screen's worth) are made after the grid has painted, so a scroll finds
+// them ready and the screen shows its first products without waiting for them.
 #include "shell/ui/ProductTile.h"
 
 #include <QBrush>
@@ -12,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class ProductGrid final : public QWidget
 {
@@ -27,7 +31,8 @@ public:
 
     // `count` products from now on; the tiles in view show them at once.
     void setCount(int count);
-    // The part of the grid the view shows; the tiles near it are made or reused.
+    // The part of the grid the view shows (`bottom` its last row + 1); the tiles near it are made
+    // or reused.
     void setView(int top, int bottom);
 
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -44,9 +49,14 @@ private:
     // The brush the grid is painted on.
     [[nodiscard]] QBrush background() const;
     // Has tiles (and only those) for the products near the view, each at its place; with
-    // `rebind`, every kept tile shows its product again.
-    void place(bool rebind);
+    // `rebind`, every kept tile shows its product again. Without `makeFar`, tiles missing beyond
+    // the quarter view around the view are left for after the next paint.
+    void place(bool rebind, bool makeFar = false);
+    // First and last + 1 product index of the rows between `top` and `bottom`.
+    [[nodiscard]] std::pair<int, int> productsBetween(int top, int bottom, int columnCount) const;
     [[nodiscard]] ProductTile* takeTile();
+    // Makes the tiles the last placing left for after a paint.
+    void makeFarTiles();
 
     Bind m_bind;
     // The tiles' texts by product: a product shown again (another category, back to all, a
@@ -55,7 +65,10 @@ private:
     int m_count = 0;
     QHash<int, ProductTile*> m_shown; // product index → its tile
     QList<ProductTile*> m_spare;      // hidden, ready for reuse
-    // Until the view tells: a full-height screen and one more.
+    // Until the view tells: a full-height screen.
     int m_viewTop = 0;
-    int m_viewBottom = 2160;
+    int m_viewBottom = 1080;
+    // Tiles beyond the near part are still to be made; a paint asks for them once.
+    bool m_farMissing = false;
+    bool m_farAsked = false;
 };

@@ -211,7 +211,6 @@ TEST_F(OrderScreenTest, ChangesReuseTheMenuTilesAndRemakeOnlyTheChangedLine)
     open({});
     ASSERT_TRUE(shows(QStringLiteral("product-Ayran")));
     auto* menu = m_screen->findChild<MenuPanel*>();
-    const qsizetype made = m_screen->findChildren<ProductTile*>().size();
     auto tilesMatchTheMenu = [&] {
         QStringList shown;
         for (qsizetype i = 0; i < menu->shownCount(); ++i)
@@ -225,9 +224,12 @@ TEST_F(OrderScreenTest, ChangesReuseTheMenuTilesAndRemakeOnlyTheChangedLine)
         tiles.sort();
         return shown == tiles;
     };
+    // The tiles beyond the view come after the first paint.
+    ASSERT_TRUE(waitUntil(tilesMatchTheMenu));
+    const qsizetype made = m_screen->findChildren<ProductTile*>().size();
     for (const QString& chip : {QStringLiteral("category-Çorbalar"), QStringLiteral("category-all")}) {
         click(chip);
-        EXPECT_TRUE(tilesMatchTheMenu()) << chip.toStdString();
+        EXPECT_TRUE(waitUntil(tilesMatchTheMenu)) << chip.toStdString();
         EXPECT_EQ(m_screen->findChildren<ProductTile*>().size(), made);
     }
 
