@@ -5,31 +5,13 @@
 #include "support/ManualScheduler.h"
 #include "sync/HubException.h"
 #include "sync/ScriptedHub.h"
+#include "sync/client/HubCallFailure.h"
 #include "sync/client/HubClient.h"
 #include "sync/hub/HubServerFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct PushFailure
-{
-    QString kind; // "none", "hub" or "format"
-    QString code;
-    std::optional<int> status;
-};
-
-template <typename T> PushFailure pushFailureOf(QCoro::Task<T> task)
-{
-    try {
-        (void)awaitTask(std::move(task));
-    } catch (const HubException& error) {
-        return {QStringLiteral("hub"), error.code(), error.status()};
-    } catch (const FormatError& error) {
-        return {QStringLiteral("format"), error.message(), std::nullopt};
-    }
-    return {QStringLiteral("none"), {}, {}};
-}
 
 QCoro::Task<QJsonObject> pushText(HubClient& client, const QByteArray& body)
 {
@@ -77,28 +59,28 @@ TEST_F(HubClientPushToHubTest, TheHubTakesPushesAndItsRefusalsKeepTheirCodes)
     struct Case
     {
         const char* what;
-        std::function<PushFailure()> push;
+        std::function<HubCallFailure()> push;
         QString code;
         int status;
     };
     const Case cases[] = {
         {"another device's changes",
          [&] {
-             return pushFailureOf(terminal->push(PushRequest{waiterId, {first}}));
+             return hubCallFailureOf(terminal->push(PushRequest{waiterId, {first}}));
          },
          QStringLiteral("DEVICE_MISMATCH"), 403},
-        {"a body that is no push", [&] { return pushFailureOf(pushText(*terminal, "{\"deviceId\":")); },
+        {"a body that is no push", [&] { return hubCallFailureOf(pushText(*terminal, "{\"deviceId\":")); },
          QStringLiteral("BAD_REQUEST"), 400},
         {"an unknown token",
          [&] {
              const std::unique_ptr<HubClient> stranger = client(QStringLiteral("not-a-token"));
-             return pushFailureOf(stranger->push(PushRequest{terminalId, {first}}));
+             return hubCallFailureOf(stranger->push(PushRequest{terminalId, {first}}));
          },
          QStringLiteral("UNAUTHORIZED"), 401},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const PushFailure failure = c.push();
+        const HubCallFailure failure = c.push();
         EXPECT_EQ(failure.kind, QStringLiteral("hub"));
         EXPECT_EQ(failure.code, c.code);
         EXPECT_EQ(failure.status, c.status);
@@ -114,10 +96,10 @@ TEST_F(HubClientPushToHubTest, TheHubTakesPushesAndItsRefusalsKeepTheirCodes)
 
     // The hub gone: the kept connection ends and no new one opens.
     m_server.reset();
-    const PushFailure gone = pushFailureOf(terminal->push(PushRequest{terminalId, {third}}));
+    const HubCallFailure gone = hubCallFailureOf(terminal->push(PushRequest{terminalId, {third}}));
     EXPECT_EQ(gone.code, QStringLiteral("UNREACHABLE"));
     EXPECT_FALSE(gone.status);
-    EXPECT_EQ(pushFailureOf(terminal->pull(0)).code, QStringLiteral("UNREACHABLE"));
+    EXPECT_EQ(hubCallFailureOf(terminal->pull(0)).code, QStringLiteral("UNREACHABLE"));
 }
 
 TEST_F(HubClientPushTest, PullsKeepAConnectionOfTheirOwnBesidePushes)
@@ -166,7 +148,7 @@ TEST_F(HubClientPushTest, PushesShareOneConnectionAndANewOneOpensWhenTheHubClose
     auto waiting = pushText(*terminal, "{\"a\":6}");
     ASSERT_TRUE(waitUntil([&] { return m_hub.requests.size() == 6; }));
     m_scheduler->advance(8000);
-    EXPECT_EQ(pushFailureOf(std::move(waiting)).code, QStringLiteral("TIMEOUT"));
+    EXPECT_EQ(hubCallFailureOf(std::move(waiting)).code, QStringLiteral("TIMEOUT"));
     m_hub.script = ScriptedHub::keptAnswer(200, "{}");
     awaitTask(pushText(*terminal, "{\"a\":7}"));
     EXPECT_EQ(m_hub.connections(), 4);
@@ -177,7 +159,7 @@ TEST_F(HubClientPushTest, PushesShareOneConnectionAndANewOneOpensWhenTheHubClose
     auto inFlight = pushText(*closing, "{\"a\":8}");
     ASSERT_TRUE(waitUntil([&] { return m_hub.requests.size() == 8; }));
     closing.reset();
-    EXPECT_EQ(pushFailureOf(std::move(inFlight)).code, QStringLiteral("UNREACHABLE"));
+    EXPECT_EQ(hubCallFailureOf(std::move(inFlight)).code, QStringLiteral("UNREACHABLE"));
 }
 
 TEST_F(HubClientPushTest, AnswersThatAreBrokenTooLargeOrChunkedFailThePush)
@@ -225,7 +207,7 @@ TEST_F(HubClientPushTest, AnswersThatAreBrokenTooLargeOrChunkedFailThePush)
         SCOPED_TRACE(c.what);
         m_hub.script = c.script;
         const std::unique_ptr<HubClient> terminal = client();
-        const PushFailure failure = pushFailureOf(pushText(*terminal, "{}"));
+        const HubCallFailure failure = hubCallFailureOf(pushText(*terminal, "{}"));
         EXPECT_EQ(failure.kind, c.kind);
         EXPECT_EQ(failure.code, c.code);
     }

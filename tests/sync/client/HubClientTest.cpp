@@ -7,6 +7,7 @@
 #include "support/ManualScheduler.h"
 #include "sync/HubException.h"
 #include "sync/ScriptedHub.h"
+#include "sync/client/HubCallFailure.h"
 #include "sync/client/HubConnection.h"
 
 #include <QTemporaryDir>
@@ -14,25 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Failure
-{
-    QString kind; // "hub" or "format"
-    QString code;
-    std::optional<int> status;
-};
-
-template <typename T> Failure failureOf(QCoro::Task<T> task)
-{
-    try {
-        (void)awaitTask(std::move(task));
-    } catch (const HubException& error) {
-        return {QStringLiteral("hub"), error.code(), error.status()};
-    } catch (const FormatError& error) {
-        return {QStringLiteral("format"), error.message(), std::nullopt};
-    }
-    return {QStringLiteral("none"), {}, {}};
-}
 
 class HubClientTest : public testing::Test
 {
@@ -98,7 +80,8 @@ TEST_F(HubClientTest, AnswersBecomeObjectsOrHubExceptionsWithTheirCodes)
         SCOPED_TRACE(c.status);
         m_hub.script = ScriptedHub::answer(c.status, c.body);
         HubClient hub = client();
-        const Failure failure = failureOf(hub.request("POST", QStringLiteral("/x"), QByteArray("{}")));
+        const HubCallFailure failure =
+            hubCallFailureOf(hub.request("POST", QStringLiteral("/x"), QByteArray("{}")));
         EXPECT_EQ(failure.kind, c.kind);
         if (c.kind == QLatin1String("hub")) {
             EXPECT_EQ(failure.code, c.code);
@@ -119,13 +102,13 @@ TEST_F(HubClientTest, NoAnswerInTimeIsATimeoutAndNoConnectionIsUnreachableBothWi
     m_scheduler->advance(7999);
     EXPECT_FALSE(call.isReady());
     m_scheduler->advance(1);
-    EXPECT_EQ(failureOf(std::move(call)).code, QStringLiteral("TIMEOUT"));
+    EXPECT_EQ(hubCallFailureOf(std::move(call)).code, QStringLiteral("TIMEOUT"));
 
     HubClient fast = client(QStringLiteral("t"), 2000);
     auto quick = fast.request("GET", QStringLiteral("/health"));
     ASSERT_TRUE(waitUntil([&] { return m_hub.requests.size() == 2; }));
     m_scheduler->advance(2000);
-    const Failure timedOut = failureOf(std::move(quick));
+    const HubCallFailure timedOut = hubCallFailureOf(std::move(quick));
     EXPECT_EQ(timedOut.code, QStringLiteral("TIMEOUT"));
     EXPECT_FALSE(timedOut.status);
 
@@ -134,7 +117,7 @@ TEST_F(HubClientTest, NoAnswerInTimeIsATimeoutAndNoConnectionIsUnreachableBothWi
     const quint16 nobody = closed.serverPort();
     closed.close();
     HubClient gone(QStringLiteral("127.0.0.1"), nobody, QStringLiteral("t"), 8000, m_scheduler);
-    const Failure refused = failureOf(gone.request("GET", QStringLiteral("/health")));
+    const HubCallFailure refused = hubCallFailureOf(gone.request("GET", QStringLiteral("/health")));
     EXPECT_EQ(refused.code, QStringLiteral("UNREACHABLE"));
     EXPECT_FALSE(refused.status);
 }
@@ -143,11 +126,11 @@ TEST_F(HubClientTest, ABodyThatBreaksOffOrNeverEndsFailsTheCall)
 {
     m_hub.script = ScriptedHub::droppedMidBody();
     HubClient dropped = client();
-    EXPECT_EQ(failureOf(dropped.pull(0)).code, QStringLiteral("UNREACHABLE"));
+    EXPECT_EQ(hubCallFailureOf(dropped.pull(0)).code, QStringLiteral("UNREACHABLE"));
 
     m_hub.script = ScriptedHub::endlessBody();
     HubClient endless = client();
-    const Failure tooLarge = failureOf(endless.pull(0));
+    const HubCallFailure tooLarge = hubCallFailureOf(endless.pull(0));
     EXPECT_EQ(tooLarge.kind, QStringLiteral("format"));
     EXPECT_EQ(tooLarge.code, QStringLiteral("Ana kasanın yanıtı çok büyük"));
 
@@ -162,7 +145,7 @@ TEST_F(HubClientTest, ABodyThatBreaksOffOrNeverEndsFailsTheCall)
     QTimer::singleShot(50, &settle, &QEventLoop::quit);
     settle.exec();
     m_scheduler->advance(8000);
-    EXPECT_EQ(failureOf(std::move(call)).code, QStringLiteral("TIMEOUT"));
+    EXPECT_EQ(hubCallFailureOf(std::move(call)).code, QStringLiteral("TIMEOUT"));
 }
 
 TEST_F(HubClientTest, ClosingEndsTheCallsInFlightAsUnreachable)
@@ -173,7 +156,7 @@ TEST_F(HubClientTest, ClosingEndsTheCallsInFlightAsUnreachable)
     auto call = hub->request("GET", QStringLiteral("/health"));
     ASSERT_TRUE(waitUntil([&] { return m_hub.requests.size() == 1; }));
     hub.reset();
-    EXPECT_EQ(failureOf(std::move(call)).code, QStringLiteral("UNREACHABLE"));
+    EXPECT_EQ(hubCallFailureOf(std::move(call)).code, QStringLiteral("UNREACHABLE"));
 }
 
 TEST(HubConnectionTest, IsReadFromThePreferencesAndTheTokenStoreOnlyOnAPairedDevice)
