@@ -3,8 +3,7 @@
 #include "channels/StoreStatus.h"
 #include "core/errors/FormatError.h"
 #include "payments/PaymentService.h"
-
-#include <future>
+#include "support/DatabaseGate.h"
 
 namespace {
 
@@ -91,14 +90,10 @@ TEST_F(OnlineOrderServiceTest, AServiceDroppedWhileItsPassWaitsForTheDatabaseLea
 
     // The worker is held, so the pass's read of the owed actions waits behind it while the
     // service goes (the device mode or the cloud settings changed).
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::function<void(Connection&)> hold = [released](Connection&) { released.wait(); };
-    QCoro::Task<void> held = m_database->run(std::move(hold));
+    DatabaseGate gate(*m_database);
     m_online->requestRefresh();
     m_online.reset();
-    release.set_value();
-    awaitTask(std::move(held));
+    gate.release();
 
     // The pass resumed after its read (queued before this one) and touched nothing of the service.
     EXPECT_EQ(actionRows(QStringLiteral("PENDING")), QStringList{QStringLiteral("ack")});

@@ -239,6 +239,7 @@ void OrderScreen::showSnapshot(const std::optional<TicketSnapshot>& snapshot)
         }(self, m_tickets, customerId);
     }
     emit snapshotShown();
+    runWaitingEntry();
 }
 
 void OrderScreen::buildHeader(QWidget* host)
@@ -339,6 +340,7 @@ void OrderScreen::refreshHeader()
         m_customer->setText(
             m_customer->fontMetrics().elidedText(m_customerNames.value(*customerId), Qt::ElideRight, 128));
     m_actionsMenu->setVisible(active);
+    refreshMenuEntries();
 }
 
 void OrderScreen::applyLayout()
@@ -384,6 +386,7 @@ void OrderScreen::goToTables()
 
 void OrderScreen::leaveOrderScreen()
 {
+    m_waitingEntry = nullptr;
     if (m_sheet)
         m_sheet->close();
     if (hasTable()) {
@@ -439,6 +442,7 @@ QCoro::Task<std::optional<QString>> OrderScreen::ensureTicket()
         follow(newId);
     } else {
         showRefusal(opened.error());
+        runWaitingEntry();
     }
     emit openingFinished();
     co_return std::optional<QString>(m_ticketId);

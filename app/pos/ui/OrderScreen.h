@@ -87,6 +87,14 @@ private:
     void follow(std::optional<QString> ticketId);
     void showSnapshot(const std::optional<TicketSnapshot>& snapshot);
     void refreshHeader();
+    void refreshMenuEntries();
+    // The ticket is known: its snapshot arrived, or the screen found it has none.
+    [[nodiscard]] bool ticketSettled() const;
+    // A ticket-menu entry tapped before the ticket is settled waits and runs once it is (true);
+    // false when it may run now.
+    bool entryWaitsForTicket(QAction* entry);
+    void runWaitingEntry();
+    void showNoTicketYet();
     void applyLayout();
     void openSheet();
     void forgetTicket();
@@ -173,6 +181,8 @@ private:
     ProductOptionNames m_optionNames;
     std::optional<ProductChoices> m_choices;
     QPointer<LiveQuery> m_snapshotWatch;
+    // The last ticket-menu entry tapped while the ticket was still loading.
+    QPointer<QAction> m_waitingEntry;
     std::unique_ptr<TicketEditLock> m_lock;
 
     QWidget* m_header = nullptr;

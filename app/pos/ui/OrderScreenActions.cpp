@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <utility>
+
 OrderPanelActions OrderScreen::panelActions()
 {
     OrderPanelActions actions;
@@ -41,7 +43,10 @@ void OrderScreen::buildActionsMenu()
     auto add = [&](const QString& key, const QString& turkish, const QString& english, auto run) {
         QAction* action = menu->addAction(l10n.pick(turkish, english));
         action->setObjectName(QStringLiteral("action-") + key);
-        connect(action, &QAction::triggered, this, run);
+        connect(action, &QAction::triggered, this, [this, action, run] {
+            if (!entryWaitsForTicket(action))
+                run();
+        });
         return action;
     };
     m_printAction = add(QStringLiteral("printBill"), QStringLiteral("Adisyon Yazdır"),
@@ -54,11 +59,49 @@ void OrderScreen::buildActionsMenu()
     add(QStringLiteral("cancelTicket"), QStringLiteral("Adisyonu İptal Et"), QStringLiteral("Cancel Ticket"),
         [this] { cancelTicketAction(); });
     m_actionsMenu->setMenu(menu);
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        const bool hasLines = m_snapshot && !m_snapshot->normalItems().isEmpty();
-        m_printAction->setEnabled(hasLines);
-        m_splitAction->setEnabled(hasLines);
-    });
+    refreshMenuEntries();
+}
+
+void OrderScreen::refreshMenuEntries()
+{
+    // Followed while the menu is open: entries that need lines turn on as the snapshot arrives.
+    const bool hasLines = m_snapshot && !m_snapshot->normalItems().isEmpty();
+    m_printAction->setEnabled(hasLines);
+    m_splitAction->setEnabled(hasLines);
+    if (m_moveItemsAction)
+        m_moveItemsAction->setEnabled(hasLines);
+}
+
+bool OrderScreen::ticketSettled() const
+{
+    if (m_loading || m_opening)
+        return false;
+    return !m_ticketId || (m_snapshot && m_snapshot->ticket.id == *m_ticketId);
+}
+
+bool OrderScreen::entryWaitsForTicket(QAction* entry)
+{
+    if (ticketSettled())
+        return false;
+    m_waitingEntry = entry;
+    return true;
+}
+
+void OrderScreen::runWaitingEntry()
+{
+    if (!m_waitingEntry || !ticketSettled())
+        return;
+    QPointer<QAction> entry = std::exchange(m_waitingEntry, nullptr);
+    if (!m_ticketId)
+        showNoTicketYet();
+    else
+        entry->trigger();
+}
+
+void OrderScreen::showNoTicketYet()
+{
+    showNotice(QStringLiteral("Henüz adisyon yok."), QStringLiteral("There is no ticket yet."),
+               QStringLiteral("no-ticket-yet"));
 }
 
 QCoro::Task<bool> OrderScreen::withTicketLock(QString ticketId, std::function<QCoro::Task<void>()> action)

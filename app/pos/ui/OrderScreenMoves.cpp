@@ -105,7 +105,10 @@ void OrderScreen::addFloorActions(QMenu* menu)
     auto add = [&](const QString& key, const QString& turkish, const QString& english, auto run) {
         QAction* action = menu->addAction(l10n.pick(turkish, english));
         action->setObjectName(QStringLiteral("action-") + key);
-        connect(action, &QAction::triggered, this, run);
+        connect(action, &QAction::triggered, this, [this, action, run] {
+            if (!entryWaitsForTicket(action))
+                run();
+        });
         return action;
     };
     if (hasTable()) {
@@ -118,10 +121,6 @@ void OrderScreen::addFloorActions(QMenu* menu)
         [this] { moveTableAction(); });
     add(QStringLiteral("ticketHistory"), QStringLiteral("Adisyon Geçmişi"), QStringLiteral("Ticket History"),
         [this] { historyAction(); });
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        if (m_moveItemsAction)
-            m_moveItemsAction->setEnabled(m_snapshot && !m_snapshot->normalItems().isEmpty());
-    });
 }
 
 QCoro::Task<std::unique_ptr<TicketEditLock>> OrderScreen::consentToMerge(QString ticketId,
@@ -463,8 +462,10 @@ QCoro::Task<void> OrderScreen::moveToOtherTable(QString ticketId,
 
 QCoro::Task<void> OrderScreen::historyAction()
 {
-    if (!m_ticketId)
+    if (!m_ticketId) {
+        showNoTicketYet();
         co_return;
+    }
     const QString ticketId = *m_ticketId;
     QCoro::Task<void> showing = showTicketHistory(this, m_tickets->database(), ticketId);
     co_await std::move(showing);

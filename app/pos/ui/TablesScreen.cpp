@@ -21,6 +21,7 @@
 #include "shell/ui/EmptyState.h"
 #include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/FloorPanels.h"
+#include "shell/ui/SideScroller.h"
 #include "shell/ui/TextStyle.h"
 #include "shell/ui/Widgets.h"
 
@@ -113,18 +114,15 @@ TablesScreen::TablesScreen(TablesScreenServices services, QWidget* parent)
     page->setSpacing(12);
     buildHeader(page);
 
-    m_tabsScroll = bareScroll(floor);
+    m_tabsScroll = new SideScroller(floor);
     m_tabsScroll->setObjectName(QStringLiteral("section-tabs"));
-    m_tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tabsScroll->setFixedHeight(56);
     m_tabs = new ChipStrip(QMargins(0, 4, 0, 4), 8);
     connect(m_tabs, &ChipStrip::clicked, this, [this](qsizetype index) {
         if (index < m_tabSections.size())
             selectSection(m_tabSections[index]);
     });
-    m_tabsScroll->setWidget(m_tabs);
-    m_tabs->setAutoFillBackground(false); // the page shows through, as under the header
+    m_tabsScroll->setWidget(m_tabs); // the page shows through, as under the header
     page->addWidget(m_tabsScroll);
     m_chips = new TableStatusFilters(floor);
     connect(m_chips, &TableStatusFilters::clicked, this,
@@ -245,9 +243,8 @@ void TablesScreen::fitTabs()
     // Tabs wider than the floor scroll sideways: the row grows by the scroll bar so that the bar
     // sits below the tabs instead of over them.
     constexpr int rowHeight = 56;
-    const bool overflow = m_tabs->sizeHint().width() > m_tabsScroll->width();
-    m_tabsScroll->setFixedHeight(rowHeight +
-                                 (overflow ? m_tabsScroll->horizontalScrollBar()->sizeHint().height() : 0));
+    m_tabsScroll->setFixedHeight(rowHeight + (m_tabsScroll->overflows() ? m_tabsScroll->barHeight() : 0));
+    m_tabsScroll->fitContent();
 }
 
 void TablesScreen::arrived(Input input)

@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class SideScroller;
 class QToolButton;
 class QVBoxLayout;
 class ReservationRepository;
@@ -130,7 +131,7 @@ private:
     QLineEdit* m_search = nullptr;
     QPushButton* m_reservationsButton = nullptr;
     QPushButton* m_takeawayButton = nullptr;
-    QScrollArea* m_tabsScroll = nullptr;
+    SideScroller* m_tabsScroll = nullptr;
     ChipStrip* m_tabs = nullptr;
     TableStatusFilters* m_chips = nullptr;
     QScrollArea* m_bodyScroll = nullptr;

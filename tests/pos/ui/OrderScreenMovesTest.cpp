@@ -5,6 +5,7 @@
 #include "pos/ui/TicketHistoryPanel.h"
 #include "shell/providers/PosProviders.h"
 #include "shell/ui/SnackBar.h"
+#include "support/DatabaseGate.h"
 #include "support/ManualScheduler.h"
 #include "support/SeededScope.h"
 #include "support/UiTestWindow.h"
@@ -22,12 +23,18 @@ protected:
         m_scope.signIn(QStringLiteral("Yönetici"), QStringLiteral("5860"));
         m_scope.container().overrideWith(ticketLockSchedulerProvider, m_scheduler);
     }
-    void open(OrderScreenParams params)
+    // The screen as it starts, still loading its ticket.
+    void place(OrderScreenParams params)
     {
-        auto* layout = new QVBoxLayout(&m_window);
+        if (!m_window.layout())
+            new QVBoxLayout(&m_window);
         m_screen =
             new OrderScreen(OrderScreenServices::from(m_scope.container()), std::move(params), &m_window);
-        layout->addWidget(m_screen);
+        m_window.layout()->addWidget(m_screen);
+    }
+    void open(OrderScreenParams params)
+    {
+        place(std::move(params));
         ASSERT_TRUE(waitUntil(
             [&] { return !m_screen->isLoading() && (!m_screen->ticketId() || m_screen->snapshot()); }));
     }
@@ -206,6 +213,42 @@ TEST_F(OrderScreenMovesTest, ATakeawayMovedOntoAFreeTableBecomesItsTicketAndItsH
     EXPECT_EQ(history->entryText(0), QStringLiteral("Ticket opened"));
     EXPECT_EQ(history->entryText(1), QStringLiteral("Table moved: — → B-03"));
     EXPECT_TRUE(history->entryMeta(1).endsWith(QStringLiteral(" · Yönetici")));
+}
+
+TEST_F(OrderScreenMovesTest, TicketEntriesTappedWhileTheTicketLoadsRunOnceItIsKnown)
+{
+    const QString id = openWith(QStringLiteral("M-01"), {{product(QStringLiteral("Ayran")), 1000}});
+    const auto tapWhileLoading = [&](const QString& table, const QString& entry) {
+        const QString placeAt = tableId(table);
+        DatabaseGate gate(m_scope.database());
+        place({placeAt, std::nullopt, 1});
+        trigger(entry);
+        UiTestWindow::settle();
+        EXPECT_TRUE(m_screen->isLoading());
+        EXPECT_FALSE(m_window.findChild<QAction*>(QStringLiteral("action-printBill"))->isEnabled());
+    };
+
+    // A table with a ticket: its history opens as soon as the ticket has arrived, and the entries
+    // that need lines turn on.
+    tapWhileLoading(QStringLiteral("M-01"), QStringLiteral("ticketHistory"));
+    ASSERT_TRUE(shows(QStringLiteral("history-text-0")));
+    EXPECT_EQ(m_screen->ticketId(), std::optional<QString>(id));
+    EXPECT_EQ(m_window.findChild<TicketHistoryList*>()->entryText(0), QStringLiteral("Ticket opened"));
+    EXPECT_TRUE(m_window.findChild<QAction*>(QStringLiteral("action-printBill"))->isEnabled());
+    delete m_screen;
+
+    // A free table has no history yet, and says so; so does an entry that would change the
+    // ticket, rather than open one.
+    const qsizetype histories = m_window.findChildren<TicketHistoryList*>().size();
+    for (const QString& entry : {QStringLiteral("ticketHistory"), QStringLiteral("cancelTicket")}) {
+        tapWhileLoading(QStringLiteral("B-03"), entry);
+        EXPECT_TRUE(noticeReads(QStringLiteral("There is no ticket yet."))) << entry.toStdString();
+        EXPECT_EQ(m_window.findChildren<TicketHistoryList*>().size(), histories);
+        EXPECT_FALSE(m_screen->ticketId());
+        delete SnackBar::current(&m_window);
+        delete m_screen;
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tickets")), 1);
 }
 
 } // namespace

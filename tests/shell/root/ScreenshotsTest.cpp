@@ -378,16 +378,10 @@ std::function<void(SeededScope&, AppRouter&)> tableAction(const char* action, co
                 entry = screen->findChild<QAction*>(QStringLiteral("action-") + QString::fromLatin1(action));
         }
         ASSERT_TRUE(entry) << action;
-        // The screen may still be loading its ticket when the entry is first run (the history of
-        // no ticket shows nothing): run it again until what it opens is in view.
-        QPointer<QAction> run = entry;
-        bool shown = false;
-        for (int attempt = 0; attempt < 6 && !shown && run; ++attempt) {
-            run->trigger();
-            shown = waitUntil(
-                [&] { return findVisible(router.parent(), QString::fromLatin1(opened)) != nullptr; },
-                std::chrono::seconds(10));
-        }
+        // The screen may still be loading its ticket: the entry then runs once the ticket is in.
+        entry->trigger();
+        const bool shown =
+            waitUntil([&] { return findVisible(router.parent(), QString::fromLatin1(opened)) != nullptr; });
         EXPECT_TRUE(shown) << opened;
     };
 }

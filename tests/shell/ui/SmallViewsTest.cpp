@@ -7,10 +7,12 @@
 #include "shell/ui/ChipRow.h"
 #include "shell/ui/ChipStrip.h"
 #include "shell/ui/ColorSwatchPicker.h"
+#include "shell/ui/FlatScrollBar.h"
 #include "shell/ui/HexColor.h"
 #include "shell/ui/InitialsAvatar.h"
 #include "shell/ui/ProductTile.h"
 #include "shell/ui/SectionHeader.h"
+#include "shell/ui/SideScroller.h"
 #include "shell/ui/StaggeredEntrance.h"
 #include "shell/ui/Widgets.h"
 #include "support/AwaitTask.h"
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 TEST(SmallViewsTest, AvatarInitialsAndColours)
 {
@@ -292,4 +295,47 @@ TEST(SmallViewsTest, AChipStripIsReachedByKeyByTabAndByAssistiveToolsLikeARowOfB
     row->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(clicked.size(), 3);
     EXPECT_EQ(clicked[2][0].value<qsizetype>(), 0);
+}
+
+TEST(SmallViewsTest, ASideScrollerMakesItsBarOnlyForAWideRowAndScrollsItByWheelAndBar)
+{
+    UiTestWindow window(AppLanguage::en);
+    auto* scroller = new SideScroller(&window);
+    auto* strip = new ChipStrip(QMargins(0, 4, 0, 4), 8);
+    scroller->setWidget(strip);
+    strip->setChips({{QStringLiteral("tab-a"), QStringLiteral("Soups")}}, 0);
+    scroller->setGeometry(0, 0, 400, 80);
+    scroller->show();
+    UiTestWindow::settle();
+    EXPECT_FALSE(scroller->overflows());
+    EXPECT_EQ(scroller->bar(), nullptr); // a row that fits makes no bar
+
+    QList<ChipStrip::Chip> chips;
+    for (int i = 0; i < 8; ++i)
+        chips.append({QStringLiteral("tab-") + QString::number(i), QStringLiteral("Section %1").arg(i)});
+    strip->setChips(chips, 0);
+    UiTestWindow::settle();
+    ASSERT_TRUE(scroller->overflows());
+    ASSERT_NE(scroller->bar(), nullptr);
+    EXPECT_TRUE(scroller->bar()->isVisible());
+    EXPECT_EQ(scroller->bar()->maximum(), strip->width() - 400);
+    EXPECT_EQ(strip->height(), strip->sizeHint().height()); // above the bar, at its own height
+
+    // The wheel either way scrolls the row; at the end its last chip is reached and tapped.
+    QWheelEvent wheel(QPointF(10, 10), scroller->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroller, &wheel);
+    ASSERT_GT(scroller->bar()->value(), 0);
+    EXPECT_EQ(strip->x(), -scroller->bar()->value());
+    scroller->bar()->setValue(scroller->bar()->maximum());
+    QSignalSpy clicked(strip, &ChipStrip::clicked);
+    clickKey(&window, QStringLiteral("tab-7"));
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked[0][0].value<qsizetype>(), 7);
+
+    // Wide enough again: the bar goes and the row is back at its start.
+    scroller->resize(4000, 80);
+    UiTestWindow::settle();
+    EXPECT_FALSE(scroller->bar()->isVisible());
+    EXPECT_EQ(strip->x(), 0);
 }
