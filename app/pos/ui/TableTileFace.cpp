@@ -3,6 +3,7 @@
 #include "core/money/MoneyFormatter.h"
 #include "pos/FloorStatus.h"
 #include "shell/AppLocalizations.h"
+#include "shell/ui/AppColors.h"
 #include "shell/ui/AppIcon.h"
 #include "shell/ui/TextStyle.h"
 
@@ -49,13 +50,6 @@ void drawDivider(QPainter& painter, const TableStatusColors& colors, int width, 
 {
     painter.setPen(QPen(colors.border, 1));
     painter.drawLine(QPointF(tilePadding, y), QPointF(width - tilePadding, y));
-}
-
-QColor blend(const QColor& from, const QColor& to, qreal progress)
-{
-    const auto mix = [progress](float a, float b) { return a + (b - a) * float(progress); };
-    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
-                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
 }
 
 // The card of a tile: its fill, border and the line above its caption. Drawn once per look and
@@ -215,8 +209,8 @@ TableStatusColors blendColors(const TableStatusColors& from, const TableStatusCo
 {
     if (progress >= 1)
         return to;
-    return {blend(from.fill, to.fill, progress), blend(from.border, to.border, progress),
-            blend(from.foreground, to.foreground, progress)};
+    return {mixColours(from.fill, to.fill, progress), mixColours(from.border, to.border, progress),
+            mixColours(from.foreground, to.foreground, progress)};
 }
 
 TilePainter::TilePainter(qreal ratio)

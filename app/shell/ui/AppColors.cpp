@@ -10,14 +10,14 @@ namespace {
 
 QColor hex(const char* text) { return QColor(QString::fromLatin1(text)); }
 
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    const auto channel = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
-    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
-                            channel(a.blueF(), b.blueF()), channel(a.alphaF(), b.alphaF()));
-}
-
 } // namespace
+
+QColor mixColours(const QColor& from, const QColor& to, qreal progress)
+{
+    const auto channel = [progress](float x, float y) { return x + (y - x) * static_cast<float>(progress); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
 
 const AppColors& AppColors::light()
 {
@@ -68,16 +68,16 @@ AppColors AppColors::lerp(const AppColors* other, double t) const
         return *this;
     AppColors result = *this;
     for (std::size_t i = 0; i < tableStatus.size(); ++i) {
-        result.tableStatus[i].fill = mix(tableStatus[i].fill, other->tableStatus[i].fill, t);
-        result.tableStatus[i].border = mix(tableStatus[i].border, other->tableStatus[i].border, t);
+        result.tableStatus[i].fill = mixColours(tableStatus[i].fill, other->tableStatus[i].fill, t);
+        result.tableStatus[i].border = mixColours(tableStatus[i].border, other->tableStatus[i].border, t);
         result.tableStatus[i].foreground =
-            mix(tableStatus[i].foreground, other->tableStatus[i].foreground, t);
+            mixColours(tableStatus[i].foreground, other->tableStatus[i].foreground, t);
     }
-    result.success = mix(success, other->success, t);
-    result.warning = mix(warning, other->warning, t);
-    result.accent = mix(accent, other->accent, t);
-    result.badge = mix(badge, other->badge, t);
-    result.muted = mix(muted, other->muted, t);
-    result.subtleSurface = mix(subtleSurface, other->subtleSurface, t);
+    result.success = mixColours(success, other->success, t);
+    result.warning = mixColours(warning, other->warning, t);
+    result.accent = mixColours(accent, other->accent, t);
+    result.badge = mixColours(badge, other->badge, t);
+    result.muted = mixColours(muted, other->muted, t);
+    result.subtleSurface = mixColours(subtleSurface, other->subtleSurface, t);
     return result;
 }

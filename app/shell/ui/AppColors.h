@@ -9,6 +9,9 @@
 
 class QObject;
 
+// The colour `progress` (0 to 1) of the way from `from` to `to`, each channel and alpha alike.
+[[nodiscard]] QColor mixColours(const QColor& from, const QColor& to, qreal progress);
+
 // The colours of the theme beyond the palette: three for each table state and six single
 // ones. `muted` is the colour of secondary texts, `badge` of counters, `accent` of the search
 // icon, `subtleSurface` of keypad keys and quiet panels, `success` and `warning` of state icons

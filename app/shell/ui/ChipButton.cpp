@@ -16,13 +16,6 @@
 
 namespace {
 
-QColor blend(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(
-        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // The pill of one size and colour, drawn once and copied: a row of chips repaints on every press
 // and selection, and filling an antialiased rounded shape costs many times a copy.
 QPixmap chipPill(QSize size, const QColor& colour, qreal ratio)
@@ -210,8 +203,8 @@ void ChipButton::paintChip(QPainter& painter,
                            const QString& iconFile)
 {
     const AppTheme theme = AppTheme::of(context);
-    const QColor background = blend(AppColors::of(context).subtleSurface, theme.primary(), selection);
-    const QColor foreground = blend(theme.onSurface(), theme.onPrimary(), selection);
+    const QColor background = mixColours(AppColors::of(context).subtleSurface, theme.primary(), selection);
+    const QColor foreground = mixColours(theme.onSurface(), theme.onPrimary(), selection);
     const qreal ratio = painter.device()->devicePixelRatioF();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = down ? background.darker(108) : background;
