@@ -286,8 +286,9 @@ std::function<void(SeededScope&, AppRouter&)> integrationsShot(TestCloudServer& 
 
 } // namespace
 
-// The floor with a served ticket on M-01 and a bill requested on M-02. M-01's line is sent, so
-// leaving its order screen in the shots after this one never cancels the ticket under them.
+// The floor with an order on M-01 and a bill requested on M-02. M-01's ticket has a priced line,
+// so leaving its order screen in the shots after this one never cancels the ticket under them
+// (the line stays unsent: a kitchen print would fail here and its notice cover the floor).
 void showFloor(SeededScope& scope, AppRouter& router)
 {
     TicketService& tickets = scope.container().read(ticketServiceProvider);
@@ -297,15 +298,14 @@ void showFloor(SeededScope& scope, AppRouter& router)
                                                {QString::fromLatin1(name)}))
             .toText();
     };
-    const Result<QString> served =
+    const Result<QString> ordered =
         awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 3, table("M-01")));
-    ASSERT_TRUE(served.ok());
+    ASSERT_TRUE(ordered.ok());
     const std::optional<Product> ayran = awaitTask(scope.database().selectOne(
         scope.database().products(), QStringLiteral("WHERE name = ? AND deleted_at IS NULL"),
         {QStringLiteral("Ayran")}));
     ASSERT_TRUE(ayran);
-    ASSERT_TRUE(awaitTask(tickets.addCartItem(std::nullopt, *ayran, served.value(), std::nullopt)).ok());
-    ASSERT_TRUE(awaitTask(tickets.sendToKitchen(served.value(), std::nullopt)).ok());
+    ASSERT_TRUE(awaitTask(tickets.addCartItem(std::nullopt, *ayran, ordered.value(), std::nullopt)).ok());
     const Result<QString> billed =
         awaitTask(tickets.openTicket(TicketType::dineIn, std::nullopt, 2, table("M-02")));
     ASSERT_TRUE(billed.ok());
